@@ -12,9 +12,10 @@
 // particles, sound, the HUD and the renderer into the frame buffer).
 //
 // Reported: the mean and the worst frame (CPU time of the game's thread, and
-// wall time), each task's share of the frame, the allocations a frame (the
-// counting global operator new) and the frame's share of the console's
-// 16.7 ms frame. Frames are timed one by one (a frame is milliseconds; the
+// wall time), each task's share of the frame, the allocations (the counting
+// global operator new) and the look-ups of named instances by name, each as
+// a mean a frame, the frames that had any and the most in one frame, and the
+// frame's share of the console's 16.7 ms frame. Frames are timed one by one (a frame is milliseconds; the
 // clock's read is about 2 µs).
 //
 // The frame's drawing against Mesa's llvmpipe on one thread: the GL calls
@@ -185,6 +186,20 @@ struct SFrameFigures {
     std::vector<double> cpu, wall;
     uint64_t allocations = 0;
     uint64_t lookups = 0;   // of named instances by name
+    // How the allocations and look-ups fall on the frames: how many frames
+    // had any, the most in one frame and the first frame (from 1) that had
+    // that many.
+    struct SPerFrame {
+        uint32_t frames = 0;
+        uint64_t most = 0;
+        uint32_t mostFrame = 0;
+        void Add(uint64_t count, uint32_t frame)
+        {
+            if (count == 0) return;
+            ++frames;
+            if (count > most) most = count, mostFrame = frame;
+        }
+    } allocationFrames, lookupFrames;
     double bolts = 0.0;
     std::vector<std::pair<std::string, double>> tasks;   // seconds over the measured frames
     std::string error;
@@ -254,8 +269,8 @@ public:
                 mStage = kMeasure;
                 mFrame = 0;
                 StartPerformanceTree();
-                mAllocations = gAllocations.load();
-                mLookups = CClassManager::GetNameLookupCount();
+                mAllocations = mLastAllocations = gAllocations.load();
+                mLookups = mLastLookups = CClassManager::GetNameLookupCount();
                 mLastCpu = ThreadSeconds();
                 mLastWall = WallSeconds();
             }
@@ -266,6 +281,11 @@ public:
             mFigures.wall.push_back(wall - mLastWall);
             mLastCpu = cpu;
             mLastWall = wall;
+            const uint64_t allocations = gAllocations.load(), lookups = CClassManager::GetNameLookupCount();
+            mFigures.allocationFrames.Add(allocations - mLastAllocations, mFrame);
+            mFigures.lookupFrames.Add(lookups - mLastLookups, mFrame);
+            mLastAllocations = allocations;
+            mLastLookups = lookups;
             mBoltSum += mProjectiles ? mProjectiles->GetProjectileCount() : 0;
             AddPerformanceTree();
             if (mFrame >= MeasuredFrames()) {
@@ -436,8 +456,8 @@ private:
     std::vector<double> mNodeSum;
     CProjectileCtrl* mProjectiles = nullptr;
     std::vector<CCraft*> mCrafts;
-    uint64_t mAllocations = 0;
-    uint64_t mLookups = 0;
+    uint64_t mAllocations = 0, mLastAllocations = 0;
+    uint64_t mLookups = 0, mLastLookups = 0;
     double mBoltSum = 0.0;
     double mLastCpu = 0.0, mLastWall = 0.0;
 };
@@ -738,6 +758,19 @@ void BM_MissionFrame(benchmark::State& state)
                 "in flight on the mean\n",
                 double(figures.allocations) / MeasuredFrames(), double(figures.lookups) / MeasuredFrames(),
                 figures.bolts);
+    // A steady frame takes none of either: the frames that did, and the
+    // worst of them, show whether the mean is a few rare events or a little
+    // in every frame.
+    const auto spread = [&](const char* what, const SFrameFigures::SPerFrame& perFrame, const std::string& key) {
+        std::printf("MissionFrame: %s in %u of the %u frames; the most in one frame %llu", what, perFrame.frames,
+                    MeasuredFrames(), static_cast<unsigned long long>(perFrame.most));
+        if (perFrame.most) std::printf(" (frame %u)", perFrame.mostFrame);
+        std::printf("\n");
+        state.counters[key + "_frames"] = perFrame.frames;
+        state.counters[key + "_most_in_a_frame"] = double(perFrame.most);
+    };
+    spread("allocations", figures.allocationFrames, "allocs");
+    spread("look-ups by name", figures.lookupFrames, "lookups");
 #ifdef ZOV_MESA_BASELINE
     ReportReplays(state, replay);
 #else

@@ -19,9 +19,13 @@
 // The baseline does the same due-time checks and bolt kinematics over plain
 // arrays with the same scene-node writes per bolt, in one loop. Goal: the
 // frame within 2x of it (2.4x before the node writes joined the baseline).
+// A fair baseline beside it adds what the frame does beyond that (the
+// bolts' locks, finite check, listeners and retirement, the launch's aim,
+// the long shots' node writes).
 // A counting global operator new reports the allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -440,5 +444,121 @@ void BM_PlainArraysBaseline(benchmark::State& state)
     state.counters["shots_per_frame"] = static_cast<double>(shots) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_PlainArraysBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
+
+// The plain baseline does less than the frame must. This one adds, written
+// the plainest way, what the frame does beyond it: each bolt's step honours
+// its axis locks, keeps its last finite place, tells its listeners (none
+// here, as in the mission) and is retired when its lifespan runs out (a
+// retired bolt stops until a shot takes it again); a shot aims the bolt's
+// velocity along the launch rotation; the four beams follow their emitters
+// (position, rotation and length written to their nodes) and the six
+// procedural lasers stretch theirs. (The two boresight picks are left out:
+// in this mission they find no eligible target and cost the frame a few
+// hundred instructions.) Same loop, one frame an iteration.
+void BM_FairPlainArraysBaseline(benchmark::State& state)
+{
+    struct SWeapon {
+        float interval;
+        float last;
+        float lockTimer;
+        float recharge;
+        float origin[3];
+    };
+    struct SBolt {
+        CWorldNode* node;
+        float velocity[3];
+        float lifespan;
+        uint8_t locks;
+        bool listened;
+        bool live;
+    };
+    std::vector<SWeapon> weapons(200);
+    std::vector<std::unique_ptr<CActor>> owners;
+    std::vector<SBolt> bolts(200);
+    for (size_t i = 0; i < weapons.size(); ++i) {
+        const float rate = i % 4 == 0 ? kLaserRate : i % 4 == 1 ? kFlakRate : 0.0f;
+        weapons[i] = {rate > 0.0f ? 1000.0f / rate : 0.0f, static_cast<float>(i) * 5.0f, 0.0f, 0.0f,
+                      {50.0f * static_cast<float>(i / 4), 0.0f, 0.0f}};
+    }
+    auto heldNode = [&owners] {
+        auto* node = new CWorldNode();
+        owners.push_back(std::make_unique<CActor>());
+        owners.back()->SetNode(node);
+        return node;
+    };
+    for (size_t i = 0; i < bolts.size(); ++i)
+        bolts[i] = {heldNode(), {0, 2000.0f, 0}, 4.0f * static_cast<float>(i) / 200.0f, 0, false, true};
+    // The long shots' nodes, and the beams' emitters, 100 units either way.
+    std::vector<CWorldNode*> beams(kBeamCrafts), procedurals(kProceduralCrafts);
+    for (CWorldNode*& node : beams) node = heldNode();
+    for (CWorldNode*& node : procedurals) node = heldNode();
+    CMatrix3 aim;
+    CMatrix3::Identity(aim);
+    size_t oldest = 0;
+    float now = 1000.0f;
+    float stretch = 0.0f;
+    const uint64_t before = gAllocations.load();
+    uint64_t frames = 0, shots = 0, heard = 0, retired = 0;
+    for (auto _ : state) {
+        now += kFrameMs;
+        const float step = kFrameMs * 0.001f;
+        for (SWeapon& w : weapons) {
+            if (w.interval > 0.0f) {
+                while (w.last + w.interval <= now) {
+                    w.last += w.interval;
+                    SBolt& bolt = bolts[oldest];
+                    oldest = (oldest + 1) % bolts.size();
+                    bolt.node->SetLocalRotation(aim);
+                    bolt.node->SetLocalPosition(CVector3::FromArray(w.origin));
+                    const CVector3 velocity = aim.Transform(CVector3(0.0f, 2000.0f, 0.0f));
+                    velocity.ToArray(bolt.velocity);
+                    bolt.lifespan = 4.0f;
+                    bolt.live = true;
+                    ++shots;
+                }
+            } else if (w.lockTimer <= now) {
+                w.lockTimer = now + 1000.0f;
+            } else {
+                w.recharge += step;
+            }
+        }
+        for (SBolt& b : bolts) {
+            if (!b.live) continue;
+            b.lifespan = std::max(0.0f, b.lifespan - step);
+            const float* here = b.node->GetLocalPosition();
+            CVector3 position = CVector3::FromArray(here) + CVector3::FromArray(b.velocity) * step;
+            if (position.IsFinite()) {
+                if (b.locks & kLockX) position.x = here[0];
+                if (b.locks & kLockY) position.y = here[1];
+                if (b.locks & kLockZ) position.z = here[2];
+                b.node->SetLocalPosition(position);
+                if (b.listened) ++heard;
+            }
+            if (b.lifespan <= 0.0f) {
+                b.live = false;
+                ++retired;
+            }
+        }
+        const float sway = 100.0f * std::sin(now * 0.001f);
+        for (size_t i = 0; i < beams.size(); ++i) {
+            const int c = kFirstBeamCraft + static_cast<int>(i);
+            beams[i]->SetLocalPosition(CVector3(50.0f * static_cast<float>(c) + sway, c % 2 ? 500.0f : 0.0f, 0.0f));
+            beams[i]->SetLocalRotation(aim);
+            beams[i]->SetScale(CVector3(1.0f, 100.0f, 1.0f));
+        }
+        stretch = stretch >= 4.0f ? 0.0f : stretch + step;
+        for (CWorldNode* node : procedurals) node->SetScale(CVector3(1.0f, stretch, 1.0f));
+        benchmark::DoNotOptimize(weapons.data());
+        benchmark::DoNotOptimize(bolts.data());
+        benchmark::ClobberMemory();
+        ++frames;
+    }
+    const double perFrame = 1.0 / static_cast<double>(frames ? frames : 1);
+    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - before) * perFrame;
+    state.counters["shots_per_frame"] = static_cast<double>(shots) * perFrame;
+    state.counters["retired_per_frame"] = static_cast<double>(retired) * perFrame;
+    state.counters["heard"] = static_cast<double>(heard);
+}
+BENCHMARK(BM_FairPlainArraysBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 }  // namespace

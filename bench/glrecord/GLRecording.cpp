@@ -527,7 +527,12 @@ SGLRecording ForOpenGL(const SGLRecording& recording, SGLConversion& conversion)
 
 // --- The recorder ---------------------------------------------------------------
 
-CGLRecorder::CGLRecorder(const SGLTable& library) : mLibrary(library) {}
+CGLRecorder::CGLRecorder(const SGLTable& library) : mLibrary(library)
+{
+    mListStore.draws.reserve(8192);
+    mListStore.bytes.reserve(size_t(8) << 20);
+    mLists.reserve(4096);
+}
 
 void CGLRecorder::RecordFrames(uint32_t frames)
 {
@@ -633,14 +638,17 @@ void CGLRecorder::BeginRecording()
         for (const auto& [parameter, value] : texture.parameters)
             r.calls.push_back(Call(EGLOp::kTexParameter, parameter, uint32_t(value)));
     }
-    for (const auto& [id, list] : mLists) {
+    for (GLuint id = 0; id < mLists.size(); ++id) {
+        const SList& list = mLists[id];
+        if (!list.live) continue;
         r.calls.push_back(Call(EGLOp::kGenLists, id, 1));
         const auto first = uint32_t(r.listDraws.size());
-        for (SGLCall draw : list.draws) {
-            draw.data = r.Append(list.bytes.data() + draw.data, DrawBytes(draw));
+        for (uint32_t k = 0; k < list.count; ++k) {
+            SGLCall draw = mListStore.draws[list.first + k];
+            draw.data = r.Append(mListStore.bytes.data() + draw.data, DrawBytes(draw));
             r.listDraws.push_back(draw);
         }
-        r.calls.push_back(Call(EGLOp::kCompileList, id, first, uint32_t(list.draws.size())));
+        r.calls.push_back(Call(EGLOp::kCompileList, id, first, list.count));
     }
     // The state the lead-in frame set; lights placed through the modelview
     // they were placed through.
@@ -905,8 +913,8 @@ void CGLRecorder::DrawArrays(GLenum m, GLint first, GLsizei count)
 {
     if (first >= 0 && count > 0 && (mCompiling || mPhase == kRecording)) {
         SGLCall call;
-        if (mCompiling && CopyDraw(m, uint32_t(first), uint32_t(count), nullptr, mCompiled.bytes, call))
-            mCompiled.draws.push_back(call);
+        if (mCompiling && CopyDraw(m, uint32_t(first), uint32_t(count), nullptr, mListStore.bytes, call))
+            mListStore.draws.push_back(call);
         if (mPhase == kRecording && CopyDraw(m, uint32_t(first), uint32_t(count), nullptr, mRecording.bytes, call))
             (mCompiling ? mRecording.listDraws : mRecording.calls).push_back(call);
     }
@@ -918,8 +926,8 @@ void CGLRecorder::DrawElements(GLenum m, GLsizei count, GLenum t, const GLvoid* 
     if (i && t == GL_UNSIGNED_SHORT && count > 0 && (mCompiling || mPhase == kRecording)) {
         const auto* indices = static_cast<const uint16_t*>(i);
         SGLCall call;
-        if (mCompiling && CopyDraw(m, 0, uint32_t(count), indices, mCompiled.bytes, call))
-            mCompiled.draws.push_back(call);
+        if (mCompiling && CopyDraw(m, 0, uint32_t(count), indices, mListStore.bytes, call))
+            mListStore.draws.push_back(call);
         if (mPhase == kRecording && CopyDraw(m, 0, uint32_t(count), indices, mRecording.bytes, call))
             (mCompiling ? mRecording.listDraws : mRecording.calls).push_back(call);
     }
@@ -1050,7 +1058,7 @@ void CGLRecorder::NewList(GLuint id, GLenum m)
 {
     mLibrary.NewList(id, m);
     mCompiling = id;
-    mCompiled = SList{};
+    mCompiledStoreFirst = mListStore.draws.size();
     mCompiledFirst = mRecording.listDraws.size();
 }
 
@@ -1060,8 +1068,9 @@ void CGLRecorder::EndList()
     if (!mCompiling) return;
     Note(Call(EGLOp::kCompileList, mCompiling, uint32_t(mCompiledFirst),
               uint32_t(mRecording.listDraws.size() - mCompiledFirst)));
-    mLists[mCompiling] = std::move(mCompiled);
-    mCompiled = SList{};
+    if (mLists.size() <= mCompiling) mLists.resize(size_t(mCompiling) + 1);
+    mLists[mCompiling] = SList{true, uint32_t(mCompiledStoreFirst),
+                               uint32_t(mListStore.draws.size() - mCompiledStoreFirst)};
     mCompiling = 0;
 }
 
@@ -1074,7 +1083,8 @@ void CGLRecorder::CallList(GLuint id)
 void CGLRecorder::DeleteLists(GLuint id, GLsizei n)
 {
     mLibrary.DeleteLists(id, n);
-    for (GLsizei k = 0; k < n; ++k) mLists.erase(id + GLuint(k));
+    for (GLsizei k = 0; k < n; ++k)
+        if (id + GLuint(k) < mLists.size()) mLists[id + GLuint(k)].live = false;
     if (n > 0) Note(Call(EGLOp::kDeleteLists, id, uint32_t(n)));
 }
 

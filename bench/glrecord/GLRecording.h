@@ -143,9 +143,17 @@ private:
         std::vector<uint32_t> palette;
         std::map<GLenum, GLint> parameters;
     };
-    struct SList {
+    // Every list compiled, in one store kept from the start: a list
+    // compiled in a measured frame adds nothing to the frame's allocations
+    // (a list deleted or compiled again leaves its copy behind; a run makes
+    // few). An id's list is a run of the store's draws.
+    struct SListStore {
         std::vector<SGLCall> draws;
         std::vector<uint8_t> bytes;
+    };
+    struct SList {
+        bool live = false;
+        uint32_t first = 0, count = 0;
     };
 
     static constexpr int kArrays = 5;   // in the bits' order
@@ -173,9 +181,10 @@ private:
     uint32_t mColour = 0xFFFFFFFFu;
     GLuint mBoundTexture = 0;
     std::map<GLuint, STexture> mTextures;
-    std::map<GLuint, SList> mLists;
+    SListStore mListStore;
+    std::vector<SList> mLists;         // by id
     GLuint mCompiling = 0;
-    SList mCompiled;
+    size_t mCompiledStoreFirst = 0;    // the list's first draw in the store
     size_t mCompiledFirst = 0;         // the list's first draw in the recording
 
     // Gathered over the lead-in frame: the last call of each kind of state,

@@ -55,8 +55,15 @@ std::string FormatPoint(const CVector3& point)
 CBrain::CBrain()
 {
     mState.mpBrain = this;
-    // A push and its pop's copy, kept from the start.
-    mSpareRecords.reserve(2);
+    // A push and its pop's copy, kept from the start with room for their
+    // names: a brain's first push and pop take nothing from the heap while
+    // its names fit (a longer one grows its record once, which is kept).
+    mSpareRecords.resize(kSpareRecordsMade);
+    for (CBrainStateRecord& record : mSpareRecords) {
+        record.label.reserve(kRecordNameRoom);
+        record.thinkerName.reserve(kRecordNameRoom);
+        record.targetName.reserve(kRecordNameRoom);
+    }
     // The shared services, found by the first brain made after they exist.
     GetAITask();
     GetControllerManager();

@@ -5,11 +5,23 @@
 // the time the brain is bound to its craft (conditions resolve their target
 // thinker and subscribe to events there); Start and Stop bracket each spell
 // in which the owning thinker is current.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 class CBrainState;
 class CThinker;
+
+// A condition as a thinker's band table copies it: how the search tests it
+// and, for a distance band, the band's fields. The search reads these
+// packed side by side (a few to a cache line) instead of each condition
+// object.
+struct SSearchBand {
+    uint8_t test = 0;
+    uint8_t twoDimensional = 0;
+    float nearRangeSquared = 0.0f;
+    float farRangeSquared = 0.0f;
+};
 
 class CCondition {
 public:
@@ -33,11 +45,20 @@ public:
     enum : uint8_t { kOwnTest = 0, kWithinBand = 1, kOutsideBand = 2 };
     uint8_t GetSearchTest() const { return mSearchTest; }
     void SetSearchTest(uint8_t test) { mSearchTest = test; }
+    SSearchBand GetSearchBand() const
+    {
+        return {mSearchTest, mTwoDimensional, mNearRangeSquared, mFarRangeSquared};
+    }
+    // Moves whenever a band's fields are set, on any condition: a copy made
+    // when it stood at another value may be stale.
+    static uint64_t GetBandEdits() { return sBandEdits.load(std::memory_order_relaxed); }
 
 private:
     uint8_t mSearchTest = kOwnTest;
+    static inline std::atomic<uint64_t> sBandEdits{0};
 
 protected:
+    static void NoteBandEdit() { sBandEdits.fetch_add(1, std::memory_order_relaxed); }
     // A distance band's own fields (CWithinRangeCondition's), kept beside
     // the search test: a search reads a band from the object's first cache
     // line instead of two.

@@ -141,6 +141,7 @@ void CThinker::AppendOwned(ConditionList& list, CCondition* transition, uint8_t 
 void CThinker::AddExitTransition(CCondition* transition)
 {
     AppendOwned(mExitTransitions, transition, kExitTransitions);
+    mExitBands.Copy(mExitTransitions);
 }
 
 void CThinker::AddStackExitTransition(CCondition* transition)

@@ -93,7 +93,7 @@ public:
             if (CCondition* condition = search.FindFirst(mStackExitTransitions, true))
                 return search.TargetOf(condition);
         }
-        CCondition* condition = search.FindFirst(mExitTransitions, true);
+        CCondition* condition = search.FindFirstFiring(mExitBands, mExitTransitions);
         return condition ? search.TargetOf(condition) : nullptr;
     }
     // True for an agent of exactly the agent class once it has been
@@ -148,6 +148,9 @@ private:
     ConditionList mExitTransitions;
     ConditionList mStackExitTransitions;
     ConditionList mPreconditions;
+    // The exit transitions as the frame's search reads them: their tests
+    // and bands packed side by side, not each condition object.
+    CSearchBands mExitBands;
     // Last, on the line where a derived thinker's own members begin: an
     // agent's current thinker sits beside it, so each agent level of the
     // frame reads one line of the agent for both.

@@ -4,7 +4,25 @@
 #include "ai/BrainState.h"
 #include "craft/Craft.h"
 
-// Inline in the two searches: a band costs a few instructions, a call more.
+void CSearchBands::Copy(const std::vector<CCondition*>& list)
+{
+    mEdits = CCondition::GetBandEdits();
+    mBands.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) mBands[i] = list[i]->GetSearchBand();
+}
+
+[[gnu::always_inline]] inline bool CTransitionSearch::ReadDistances()
+{
+    if (!mbRead) {
+        CVector3 offset;
+        mbHasOffset = GetTargetOffset(mpState->mpCraft, offset);
+        if (mbHasOffset) mDistances = CWithinRangeCondition::SSquaredDistances(offset);
+        mbRead = true;
+    }
+    return mbHasOffset;
+}
+
+// Inline in the searches: a band costs a few instructions, a call more.
 [[gnu::always_inline]] inline bool CTransitionSearch::Test(CCondition* condition)
 {
     const uint8_t band = condition->GetSearchTest();
@@ -13,13 +31,7 @@
         mbRead = false;
         return answer;
     }
-    if (!mbRead) {
-        CVector3 offset;
-        mbHasOffset = GetTargetOffset(mpState->mpCraft, offset);
-        if (mbHasOffset) mDistances = CWithinRangeCondition::SSquaredDistances(offset);
-        mbRead = true;
-    }
-    return mbHasOffset && static_cast<CWithinRangeCondition*>(condition)->TestBand(band, mDistances);
+    return ReadDistances() && static_cast<CWithinRangeCondition*>(condition)->TestBand(band, mDistances);
 }
 
 CThinker* CTransitionSearch::TargetOf(CCondition* condition)
@@ -35,6 +47,27 @@ CCondition* CTransitionSearch::FindFirst(const std::vector<CCondition*>& list, b
 {
     for (CCondition* condition : list) {
         if (Test(condition) == answer) return condition;
+    }
+    return nullptr;
+}
+
+CCondition* CTransitionSearch::FindFirstFiring(CSearchBands& bands, const std::vector<CCondition*>& list)
+{
+    if (!bands.IsCurrent()) bands.Copy(list);
+    const SSearchBand* band = bands.Data();
+    size_t count = bands.Size();
+    for (size_t i = 0; i < count; ++i) {
+        if (band[i].test == CCondition::kOwnTest) {
+            CCondition* condition = list[i];
+            const bool fires = condition->Test(mpState);
+            mbRead = false;
+            if (fires) return condition;
+            if (!bands.IsCurrent()) bands.Copy(list);
+            band = bands.Data();
+            count = bands.Size();
+            continue;
+        }
+        if (ReadDistances() && CWithinRangeCondition::BandHolds(band[i], mDistances)) return list[i];
     }
     return nullptr;
 }

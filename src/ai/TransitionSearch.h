@@ -15,12 +15,33 @@
 class CBrainState;
 class CThinker;
 
+// A thinker's copy of one transition list as the search reads it (each
+// condition's test and, for a band, its fields), packed in order. It is
+// made again when the list grows and when the count of band edits has
+// moved since it was made, so every search sees each band as it stands.
+class CSearchBands {
+public:
+    bool IsCurrent() const { return mEdits == CCondition::GetBandEdits(); }
+    void Copy(const std::vector<CCondition*>& list);
+    // Entry i is the list's condition i.
+    const SSearchBand* Data() const { return mBands.data(); }
+    size_t Size() const { return mBands.size(); }
+
+private:
+    std::vector<SSearchBand> mBands;
+    uint64_t mEdits = 0;
+};
+
 class CTransitionSearch {
 public:
     explicit CTransitionSearch(CBrainState* state) : mpState(state) {}
 
     // The first condition of the list whose test answers `answer`, or null.
     CCondition* FindFirst(const std::vector<CCondition*>& list, bool answer);
+    // The first condition of the list that fires, read from the list's
+    // band table (copied again first when stale, and after any other
+    // condition's test, which may have set a band).
+    CCondition* FindFirstFiring(CSearchBands& bands, const std::vector<CCondition*>& list);
     // The target thinker of the first condition that fires and has one.
     CThinker* FindFirstTarget(const std::vector<CCondition*>& list);
     // The condition's target thinker.
@@ -28,6 +49,9 @@ public:
 
 private:
     bool Test(CCondition* condition);
+    // The offset's distances, read unless read since the last other test;
+    // false without a craft or a target.
+    bool ReadDistances();
 
     CBrainState* mpState;
     // Whether the offset has been read since the last other condition, and

@@ -13,9 +13,23 @@ class CWithinRangeCondition : public CSimpleCondition {
 public:
     bool Test(CBrainState* state) override;
 
-    void SetTwoDimensional(bool on) { mTwoDimensional = on ? 1 : 0; }
-    void SetNearRangeSquared(float value) { mNearRangeSquared = value; }
-    void SetFarRangeSquared(float value) { mFarRangeSquared = value; }
+    // Each setter moves the band edits (CCondition::GetBandEdits), so that
+    // the thinkers' band tables copy the band again.
+    void SetTwoDimensional(bool on)
+    {
+        mTwoDimensional = on ? 1 : 0;
+        NoteBandEdit();
+    }
+    void SetNearRangeSquared(float value)
+    {
+        mNearRangeSquared = value;
+        NoteBandEdit();
+    }
+    void SetFarRangeSquared(float value)
+    {
+        mFarRangeSquared = value;
+        NoteBandEdit();
+    }
     bool IsTwoDimensional() const { return mTwoDimensional != 0; }
     float GetNearRangeSquared() const { return mNearRangeSquared; }
     float GetFarRangeSquared() const { return mFarRangeSquared; }
@@ -38,9 +52,14 @@ public:
     // condition over those distances: Test's answer.
     bool TestBand(uint8_t band, const SSquaredDistances& distances) const
     {
-        const float squared = mTwoDimensional ? distances.inPlane : distances.inSpace;
-        return band == kWithinBand ? squared >= mNearRangeSquared && squared <= mFarRangeSquared
-                                   : IsOutsideBand(squared);
+        return BandHolds({band, mTwoDimensional, mNearRangeSquared, mFarRangeSquared}, distances);
+    }
+    // The same test over a band's copy.
+    static bool BandHolds(const SSearchBand& band, const SSquaredDistances& distances)
+    {
+        const float squared = band.twoDimensional ? distances.inPlane : distances.inSpace;
+        return band.test == kWithinBand ? squared >= band.nearRangeSquared && squared <= band.farRangeSquared
+                                        : IsOutside(squared, band.nearRangeSquared, band.farRangeSquared);
     }
     // kWithinBand for a condition of exactly this class, kOutsideBand for
     // one of exactly the without class (neither has a Start, Stop or target
@@ -48,7 +67,11 @@ public:
     static uint8_t SearchTestOf(const CCondition& condition);
 
 protected:
-    bool IsOutsideBand(float squared) const { return squared <= mNearRangeSquared || squared >= mFarRangeSquared; }
+    bool IsOutsideBand(float squared) const { return IsOutside(squared, mNearRangeSquared, mFarRangeSquared); }
+    static bool IsOutside(float squared, float nearSquared, float farSquared)
+    {
+        return squared <= nearSquared || squared >= farSquared;
+    }
     // The band's fields are the base's (mTwoDimensional, mNearRangeSquared,
     // mFarRangeSquared), on the object's first cache line.
 };

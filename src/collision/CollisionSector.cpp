@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -122,11 +126,80 @@ CCollisionSector* CCollisionSector::NewChild()
 {
     CCollisionSector* root = this;
     while (root->mpParent) root = root->mpParent;
-    if (root->mSpareSectors.empty()) return new CCollisionSector(this);
-    CCollisionSector* child = root->mSpareSectors.back();
-    root->mSpareSectors.pop_back();
+    CCollisionSector* child = root->mSpareSectors.empty() ? root->MakeSpare() : root->mSpareSectors.back();
+    if (!root->mSpareSectors.empty()) root->mSpareSectors.pop_back();
     child->mpParent = this;
     return child;
+}
+
+CCollisionSector* CCollisionSector::MakeSpare()
+{
+    auto* spare = new CCollisionSector;
+    ++mSectorsMade;
+    MakeListRoom(spare->mRecords, mRecordRoom);
+    MakeListRoom(spare->mMeshShapes, mShapeRoom);
+    MakeListRoom(spare->mPlanarShapes, mShapeRoom);
+    // Every sector of the tree may wait among the spares at once.
+    MakeListRoom(mSpareSectors, gSectorCount);
+    return spare;
+}
+
+size_t CCollisionSector::SplitsRecordsMayHold() const
+{
+    const size_t collidees = mCollidees;
+    if (collidees < kSplitCount) return 0;
+    size_t splits = 0;
+    size_t sectors = 1;  // at this depth (no more counted than the collidees)
+    float side = GetMinDimension();
+    for (int depth = 0; depth < 64 && side > kCollideeSplitSide; ++depth, side *= 0.5f) {
+        splits += std::min(sectors, collidees / kMergeCount);
+        sectors = std::min(8 * sectors, collidees);
+    }
+    return splits;
+}
+
+size_t CCollisionSector::CountStaticSplits() const
+{
+    if (!mSplit) return 0;
+    size_t splits = mStatics >= kSplitCount && GetMinDimension() > kStaticSplitSide ? 1 : 0;
+    for (const CCollisionSector* child : mChildren) splits += child->CountStaticSplits();
+    return splits;
+}
+
+void CCollisionSector::GiveRoom(size_t records, size_t shapes)
+{
+    MakeListRoom(mRecords, records);
+    MakeListRoom(mMeshShapes, shapes);
+    MakeListRoom(mPlanarShapes, shapes);
+    if (mSplit)
+        for (CCollisionSector* child : mChildren) child->GiveRoom(records, shapes);
+}
+
+void CCollisionSector::MakeRoom()
+{
+    if (mpParent) return;
+    const size_t records = mCollidees + mOthers + mOutside.size() > 0 ? GetRecordRoom() : 0;
+    const size_t shapes = mStatics;
+    if (records > mRecordRoom || shapes > mShapeRoom) {
+        // Growing at least twice, so that room made object by object stays linear.
+        if (records > mRecordRoom) mRecordRoom = std::max(records, 2 * mRecordRoom);
+        if (shapes > mShapeRoom) mShapeRoom = std::max(shapes, 2 * mShapeRoom);
+        // The update's lists trade storage with the outside list.
+        MakeListRoom(mOutside, mRecordRoom);
+        gOutsideList.Reserve(mRecordRoom);
+        gEscapedList.Reserve(mRecordRoom);
+        GiveRoom(mRecordRoom, mShapeRoom);
+        for (CCollisionSector* spare : mSpareSectors) spare->GiveRoom(mRecordRoom, mShapeRoom);
+    }
+    // Static shapes keep their splits (they are made as the shapes register);
+    // the sectors made beyond those serve the records' splits as they come
+    // and go.
+    if (mStatics != mStaticsCounted) {
+        mStaticSplits = CountStaticSplits();
+        mStaticsCounted = mStatics;
+    }
+    const size_t sectors = 8 * (SplitsRecordsMayHold() + mStaticSplits);
+    while (mSectorsMade < sectors) mSpareSectors.push_back(MakeSpare());
 }
 
 void CCollisionSector::SetBox(const CVector3& lo, const CVector3& hi)
@@ -300,6 +373,8 @@ void CCollisionSector::Reset()
     for (CCollisionSector* spare : mSpareSectors) delete spare;
     mSpareSectors.clear();
     mSpareSectors.shrink_to_fit();
+    mRecordRoom = mShapeRoom = mSectorsMade = mStaticSplits = 0;
+    mStaticsCounted = 0;
     for (CCollisionSector* leaf : gActiveLeaves) leaf->mActive = 0;
     gActiveLeaves.clear();
     gLargeRecords.clear();
@@ -432,14 +507,14 @@ void CCollisionSector::Split()
         }
     }
     mRecords.resize(kept);
-    std::vector<CMeshCollisionShape*> meshes;
-    meshes.swap(mMeshShapes);
-    for (CMeshCollisionShape* shape : meshes)
+    // The shape lists keep their storage too, for the merge that takes the
+    // children's shapes back.
+    for (CMeshCollisionShape* shape : mMeshShapes)
         for (CCollisionSector* child : mChildren) child->InsertMeshShapeBox(shape, shape->GetTreeBox());
-    std::vector<CPlanarCollisionShape*> planes;
-    planes.swap(mPlanarShapes);
-    for (CPlanarCollisionShape* shape : planes)
+    mMeshShapes.clear();
+    for (CPlanarCollisionShape* shape : mPlanarShapes)
         for (CCollisionSector* child : mChildren) child->InsertPlanarShapeBox(shape);
+    mPlanarShapes.clear();
 }
 
 void CCollisionSector::Merge()
@@ -787,14 +862,22 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
 
 uint32_t gSweepThreshold = CCollisionSector::kSplitCount + 1;
 
+// Strips across y, each as high as a few of the crowd's boxes: a crowd of
+// fewer records, or one with no spread, is swept as one strip.
+constexpr size_t kStripRecords = 64;
+constexpr uint32_t kMaxStrips = 32;
+constexpr float kBoxesAStrip = 6.0f;
+
 // What a sweep over one leaf finds, kept from pass to pass so that a pass
 // in the steady state allocates nothing for it.
 struct SSweep {
     // A plain record's swept sphere as a box, padded so that boxes apart
-    // on an axis are sure to hold spheres the overlap test keeps apart.
+    // on an axis are sure to hold spheres the overlap test keeps apart: the
+    // ends on x, y and z in three lanes of four.
+    using Lanes = float __attribute__((vector_size(16)));
     struct SBox {
-        float lo[3];
-        float hi[3];
+        Lanes lo;
+        Lanes hi;
     };
     struct SSphere {
         float centre[3];
@@ -810,7 +893,9 @@ struct SSweep {
     std::vector<CCollisionRecord*> sortedFor;  // the list the order was last sorted for
     std::vector<uint8_t> roles;              // by index in records: kCollideeRole | kColliderRole
     std::vector<uint8_t> sortedRoles;        // the plain ones' roles in sweep order
-    std::vector<uint32_t> collideesAt;       // the places in sweep order of the plain collidees
+    // By strip: the places in sweep order of its plain records, and of its plain collidees.
+    std::vector<uint32_t> stripMembers[kMaxStrips];
+    std::vector<uint32_t> stripCollidees[kMaxStrips];
     std::vector<uint64_t> pairs;             // collidee << 32 | collider, ascending
     std::vector<uint64_t> pairScratch;       // the pairs as found, before grouping
     std::vector<uint32_t> pairCursor;        // by index: where its next pair goes while grouping
@@ -832,18 +917,25 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     CActor* object = record->GetObject();
     if (HasMovingShapes(object) || object->IsProjectile()) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
-    for (int axis = 0; axis < 3; ++axis) {
-        const float centre = sphere.centre[axis];
-        const float radius = sphere.radius;
-        // Far more than the float rounding of the overlap test, and of the
-        // box's own two sums (a hundredth of the pad). A sum that overflows
-        // leaves the record to the tests of every pair.
-        const float pad = 1e-5f * (std::fabs(centre) + std::fabs(radius)) + 1e-30f;
-        box.lo[axis] = centre - radius - pad;
-        box.hi[axis] = centre + radius + pad;
-        if (!std::isfinite(box.lo[axis]) || !std::isfinite(box.hi[axis]) || !std::isfinite(pad)) return false;
-    }
-    return true;
+    // The three axes in the lanes of one vector (the fourth is the
+    // sphere's spare), each lane summed as one axis alone would be.
+    using Lanes = SSweep::Lanes;
+    using IntLanes = int32_t __attribute__((vector_size(16)));
+    Lanes centre;
+    static_assert(offsetof(CBoundingSphere, spare) == 3 * sizeof(float));
+    std::memcpy(&centre, &sphere, sizeof(centre));
+    const Lanes radius = Lanes{} + sphere.radius;
+    const Lanes size = (Lanes)((IntLanes)centre & 0x7fffffff) + std::fabs(sphere.radius);
+    // Far more than the float rounding of the overlap test, and of the
+    // box's own two sums (a hundredth of the pad).
+    const Lanes pad = 1e-5f * size + 1e-30f;
+    box.lo = centre - radius - pad;
+    box.hi = centre + radius + pad;
+    // The box's sides summed are finite only when every end is (an
+    // infinity or a not-a-number among them is not). A sum that overflows
+    // leaves the record to the tests of every pair.
+    const Lanes sides = box.hi - box.lo;
+    return std::isfinite(sides[0] + sides[1] + sides[2]);
 }
 
 // Sorts the keys by insertion, which is near linear on an order that is
@@ -877,6 +969,32 @@ void GroupPairs(const std::vector<uint64_t>& from, std::vector<uint64_t>& to, ui
     for (const uint64_t pair : from) to[next[uint32_t(pair >> shift)]++] = pair;
 }
 
+struct SStrips {
+    uint32_t count = 1;
+    float low = 0.0f;
+    float scale = 0.0f;  // strips a unit of y
+    float last = 0.0f;   // the last strip's number
+
+    // The strip of a height; below the first or above the last the end one.
+    // It never falls as y rises, so a box reaches every strip from its low
+    // end's to its high end's.
+    uint32_t Of(float y) const { return uint32_t(std::min(last, std::max(0.0f, (y - low) * scale))); }
+};
+
+SStrips MakeStrips(size_t records, float lowY, float highY, float heights)
+{
+    SStrips strips;
+    if (records < kStripRecords) return strips;
+    const float height = kBoxesAStrip * heights / float(records);
+    const float spread = highY - lowY;
+    if (!(height > 0.0f) || !std::isfinite(height) || !std::isfinite(spread) || !(spread > height)) return strips;
+    strips.count = uint32_t(std::min(spread / height, float(kMaxStrips)));
+    strips.low = lowY;
+    strips.scale = float(strips.count) / spread;
+    strips.last = float(strips.count - 1);
+    return strips;
+}
+
 // Sorts the plain records' boxes along x and sweeps them: every pair whose
 // boxes meet on all three axes, and the records that are not plain.
 void FindOverlaps(SSweep& sweep)
@@ -897,15 +1015,24 @@ void FindOverlaps(SSweep& sweep)
         sweep.order.clear();
         sweep.sortedFor = sweep.records;
     }
+    // The spread of the centres across y and the boxes' mean height size
+    // the strips below.
+    float lowY = std::numeric_limits<float>::infinity();
+    float highY = -lowY;
+    float heights = 0.0f;
     size_t kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!IsPlain(sweep.records[i], sweep.boxes[i])) {
+        SSweep::SBox& box = sweep.boxes[i];
+        if (!IsPlain(sweep.records[i], box)) {
             sweep.others.push_back(i);
             continue;
         }
         sweep.plain[i] = 1;
         const CBoundingSphere& sphere = sweep.records[i]->GetSweptSphere();
         sweep.spheres[i] = {{sphere.centre[0], sphere.centre[1], sphere.centre[2]}, sphere.radius};
+        lowY = std::min(lowY, sphere.centre[1]);
+        highY = std::max(highY, sphere.centre[1]);
+        heights += box.hi[1] - box.lo[1];
         const CActor* object = sweep.records[i]->GetObject();
         sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0));
         if (!sameList) sweep.order.push_back(i);
@@ -931,28 +1058,41 @@ void FindOverlaps(SSweep& sweep)
     // mending once its moves pass a few per record.
     if (!sameList || !SortNearlySorted(sweep.order.data(), sweep.order.size(), 4 * sweep.order.size() + 64))
         std::sort(sweep.order.begin(), sweep.order.end());
-    // The boxes laid out in sweep order, so that the sweep walks memory
-    // straight through.
-    sweep.sorted.resize(sweep.order.size());
-    sweep.sortedSpheres.resize(sweep.order.size());
-    sweep.sortedRoles.resize(sweep.order.size());
-    for (size_t p = 0; p < sweep.order.size(); ++p) {
-        sweep.sorted[p] = sweep.boxes[uint32_t(sweep.order[p])];
-        sweep.sortedSpheres[p] = sweep.spheres[uint32_t(sweep.order[p])];
-        sweep.sortedRoles[p] = sweep.roles[uint32_t(sweep.order[p])];
+    // A crowd is cut across y into strips a few boxes high, each swept
+    // along x alone: a record walks only the records of its own strips, so
+    // that the walks do not grow with the crowd's density. A record goes
+    // into every strip its box reaches, and a pair whose boxes meet is taken
+    // in one of them only, the strip of the higher of the two low ends,
+    // which both reach.
+    const size_t plainCount = sweep.order.size();
+    const SStrips strips = MakeStrips(plainCount, lowY, highY, heights);
+    for (uint32_t k = 0; k < strips.count; ++k) {
+        sweep.stripMembers[k].clear();
+        sweep.stripCollidees[k].clear();
     }
-    const size_t plainCount = sweep.sorted.size();
+    // The boxes laid out in sweep order, so that the sweep walks memory
+    // straight through, and each strip's records in that order.
+    sweep.sorted.resize(plainCount);
+    sweep.sortedSpheres.resize(plainCount);
+    sweep.sortedRoles.resize(plainCount);
+    for (size_t p = 0; p < plainCount; ++p) {
+        const uint32_t i = uint32_t(sweep.order[p]);
+        const SSweep::SBox& box = sweep.boxes[i];
+        sweep.sorted[p] = box;
+        sweep.sortedSpheres[p] = sweep.spheres[i];
+        const uint8_t role = sweep.roles[i];
+        sweep.sortedRoles[p] = role;
+        const uint32_t last = strips.Of(box.hi[1]);
+        for (uint32_t k = strips.Of(box.lo[1]); k <= last; ++k) {
+            sweep.stripMembers[k].push_back(uint32_t(p));
+            if (role & kCollideeRole) sweep.stripCollidees[k].push_back(uint32_t(p));
+        }
+    }
     const SSweep::SBox* boxes = sweep.sorted.data();
     const SSweep::SSphere* spheres = sweep.sortedSpheres.data();
     const uint8_t* roles = sweep.sortedRoles.data();
     std::vector<uint64_t>& found = sweep.pairScratch;
     found.clear();
-    sweep.collideesAt.clear();
-    for (size_t p = 0; p < plainCount; ++p)
-        if (roles[p] & kCollideeRole) sweep.collideesAt.push_back(uint32_t(p));
-    const uint32_t* collidees = sweep.collideesAt.data();
-    const size_t collideeCount = sweep.collideesAt.size();
-    size_t nextCollidee = 0;  // the first collidee after p in sweep order
     // All four sides at once: a meeting is rare, and the one branch on it is
     // taken the same way nearly every time.
     const auto meet = [](const SSweep::SBox& a, const SSweep::SBox& b) {
@@ -971,35 +1111,49 @@ void FindOverlaps(SSweep& sweep)
     const auto approach = [&sweep](uint64_t i, uint64_t j) {
         return CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
     };
-    // Only a collidee takes a hit, and only from a collider (as the roles
-    // stood when the pass began): the other pairs are never tested, and a
-    // record that is only a collider walks the collidees alone.
-    for (size_t p = 0; p < plainCount; ++p) {
-        while (nextCollidee < collideeCount && collidees[nextCollidee] <= p) ++nextCollidee;
-        const SSweep::SBox& a = boxes[p];
-        const uint8_t ra = roles[p];
-        const uint64_t i = uint32_t(sweep.order[p]);
-        if (ra & kCollideeRole) {
-            for (size_t q = p + 1; q < plainCount; ++q) {
-                const SSweep::SBox& b = boxes[q];
-                if (b.lo[0] > a.hi[0]) break;
-                if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
-                const uint8_t rb = roles[q];
-                const bool taken = rb & kColliderRole;
-                const bool taking = (rb & kCollideeRole) && (ra & kColliderRole);
-                const uint64_t j = uint32_t(sweep.order[q]);
-                if (!(taken || taking) || !approach(i, j)) continue;
-                if (taken) found.push_back(i << 32 | j);
-                if (taking) found.push_back(j << 32 | i);
-            }
-        } else if (ra & kColliderRole) {
-            for (size_t k = nextCollidee; k < collideeCount; ++k) {
-                const uint32_t q = collidees[k];
-                const SSweep::SBox& b = boxes[q];
-                if (b.lo[0] > a.hi[0]) break;
-                if (!meet(a, b) || !overlap(spheres[p], spheres[q])) continue;
-                const uint64_t j = uint32_t(sweep.order[q]);
-                if (approach(i, j)) found.push_back(j << 32 | i);
+    for (uint32_t k = 0; k < strips.count; ++k) {
+        const uint32_t* members = sweep.stripMembers[k].data();
+        const size_t memberCount = sweep.stripMembers[k].size();
+        const uint32_t* collidees = sweep.stripCollidees[k].data();
+        const size_t collideeCount = sweep.stripCollidees[k].size();
+        // A pair that meets is this strip's when the higher low end lies in it.
+        const auto ours = [&strips, k](const SSweep::SBox& a, const SSweep::SBox& b) {
+            return strips.count == 1 || strips.Of(std::max(a.lo[1], b.lo[1])) == k;
+        };
+        size_t nextCollidee = 0;  // the strip's first collidee after p in sweep order
+        // Only a collidee takes a hit, and only from a collider (as the roles
+        // stood when the pass began): the other pairs are never tested, and a
+        // record that is only a collider walks the collidees alone.
+        for (size_t m = 0; m < memberCount; ++m) {
+            const uint32_t p = members[m];
+            while (nextCollidee < collideeCount && collidees[nextCollidee] <= p) ++nextCollidee;
+            const SSweep::SBox& a = boxes[p];
+            const uint8_t ra = roles[p];
+            if (ra & kCollideeRole) {
+                for (size_t n = m + 1; n < memberCount; ++n) {
+                    const uint32_t q = members[n];
+                    const SSweep::SBox& b = boxes[q];
+                    if (b.lo[0] > a.hi[0]) break;
+                    if (!meet(a, b) || !overlap(spheres[p], spheres[q]) || !ours(a, b)) continue;
+                    const uint8_t rb = roles[q];
+                    const bool taken = rb & kColliderRole;
+                    const bool taking = (rb & kCollideeRole) && (ra & kColliderRole);
+                    const uint64_t i = uint32_t(sweep.order[p]);
+                    const uint64_t j = uint32_t(sweep.order[q]);
+                    if (!(taken || taking) || !approach(i, j)) continue;
+                    if (taken) found.push_back(i << 32 | j);
+                    if (taking) found.push_back(j << 32 | i);
+                }
+            } else if (ra & kColliderRole) {
+                for (size_t n = nextCollidee; n < collideeCount; ++n) {
+                    const uint32_t q = collidees[n];
+                    const SSweep::SBox& b = boxes[q];
+                    if (b.lo[0] > a.hi[0]) break;
+                    if (!meet(a, b) || !overlap(spheres[p], spheres[q]) || !ours(a, b)) continue;
+                    const uint64_t i = uint32_t(sweep.order[p]);
+                    const uint64_t j = uint32_t(sweep.order[q]);
+                    if (approach(i, j)) found.push_back(j << 32 | i);
+                }
             }
         }
     }
@@ -1018,6 +1172,34 @@ void FindOverlaps(SSweep& sweep)
 }
 
 }  // namespace
+
+void CCollisionSector::MakeSweepRoom(size_t records)
+{
+    SSweep& sweep = gSweep;
+    if (sweep.busy) return;
+    MakeListRoom(sweep.records, records);
+    MakeListRoom(sweep.plain, records);
+    MakeListRoom(sweep.boxes, records);
+    MakeListRoom(sweep.order, records);
+    MakeListRoom(sweep.sorted, records);
+    MakeListRoom(sweep.spheres, records);
+    MakeListRoom(sweep.sortedSpheres, records);
+    MakeListRoom(sweep.sortedFor, records);
+    MakeListRoom(sweep.roles, records);
+    MakeListRoom(sweep.sortedRoles, records);
+    MakeListRoom(sweep.pairCursor, records);
+    MakeListRoom(sweep.others, records);
+    MakeListRoom(sweep.candidates, records);
+    MakeListRoom(sweep.pairs, 2 * records);
+    MakeListRoom(sweep.pairScratch, 2 * records);
+    MakeListRoom(sweep.byCollider, 2 * records);
+    // Strips cut only crowds that many.
+    if (records < kStripRecords) return;
+    for (uint32_t k = 0; k < kMaxStrips; ++k) {
+        MakeListRoom(sweep.stripMembers[k], records);
+        MakeListRoom(sweep.stripCollidees[k], records);
+    }
+}
 
 uint32_t CCollisionSector::GetSweepThreshold() { return gSweepThreshold; }
 void CCollisionSector::SetSweepThreshold(uint32_t records) { gSweepThreshold = records; }
@@ -1117,8 +1299,9 @@ void CCollisionSector::CollidePlanarShapes(SCollisionPass& pass)
 void CCollisionSector::CollideRecords(SCollisionPass& pass)
 {
     // A pass started from a hook inside this one works on scratch of its own.
-    SSweep nested;
-    SSweep& sweep = gSweep.busy ? nested : gSweep;
+    std::unique_ptr<SSweep> nested;
+    if (gSweep.busy) nested = std::make_unique<SSweep>();
+    SSweep& sweep = nested ? *nested : gSweep;
     struct SHold {
         SSweep& sweep;
         ~SHold() { sweep.busy = false; }

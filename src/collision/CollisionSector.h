@@ -124,6 +124,16 @@ public:
     void RemovePlanarShape(CPlanarCollisionShape* shape);
     // Back to an empty leaf; the active and large sets are emptied.
     void Reset();
+    // The root's, as objects and shapes register: room in the lists of
+    // every sector of the tree (spares included) for all of its records and
+    // static shapes, and spare sectors for every split its collidees can
+    // hold at once (a sector split by records stays split only while it
+    // holds kMergeCount of them, and the sectors of one depth do not
+    // overlap), so that splits, merges and records moving between sectors
+    // take nothing from the heap in a pass.
+    void MakeRoom();
+    // The root's spare sectors.
+    const std::vector<CCollisionSector*>& GetSpares() const { return mSpareSectors; }
 
     // --- Update ---
     // Moves records to the leaves that now hold them, rebuilds the active
@@ -166,6 +176,10 @@ public:
     static const std::vector<CCollisionRecord*>& GetLargeRecords();
     // A fresh number for a query, so each shape is tested once in it.
     static uint32_t NextQueryStamp();
+    // Room in the sweep's lists for a leaf of as many records (and twice
+    // as many candidate pairs), made as objects register, so that sweeping
+    // a leaf crowded as never before takes nothing from the heap.
+    static void MakeSweepRoom(size_t records);
 
 private:
     bool UpdateNode(std::vector<CCollisionRecord*>& escaped, bool registration);
@@ -191,6 +205,15 @@ private:
     void RecycleChildren();
     // A sector of the root's spares, or a new one, as a child of this one.
     CCollisionSector* NewChild();
+    // A sector for the root's spares, with the room the tree's sectors have.
+    CCollisionSector* MakeSpare();
+    // The splits the root's collidees can hold at once.
+    size_t SplitsRecordsMayHold() const;
+    // The sectors under this one held split by their static shapes.
+    size_t CountStaticSplits() const;
+    // Room for the given records and shapes in this sector's lists and its
+    // children's.
+    void GiveRoom(size_t records, size_t shapes);
     void WalkLeaf(SSegmentQuery& query);
     void WalkRecord(SSegmentQuery& query, CCollisionRecord* record);
     void RetainHit(SSegmentQuery& query, float distance, const CVector3& normal, CMeshCollisionShape* shape);
@@ -211,5 +234,13 @@ private:
     std::vector<CPlanarCollisionShape*> mPlanarShapes;
     CBoundingSphere mSphere;
     uint32_t mFrameCounter = 0;
-    std::vector<CCollisionSector*> mSpareSectors;  // the root's: children of merged sectors
+    std::vector<CCollisionSector*> mSpareSectors;  // the root's: children of merged sectors, and sectors made ahead
+    // The root's: the room every sector of the tree has been given, the
+    // sectors made for the tree, and the splits its static shapes hold
+    // (counted when the shapes last changed).
+    size_t mRecordRoom = 0;
+    size_t mShapeRoom = 0;
+    size_t mSectorsMade = 0;
+    size_t mStaticSplits = 0;
+    uint32_t mStaticsCounted = 0;
 };

@@ -419,6 +419,8 @@ void CCollisionTask::MakeRoomForRecords(CGameObject* object, CCollisionRecord* r
     mHitNodes.MakeRoom(mHits, count, record);
     MakeListRoom(mReportScratch, count);
     MakeListRoom(mKeptRecords, count);
+    CCollisionSector::MakeSweepRoom(count);
+    mpRoot->MakeRoom();
 }
 
 bool CCollisionTask::ReleaseObject(CGameObject* object)
@@ -481,6 +483,7 @@ void CCollisionTask::Rebalance()
 {
     while (mpRoot->Update(true)) {
     }
+    mpRoot->MakeRoom();
 }
 
 void CCollisionTask::RegisterModelNodeShape(CSGNode* node, CGameObject* worldObject, CActor* owner)
@@ -510,6 +513,7 @@ void CCollisionTask::AddPlanarShape(CSGNode* node, uint8_t flags)
     mPlanarShapes[node] = shape;
     if (CMeshNode* meshNode = AsMeshNode(node)) meshNode->SetPlanarShape(shape);
     mpRoot->InsertPlanarShape(shape);
+    mpRoot->MakeRoom();
 }
 
 void CCollisionTask::AddSurface(CGameObject* object)

@@ -17,10 +17,19 @@ std::atomic<std::FILE*> g_warningStream{nullptr};
 
 const char* const kPrefixes[] = {"DEBUG: ", "HELP:  ", "INFO:  ", "WARN:  ", "ERR:   "};
 
-// The warnings and errors logged so far, and the text of the last.
+// Room for the longest line LogV writes.
+constexpr size_t kLineRoom = 1024;
+
+// The warnings and errors logged so far, and the text of the last: its room
+// taken at the start, so that the first warning logged in a frame takes
+// nothing from the heap.
 std::atomic<uint64_t> g_problemCount{0};
 std::mutex g_lastProblemLock;
-std::string g_lastProblem;
+std::string g_lastProblem = [] {
+    std::string text;
+    text.reserve(kLineRoom);
+    return text;
+}();
 
 // Each thread's kept line (see LogV). The flags have no destructor, so they
 // can still be read once the string has been destroyed at the thread's end.
@@ -89,7 +98,7 @@ void LogString(const std::string& line, uint8_t level)
 void LogV(uint8_t level, const char* format, va_list args)
 {
     // Longer text is cut to the buffer: the bound is what matters.
-    char buffer[1024];
+    char buffer[kLineRoom];
     int result = FormatString(buffer, sizeof buffer, format, args);
     if (result < 0) {
         buffer[0] = '\0';

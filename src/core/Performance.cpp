@@ -34,16 +34,6 @@ SItemPool& Pool()
     return pool;
 }
 
-void ReportItem(const CPerformanceItem* item, const std::string& indent, float frames)
-{
-    Log(kLogInfo, "%s%s    %4.1fms  %4.1f%%  %03.1f", indent.c_str(), item->GetName().c_str(),
-        static_cast<double>(item->GetTime() / frames), static_cast<double>(item->GetPercentOfTotal()),
-        static_cast<double>(static_cast<float>(item->GetCount()) / frames));
-    std::vector<CPerformanceItem*> children;
-    item->GetChildren(children);
-    for (const CPerformanceItem* child : children) ReportItem(child, indent + "   ", frames);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -146,13 +136,23 @@ void CPerformance::Report(uint32_t frames)
     // The console passes at least 1; 0 reads as one frame rather than a
     // division by zero.
     const float n = static_cast<float>(frames == 0 ? 1u : frames);
-    LogString("Summary of performance measurements:", kLogInfo);
-    if (mpRoot) ReportItem(mpRoot, "", n);
+    Log(kLogInfo, "Summary of performance measurements:");
+    if (mpRoot) ReportItem(mpRoot, 0, n);
     if (mFrameFigures.frames == 0) return;
     Log(kLogInfo, "Frames measured: %u, mean %.2fms, worst %.2fms; processor time mean %.2fms, worst %.2fms.",
         mFrameFigures.frames, mFrameFigures.totalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.worstMs),
         mFrameFigures.cpuTotalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.cpuWorstMs));
     mFrameFigures = SFrameFigures();
+}
+
+// A line for the node, indented three spaces a level, then its children's.
+// Nothing is copied: a report in a frame takes nothing from the heap.
+void CPerformance::ReportItem(const CPerformanceItem* item, uint32_t depth, float frames)
+{
+    Log(kLogInfo, "%*s%s    %4.1fms  %4.1f%%  %03.1f", static_cast<int>(3 * depth), "", item->GetName().c_str(),
+        static_cast<double>(item->GetTime() / frames), static_cast<double>(item->GetPercentOfTotal()),
+        static_cast<double>(static_cast<float>(item->GetCount()) / frames));
+    for (size_t i = 0; i < item->mChildren.size(); ++i) ReportItem(item->mChildren[i], depth + 1, frames);
 }
 
 double CPerformance::RealTimeMs()

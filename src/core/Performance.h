@@ -136,4 +136,5 @@ private:
     // to it.
     uint64_t mTree = 0;
     void NewTree();
+    static void ReportItem(const CPerformanceItem* item, uint32_t depth, float frames);
 };

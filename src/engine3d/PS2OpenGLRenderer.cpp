@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "core/PlatformStartup.h"
 #include "engine3d/LightNode.h"
@@ -71,6 +73,8 @@ uint32_t ItemColour(uint8_t blend, uint8_t opacity) {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNoChannel = UINT32_MAX;
+// Room for captured lists before the first is made.
+constexpr size_t kFirstDisplayLists = 64;
 
 // Component-wise product of two colours.
 uint32_t Modulate(uint32_t a, uint32_t b) {
@@ -117,7 +121,7 @@ void CPS2OpenGLRenderer::ReleaseAll() {
     // The sub-meshes may be gone, so their ids cannot be cleared one by one:
     // every id recorded so far reads 0 from now on, since the GL gives the
     // freed ids to the next lists it makes.
-    for (const auto& [subMesh, list] : mDisplayLists) glDeleteLists(list.id, 1);
+    for (const SDisplayList& list : mDisplayLists) glDeleteLists(list.id, 1);
     mDisplayLists.clear();
     CAbsSubMesh::ForgetAllDisplayLists();
     mLightSlots.Clear();
@@ -589,16 +593,22 @@ void CPS2OpenGLRenderer::DrawPoints(CAbsSubMesh* subMesh, uint8_t kind, uint32_t
 }
 
 bool CPS2OpenGLRenderer::DrawFromList(CAbsSubMesh* subMesh, uint8_t kind, uint32_t channel) {
-    const auto known = mDisplayLists.find(subMesh);
-    if (known != mDisplayLists.end()) {
-        if (subMesh->GetDisplayList() == known->second.id) {
+    const auto place = [this, subMesh] {
+        return std::lower_bound(mDisplayLists.begin(), mDisplayLists.end(), subMesh,
+                                [](const SDisplayList& list, const CAbsSubMesh* key) {
+                                    return std::less<const CAbsSubMesh*>()(list.subMesh, key);
+                                });
+    };
+    const auto known = place();
+    if (known != mDisplayLists.end() && known->subMesh == subMesh) {
+        if (subMesh->GetDisplayList() == known->id) {
             // A list holds one texture-coordinate set.
-            if (channel != kNoChannel && channel != known->second.channel) return false;
-            glCallList(known->second.id);
+            if (channel != kNoChannel && channel != known->channel) return false;
+            glCallList(known->id);
             return true;
         }
         // Dropped (or a sub-mesh now at a freed one's address): captured again.
-        glDeleteLists(known->second.id, 1);
+        glDeleteLists(known->id, 1);
         mDisplayLists.erase(known);
     }
     const uint32_t captured = channel != kNoChannel ? channel : subMesh->GetNumTexCoordSets() > 0 ? 0 : kNoChannel;
@@ -614,8 +624,9 @@ bool CPS2OpenGLRenderer::DrawFromList(CAbsSubMesh* subMesh, uint8_t kind, uint32
         glDeleteLists(id, 1);
         return false;
     }
+    MakeListRoom(mDisplayLists, std::max<size_t>(mDisplayLists.size() + 1, kFirstDisplayLists));
+    mDisplayLists.insert(place(), {subMesh, id, captured});
     subMesh->SetDisplayList(id);
-    mDisplayLists[subMesh] = {id, captured};
     glCallList(id);
     return true;
 }

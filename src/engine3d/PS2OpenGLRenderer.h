@@ -88,8 +88,10 @@ private:
         CTexture* texture;
         uint32_t bytes;
     };
-    // A captured list and the texture-coordinate set it holds.
+    // A captured list, the sub-mesh it was captured from and the
+    // texture-coordinate set it holds.
     struct SDisplayList {
+        const CAbsSubMesh* subMesh;
         uint32_t id;
         uint32_t channel;
     };
@@ -142,7 +144,10 @@ private:
     std::vector<SUsedTexture> mFrameListing;
 
     std::unordered_map<uint32_t, SDeviceTexture> mDeviceTextures; // by GL name
-    std::unordered_map<const CAbsSubMesh*, SDisplayList> mDisplayLists;
+    // In the order of their sub-meshes' addresses; the room is kept, so
+    // that capturing a list for a sub-mesh drawn for the first time takes
+    // nothing from the heap once the room has grown.
+    std::vector<SDisplayList> mDisplayLists;
 
     // Per panel: the pass being drawn and whether the panel camera's depth
     // was cleared.

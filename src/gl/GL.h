@@ -241,8 +241,9 @@ void glDeleteLists(GLuint list, GLsizei range);
 GLboolean glIsList(GLuint list);
 
 // Reading a list's triangles back: each answer is three object-space
-// positions (3 floats each) that stay valid while the list lives; false
-// when no triangle is left.
+// positions (3 floats each) that stay valid until a list is compiled or
+// the list is deleted (the lists share their storage, which a compile may
+// move); false when no triangle is left.
 struct ZglListCursor {
     GLuint list = 0;
     uint32_t draw = 0;

@@ -54,23 +54,41 @@ struct SGLVertexSource {
 };
 
 // One recorded draw call: every attribute of the vertices it uses copied
-// into the list's float store (offsets; -1 for an attribute not recorded),
-// indices rebased to those vertices.
+// into the list store's floats (offsets; -1 for an attribute not recorded),
+// their colours and its indices (rebased to those vertices) into the
+// store's own arrays.
 struct SGLListDraw {
     GLenum mode = GL_TRIANGLES;
+    uint32_t list = 0;                  // the id it was recorded for
     uint32_t vertexCount = 0;
-    uint32_t positionOffset = 0;        // 4 floats a vertex
+    size_t positionOffset = 0;          // 4 floats a vertex
     int64_t texCoordOffset = -1;        // 2 floats a vertex
     int64_t normalOffset = -1;          // 3 floats a vertex
     int64_t sizeOffset = -1;            // 2 floats a vertex
-    std::vector<uint32_t> colours;      // empty: colourWord for every vertex
+    int64_t colourOffset = -1;          // -1: colourWord for every vertex
     uint32_t colourWord = 0xFFFFFFFF;
-    std::vector<uint16_t> indices;      // empty: the vertices in order
+    size_t indexOffset = 0;
+    uint32_t indexCount = 0;            // 0: the vertices in order
 };
 
+// An id: free, or generated with its draws in the store.
 struct SGLDisplayList {
-    std::vector<float> floats;          // starts at the command pool's size
+    bool live = false;
+    uint32_t firstDraw = 0, drawCount = 0;
+    size_t floats = 0;                  // its draws' share of the store's floats
+};
+
+// The copies of every list in arrays the lists share, so that compiling a
+// list takes nothing from the heap once the arrays have grown to what the
+// lists need (a text changed, a mesh shown for the first time). A list
+// compiled appends its draws; one deleted or compiled again leaves its
+// draws behind until a later compile packs the live ones down in place.
+struct SGLListStore {
+    std::vector<float> floats;          // its first room is the command pool's size
+    std::vector<uint32_t> colours;
+    std::vector<uint16_t> indices;
     std::vector<SGLListDraw> draws;
+    size_t liveFloats = 0;              // the live lists' share of floats
 };
 
 struct SGLContext {
@@ -112,10 +130,12 @@ struct SGLContext {
     GLuint boundTexture = 0;
     GLenum textureMode = GL_MODULATE;
 
-    // Display lists: index = id; null = free id.
-    std::vector<std::unique_ptr<SGLDisplayList>> lists;
+    // Display lists: index = id.
+    std::vector<SGLDisplayList> lists;
+    SGLListStore listStore;
     GLuint compilingList = 0;
-    std::unique_ptr<SGLDisplayList> recording;
+    uint32_t recordingFirstDraw = 0;    // of the list being compiled
+    size_t recordingFirstFloat = 0;
 
     ZglStatistics statistics;
 };

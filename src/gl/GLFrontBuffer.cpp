@@ -4,7 +4,6 @@
 // written whatever names or links lie in the way.
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "gl/TgaWriter.h"
 #include "gl/GL.h"
@@ -22,10 +21,22 @@ bool zglWriteFrontBuffer(const char* hostName, std::string* error)
     for (const char* prefix : {"host0:", "host:"})
         if (name.compare(0, std::strlen(prefix), prefix) == 0) name.erase(0, std::strlen(prefix));
     if (name.empty()) return fail(std::string(hostName) + ": no file name");
+    // Encoded from the front buffer piece by piece as the file is written:
+    // a shot in a frame takes nothing from the heap.
+    struct SFrame {
+        uint32_t width, height;
+        const uint32_t* pixels;
+    } frame{};
     GLsizei width = 0, height = 0;
-    const uint32_t* pixels = zglGetFrontBuffer(&width, &height);
-    const std::vector<uint8_t> bytes = TgaWriter::Encode32(uint32_t(width), uint32_t(height), pixels);
-    if (bytes.empty()) return fail(std::string(hostName) + ": no frame to write");
-    if (!HostWriteWholeFile(name, bytes.data(), bytes.size(), why)) return fail(why);
+    frame.pixels = zglGetFrontBuffer(&width, &height);
+    frame.width = uint32_t(width);
+    frame.height = uint32_t(height);
+    const size_t size = frame.pixels ? TgaWriter::Encoded32Size(frame.width, frame.height) : 0;
+    if (size == 0) return fail(std::string(hostName) + ": no frame to write");
+    const auto fill = [](void* context, size_t offset, uint8_t* out, size_t count) {
+        const SFrame& f = *static_cast<const SFrame*>(context);
+        TgaWriter::Encode32Piece(f.width, f.height, f.pixels, offset, out, count);
+    };
+    if (!HostWriteWholeFile(name, size, fill, &frame, why)) return fail(why);
     return true;
 }

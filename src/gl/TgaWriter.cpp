@@ -1,12 +1,16 @@
 #include "gl/TgaWriter.h"
 
+#include <algorithm>
+
 #include "storage/Storage.h"
 
 namespace TgaWriter {
 namespace {
 
-std::vector<uint8_t> Header(uint32_t width, uint32_t height, bool mapped) {
-    std::vector<uint8_t> h(18, 0);
+constexpr size_t kHeaderSize = 18;
+
+void WriteHeader(uint8_t (&h)[kHeaderSize], uint32_t width, uint32_t height, bool mapped) {
+    std::fill(h, h + kHeaderSize, uint8_t(0));
     h[1] = mapped ? 1 : 0;
     h[2] = mapped ? 1 : 2;
     if (mapped) {
@@ -20,7 +24,12 @@ std::vector<uint8_t> Header(uint32_t width, uint32_t height, bool mapped) {
     h[15] = static_cast<uint8_t>(height >> 8);
     h[16] = mapped ? 8 : 32;
     h[17] = mapped ? 0x20 : 0x28; // top-left origin; 8 alpha bits
-    return h;
+}
+
+std::vector<uint8_t> Header(uint32_t width, uint32_t height, bool mapped) {
+    uint8_t h[kHeaderSize];
+    WriteHeader(h, width, height, mapped);
+    return std::vector<uint8_t>(h, h + kHeaderSize);
 }
 
 void PutColour(std::vector<uint8_t>& out, uint32_t c) {
@@ -36,10 +45,33 @@ bool Fits(uint32_t width, uint32_t height) { return width && height && width <= 
 
 std::vector<uint8_t> Encode32(uint32_t width, uint32_t height, const uint32_t* pixels) {
     if (!Fits(width, height) || !pixels) return {};
-    std::vector<uint8_t> out = Header(width, height, false);
-    out.reserve(out.size() + size_t(width) * height * 4);
-    for (size_t i = 0; i < size_t(width) * height; ++i) PutColour(out, pixels[i]);
+    std::vector<uint8_t> out(Encoded32Size(width, height));
+    Encode32Piece(width, height, pixels, 0, out.data(), out.size());
     return out;
+}
+
+size_t Encoded32Size(uint32_t width, uint32_t height) {
+    return Fits(width, height) ? kHeaderSize + size_t(width) * height * 4 : 0;
+}
+
+void Encode32Piece(uint32_t width, uint32_t height, const uint32_t* pixels, size_t offset, uint8_t* out,
+                   size_t count) {
+    const size_t end = std::min(offset + count, Encoded32Size(width, height));
+    if (offset < kHeaderSize && offset < end) {
+        uint8_t header[kHeaderSize];
+        WriteHeader(header, width, height, false);
+        const size_t n = std::min(kHeaderSize, end) - offset;
+        std::copy(header + offset, header + offset + n, out);
+        out += n;
+        offset += n;
+    }
+    // Each pixel as blue, green, red and alpha.
+    for (; offset < end; ++offset) {
+        const size_t byte = offset - kHeaderSize;
+        const uint32_t c = pixels[byte / 4];
+        static constexpr int kShifts[4] = {16, 8, 0, 24};
+        *out++ = static_cast<uint8_t>(c >> kShifts[byte % 4]);
+    }
 }
 
 std::vector<uint8_t> Encode8(uint32_t width, uint32_t height, const uint8_t* indices, const uint32_t* palette256) {

@@ -47,11 +47,14 @@ public:
     {
         if (number == mControllerNum) return;
         mControllerNum = number;
-        ++sNumberChanges;
+        CountIndexChange();
     }
-    // Counts the changes of any controller's number: the input manager's
-    // index of its controllers by number is stale once it moves.
-    static uint64_t GetNumberChanges() { return sNumberChanges; }
+    // Counts what makes an input manager's index of its controllers by
+    // number stale: a change of any controller's number, and any manager's
+    // joins and leaves (the manager counts those here). One count, so that
+    // a delivery asks once after each handler whether anything moved.
+    static uint64_t GetIndexChanges() { return sIndexChanges; }
+    static void CountIndexChange() { ++sIndexChanges; }
 
     // The sink operations are the handlers.
     bool HandleEvent(CMouseEvent& event, CMouseEventSource* source) final { return OnMouseEvent(event, source); }
@@ -68,5 +71,5 @@ public:
 
 private:
     uint32_t mControllerNum = 0;
-    static inline uint64_t sNumberChanges = 0;
+    static inline uint64_t sIndexChanges = 0;
 };

@@ -82,8 +82,9 @@ public:
 
     virtual float GetX() const = 0;
     virtual float GetY() const = 0;
-    // The pad's 0-based device index.
-    virtual uint32_t GetJoystickIndex() const { return 0; }
+    // The pad's 0-based device index, a plain field: the input manager reads
+    // it for every stick event it delivers.
+    uint32_t GetJoystickIndex() const { return mJoystickIndex; }
     // 0 the left stick, 1 the right stick.
     virtual uint32_t GetStickIndex() const { return 0; }
     virtual float GetAxis3() const { return 0.0f; }
@@ -91,41 +92,46 @@ public:
     virtual float GetAxis5() const { return 0.0f; }
     virtual float GetAxis6() const { return 0.0f; }
 
+    uint32_t mJoystickIndex = 0;
+
 protected:
     const SJoystickAxes* mpPlainAxes = nullptr;
 };
 
-// A pad or mouse button going down or up.
+// A pad or mouse button going down or up. The four values are plain
+// fields: the input manager reads the kind and the index of every button
+// event it delivers, and handlers read the button and its state.
 class CButtonEvent : public CInputEvent {
 public:
     enum : uint32_t { kDeviceJoystick = 1 };  // any other kind is a mouse
 
     ~CButtonEvent() override = default;
-    virtual uint32_t GetDeviceKind() const = 0;
-    virtual uint32_t GetButton() const = 0;
+    uint32_t GetDeviceKind() const { return mDeviceKind; }
+    uint32_t GetButton() const { return mButton; }
     // 1 for a press, anything else a release.
-    virtual uint8_t IsPressed() const = 0;
-    virtual uint32_t GetDeviceIndex() const = 0;
+    uint8_t IsPressed() const { return mPressed; }
+    uint32_t GetDeviceIndex() const { return mDeviceIndex; }
+
+    uint32_t mDeviceKind = 0;
+    uint32_t mDeviceIndex = 0;
+    uint32_t mButton = 0;
+    uint8_t mPressed = 0;
+
+protected:
+    CButtonEvent() = default;
 };
 
 class CStdButtonEvent : public CButtonEvent {
 public:
     CStdButtonEvent() = default;
     CStdButtonEvent(uint32_t deviceKind, uint32_t deviceIndex, uint32_t button, uint8_t pressed)
-        : mDeviceKind(deviceKind), mDeviceIndex(deviceIndex), mButton(button), mPressed(pressed)
     {
+        mDeviceKind = deviceKind;
+        mDeviceIndex = deviceIndex;
+        mButton = button;
+        mPressed = pressed;
     }
     ~CStdButtonEvent() override = default;
-
-    uint32_t GetDeviceKind() const override { return mDeviceKind; }
-    uint32_t GetButton() const override { return mButton; }
-    uint8_t IsPressed() const override { return mPressed; }
-    uint32_t GetDeviceIndex() const override { return mDeviceIndex; }
-
-    uint32_t mDeviceKind = 0;
-    uint32_t mDeviceIndex = 0;
-    uint32_t mButton = 0;
-    uint8_t mPressed = 0;
 };
 
 class CMouseEvent : public CInputEvent {
@@ -133,8 +139,11 @@ public:
     ~CMouseEvent() override = default;
     virtual float GetX() const = 0;
     virtual float GetY() const = 0;
-    virtual uint32_t GetMouseIndex() const { return 0; }
+    // A plain field: the input manager reads it for every motion event.
+    uint32_t GetMouseIndex() const { return mMouseIndex; }
     virtual float GetWheel() const { return 0.0f; }
+
+    uint32_t mMouseIndex = 0;
 };
 
 // A key going down or up; the key code indexes the keyboard's key tables.
@@ -153,7 +162,7 @@ public:
     ~CKeyboardEvent() override = default;
 
     // There is one keyboard index.
-    virtual uint32_t GetKeyboardIndex() const { return 0; }
+    uint32_t GetKeyboardIndex() const { return 0; }
     // The key's character from the shifted map when Shift is held, else the
     // unshifted one; 0 for keys without a character.
     char GetCharacter() const;

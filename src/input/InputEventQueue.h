@@ -20,7 +20,7 @@ public:
     {
         // Every event of a frame passes here: the ring's place is a mask,
         // and growing is out of line.
-        if (mCount == mSlots.size()) Grow();
+        if (mCount == mCapacity) Grow();
         mSlots[(mHead + mCount) & mMask] = event;
         ++mCount;
     }
@@ -44,11 +44,13 @@ private:
         for (size_t i = 0; i < mCount; ++i) slots[i] = (*this)[i];
         mSlots.swap(slots);
         mHead = 0;
-        mMask = mSlots.size() - 1;
+        mCapacity = mSlots.size();
+        mMask = mCapacity - 1;
     }
 
     std::vector<CInputEvent*> mSlots;
     size_t mHead = 0;
     size_t mCount = 0;
+    size_t mCapacity = 0;  // the slots' count
     size_t mMask = 0;
 };

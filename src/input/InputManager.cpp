@@ -1,6 +1,7 @@
 #include "input/InputManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/ClassManager.h"
 #include "core/Configuration.h"
@@ -72,40 +73,49 @@ inline bool CInputManager::Offer(const ControllerSet& set, const std::vector<CIn
     // see Relist) and skips those that left meanwhile. Until then only the
     // members of the index's number are visited. Nothing is copied, so
     // delivering an event takes nothing from the heap.
+    const uint64_t changesAtStart = CInputController::GetIndexChanges();
+    if (byNumber.changes != changesAtStart) Reindex(list, byNumber, changesAtStart);
+    const SByNumber* entry;
+    const SByNumber* end;
+    if (index < kQuickNumbers) {
+        entry = byNumber.start[index];
+        end = byNumber.start[index + 1];
+    } else {
+        entry = byNumber.start[kQuickNumbers];
+        end = byNumber.entries.data() + byNumber.entries.size();
+        while (entry != end && entry->number < index) ++entry;
+        const SByNumber* last = entry;
+        while (last != end && last->number == index) ++last;
+        end = last;
+    }
+    if (entry == end) return true;
     CInputController* const* members = list.data();
     const size_t count = list.size();
-    const uint64_t changesAtStart = mMembershipChanges;
-    const uint64_t numbersAtStart = CInputController::GetNumberChanges();
-    if (byNumber.membershipChanges != changesAtStart || byNumber.numberChanges != numbersAtStart)
-        Reindex(list, byNumber, changesAtStart, numbersAtStart);
-    const SByNumber* entry = byNumber.entries.data();
-    const SByNumber* const end = entry + byNumber.entries.size();
-    while (entry != end && entry->number < index) ++entry;
-    for (; entry != end && entry->number == index; ++entry) {
+    for (;;) {
+        // The index may be made again during the call: nothing of it is
+        // read after a change.
+        const uint32_t place = entry->place;
         if (!call(entry->controller)) return false;
-        // The index may have been made again: nothing of it is read after
-        // a change.
-        if (mMembershipChanges != changesAtStart || CInputController::GetNumberChanges() != numbersAtStart)
-            return OfferFrom(set, members, entry->place + 1, count, changesAtStart, index, call);
+        if (CInputController::GetIndexChanges() != changesAtStart)
+            return OfferFrom(set, members, place + 1, count, index, call);
+        if (++entry == end) return true;
     }
-    return true;
 }
 
 template <class TCall>
 bool CInputManager::OfferFrom(const ControllerSet& set, CInputController* const* members, size_t place, size_t count,
-                              uint64_t changesAtStart, uint32_t index, TCall call)
+                              uint32_t index, TCall call)
 {
     for (size_t i = place; i < count; ++i) {
         CInputController* controller = members[i];
-        if (mMembershipChanges != changesAtStart && !set.count(controller)) continue;
+        if (!set.count(controller)) continue;
         if (controller->GetControllerNum() != index) continue;
         if (!call(controller)) return false;
     }
     return true;
 }
 
-void CInputManager::Reindex(const std::vector<CInputController*>& list, SNumberIndex& byNumber,
-                            uint64_t membershipChanges, uint64_t numberChanges)
+void CInputManager::Reindex(const std::vector<CInputController*>& list, SNumberIndex& byNumber, uint64_t changes)
 {
     // An insertion sort keeps the set's order among equal numbers and
     // takes nothing from the heap once the entries have grown.
@@ -117,8 +127,13 @@ void CInputManager::Reindex(const std::vector<CInputController*>& list, SNumberI
         for (size_t i = entries.size() - 1; i > 0 && entries[i - 1].number > entry.number; --i)
             std::swap(entries[i - 1], entries[i]);
     }
-    byNumber.membershipChanges = membershipChanges;
-    byNumber.numberChanges = numberChanges;
+    const SByNumber* first = entries.data();
+    const SByNumber* const end = first + entries.size();
+    for (uint32_t number = 0; number <= kQuickNumbers; ++number) {
+        while (first != end && first->number < number) ++first;
+        byNumber.start[number] = first;
+    }
+    byNumber.changes = changes;
 }
 
 CInputManager::~CInputManager() { DestroyDevices(); }
@@ -404,21 +419,56 @@ int32_t CInputManager::DispatchEvents()
     };
     for (int q = 0; q < 4; ++q) take(q);
 
+    // The merge takes the earliest held event, a tie going to the earlier
+    // queue. Its scan also notes what a run needs: while one queue's events
+    // are delivered the other queues' held events stay as they are, so the
+    // merge would take that queue's next event again exactly when it is
+    // earlier than what the scan had chosen before reaching that queue, and
+    // no later queue holds an earlier one (times that are not numbers
+    // compare as the scan compares them). Such a run is delivered without
+    // scanning again.
+    const auto deliverRun = [&](int q, int earlier, float notAfter, auto deliver) {
+        const bool bounded = earlier >= 0;
+        const float before = bounded ? held[earlier]->mTime : 0.0f;
+        CInputEvent* event = held[q];
+        do {
+            deliver(*event);
+            Release(event);
+            take(q);
+            event = held[q];
+        } while (event && (!bounded || event->mTime < before) && !(notAfter < event->mTime));
+    };
     for (;;) {
         int next = -1;
+        int earlier = -1;
+        float notAfter = std::numeric_limits<float>::infinity();
         for (int q = 0; q < 4; ++q) {
-            if (held[q] && (next < 0 || held[q]->mTime < held[next]->mTime)) next = q;
+            if (!held[q]) continue;
+            if (next < 0 || held[q]->mTime < held[next]->mTime) {
+                earlier = next;
+                next = q;
+                notAfter = std::numeric_limits<float>::infinity();
+            } else if (held[q]->mTime < notAfter) {
+                notAfter = held[q]->mTime;
+            }
         }
         if (next < 0) break;
-        CInputEvent* event = held[next];
         switch (next) {
-        case 0: DeliverJoystick(static_cast<CJoystickEvent&>(*event)); break;
-        case 1: DeliverMouse(static_cast<CMouseEvent&>(*event)); break;
-        case 2: DeliverKeyboard(static_cast<CKeyboardEvent&>(*event)); break;
-        default: DeliverButton(static_cast<CButtonEvent&>(*event)); break;
+        case 0:
+            deliverRun(0, earlier, notAfter,
+                       [&](CInputEvent& e) { DeliverJoystick(static_cast<CJoystickEvent&>(e)); });
+            break;
+        case 1:
+            deliverRun(1, earlier, notAfter, [&](CInputEvent& e) { DeliverMouse(static_cast<CMouseEvent&>(e)); });
+            break;
+        case 2:
+            deliverRun(2, earlier, notAfter,
+                       [&](CInputEvent& e) { DeliverKeyboard(static_cast<CKeyboardEvent&>(e)); });
+            break;
+        default:
+            deliverRun(3, earlier, notAfter, [&](CInputEvent& e) { DeliverButton(static_cast<CButtonEvent&>(e)); });
+            break;
         }
-        Release(event);
-        take(next);
     }
     return 0;
 }
@@ -435,7 +485,7 @@ void CInputManager::EvictTransient(ControllerSet& set)
         }
         controller->LowerActivation();
         it = set.erase(it);
-        ++mMembershipChanges;
+        CInputController::CountIndexChange();
     }
     Relist(set);
 }
@@ -460,7 +510,7 @@ void CInputManager::Join(ControllerSet& set, uint8_t& exclusiveFlag, CInputContr
 {
     if (exclusive || exclusiveFlag) EvictTransient(set);
     set.insert(controller);
-    ++mMembershipChanges;
+    CInputController::CountIndexChange();
     Relist(set);
     controller->RaiseActivation();
     exclusiveFlag = exclusive ? 1 : 0;
@@ -506,7 +556,7 @@ int32_t CInputManager::AddInputSink(CInputController* controller)
 void CInputManager::Leave(ControllerSet& set, CInputController* controller)
 {
     if (!set.erase(controller)) return;
-    ++mMembershipChanges;
+    CInputController::CountIndexChange();
     Relist(set);
     controller->LowerActivation();
 }

@@ -222,11 +222,15 @@ private:
     // cannot have moved), queued.
     [[gnu::always_inline]] float PollStamp()
     {
+        // Valid only while polling: cleared when a poll starts and ends.
+        if (mStampValid) return mStamp;
+        return ReadStamp();
+    }
+    float ReadStamp()
+    {
         if (!mPolling) return GetGameTime();
-        if (!mStampValid) {
-            mStamp = GetGameTime();
-            mStampValid = 1;
-        }
+        mStamp = GetGameTime();
+        mStampValid = 1;
         return mStamp;
     }
     [[gnu::always_inline]] void QueueHandedOver(CJoystickEvent& event) { Stamped(mJoystickEvents, event); }
@@ -257,16 +261,22 @@ private:
     };
     // A set's members ordered by number, those of one number in the set's
     // order, each with its place in the set's list; made again when a
-    // member joins or leaves or any controller's number changes.
+    // member joins or leaves or any controller's number changes. Where the
+    // members of each of the first kQuickNumbers numbers begin is kept, so
+    // a delivery finds its controllers without a search.
     struct SByNumber {
         uint32_t number;
         uint32_t place;
         CInputController* controller;
     };
+    static constexpr uint32_t kQuickNumbers = 8;
     struct SNumberIndex {
         std::vector<SByNumber> entries;
-        uint64_t membershipChanges = UINT64_MAX;
-        uint64_t numberChanges = UINT64_MAX;
+        // start[n]: the first entry whose number is n or more (into
+        // entries, made with them).
+        const SByNumber* start[kQuickNumbers + 1] = {};
+        // CInputController::GetIndexChanges() when it was made.
+        uint64_t changes = UINT64_MAX;
     };
     // Offers the event to each controller of the set whose number equals
     // the index, until one consumes it; true when nobody consumed it. The
@@ -281,9 +291,8 @@ private:
     // left skipped, each one's number looked at as it is reached.
     template <class TCall>
     bool OfferFrom(const ControllerSet& set, CInputController* const* members, size_t place, size_t count,
-                   uint64_t changesAtStart, uint32_t index, TCall call);
-    static void Reindex(const std::vector<CInputController*>& list, SNumberIndex& byNumber, uint64_t membershipChanges,
-                        uint64_t numberChanges);
+                   uint32_t index, TCall call);
+    static void Reindex(const std::vector<CInputController*>& list, SNumberIndex& byNumber, uint64_t changes);
     static void Release(CInputEvent* event);
     void ReleaseQueuedEvents();
     // Inserts and counts; the exclusive flag of the set is set or cleared.
@@ -321,8 +330,6 @@ private:
     // Walks of a controller list under way (nested when a handler makes a
     // device send at once).
     uint32_t mWalks = 0;
-    // Counts every join and leave of the joystick, mouse and keyboard sets.
-    uint64_t mMembershipChanges = 0;
     uint8_t mbJoystickExclusive = 0;
     uint8_t mbMouseExclusive = 0;
     uint8_t mbKeyboardExclusive = 0;

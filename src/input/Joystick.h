@@ -55,11 +55,15 @@ public:
     // exponent, the sign restored, times the scale.
     float ApplyAxisResponse(uint32_t stick, float value) const
     {
-        // A stick without a curve and with a power of one is only scaled:
-        // the general shaping gives the same bits (the magnitude is the
-        // value's, its sign restored), so the pad's poll takes it in line.
-        if (stick <= 1 && mCurve[stick].empty() && mExponent[stick] == 1.0f) return value * mScale[stick];
+        if (IsOnlyScaled(stick)) return value * mScale[stick];
         return ShapeAxis(stick, value);
+    }
+    // A stick without a curve and with a power of one is only scaled: the
+    // general shaping gives the same bits as value * scale (the magnitude
+    // is the value's, its sign restored), so the pad's poll takes it in line.
+    bool IsOnlyScaled(uint32_t stick) const
+    {
+        return stick <= 1 && mCurve[stick].empty() && mExponent[stick] == 1.0f;
     }
 
     uint32_t GetDeviceIndex() const { return mDeviceIndex; }

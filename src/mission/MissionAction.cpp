@@ -2,6 +2,7 @@
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "core/NamedObjectCache.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "media/catalog/CatalogManager.h"
@@ -27,7 +28,10 @@ int32_t CScriptAction::SetContext(CActionContext* context)
 int32_t CScriptAction::Execute()
 {
     if (mpContext && mpContext->Apply() != 0) Log(6, "Unable to set action context for script.");
-    CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
+    // One cache for every script action: most run once (a mission's timed
+    // event), so each would otherwise look the engine up by name.
+    static CNamedObjectCache<CScriptEngine>& engines = *new CNamedObjectCache<CScriptEngine>("ScriptEngine");
+    CScriptEngine* engine = engines.Get();
     for (const std::string& line : mLines) {
         if (!engine) break;
         std::string errorText;

@@ -41,6 +41,23 @@ CProjectileCtrl::CProjectileCtrl()
     // The owners and targets of projectiles are actors of every kind:
     // crafts, turrets and other simple AI actors all fire.
     JoinDatabase();
+    ReserveRoom(RoomFor(GetMaxProjectiles()));
+}
+
+uint32_t CProjectileCtrl::RoomFor(uint32_t maxProjectiles)
+{
+    // The cap binds the AI alone; the player's shots and the rest get as
+    // much again as the pool keeps.
+    return kProjectilePoolLimit + maxProjectiles;
+}
+
+void CProjectileCtrl::ReserveRoom(uint32_t count)
+{
+    mInPlay.reserve(count);
+    mFliesStraight.reserve(count);
+    mRetired.reserve(count);
+    mPass.reserve(count);
+    mPassFliesStraight.reserve(count);
 }
 
 CProjectileCtrl::~CProjectileCtrl()

@@ -29,6 +29,15 @@ public:
     // Retires every projectile, leaves the database, detaches the redirector.
     ~CProjectileCtrl() override;
 
+    // The most projectiles its lists hold without growing: the pool's limit
+    // of spent projectiles plus the cap on the AI's bolts in flight, so that
+    // no frame of a busy fight takes memory for them.
+    static uint32_t RoomFor(uint32_t maxProjectiles);
+    // Makes room in every list for that many projectiles in play (never
+    // less than there is).
+    void ReserveRoom(uint32_t count);
+    size_t GetRoom() const { return mInPlay.capacity(); }
+
     static uint32_t GetStaticClassID() { return kClassID; }
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CController::IsKindOf(classID); }

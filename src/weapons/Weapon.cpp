@@ -295,6 +295,7 @@ void CWeapon::Reset()
     mFireDelay = 0.0f;
     mFireRequestTime = 0.0f;
     mbDelayedShotPending = false;
+    TellFireWatcher();
 }
 
 void CWeapon::SetEmitter(CGameObject* emitter)
@@ -384,6 +385,7 @@ void CWeapon::ReadProperties(CClassInfoDetails* details)
     if ((value = FindDetail("volleyfirerate"))) interval(*value, mVolleyInterval);
     if ((value = FindDetail("volleysize"))) mVolleySize = ReadUnsigned(*value);
     if ((value = FindDetail("firedelaytime"))) mFireDelay = value->AsFloat();
+    TellFireWatcher();
 }
 
 void CWeapon::SetProperty(const std::string& key, const CValue& value)
@@ -474,11 +476,23 @@ bool CWeapon::NeedsUpdate()
            mFireDelay > 0.0f;
 }
 
+void CWeapon::SetContinuousFireInterval(float ms)
+{
+    mContinuousFireInterval = ms;
+    TellFireWatcher();
+}
+
+void CWeapon::TellFireWatcher()
+{
+    if (mpFireWatcher) mpFireWatcher->NoteHeldFireDue(this);
+}
+
 int32_t CWeapon::Fire(float time)
 {
     const int32_t result = PressTrigger(time);
     // The manager's frame walks only the weapons whose fire is under way.
     if (mpFireWatcher && !mbFireListed && IsFireUnderway()) mpFireWatcher->ListFiringWeapon(this);
+    TellFireWatcher();
     return result;
 }
 
@@ -538,6 +552,7 @@ int32_t CWeapon::EndFire(float)
 {
     if (mbTriggerHeld && HasRepeatingFireItems()) PlayFireEndSound();
     mbTriggerHeld = false;
+    TellFireWatcher();
     return 0;
 }
 
@@ -596,8 +611,14 @@ void CWeapon::Update(float time)
 {
     // Most frames of held fire have no shot due and nothing to start: told
     // from the weapon's own fields before the emitter is visited. The steps
-    // below would do nothing either.
+    // would do nothing either.
     if (IsHeldFireWaiting(time)) return;
+    AdvanceFire(time);
+    TellFireWatcher();
+}
+
+void CWeapon::AdvanceFire(float time)
+{
     if (!mpEmitterObject || !mpEmitterObject->GetNode()) return;
     if ((time - mFireRequestTime) * 0.001f <= mFireDelay) return;
     if (HasRepeatingFireItems() && !mbLoopStarted) {
@@ -1025,5 +1046,10 @@ void FreeProjectilePool()
 
 uint32_t GetPooledProjectileCount() { return Pools().projectileCount; }
 
-void SetMaxProjectiles(uint32_t count) { gMaxProjectiles = count; }
+void SetMaxProjectiles(uint32_t count)
+{
+    gMaxProjectiles = count;
+    // The controller's lists make room for the new cap now, not in a frame.
+    if (CProjectileCtrl* projectiles = Projectiles()) projectiles->ReserveRoom(CProjectileCtrl::RoomFor(count));
+}
 uint32_t GetMaxProjectiles() { return gMaxProjectiles; }

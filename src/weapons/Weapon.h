@@ -111,7 +111,7 @@ public:
     // --- Firing ---
     void SetFireInterval(float ms) { mFireInterval = ms; }
     float GetFireInterval() const { return mFireInterval; }
-    void SetContinuousFireInterval(float ms) { mContinuousFireInterval = ms; }
+    void SetContinuousFireInterval(float ms);
     float GetContinuousFireInterval() const { return mContinuousFireInterval; }
     void SetVolleyFireInterval(float ms) { mVolleyInterval = ms; }
     float GetVolleyFireInterval() const { return mVolleyInterval; }
@@ -127,9 +127,14 @@ public:
     // fields only.
     bool IsHeldFireWaiting(float time) const
     {
-        return mbTriggerHeld && !mbVolleyInProgress && !mbDelayedShotPending &&
-               (mbLoopStarted || mRepeatingFireItems.empty()) && std::isfinite(mContinuousFireInterval) &&
-               mContinuousFireInterval > 0.0f && !(mLastFireTime + mContinuousFireInterval <= time);
+        return HoldsFireBetweenShots() && !(mLastFireTime + mContinuousFireInterval <= time);
+    }
+    // The time before which `IsHeldFireWaiting` holds, or minus infinity
+    // when it does not hold at all: the weapons manager keeps it, so that its
+    // frame passes a waiting weapon without reading the weapon.
+    float GetHeldFireDue() const
+    {
+        return HoldsFireBetweenShots() ? mLastFireTime + mContinuousFireInterval : -HUGE_VALF;
     }
     // The weapons manager whose frame walks this weapon while its fire is
     // under way, or none; the weapon tells it when a press gets fire under
@@ -189,8 +194,20 @@ public:
 private:
     friend class CWeaponsManager;
 
+    // Held fire alone, its loop sound started (or none), at a usable rate.
+    bool HoldsFireBetweenShots() const
+    {
+        return mbTriggerHeld && !mbVolleyInProgress && !mbDelayedShotPending &&
+               (mbLoopStarted || mRepeatingFireItems.empty()) && std::isfinite(mContinuousFireInterval) &&
+               mContinuousFireInterval > 0.0f;
+    }
+    // The watching manager learns the held-fire due time again; every
+    // operation that changes the fire fields ends with it.
+    void TellFireWatcher();
     // The trigger press itself (`Fire` then tells the manager).
     int32_t PressTrigger(float time);
+    // The steps of `Update`.
+    void AdvanceFire(float time);
     void UpdateVolley(float time);
     // Launches the first shot of a delayed request once its delay is over.
     void LaunchDelayedShot(float time);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kWeaponsAhead = 4;
-
 // The owner neither hidden nor disabled: it fires held weapons and looks
 // for boresight targets.
 bool IsOwnerActive(CTargeter* targeter) { return !targeter->HasTargetFlag() && targeter->GetTargetType() != 0; }
@@ -175,7 +173,7 @@ void CWeaponsManager::WatchWeapons()
             weapon->mpFireWatcher = this;
             weapon->mFireWatchSlot = slot;
             weapon->mbFireListed = weapon->IsFireUnderway();
-            if (weapon->mbFireListed) mFiring.push_back(slot);
+            if (weapon->mbFireListed) mFiring.push_back({slot, weapon->GetHeldFireDue()});
         }
     }
     mWatchedListsSerial = GetUpdateListsSerial();
@@ -188,9 +186,19 @@ void CWeaponsManager::ListFiringWeapon(CWeapon* weapon)
     if (mbWalkEveryGroup || weapon->mbFireListed || slot >= mWatched.size() || mWatched[slot].weapon != weapon ||
         !mWatched[slot].targeter)
         return;
-    mFiring.insert(std::lower_bound(mFiring.begin(), mFiring.end(), slot), slot);
+    const SFiringWeapon listed{slot, weapon->GetHeldFireDue()};
+    mFiring.insert(std::lower_bound(mFiring.begin(), mFiring.end(), listed), listed);
     weapon->mbFireListed = true;
     ++mFiringEdits;
+}
+
+void CWeaponsManager::NoteHeldFireDue(const CWeapon* weapon)
+{
+    if (!weapon->mbFireListed) return;
+    const uint32_t slot = weapon->mFireWatchSlot;
+    const auto listed = std::lower_bound(mFiring.begin(), mFiring.end(), SFiringWeapon{slot, 0.0f});
+    if (listed != mFiring.end() && listed->slot == slot && mWatched[slot].weapon == weapon)
+        listed->heldFireDue = weapon->GetHeldFireDue();
 }
 
 void CWeaponsManager::ForgetWatchedWeapon(CWeapon* weapon)
@@ -198,8 +206,8 @@ void CWeaponsManager::ForgetWatchedWeapon(CWeapon* weapon)
     const uint32_t slot = weapon->mFireWatchSlot;
     if (slot < mWatched.size() && mWatched[slot].weapon == weapon) {
         mWatched[slot].weapon = nullptr;
-        const auto listed = std::lower_bound(mFiring.begin(), mFiring.end(), slot);
-        if (weapon->mbFireListed && listed != mFiring.end() && *listed == slot) {
+        const auto listed = std::lower_bound(mFiring.begin(), mFiring.end(), SFiringWeapon{slot, 0.0f});
+        if (weapon->mbFireListed && listed != mFiring.end() && listed->slot == slot) {
             mFiring.erase(listed);
             ++mFiringEdits;
         }
@@ -210,15 +218,24 @@ void CWeaponsManager::ForgetWatchedWeapon(CWeapon* weapon)
     mbWatchStale = true;
 }
 
+size_t CWeaponsManager::NextDueFiringWeapon(size_t from, float now) const
+{
+    const SFiringWeapon* listed = mFiring.data();
+    const size_t count = mFiring.size();
+    while (from < count && now < listed[from].heldFireDue) ++from;
+    return from;
+}
+
 void CWeaponsManager::UpdateFiringWeapons(float now)
 {
     bool ended = false;
     uint32_t edits = mFiringEdits;
     for (size_t i = 0; i < mFiring.size();) {
-        // The weapons are scattered objects: the first line of each, all
-        // that most frames read, is fetched a few weapons ahead.
-        if (i + kWeaponsAhead < mFiring.size()) __builtin_prefetch(mWatched[mFiring[i + kWeaponsAhead]].weapon);
-        const uint32_t slot = mFiring[i];
+        // Held fire between shots (most weapons in most frames) is passed by
+        // its kept due time, without reading the weapon.
+        i = NextDueFiringWeapon(i, now);
+        if (i == mFiring.size()) break;
+        const uint32_t slot = mFiring[i].slot;
         const auto [weapon, targeter] = mWatched[slot];
         if (!weapon->IsFireUnderway()) {
             ended = true;
@@ -236,7 +253,8 @@ void CWeaponsManager::UpdateFiringWeapons(float now)
             // A shot or an event sink listed, forgot or took out weapons:
             // go on after this slot, and look at every weapon at the end.
             edits = mFiringEdits;
-            i = static_cast<size_t>(std::upper_bound(mFiring.begin(), mFiring.end(), slot) - mFiring.begin());
+            i = static_cast<size_t>(std::upper_bound(mFiring.begin(), mFiring.end(), SFiringWeapon{slot, 0.0f}) -
+                                    mFiring.begin());
             ended = true;
             continue;
         }
@@ -245,8 +263,8 @@ void CWeaponsManager::UpdateFiringWeapons(float now)
     }
     if (!ended) return;
     // The weapons whose fire ended leave the list until a press lists them.
-    std::erase_if(mFiring, [this](uint32_t slot) {
-        CWeapon* weapon = mWatched[slot].weapon;
+    std::erase_if(mFiring, [this](const SFiringWeapon& listed) {
+        CWeapon* weapon = mWatched[listed.slot].weapon;
         if (weapon->IsFireUnderway()) return false;
         weapon->mbFireListed = false;
         return true;
@@ -417,9 +435,9 @@ void CWeaponsManager::ForgetTargeter(const CTargeter* targeter)
     for (SWatchedWeapon& watched : mWatched)
         if (watched.targeter == targeter) watched.targeter = nullptr;
     const size_t firing = mFiring.size();
-    std::erase_if(mFiring, [this](uint32_t slot) {
-        if (mWatched[slot].targeter) return false;
-        mWatched[slot].weapon->mbFireListed = false;
+    std::erase_if(mFiring, [this](const SFiringWeapon& listed) {
+        if (mWatched[listed.slot].targeter) return false;
+        mWatched[listed.slot].weapon->mbFireListed = false;
         return true;
     });
     if (mFiring.size() != firing) ++mFiringEdits;

@@ -133,6 +133,9 @@ public:
     void ListFiringWeapon(CWeapon* weapon);
     // The weapon leaves its group (back to the pool or deleted).
     void ForgetWatchedWeapon(CWeapon* weapon);
+    // The weapon's fire fields changed: its slot keeps its new held-fire
+    // due time.
+    void NoteHeldFireDue(const CWeapon* weapon);
 
 private:
     template <class T>
@@ -151,6 +154,9 @@ private:
     void SendPowerup(uint8_t kind, CCraft* craft);
     // The weapons of the update lists with fire under way get their update.
     void UpdateFiringWeapons(float now);
+    // The first listed weapon from that index on whose held fire is not
+    // waiting at the time, or the list's size.
+    size_t NextDueFiringWeapon(size_t from, float now) const;
     // The same by walking every registered group.
     void UpdateFiringWeaponsOfEveryGroup(float now);
     // Every weapon of the registered groups' update lists gets its slot.
@@ -173,7 +179,15 @@ private:
         CTargeter* targeter;
     };
     std::vector<SWatchedWeapon> mWatched;
-    std::vector<uint32_t> mFiring;  // slots, ascending
+    // A listed weapon's slot and its held-fire due time, which the weapon
+    // keeps true (`CWeapon::GetHeldFireDue`): before it the weapon waits for
+    // its next shot, and the walk passes it without reading it.
+    struct SFiringWeapon {
+        uint32_t slot;
+        float heldFireDue;
+        bool operator<(const SFiringWeapon& other) const { return slot < other.slot; }
+    };
+    std::vector<SFiringWeapon> mFiring;  // by slot, ascending
     uint32_t mFiringEdits = 0;      // changes of mFiring from outside the walk
     uint32_t mWatchedListsSerial = 0;
     bool mbWatchStale = true;

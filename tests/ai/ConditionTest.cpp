@@ -181,6 +181,10 @@ TEST_F(ConditionTest, SearchedBandsAnswerAsTheirOwnTests)
         const std::vector<CCondition*> list = {range.get()};
         const bool searched = CTransitionSearch(&State()).FindFirst(list, true) != nullptr;
         EXPECT_EQ(searched, range->Test(&State())) << c.what;
+        CSearchBands bands;
+        bands.Copy(list);
+        const bool packed = CTransitionSearch(&State()).FindFirstFiring(bands, list) != nullptr;
+        EXPECT_EQ(packed, searched) << c.what << ", from the band table";
     }
     EXPECT_EQ(CWithinRangeCondition::SearchTestOf(CWithoutRangeTarget2Condition()), CCondition::kOwnTest);
 }
@@ -215,6 +219,68 @@ TEST_F(ConditionTest, ABandAfterAConditionThatChangesTheTargetMeasuresTheNewTarg
     Register(brain);
     EXPECT_TRUE(SwitchedToB()) << "the second band measures the close target";
     EXPECT_EQ(craft->GetTarget(), close);
+}
+
+// A thinker's search reads its exit bands from a packed copy: each setter
+// of a band, used after the transition was added and the thinker searched,
+// and a transition added later, are searched as they now stand.
+TEST_F(ConditionTest, TheSearchFollowsABandSetAfterItsTransitionWasAdded)
+{
+    // 100 ahead and 50 above: 111.8 away in space, 100 in the plane.
+    craft->SetTarget(AddTarget("foe", kAffiliationHostile, CVector3(0.0f, -900.0f, 50.0f)));
+    auto* range = ToB(new CWithinRangeCondition());
+    range->SetFarRangeSquared(10.0f * 10.0f);
+    a->AddExitTransition(range);
+    Register(brain);
+    ASSERT_FALSE(SwitchedToB());
+    struct SStep {
+        const char* what;
+        void (*edit)(CWithinRangeCondition&);
+        bool switches;
+    };
+    const SStep steps[] = {
+        {"far bound widened", [](CWithinRangeCondition& c) { c.SetFarRangeSquared(200.0f * 200.0f); }, true},
+        {"near bound past the target", [](CWithinRangeCondition& c) { c.SetNearRangeSquared(150.0f * 150.0f); },
+         false},
+        {"near bound just short of it", [](CWithinRangeCondition& c) { c.SetNearRangeSquared(105.0f * 105.0f); },
+         true},
+        {"measured in the plane", [](CWithinRangeCondition& c) { c.SetTwoDimensional(true); }, false},
+    };
+    for (const SStep& step : steps) {
+        step.edit(*range);
+        EXPECT_EQ(SwitchedToB(), step.switches) << step.what;
+        if (brain->GetCurrentThinker() != a) BackToA();
+    }
+    auto* wide = ToB(new CWithinRangeCondition());
+    wide->SetFarRangeSquared(1000.0f * 1000.0f);
+    a->AddExitTransition(wide);
+    EXPECT_TRUE(SwitchedToB()) << "a band added after the searches";
+}
+
+// A condition tested before a band may set that band: the band is searched
+// as set, in the same search.
+TEST_F(ConditionTest, ABandSetByAConditionBeforeItInTheSameSearchIsSearchedAsSet)
+{
+    class CWiden : public CCondition {
+    public:
+        explicit CWiden(CWithinRangeCondition* range) : mpRange(range) {}
+        bool Test(CBrainState*) override
+        {
+            mpRange->SetFarRangeSquared(1000.0f * 1000.0f);
+            return false;
+        }
+        CThinker* GetTargetThinker() override { return nullptr; }
+
+    private:
+        CWithinRangeCondition* mpRange;
+    };
+    craft->SetTarget(AddTarget("foe", kAffiliationHostile, CVector3(0.0f, -900.0f, 0.0f)));
+    auto* range = ToB(new CWithinRangeCondition());
+    range->SetFarRangeSquared(10.0f * 10.0f);
+    a->AddExitTransition(new CWiden(range));
+    a->AddExitTransition(range);
+    Register(brain);
+    EXPECT_TRUE(SwitchedToB());
 }
 
 // The target looks along +Y from the origin; the craft is placed around it.

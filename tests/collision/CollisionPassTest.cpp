@@ -489,6 +489,60 @@ TEST_F(CollisionPass, ASweptLeafTakesWhatTestingEveryPairTakesInTheSameOrder)
     EXPECT_GT(hitsSeen, 60u);
 }
 
+// A crowd spread across y is swept in strips: every pair of a collidee and
+// a collider whose swept spheres meet (and who come near enough) is tested
+// exactly once, however many strips the two reach: boxes straddling the
+// strips' edges, and one record leaping across the whole crowd, so that its
+// swept sphere reaches every strip.
+TEST_F(CollisionPass, ASweptCrowdInStripsTestsEveryMeetingPairOnce)
+{
+    task->SetWorldBounds(-700, -700, -700, 700, 700, 700);
+    const uint8_t kinds[] = {kBoth, kActorCollider, kActorCollider, kBoth, kActorCollidee};
+    std::vector<CTestCollisionActor*> actors;
+    for (int i = 0; i < 160; ++i) {
+        auto* actor = new CTestCollisionActor;
+        actor->SetCollision(kinds[i % 5]);
+        CSGNode* node = MakeBoxModel(0.8f + 0.3f * float(i % 4), 0);
+        actor->SetNode(node);
+        engine->GetDynamicRootNode()->AddChild(node);
+        // Two columns of rows 3 apart, many strips high: neighbours meet
+        // across every strip's edges.
+        actor->SetPosition(CVector3(float(i % 2) * 4.0f, float(i / 2) * 3.0f - 120.0f, float(i % 3) * 0.5f));
+        actor->SetName("strip" + std::to_string(i));
+        ASSERT_EQ(db->AddObject(actor, nullptr), 0);
+        actors.push_back(actor);
+    }
+    std::vector<CCollisionRecord*> records;
+    for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
+    for (int frame = 0; frame < 3; ++frame) {
+        for (size_t i = 0; i < actors.size(); ++i) {
+            CVector3 p;
+            actors[i]->GetPosition(p);
+            p.x += float((i * 7 + size_t(frame)) % 5) * 0.3f;
+            // The leaper crosses the crowd from below to above and back.
+            if (i == 42) p.y = frame % 2 == 0 ? 110.0f : -110.0f;
+            actors[i]->SetPosition(p);
+        }
+        task->GetRoot()->Update(false);
+        CCollisionCounters swept, every;
+        const auto sweptPass = PassWithSweepThreshold(0, records, swept);
+        const auto everyPass = PassWithSweepThreshold(UINT32_MAX, records, every);
+        uint64_t meetings = 0;
+        for (CCollisionRecord* collidee : records)
+            for (CCollisionRecord* collider : records)
+                if (collidee != collider && collidee->GetObject()->IsCollidee() &&
+                    collider->GetObject()->IsCollider() && CollisionSpheresOverlap(collidee, collider) &&
+                    CollisionRecordsApproach(collidee, collider))
+                    ++meetings;
+        EXPECT_GT(meetings, 150u) << "frame " << frame;
+        EXPECT_EQ(swept.actorVsActorChecks, meetings) << "frame " << frame;
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "frame " << frame << ", record " << i;
+        EXPECT_EQ(sweptPass.second, everyPass.second) << "frame " << frame;
+        Frame();
+    }
+}
+
 // The sweep keeps its order from pass to pass while the leaf's list stays
 // the same; a record that turns plain meanwhile (here a projectile that
 // stops being one) must still find the records its sphere meets, and one

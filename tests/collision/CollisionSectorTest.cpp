@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "collision/CollisionRecord.h"
@@ -148,6 +149,93 @@ TEST_F(CollisionSectorTest, RecordsCrowdingIntoALeafFindRoomMadeAtTheSplit)
         EXPECT_EQ(far->GetRecords().data(), storage) << "record " << i;
         EXPECT_EQ(CCollisionSector::GetActiveLeaves().data(), active) << "record " << i;
     }
+}
+
+// Where each sector's lists keep their records and shapes.
+struct SSectorStorage {
+    const void* records;
+    const void* meshes;
+    const void* planes;
+    bool operator==(const SSectorStorage&) const = default;
+};
+
+// Every sector of the tree under the root, and the root's spares.
+void CollectStorage(const CCollisionSector* sector, std::map<const CCollisionSector*, SSectorStorage>& storage)
+{
+    storage[sector] = {sector->GetRecords().data(), sector->GetMeshShapes().data(), sector->GetPlanarShapes().data()};
+    if (sector->IsSplit())
+        for (uint32_t i = 0; i < 8; ++i) CollectStorage(sector->GetChild(i), storage);
+    if (!sector->GetParent())
+        for (const CCollisionSector* spare : sector->GetSpares()) CollectStorage(spare, storage);
+}
+
+// Room is made as objects and shapes register: passes in which crowds
+// split sectors never split before, records move between leaves, the tree
+// merges when they leave and splits again when they come back, with a
+// static shape spread over the sectors, make no sector and move no
+// sector's storage (nor that of the active leaves' list).
+TEST_F(CollisionSectorTest, PassesSplittingAndMergingKeepTheStorageMadeAtRegistration)
+{
+    task->SetWorldBounds(0, 0, 0, 4000, 4000, 4000);
+    task->SetCollisionSkip(0);
+    auto* land = new CWorldNode;
+    auto* spot = new CWorldNode;
+    spot->SetLocalPosition(2000, 2000, 1500);
+    spot->AddChild(MakeBoxMeshNode(600, kMeshNodeCollidable));
+    land->AddChild(spot);
+    SetFlag(AddScenegraph("land", land), "terrain", true);
+    // Two crowds of 32 collidees, the first of each a collider too.
+    std::vector<CActor*> crowds[2];
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 32; ++i)
+            crowds[c].push_back(AddActor("c" + std::to_string(c) + "_" + std::to_string(i),
+                                         i ? kActorCollidee : kActorCollider | kActorCollidee, MakeBoxModel(1, 0),
+                                         CVector3(100.0f + float(i), 100.0f + 50.0f * float(c), 100)));
+    const auto fly = [&](int c, float x, float y, float z) {
+        for (size_t i = 0; i < crowds[c].size(); ++i) crowds[c][i]->SetPosition(CVector3(x + float(i), y, z));
+    };
+    CCollisionSector* root = task->GetRoot();
+    // Both crowds in one octant: the root splits, then that octant.
+    task->Execute(16.0f, 16.0f);
+    task->Execute(16.0f, 16.0f);
+    ASSERT_TRUE(root->IsSplit());
+    ASSERT_TRUE(root->GetChild(4)->IsSplit());
+    ASSERT_FALSE(root->GetChild(7)->IsSplit());
+    std::map<const CCollisionSector*, SSectorStorage> before;
+    CollectStorage(root, before);
+    const CCollisionSector* const* active = CCollisionSector::GetActiveLeaves().data();
+    const auto unmoved = [&](const char* when) {
+        std::map<const CCollisionSector*, SSectorStorage> now;
+        CollectStorage(root, now);
+        EXPECT_EQ(now.size(), before.size()) << when;
+        for (const auto& [sector, storage] : now) {
+            auto it = before.find(sector);
+            ASSERT_NE(it, before.end()) << when << ": a sector made in a pass";
+            EXPECT_TRUE(it->second == storage) << when << ": a sector's storage moved";
+        }
+        EXPECT_EQ(CCollisionSector::GetActiveLeaves().data(), active) << when;
+    };
+    // One crowd flies to the far octant, which splits for the first time.
+    fly(1, 3000, 3000, 100);
+    task->Execute(16.0f, 16.0f);
+    task->Execute(16.0f, 16.0f);
+    EXPECT_TRUE(root->GetChild(7)->IsSplit());
+    EXPECT_TRUE(root->GetChild(4)->IsSplit());
+    unmoved("a first split");
+    // Both leave the world: the tree merges.
+    fly(0, 9000, 0, 0);
+    fly(1, 9000, 100, 0);
+    task->Execute(16.0f, 16.0f);
+    EXPECT_FALSE(root->IsSplit());
+    unmoved("the merge");
+    // Both come back, each to an octant of its own.
+    fly(0, 1000, 3000, 100);
+    fly(1, 3000, 1000, 3000);
+    for (int pass = 0; pass < 3; ++pass) task->Execute(16.0f, 16.0f);
+    EXPECT_TRUE(root->GetChild(5)->IsSplit());
+    EXPECT_TRUE(root->GetChild(2)->IsSplit());
+    EXPECT_EQ(task->GetRecord(crowds[1][0])->GetSector()->GetParent(), root->GetChild(2));
+    unmoved("splits again");
 }
 
 TEST_F(CollisionSectorTest, RecordsFollowTheirObjectsAndMergeBackWhenTheyLeave)

@@ -4,6 +4,7 @@
 // killed objects.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -573,4 +574,61 @@ TEST_F(WeaponsManagerTest, AGroupWalkedByTwoManagersFiresFromTheFrameOfEither)
     EXPECT_EQ(WeaponOf(craft, 0)->GetFireWatcher(), weapons.get());
     Frame(1350.0f);
     EXPECT_EQ(Shots(), 4u);
+}
+
+// The frame passes held fire between shots by a due time the weapon keeps
+// for the manager: every change of the weapon's fire fields or of its
+// group's weapons moves it, so a rate raised mid-hold fires at the new rate,
+// a released trigger leaves the walk at the next frame, and a group that
+// gains a weapon keeps its held weapon firing on time.
+TEST_F(WeaponsManagerTest, AHeldWeaponWhoseRateHoldOrGroupChangesMidHoldFiresWhenItShould)
+{
+    struct SStep {
+        float at;  // ms after the press
+        uint32_t shots;  // launched since the press, the press's own included
+        size_t firing;
+    };
+    struct SCase {
+        const char* name;
+        std::function<void(CCraft*, CWeapon*)> change;  // 50 ms after the press
+        std::vector<SStep> steps;
+    };
+    const SCase cases[] = {
+        {"rate raised from 10 to 50 a second",
+         [](CCraft*, CWeapon* weapon) { weapon->SetContinuousFireInterval(20.0f); },
+         {{60.0f, 4, 1}}},
+        {"trigger released",
+         [this](CCraft* craft, CWeapon*) { craft->EndFireWeaponGroup(0, CWeaponsGroup::kFireAll); },
+         {{60.0f, 1, 0}, {200.0f, 1, 0}}},
+        {"group gains a weapon",
+         [](CCraft* craft, CWeapon*) {
+             CWeapon* added = AllocatePooledWeapon();
+             added->SetContinuousFireInterval(100.0f);
+             craft->GetWeaponGroup(0)->AddWeapon(added);
+         },
+         {{90.0f, 1, 1}, {100.0f, 2, 1}}},
+    };
+    float base = 1000.0f;
+    int index = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCraft* craft = Armed("held" + std::to_string(index++), {{"CHose"}});
+        CWeapon* weapon = WeaponOf(craft, 0);
+        Frame(base);
+        const uint32_t before = Shots();
+        clock.time = base;
+        craft->BeginFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+        ASSERT_EQ(Shots(), before + 1);
+        Frame(base + 50.0f);
+        ASSERT_EQ(Shots(), before + 1);
+        c.change(craft, weapon);
+        for (const SStep& step : c.steps) {
+            Frame(base + step.at);
+            EXPECT_EQ(Shots(), before + step.shots) << step.at;
+            EXPECT_EQ(weapons->GetFiringWeaponCount(), step.firing) << step.at;
+        }
+        craft->EndFireWeaponGroup(0, CWeaponsGroup::kFireAll);
+        Frame(base + 500.0f);
+        base += 1000.0f;
+    }
 }

@@ -100,3 +100,73 @@ TEST(GLDisplayList, ReplayUsesTheStateCurrentAtTheCall)
     EXPECT_FALSE(zglNextListTriangle(&cursor, &a, &b, &c));
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
+
+// The lists share one store: lists compiled again and deleted many times
+// over leave their draws behind until a compile packs the live ones down;
+// the others keep their triangles and colours through it, and a list
+// called while another is compiled is copied whole even when the store
+// grows under the copy.
+TEST(GLDisplayList, ListsStayWholeWhileOthersAreCompiledAgainAndDeleted)
+{
+    zglInit();
+    LoadPixelView();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // A triangle whose corners carry its number; coloured from an array.
+    const auto compile = [](GLuint list, float n, uint32_t colour, int copies) {
+        std::vector<float> positions;
+        for (int k = 0; k < copies; ++k) positions.insert(positions.end(), {0, 0, n, 0, 20, n, 20, 20, n});
+        const std::vector<uint32_t> colours(positions.size() / 3, colour);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, positions.data());
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+        glNewList(list, GL_COMPILE);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size() / 3));
+        glEndList();
+        glDisableClientState(GL_COLOR_ARRAY);
+    };
+    const auto triangles = [](float n, int copies) {
+        return std::vector<Triangle>(size_t(copies), Triangle{0, 0, n, 0, 20, n, 20, 20, n});
+    };
+    // The kept list stands after the first copies of the changed one, so
+    // that packing moves it.
+    const GLuint kept = glGenLists(1), changed = glGenLists(1);
+    compile(changed, 0.5f, 0xFF00FF00u, 1);
+    compile(kept, 0.25f, 0xFF0000FFu, 2);   // red
+    for (int round = 1; round <= 300; ++round) {
+        compile(changed, 0.5f, 0xFF00FF00u, 1 + round % 7);
+        const GLuint passing = glGenLists(1);
+        compile(passing, 0.75f, 0xFFFF0000u, 5);
+        glDeleteLists(passing, 1);
+        ASSERT_EQ(ReadBack(kept), triangles(0.25f, 2)) << "round " << round;
+        ASSERT_EQ(ReadBack(changed), triangles(0.5f, 1 + round % 7)) << "round " << round;
+    }
+    CFrameBuffer& frame = GetFrameBuffer();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glCallList(kept);
+    EXPECT_EQ(frame.GetBackPixel(2, 15), 0xFF0000FFu);
+
+    // Copied while compiling: every draw of both, in call order.
+    const GLuint outer = glGenLists(1);
+    glNewList(outer, GL_COMPILE);
+    for (int k = 0; k < 400; ++k) glCallList(k % 2 ? changed : kept);
+    glEndList();
+    std::vector<Triangle> expected;
+    for (int k = 0; k < 400; ++k) {
+        const std::vector<Triangle> part = k % 2 ? triangles(0.5f, 1 + 300 % 7) : triangles(0.25f, 2);
+        expected.insert(expected.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(ReadBack(outer), expected);
+    glDeleteLists(kept, 1);
+    glDeleteLists(changed, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glCallList(outer);
+    EXPECT_EQ(frame.GetBackPixel(2, 15), 0xFF00FF00u);   // the last drawn
+    glDeleteLists(outer, 1);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gl/GL.h"
+#include "gl/TgaWriter.h"
 #include "gl/GLInit.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostFileIo.h"
@@ -827,6 +828,10 @@ TEST_F(GLDraw, LitFoggedTexturedBlendedSceneWithAListedMeshWritesItsPicture)
     EXPECT_EQ(uint8_t(tga[at + 1]), 128);
     EXPECT_EQ(uint8_t(tga[at + 2]), 127);
     EXPECT_EQ(uint8_t(tga[at + 3]), 191);
+    // Written piece by piece, the file is the whole image's encoding.
+    const std::vector<uint8_t> whole = TgaWriter::Encode32(640, 448, frame.GetFrontBuffer());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), tga.begin(), tga.end(),
+                           [](uint8_t a, char b) { return a == uint8_t(b); }));
     EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
     glDeleteLists(list, 1);
 }

@@ -227,6 +227,39 @@ TEST_F(InputManagerTest, DispatchesEventsOfTwoDevicesMergedByTime)
     EXPECT_EQ(Mouse(0)->releasedEvents, 3u);
 }
 
+TEST_F(InputManagerTest, MergesAllFourQueuesByTimeTheEarlierQueueWinningATie)
+{
+    ASSERT_EQ(Start(), 0);
+    CRecordingController all(&log, "c",
+                             CInputManager::kMaskJoystick | CInputManager::kMaskMouse | CInputManager::kMaskKeyboard);
+    manager->AddInputSink(&all);
+    // Runs of one queue end where another queue's held event is earlier or
+    // ties with an earlier queue; a queue's own times may go back.
+    const auto at = [&](float time) { clock.time = time; };
+    at(10), Joystick(0)->SendStick(0, 0, 1);
+    at(30), Joystick(0)->SendStick(0, 0, 2);
+    at(20), Joystick(0)->SendStick(0, 0, 3);
+    at(50), Joystick(0)->SendStick(0, 0, 4);
+    at(10), Mouse(0)->SendMove(0, 0, 1);
+    at(30), Mouse(0)->SendMove(0, 0, 2);
+    at(40), Mouse(0)->SendMove(0, 0, 3);
+    at(5), Keyboard(0)->SendKey(16, CKeyboardEvent::kKeyPressed);
+    at(30), Keyboard(0)->SendKey(17, CKeyboardEvent::kKeyPressed);
+    at(10), Joystick(0)->SendButton(1, true);
+    at(60), Joystick(0)->SendButton(2, true);
+    manager->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"c: key 16", "c: stick 1", "c: mouse 1", "c: pad button 1", "c: stick 2",
+                                             "c: stick 3", "c: mouse 2", "c: key 17", "c: mouse 3", "c: stick 4",
+                                             "c: pad button 2"}));
+    // A mouse run stops at a time the pad's held event has too.
+    log.clear();
+    at(20), Joystick(0)->SendStick(0, 0, 5);
+    at(5), Mouse(0)->SendMove(0, 0, 5);
+    at(20), Mouse(0)->SendMove(0, 0, 6);
+    manager->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"c: mouse 5", "c: stick 5", "c: mouse 6"}));
+}
+
 TEST_F(InputManagerTest, StampsEventsWithTheGameTimeAndCallsTheEnqueueHooks)
 {
     ASSERT_EQ(Start(), 0);

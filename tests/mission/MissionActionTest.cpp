@@ -83,6 +83,35 @@ TEST_F(MissionActions, AScriptActionRunsItsLinesInOrderPastAFailingOne)
     EXPECT_EQ(log.Count(5, "Script action fail now returned error code 42."), 1u);
 }
 
+// Script actions keep the engine they found between runs, but each run
+// goes to the engine registered then: another put in its place, or none.
+TEST_F(MissionActions, AScriptActionRunsOnTheEngineRegisteredWhenItRuns)
+{
+    CScriptAction first, second;
+    first.AddCommandLine("say first");
+    second.AddCommandLine("say second");
+    EXPECT_EQ(first.Execute(), 0);
+
+    CScriptEngine other;
+    std::vector<std::string> heard;
+    static std::vector<std::string>* sHeard = nullptr;
+    sHeard = &heard;
+    other.RegisterCommand("say", "", nullptr, [](void*, CValueList& args, std::string&, int32_t&) {
+        sHeard->push_back(args.GetAt(0).ToString());
+        return 0;
+    });
+    GetClassManager()->UnregisterObject("ScriptEngine");
+    GetClassManager()->RegisterObject("ScriptEngine", &other);
+    EXPECT_EQ(second.Execute(), 0);
+    EXPECT_EQ(first.Execute(), 0);
+    GetClassManager()->UnregisterObject("ScriptEngine");
+    EXPECT_EQ(second.Execute(), 0);   // no engine: nothing runs
+    GetClassManager()->RegisterObject("ScriptEngine", engine.get());
+
+    EXPECT_EQ(sSaid, (std::vector<std::string>{"first"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "first"}));
+}
+
 TEST_F(MissionActions, AContextHoldsItsVariablesOnlyWhileTheLinesRun)
 {
     engine->SetGlobalVar("actor1", CValue("old"));

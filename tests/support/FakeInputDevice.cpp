@@ -35,7 +35,7 @@ void CFakeJoystick::SendStick(float x, float y, int tag, uint32_t stick)
     event->mpOwner = this;
     event->x = x;
     event->y = y;
-    event->joystickIndex = GetDeviceIndex();
+    event->mJoystickIndex = GetDeviceIndex();
     event->stickIndex = stick;
     event->tag = tag;
     JoystickSource().SendEvent(*event);
@@ -101,7 +101,7 @@ void CFakeMouse::SendMove(float x, float y, int tag)
     event->mpOwner = this;
     event->x = x;
     event->y = y;
-    event->mouseIndex = GetDeviceIndex();
+    event->mMouseIndex = GetDeviceIndex();
     event->tag = tag;
     MouseSource().SendEvent(*event);
 }

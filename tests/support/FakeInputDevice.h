@@ -25,11 +25,9 @@ class CFakeJoystickEvent : public CJoystickEvent {
 public:
     float GetX() const override { return x; }
     float GetY() const override { return y; }
-    uint32_t GetJoystickIndex() const override { return joystickIndex; }
     uint32_t GetStickIndex() const override { return stickIndex; }
     float x = 0.0f;
     float y = 0.0f;
-    uint32_t joystickIndex = 0;
     uint32_t stickIndex = 0;
     int tag = 0;  // lets a test tell events apart
 };
@@ -38,10 +36,8 @@ class CFakeMouseEvent : public CMouseEvent {
 public:
     float GetX() const override { return x; }
     float GetY() const override { return y; }
-    uint32_t GetMouseIndex() const override { return mouseIndex; }
     float x = 0.0f;
     float y = 0.0f;
-    uint32_t mouseIndex = 0;
     int tag = 0;
 };
 

@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "collision/CollisionRecord.h"
 #include "engine3d/MeshNode.h"
 #include "god/ActorTestSupport.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/KindTestObjects.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/ClusterMissile.h"
@@ -338,3 +340,33 @@ TEST_F(ProjectileTest, TheControllerFliesStraightBoltsItselfAndCallsTheOthers)
     for (CProjectile* gone : {static_cast<CProjectile*>(taken), static_cast<CProjectile*>(twin)}) delete gone;
 }
 
+
+// The lists of the set make room for the pool's limit plus the AI's cap when
+// the controller is made and when the cap changes, so a frame of a fight at
+// that size, advancing every projectile or retiring them all, takes nothing
+// from the heap.
+TEST_F(ProjectileTest, AControllerFilledToItsRoomTakesNothingFromTheHeapInAFrame)
+{
+    EXPECT_GE(controller->GetRoom(), kProjectilePoolLimit);
+    constexpr uint32_t kCap = 40;
+    SetMaxProjectiles(kCap);
+    const uint32_t room = CProjectileCtrl::RoomFor(kCap);
+    ASSERT_GE(controller->GetRoom(), room);
+    std::vector<CProjectile*> launched;
+    for (uint32_t i = 0; i < room; ++i) launched.push_back(Launch());
+    // The collision task's own bookkeeping is not the controller's.
+    for (CProjectile* projectile : launched) task->UnregisterObject(projectile);
+    ASSERT_EQ(InPlay(), room);
+
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        controller->Update(16.0f, 16.0f);
+        for (CProjectile* projectile : launched) projectile->SetLifespan(0.0f);
+        controller->Update(16.0f, 16.0f);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(InPlay(), 0u);
+    EXPECT_EQ(GetPooledProjectileCount(), kProjectilePoolLimit);
+}

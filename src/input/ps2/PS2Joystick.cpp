@@ -142,8 +142,18 @@ int32_t CPS2Joystick::PollPad()
             if (!event) break;
             event->mJoystickIndex = mDeviceIndex;
             event->mStickIndex = stick;
-            float x = -ApplyAxisResponse(stick, StickDeflection(fresh->GetStickX(stick)));
-            float y = ApplyAxisResponse(stick, StickDeflection(fresh->GetStickY(stick)));
+            const float dx = StickDeflection(fresh->GetStickX(stick));
+            const float dy = StickDeflection(fresh->GetStickY(stick));
+            float x, y;
+            // Both axes of a stick take the same shaping; a plain scale is
+            // asked about once.
+            if (IsOnlyScaled(stick)) {
+                x = -(dx * mScale[stick]);
+                y = dy * mScale[stick];
+            } else {
+                x = -ApplyAxisResponse(stick, dx);
+                y = ApplyAxisResponse(stick, dy);
+            }
             if (mInvertX[stick]) x = -x;
             if (mInvertY[stick]) y = -y;
             // Adding 0 turns a negated centre (-0) into 0.

@@ -8,11 +8,9 @@ class CPS2JoystickEvent : public CJoystickEvent {
 public:
     float GetX() const override { return mX; }
     float GetY() const override { return mY; }
-    uint32_t GetJoystickIndex() const override { return mJoystickIndex; }
     uint32_t GetStickIndex() const override { return mStickIndex; }
 
     float mX = 0.0f;
     float mY = 0.0f;
-    uint32_t mJoystickIndex = 0;
     uint32_t mStickIndex = 0;
 };

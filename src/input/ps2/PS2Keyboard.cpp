@@ -37,28 +37,28 @@ constexpr uint8_t kModifierControl = 0x11;  // left or right Control
 struct STables {
     std::array<uint8_t, 256> toCode{};
     std::array<uint8_t, 256> toUsage{};
-    STables()
-    {
-        for (const SUsagePair& pair : kUsagePairs) {
-            toCode[pair.usage] = pair.code;
-            toUsage[pair.code] = pair.usage;
-        }
-    }
 };
 
-const STables& Tables()
+// Made when the program is compiled: a key's look-up is a plain load.
+constexpr STables MakeTables()
 {
-    static const STables tables;
+    STables tables;
+    for (const SUsagePair& pair : kUsagePairs) {
+        tables.toCode[pair.usage] = pair.code;
+        tables.toUsage[pair.code] = pair.usage;
+    }
     return tables;
 }
+
+constexpr STables kTables = MakeTables();
 
 }  // namespace
 
 CPS2Keyboard::CPS2Keyboard(void* creationArgument) : CKeyboard(creationArgument), mPool(this, kPoolSize) {}
 
-uint8_t CPS2Keyboard::UsageToKeyCode(uint32_t usage) { return usage < 256 ? Tables().toCode[usage] : kNoKey; }
+uint8_t CPS2Keyboard::UsageToKeyCode(uint32_t usage) { return usage < 256 ? kTables.toCode[usage] : kNoKey; }
 
-uint8_t CPS2Keyboard::KeyCodeToUsage(uint32_t keyCode) { return keyCode < 256 ? Tables().toUsage[keyCode] : 0; }
+uint8_t CPS2Keyboard::KeyCodeToUsage(uint32_t keyCode) { return keyCode < 256 ? kTables.toUsage[keyCode] : 0; }
 
 void CPS2Keyboard::ReleaseEvent(CInputEvent* event)
 {
@@ -76,7 +76,7 @@ int32_t CPS2Keyboard::Init(uint32_t deviceIndex, void* windowHandle)
     return 0;
 }
 
-void CPS2Keyboard::SendKey(uint8_t keyCode, uint32_t flags, bool handOver)
+inline void CPS2Keyboard::SendKey(uint8_t keyCode, uint32_t flags, bool handOver)
 {
     if (keyCode == kNoKey || !KeyboardSource().HasSinks()) return;
     CKeyboardEvent* event = mPool.Take();
@@ -101,14 +101,22 @@ int32_t CPS2Keyboard::PollKeys()
         const uint8_t usage = report->keyboard[i];
         if (usage >= kFirstUsage && usage < kUsageCount) fresh[usage / 64] |= uint64_t(1) << (usage % 64);
     }
-    const bool handOver = CInputManager::TakesHandOver(GetDirectSink(), KeyboardSource());
+    bool asked = false;
+    bool handOver = false;
     for (uint32_t word = 0; word < kStateWords; ++word) {
-        for (uint64_t changed = fresh[word] ^ mKeyState[word]; changed != 0; changed &= changed - 1) {
-            const uint64_t bit = changed & (~changed + 1);
-            mKeyState[word] ^= bit;
-            const uint32_t usage = word * 64 + uint32_t(std::countr_zero(changed));
-            SendKey(UsageToKeyCode(usage),
-                    ((fresh[word] & bit) ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) | mModifiers,
+        uint64_t changed = fresh[word] ^ mKeyState[word];
+        if (changed == 0) continue;
+        if (!asked) {
+            asked = true;
+            handOver = CInputManager::TakesHandOver(GetDirectSink(), KeyboardSource());
+        }
+        for (; changed != 0; changed &= changed - 1) {
+            const uint32_t bit = static_cast<uint32_t>(std::countr_zero(changed));
+            // Each key's state changes just before its event goes out.
+            mKeyState[word] ^= uint64_t(1) << bit;
+            SendKey(UsageToKeyCode(word * 64 + bit),
+                    (((fresh[word] >> bit) & 1) ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) |
+                        mModifiers,
                     handOver);
         }
     }

@@ -45,8 +45,9 @@ public:
 
 private:
     // handOver: CInputManager::TakesHandOver's answer for the keyboard's
-    // source, asked once for the keys of a poll or a reset.
-    void SendKey(uint8_t keyCode, uint32_t flags, bool handOver);
+    // source, asked once for the keys of a poll or a reset. In line in the
+    // poll and the reset, its only callers.
+    [[gnu::always_inline]] void SendKey(uint8_t keyCode, uint32_t flags, bool handOver);
 
     uint8_t mInitialised = 0;
     uint8_t mSuspended = 0;

@@ -37,16 +37,22 @@ int32_t CPS2Mouse::Init(uint32_t deviceIndex, void* windowHandle)
     return 0;
 }
 
-void CPS2Mouse::SendButton(uint32_t button, uint8_t pressed)
+inline void CPS2Mouse::SendButtons(uint32_t changed, uint32_t down)
 {
     if (!ButtonSource().HasSinks()) return;
-    CStdButtonEvent* event = mButtonPool.Take();
-    if (!event) return;
-    event->mDeviceKind = kMouseButtonKind;
-    event->mDeviceIndex = mDeviceIndex;
-    event->mButton = button;
-    event->mPressed = pressed;
-    CInputManager::HandOver(GetDirectSink(), ButtonSource(), *event);
+    CInputManager* const manager = GetDirectSink();
+    const bool takes = CInputManager::TakesHandOver(manager, ButtonSource());
+    // The changed buttons, lowest first.
+    for (; changed != 0; changed &= changed - 1) {
+        const uint32_t button = static_cast<uint32_t>(std::countr_zero(changed));
+        CStdButtonEvent* event = mButtonPool.Take();
+        if (!event) continue;
+        event->mDeviceKind = kMouseButtonKind;
+        event->mDeviceIndex = mDeviceIndex;
+        event->mButton = button;
+        event->mPressed = static_cast<uint8_t>((down >> button) & 1);
+        CInputManager::HandOver(takes, manager, ButtonSource(), *event);
+    }
 }
 
 int32_t CPS2Mouse::PollMouse()
@@ -64,23 +70,20 @@ int32_t CPS2Mouse::PollMouse()
         event->mMouseIndex = mDeviceIndex;
         CInputManager::HandOver(GetDirectSink(), MouseSource(), *event);
     }
-    for (uint32_t button = 0; button < kButtons; ++button) {
-        const uint8_t down = (report->buttons >> button) & 1;
-        if (down == mButtonState[button]) continue;
-        mButtonState[button] = down;
-        SendButton(button, down);
+    const uint32_t down = static_cast<uint32_t>(report->buttons) & kButtonMask;
+    if (const uint32_t changed = down ^ mButtons) {
+        mButtons = down;
+        SendButtons(changed, down);
     }
     return 0;
 }
 
-bool CPS2Mouse::IsButtonDown(uint32_t button) { return button < kButtons && mButtonState[button] != 0; }
+bool CPS2Mouse::IsButtonDown(uint32_t button) { return button < kButtons && ((mButtons >> button) & 1) != 0; }
 
 void CPS2Mouse::ResetState()
 {
     if (!mInitialised) return;
-    for (uint32_t button = 0; button < kButtons; ++button) {
-        if (!mButtonState[button]) continue;
-        mButtonState[button] = 0;
-        SendButton(button, 0);
-    }
+    const uint32_t held = mButtons;
+    mButtons = 0;
+    if (held) SendButtons(held, 0);
 }

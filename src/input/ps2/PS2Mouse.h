@@ -39,9 +39,13 @@ public:
     static float ScaleCount(int32_t count, float sensitivity);
 
 private:
-    void SendButton(uint32_t button, uint8_t pressed);
+    static constexpr uint32_t kButtonMask = (1u << kButtons) - 1;
+    // A button event for each set bit of changed, lowest first: pressed
+    // where the bit of down is set. In line in the poll and the reset.
+    [[gnu::always_inline]] void SendButtons(uint32_t changed, uint32_t down);
 
-    uint8_t mButtonState[kButtons] = {};
+    // Bit n set while button n is held.
+    uint32_t mButtons = 0;
     uint8_t mInitialised = 0;
     uint8_t mSuspended = 0;
     CEventPool<CPS2MouseEvent> mMotionPool;

@@ -8,11 +8,9 @@ class CPS2MouseEvent : public CMouseEvent {
 public:
     float GetX() const override { return mX; }
     float GetY() const override { return mY; }
-    uint32_t GetMouseIndex() const override { return mMouseIndex; }
     float GetWheel() const override { return mWheel; }
 
     float mX = 0.0f;
     float mY = 0.0f;
     float mWheel = 0.0f;
-    uint32_t mMouseIndex = 0;
 };

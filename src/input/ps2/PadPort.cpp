@@ -27,16 +27,22 @@ bool StartBackEnd()
     return true;
 }
 
+// A port's first use: its record made and opened (once, so out of the
+// way of every later read).
+[[gnu::noinline]] CPadPort& MakePadPort(uint32_t port)
+{
+    g_ports[port] = std::make_unique<CPadPort>(port);
+    OpenPadPort(*g_ports[port]);
+    return *g_ports[port];
+}
+
 }  // namespace
 
 CPadData* GetPadData(uint32_t port)
 {
     if (port >= CPadPort::kPortCount) return nullptr;
-    if (!g_ports[port]) {
-        g_ports[port] = std::make_unique<CPadPort>(port);
-        OpenPadPort(*g_ports[port]);
-    }
-    return ReadPadPort(*g_ports[port]);
+    CPadPort* record = g_ports[port].get();
+    return ReadPadPort(record ? *record : MakePadPort(port));
 }
 
 CPadData* ReadPadPort(CPadPort& port)

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,7 +63,7 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 #define ZOV_DEFAULT_HOST_ROOT "host"
 #endif
 
-std::filesystem::path RootLocked(Host& host)
+const std::filesystem::path& RootLocked(Host& host)
 {
     if (!host.rootSet) {
         // By default a directory of its own beside the sample disc, never
@@ -151,28 +151,46 @@ std::string MatchEntryAt(int dirFd, const std::string& part)
 }
 
 // Appends the '/'-separated components of a link's target ahead of the
-// names still to walk.
-void PushLinkTarget(const std::string& target, std::deque<std::string>& pending)
+// names still to walk (the walk takes them from the back).
+void PushLinkTarget(const std::string& target, std::vector<std::string>& pending)
 {
-    std::vector<std::string> parts;
-    size_t begin = 0;
-    while (begin <= target.size()) {
-        size_t end = target.find('/', begin);
-        if (end == std::string::npos) end = target.size();
-        if (end > begin) parts.push_back(target.substr(begin, end - begin));
-        begin = end + 1;
+    size_t end = target.size();
+    while (true) {
+        const size_t slash = end == 0 ? std::string::npos : target.rfind('/', end - 1);
+        const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (end > begin) pending.push_back(target.substr(begin, end - begin));
+        if (slash == std::string::npos) break;
+        end = slash;
     }
-    pending.insert(pending.begin(), parts.begin(), parts.end());
 }
 
 // Where a walk beneath a root ended: the directory that holds the last
-// component (opened without following links), the component's name in it
-// (exists tells whether it is there) and the path the walk took.
+// component (opened without following links) and the component's name in
+// it (exists tells whether it is there).
 struct BeneathEntry {
     DirHandle dir;
     std::string name;
-    std::filesystem::path path;
 };
+
+// What a walk works in, kept by a caller that walks often so that a walk
+// takes nothing from the heap once its lists have grown (names of up to
+// 15 characters live in the strings themselves).
+struct BeneathWalk {
+    std::vector<std::string> parts;
+    std::vector<DirHandle> dirs;
+    std::vector<std::string> taken;     // the directories walked into
+    std::vector<std::string> pending;   // the names still to walk, the next last
+    std::string target;                 // a link's
+};
+
+// The path a walk took to its entry (for messages and resolved names).
+std::filesystem::path WalkedPath(const std::filesystem::path& root, const BeneathWalk& walk,
+                                 const BeneathEntry& entry)
+{
+    std::filesystem::path path = root;
+    for (const std::string& step : walk.taken) path /= step;
+    return path / entry.name;
+}
 
 // Walks a host name beneath the root one component at a time, each opened
 // relative to its directory with O_NOFOLLOW, so that no link, however it
@@ -180,62 +198,67 @@ struct BeneathEntry {
 // followed while its target stays there: a relative target is walked in
 // place of the link (its ".." steps back, never above the root); an
 // absolute target is refused.
-bool WalkBeneath(const std::filesystem::path& root, const std::string& name, BeneathEntry& out)
+// The walk starts in the root's directory, given open (rootDir, which the
+// walk takes).
+bool WalkBeneath(DirHandle rootDir, const std::string& name, BeneathEntry& out, BeneathWalk& walk)
 {
     constexpr int kMaxLinks = 40;
-    std::vector<std::string> parts;
-    if (!SplitHostName(name, parts)) return false;
-    std::vector<DirHandle> dirs;
-    dirs.emplace_back(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirs.back().Get() < 0) return false;
-    std::vector<std::string> taken;
-    std::deque<std::string> pending(parts.begin(), parts.end());
+    walk.parts.clear();
+    walk.dirs.clear();
+    walk.taken.clear();
+    walk.pending.clear();
+    if (rootDir.Get() < 0 || !SplitHostName(name, walk.parts)) return false;
+    walk.dirs.push_back(std::move(rootDir));
+    walk.pending.assign(walk.parts.rbegin(), walk.parts.rend());
     int links = 0;
-    while (!pending.empty()) {
-        const std::string part = pending.front();
-        pending.pop_front();
+    while (!walk.pending.empty()) {
+        const std::string part = std::move(walk.pending.back());
+        walk.pending.pop_back();
         if (part == ".") continue;
         if (part == "..") {
-            if (taken.empty()) return false;  // above the root
-            dirs.pop_back();
-            taken.pop_back();
+            if (walk.taken.empty()) return false;  // above the root
+            walk.dirs.pop_back();
+            walk.taken.pop_back();
             continue;
         }
-        const int dirFd = dirs.back().Get();
+        const int dirFd = walk.dirs.back().Get();
         const std::string entry = MatchEntryAt(dirFd, part);
         struct stat info {};
         const bool exists = ::fstatat(dirFd, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         if (exists && S_ISLNK(info.st_mode)) {
             if (++links > kMaxLinks) return false;
-            std::string target(4096, '\0');
-            const ssize_t length = ::readlinkat(dirFd, entry.c_str(), target.data(), target.size());
-            if (length <= 0 || size_t(length) >= target.size()) return false;
-            target.resize(size_t(length));
-            if (target.front() == '/') return false;
-            PushLinkTarget(target, pending);
+            walk.target.assign(4096, '\0');
+            const ssize_t length = ::readlinkat(dirFd, entry.c_str(), walk.target.data(), walk.target.size());
+            if (length <= 0 || size_t(length) >= walk.target.size()) return false;
+            walk.target.resize(size_t(length));
+            if (walk.target.front() == '/') return false;
+            PushLinkTarget(walk.target, walk.pending);
             continue;
         }
-        if (pending.empty()) {
+        if (walk.pending.empty()) {
             out.name = entry;
-            out.dir = std::move(dirs.back());
-            std::filesystem::path path = root;
-            for (const std::string& step : taken) path /= step;
-            out.path = path / entry;
+            out.dir = std::move(walk.dirs.back());
             return true;
         }
         if (!exists) return false;
-        dirs.emplace_back(::openat(dirFd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (dirs.back().Get() < 0) return false;
-        taken.push_back(entry);
+        walk.dirs.emplace_back(::openat(dirFd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (walk.dirs.back().Get() < 0) return false;
+        walk.taken.push_back(entry);
     }
     return false;  // the name ended on a directory step ("a/..")
+}
+
+bool WalkBeneath(const std::filesystem::path& root, const std::string& name, BeneathEntry& out, BeneathWalk& walk)
+{
+    return WalkBeneath(DirHandle(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), name, out, walk);
 }
 
 bool ResolveUnder(const std::filesystem::path& root, const std::string& name, std::filesystem::path& file)
 {
     BeneathEntry entry;
-    if (!WalkBeneath(root, name, entry)) return false;
-    file = entry.path;
+    BeneathWalk walk;
+    if (!WalkBeneath(root, name, entry, walk)) return false;
+    file = WalkedPath(root, walk, entry);
     return true;
 }
 
@@ -247,7 +270,8 @@ bool ResolveLocked(Host& host, const std::string& name, std::filesystem::path& f
 int OpenBeneath(const std::filesystem::path& root, const std::string& name, int openFlags, unsigned mode)
 {
     BeneathEntry entry;
-    if (!WalkBeneath(root, name, entry)) return -1;
+    BeneathWalk walk;
+    if (!WalkBeneath(root, name, entry, walk)) return -1;
     // O_NOFOLLOW: a link put in the walked name's place meanwhile is refused,
     // and a creating open never goes through a dangling one.
     return ::openat(entry.dir.Get(), entry.name.c_str(), openFlags | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -430,59 +454,124 @@ int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, 
     return OpenBeneath(root, name, openFlags, mode);
 }
 
-bool HostWriteWholeFile(const std::string& name, const void* data, size_t size, std::string& error)
+namespace {
+// The whole-file writer's: one write at a time, through the same walk each
+// time. Made when the program starts, with room for a walk a few
+// directories deep, so that the first write (a screen shot in a frame)
+// finds it; never destroyed, since an object destroyed at exit may still
+// write its file.
+struct WholeFileWriter {
+    WholeFileWriter()
+    {
+        constexpr size_t kDepth = 8;
+        walk.parts.reserve(kDepth);
+        walk.dirs.reserve(kDepth + 1);
+        walk.taken.reserve(kDepth);
+        walk.pending.reserve(kDepth);
+    }
+    std::mutex lock;
+    BeneathWalk walk;
+};
+
+WholeFileWriter& TheWholeFileWriter()
 {
-    const std::filesystem::path root = GetHostRoot();
+    static WholeFileWriter* const writer = new WholeFileWriter;
+    return *writer;
+}
+[[maybe_unused]] WholeFileWriter& g_wholeFileWriterMade = TheWholeFileWriter();
+
+// A whole file through a temporary beside the target; writeAll(fd) writes
+// its bytes and answers 0 or the errno of the write that failed.
+template <class TWriteAll>
+bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll writeAll)
+{
+    WholeFileWriter& writer = TheWholeFileWriter();
+    const std::lock_guard<std::mutex> writing(writer.lock);
+    // The root is opened under the host's lock and named only in messages
+    // (a copy of its path made then).
+    struct stat rootInfo {};
+    int rootErrno = 0;
+    DirHandle rootDir;
+    {
+        Host& host = TheHost();
+        const std::lock_guard<std::mutex> guard(host.lock);
+        const std::filesystem::path& root = RootLocked(host);
+        if (::stat(root.c_str(), &rootInfo) != 0) rootErrno = errno;
+        else if (S_ISDIR(rootInfo.st_mode)) rootDir = DirHandle(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
     auto fail = [&error](const std::filesystem::path& path, const std::string& why) {
         error = path.string() + ": " + why;
         return false;
     };
-    struct stat rootInfo {};
-    if (::stat(root.c_str(), &rootInfo) != 0)
-        return fail(root, std::string("the host root (ZOV_HOST_ROOT) cannot be used: ") + std::strerror(errno));
-    if (!S_ISDIR(rootInfo.st_mode)) return fail(root, "the host root (ZOV_HOST_ROOT) is not a directory");
+    if (rootErrno != 0)
+        return fail(GetHostRoot(), std::string("the host root (ZOV_HOST_ROOT) cannot be used: ") +
+                                       std::strerror(rootErrno));
+    if (!S_ISDIR(rootInfo.st_mode)) return fail(GetHostRoot(), "the host root (ZOV_HOST_ROOT) is not a directory");
     BeneathEntry entry;
-    if (!WalkBeneath(root, name, entry))
-        return fail(root / name, "not beneath the host root (a missing directory on the way, or a name or link "
-                                 "that leads out of it)");
+    if (!WalkBeneath(std::move(rootDir), name, entry, writer.walk))
+        return fail(GetHostRoot() / name, "not beneath the host root (a missing directory on the way, or a name or "
+                                          "link that leads out of it)");
     struct stat targetInfo {};
     if (::fstatat(entry.dir.Get(), entry.name.c_str(), &targetInfo, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(targetInfo.st_mode))
-        return fail(entry.path, "exists and is not a regular file; it is left as it is");
+        return fail(WalkedPath(GetHostRoot(), writer.walk, entry),
+                    "exists and is not a regular file; it is left as it is");
 
     // A name nobody can know ahead: a file or link planted under it would
     // only make the exclusive create fail, and the next name is tried.
     std::random_device random;
-    std::string temporary;
+    char temporary[NAME_MAX + 32];
     int fd = -1;
     for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, "%08x%08x", unsigned(random()), unsigned(random()));
-        temporary = "." + entry.name + "." + suffix + ".tmp";
-        fd = ::openat(entry.dir.Get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        std::snprintf(temporary, sizeof temporary, ".%s.%08x%08x.tmp", entry.name.c_str(), unsigned(random()),
+                      unsigned(random()));
+        fd = ::openat(entry.dir.Get(), temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0)
-        return fail(entry.path.parent_path(), std::string("cannot create a file there: ") + std::strerror(errno));
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    int writeError = 0;
-    while (done < size) {
-        const ssize_t put = ::write(fd, bytes + done, size - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            writeError = put < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += size_t(put);
-    }
+        return fail(WalkedPath(GetHostRoot(), writer.walk, entry).parent_path(),
+                    std::string("cannot create a file there: ") + std::strerror(errno));
+    int writeError = writeAll(fd);
     if (::close(fd) != 0 && writeError == 0) writeError = errno;
-    if (writeError == 0 && ::renameat(entry.dir.Get(), temporary.c_str(), entry.dir.Get(), entry.name.c_str()) == 0)
+    if (writeError == 0 && ::renameat(entry.dir.Get(), temporary, entry.dir.Get(), entry.name.c_str()) == 0)
         return true;
     const std::string why = writeError ? std::string("cannot write it: ") + std::strerror(writeError)
                                        : std::string("cannot replace it: ") + std::strerror(errno);
-    ::unlinkat(entry.dir.Get(), temporary.c_str(), 0);
-    return fail(entry.path, why);
+    ::unlinkat(entry.dir.Get(), temporary, 0);
+    return fail(WalkedPath(GetHostRoot(), writer.walk, entry), why);
+}
+
+// Writes size bytes from data to fd; 0 or the errno of the failure.
+int WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? errno : ENOSPC;
+        done += size_t(put);
+    }
+    return 0;
+}
+}  // namespace
+
+bool HostWriteWholeFile(const std::string& name, const void* data, size_t size, std::string& error)
+{
+    return WriteWholeFile(name, error, [&](int fd) { return WriteAll(fd, static_cast<const uint8_t*>(data), size); });
+}
+
+bool HostWriteWholeFile(const std::string& name, size_t size, PFNHostFillPiece fill, void* context,
+                        std::string& error)
+{
+    return WriteWholeFile(name, error, [&](int fd) {
+        uint8_t piece[kHostWholeFilePiece];
+        for (size_t offset = 0; offset < size; offset += sizeof piece) {
+            const size_t count = std::min(sizeof piece, size - offset);
+            fill(context, offset, piece, count);
+            if (const int failed = WriteAll(fd, piece, count)) return failed;
+        }
+        return 0;
+    });
 }
 
 void HostFailNextReads(uint32_t count)

@@ -67,6 +67,16 @@ int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, 
 // path and why (the root missing or not a directory, a name that leaves the
 // root, a directory that refuses the file, a failed write).
 bool HostWriteWholeFile(const std::string& name, const void* data, size_t size, std::string& error);
+// The same for a file of size bytes made piece by piece: fill puts the
+// count bytes of the file from offset at out (count at most
+// kHostWholeFilePiece), so a caller writes without a copy of the whole
+// file. Whole files are written one at a time, each through the walk and
+// storage the last one used: once they have grown, a write takes nothing
+// from the heap (component names of up to 15 characters).
+constexpr size_t kHostWholeFilePiece = 16384;
+using PFNHostFillPiece = void (*)(void* context, size_t offset, uint8_t* out, size_t count);
+bool HostWriteWholeFile(const std::string& name, size_t size, PFNHostFillPiece fill, void* context,
+                        std::string& error);
 
 // Test seams. Failing reads answer kHostErrorIo; short reads deliver half
 // the request; failing seeks answer kHostErrorIo. Each counts down per call.

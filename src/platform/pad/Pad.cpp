@@ -172,23 +172,12 @@ int32_t scePadGetState(int32_t port, int32_t slot)
     return Library().view.reachable[port].load(std::memory_order_acquire) ? kPadStateStable : kPadStateDisconnected;
 }
 
-int32_t scePadRead(int32_t port, int32_t slot, uint8_t* data)
-{
-    if (!ValidPort(port) || slot != 0 || !data) return 0;
-    SPadLibrary& library = Library();
-    SReadView& view = library.view;
-    const uint32_t before = view.sequence.load(std::memory_order_acquire);
-    const bool reachable = view.reachable[port].load(std::memory_order_relaxed) != 0;
-    const bool fails = view.readsFail[port].load(std::memory_order_relaxed) != 0;
-    uint64_t words[SReadView::kWords];
-    for (size_t w = 0; w < SReadView::kWords; ++w) words[w] = view.block[port][w].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (!(before & 1) && !fails && view.sequence.load(std::memory_order_relaxed) == before) {
-        if (!reachable) return 0;
-        std::memcpy(data, words, kPadDataSize);
-        return static_cast<int32_t>(kPadDataSize);
-    }
+namespace {
 
+// A read that met a change being published, or that must fail: under the
+// lock, from the pad itself.
+[[gnu::noinline]] int32_t ReadLocked(SPadLibrary& library, int32_t port, int32_t slot, uint8_t* data)
+{
     SChange change(library);
     SVirtualPad* pad = Reachable(library, port, slot);
     if (!pad) return 0;
@@ -198,6 +187,32 @@ int32_t scePadRead(int32_t port, int32_t slot, uint8_t* data)
     }
     FillBlock(*pad, data);
     return static_cast<int32_t>(kPadDataSize);
+}
+
+}  // namespace
+
+int32_t scePadRead(int32_t port, int32_t slot, uint8_t* data)
+{
+    if (!ValidPort(port) || slot != 0 || !data) return 0;
+    SPadLibrary& library = Library();
+    SReadView& view = library.view;
+    const uint32_t before = view.sequence.load(std::memory_order_acquire);
+    const bool reachable = view.reachable[port].load(std::memory_order_relaxed) != 0;
+    const bool fails = view.readsFail[port].load(std::memory_order_relaxed) != 0;
+    // The block's four words, each read whole; whether they belong together
+    // is told by the sequence after them.
+    static_assert(SReadView::kWords == 4);
+    const std::atomic<uint64_t>* block = view.block[port];
+    const uint64_t words[SReadView::kWords] = {
+        block[0].load(std::memory_order_relaxed), block[1].load(std::memory_order_relaxed),
+        block[2].load(std::memory_order_relaxed), block[3].load(std::memory_order_relaxed)};
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!(before & 1) && !fails && view.sequence.load(std::memory_order_relaxed) == before) {
+        if (!reachable) return 0;
+        std::memcpy(data, words, kPadDataSize);
+        return static_cast<int32_t>(kPadDataSize);
+    }
+    return ReadLocked(library, port, slot, data);
 }
 
 int32_t scePadSetMainMode(int32_t port, int32_t slot, int32_t offs, int32_t)

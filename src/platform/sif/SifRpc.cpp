@@ -221,17 +221,21 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
     if (cd->call && !cd->call->done.load(std::memory_order_acquire)) return -1;
     // A client calls again and again: its last call's record, once nobody
     // else holds it, is taken again with its send buffer, so a steady stream
-    // of calls takes nothing from the heap.
+    // of calls takes nothing from the heap. The server's thread lets go of a
+    // record just after its caller wakes, so a caller that calls at once may
+    // find the last one still held: then the one before serves.
     std::shared_ptr<SifRpcCall> call;
-    if (cd->call && cd->call.use_count() == 1) {
-        // Ordered after the last holder let go, whatever it wrote before.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        call = std::move(cd->call);
-        call->done.store(false, std::memory_order_relaxed);
-        call->sd = nullptr;
-    } else {
-        call = std::make_shared<SifRpcCall>();
+    for (std::shared_ptr<SifRpcCall>* kept : {&cd->call, &cd->spare}) {
+        if (*kept && kept->use_count() == 1) {
+            // Ordered after the last holder let go, whatever it wrote before.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            call = std::move(*kept);
+            call->done.store(false, std::memory_order_relaxed);
+            call->sd = nullptr;
+            break;
+        }
     }
+    if (!call) call = std::make_shared<SifRpcCall>();
     call->fno = fno;
     call->send.assign(static_cast<const uint8_t*>(send), static_cast<const uint8_t*>(send) + ssize);
     call->recv = recv;
@@ -252,6 +256,7 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
         sema = queue->sema;
         serverThread = queue->threadId;
     }
+    if (cd->call) cd->spare = std::move(cd->call);
     cd->call = call;
     if (mode & SIF_RPC_M_NOWAIT) {
         iop::SignalSema(sema);

@@ -60,6 +60,9 @@ struct SifRpcClientData {
     uint32_t sid = 0;
     uint32_t bootEpoch = 0;
     std::shared_ptr<SifRpcCall> call;
+    // The record before it, kept when the server's thread still held it as
+    // the next call was made (it lets go just after the caller wakes).
+    std::shared_ptr<SifRpcCall> spare;
 };
 
 using SifRpcEndFunc = void (*)(void* param);

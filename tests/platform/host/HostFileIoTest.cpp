@@ -151,6 +151,21 @@ TEST_F(HostFileIoTest, LinksAreFollowedOnlyWhileTheyStayInsideTheRoot)
     EXPECT_EQ(file, dir.Path() / "root" / "inside.txt");
 }
 
+// A file made piece by piece holds every byte the pieces gave, in order,
+// over pieces of the full size and a short last one.
+TEST_F(HostFileIoTest, AWholeFileWrittenInPiecesHoldsEveryPiece)
+{
+    const size_t size = 2 * kHostWholeFilePiece + 1000;
+    const auto fill = [](void*, size_t offset, uint8_t* out, size_t count) {
+        for (size_t i = 0; i < count; ++i) out[i] = uint8_t((offset + i) * 7 + (offset + i) / 251);
+    };
+    std::string error;
+    ASSERT_TRUE(HostWriteWholeFile("Dir/pieces.bin", size, fill, nullptr, error)) << error;
+    const std::string written = dir.ReadFile("root/Dir/pieces.bin");
+    ASSERT_EQ(written.size(), size);
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(uint8_t(written[i]), uint8_t(i * 7 + i / 251)) << "byte " << i;
+}
+
 // The whole-file writer replaces only a regular file (or makes one) beneath
 // the root, through a temporary file no one can plant, and says where and
 // why when it cannot.
