@@ -9,7 +9,12 @@
 // and their nodes are brought up to date, outside the timing, as the
 // collision pass before the AI would. Beside it, the baseline makes the
 // same local offsets, angles, range tests and axis writes over a plain
-// array of 50 records.
+// array of 50 records. A second, fair baseline does that and also makes
+// what the program's frame produces beside the axes: the trigger's and the
+// cone firer's decisions from each craft's group readiness and sides, the
+// flight model's input record (the throttle choosing its friction) and the
+// turret model's stick, reading the enabled, think, attack-run and boost
+// flags per craft.
 // Goal: the whole AI step within 25 us (0.15% of a frame) on one core,
 // within 2x the baseline, and no allocation in a steady frame.
 //
@@ -25,6 +30,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -56,6 +62,8 @@
 #include "engine3d/WorldNode.h"
 #include "game/VoskarGOD.h"
 #include "geometry/math/Matrix3.h"
+#include "motion/FlightModelPYCtrl.h"
+#include "motion/TurretCtrl.h"
 #include "god/ControllerManager.h"
 #include "support/AITestObjects.h"
 #include "support/FakeInputDevice.h"
@@ -252,7 +260,8 @@ BENCHMARK(BM_AIMoverFrame)
 // through a pointer per craft; per turret its offset, elevation and slewed
 // command (its elevation, the turrets' axis). Before timing, the baseline and the program run the same frames
 // and every brain's axes (and the turrets') must agree.
-CVector3 ToLocal(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
+// Inline in both baselines, as it was when only the first one used it.
+[[gnu::always_inline]] inline CVector3 ToLocal(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
 {
     const CVector3 d = point - origin;
     return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d), CVector3::Dot(axes.GetRow(2), d));
@@ -278,21 +287,51 @@ struct SPlainCraft {
     SInputRecord* input = nullptr;
 };
 
+// What the program's frame also produces beside the axes, for the fair
+// baseline: the fire decisions of the trigger and the cone firer, the
+// flight model's own input record (its throttle friction follows the
+// throttle's moves), the turret model's stick, and the flags the walk,
+// the think, the boost and the trigger read. Plain values per craft.
+struct SFlightInput {
+    float yaw = 0.0f, pitch = 0.0f, roll = 0.0f, throttle = 0.0f;
+    float linearFriction = 1.0f, upFriction = 1.0f, downFriction = 1.0f;
+};
+
+struct SFairCraft : SPlainCraft {
+    SFlightInput* flight = nullptr;
+    float* turretStick = nullptr;
+    bool turretNegates = false;
+    uint8_t side = 0, targetSide = 0;
+    bool active = true;  // the brain and its craft are enabled
+    bool thinks = true;  // a throttle or a stick limit is set: the brain thinks
+    bool attackRun = false, boostRequest = false;
+    bool triggerGroupReady = false, coneGroupReady = false;
+    float firingRange = 0.0f, firingRangeSquared = 0.0f;
+    bool fireRequest = false, coneFires = false;
+};
+
 float PlainSign(float value) { return value <= 0.0f ? -1.0f : 1.0f; }
 
-void PlainCraftFrame(SPlainCraft& c, bool weaponsReady)
+// kFair adds the outputs above; without it this is the first baseline's
+// frame, unchanged.
+template <bool kFair, class Record>
+void CraftFrame(Record& c, bool weaponsReady)
 {
     const CVector3 position = CVector3::FromArray(GetNodeWorldPosition(c.node));
     const CVector3 target = CVector3::FromArray(GetNodeWorldPosition(c.target));
     const float d2 = (target - position).LengthSquared();
     // The current thinker's think, then its exit transitions.
-    c.desired = c.points[c.thinker];
-    c.aimPoint = c.aim;
-    const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
-    for (const auto& band : bands) {
-        if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
-            c.thinker = (c.thinker + 1) % kThinkers;
-            break;
+    bool thinks = true;
+    if constexpr (kFair) thinks = c.thinks;
+    if (thinks) {
+        c.desired = c.points[c.thinker];
+        c.aimPoint = c.aim;
+        const float bands[3][2] = {{0.0f, 10.0f}, {5000.0f, 6000.0f}, {0.0f, 605.0f}};
+        for (const auto& band : bands) {
+            if (d2 >= band[0] * band[0] && d2 <= band[1] * band[1]) {
+                c.thinker = (c.thinker + 1) % kThinkers;
+                break;
+            }
         }
     }
     // The stick: the desired point in the craft's axes.
@@ -342,8 +381,24 @@ void PlainCraftFrame(SPlainCraft& c, bool weaponsReady)
         }
     }
     c.t = 1.0f;
-    c.fire = weaponsReady && d2 <= 1.0e6f;
-    if (!c.boosting) {
+    if constexpr (kFair) {
+        // The trigger: stick centred, an attack run, its group ready, the
+        // target in firing range. The cone firer: another side and its
+        // group ready. No group is ready in this world (the baseline is
+        // checked for that), so the aim tests after readiness are not here.
+        c.fireRequest = std::fabs(c.input->yaw) <= 0.1f && c.attackRun && c.triggerGroupReady &&
+                        (c.firingRange <= 0.0f || d2 <= c.firingRangeSquared);
+        const bool enemy = c.side != c.targetSide ||
+                           (c.side != kAffiliationFriendly && c.side != kAffiliationHostile);
+        c.coneFires = enemy && c.coneGroupReady;
+    } else {
+        c.fire = weaponsReady && d2 <= 1.0e6f;
+    }
+    bool boostRequested = true;
+    if constexpr (kFair) boostRequested = c.boostRequest;
+    if (!boostRequested) {
+        c.boosting = false;
+    } else if (!c.boosting) {
         if (d2 >= 700.0f * 700.0f) {
             c.boosting = true;
             c.t = 2.0f;
@@ -357,6 +412,17 @@ void PlainCraftFrame(SPlainCraft& c, bool weaponsReady)
     c.input->pitch = c.y;
     c.input->roll = -c.z;
     c.input->throttle = c.t;
+    if constexpr (kFair) {
+        SFlightInput& f = *c.flight;
+        if (c.t < f.throttle)
+            f.linearFriction = f.downFriction;
+        else if (c.t > f.throttle)
+            f.linearFriction = f.upFriction;
+        f.throttle = c.t < 0.0f ? 0.0f : c.t;
+        f.yaw = c.input->yaw;
+        f.pitch = c.y;
+        f.roll = -c.z;
+    }
     if (c.gun) {
         const CVector3 g = ToLocal(*GetNodeWorldOrientation(c.gun), CVector3::FromArray(GetNodeWorldPosition(c.gun)),
                                    *c.gunAim);
@@ -372,8 +438,11 @@ void PlainCraftFrame(SPlainCraft& c, bool weaponsReady)
             c.turretLast = cmd;
         }
         c.turretX = cmd;
+        if constexpr (kFair) *c.turretStick = c.turretNegates ? -cmd : cmd;
     }
 }
+
+void PlainCraftFrame(SPlainCraft& c, bool weaponsReady) { CraftFrame<false>(c, weaponsReady); }
 
 struct SPlainMovers {
     std::vector<SPlainCraft> crafts;
@@ -409,18 +478,111 @@ struct SPlainMovers {
     }
 };
 
+// The fair baseline's records: the first baseline's, plus the plain values
+// the other outputs need, taken from where the program keeps them.
+struct SFairMovers {
+    std::vector<SFairCraft> crafts;
+    std::vector<std::unique_ptr<SInputRecord>> inputs;
+    std::vector<std::unique_ptr<SFlightInput>> flights;
+    std::vector<float> turretSticks = std::vector<float>(kTurrets, 0.0f);
+    std::string unlike;  // why the program's world is one this baseline does not cover
+
+    explicit SFairMovers(CMoverWorld& world)
+    {
+        SPlainMovers plain(world);
+        inputs = std::move(plain.inputs);
+        for (int i = 0; i < kCrafts; ++i) {
+            SFairCraft c;
+            static_cast<SPlainCraft&>(c) = plain.crafts[i];
+            CBrainState& state = world.brains[i]->GetBrainState();
+            auto* model = dynamic_cast<CFlightModelPYCtrl*>(state.mpController);
+            if (!model || model->IsExpert() || model->IsButtonThrottle() || model->GetRangeLimits())
+                unlike = "a flight model that is not the plain one-stick model";
+            flights.push_back(std::make_unique<SFlightInput>());
+            c.flight = flights.back().get();
+            if (model) {
+                c.flight->throttle = model->GetSpeed();
+                c.flight->linearFriction = model->GetLinearFriction();
+            }
+            c.side = world.aiCrafts[i]->GetAffiliation();
+            c.targetSide = world.foes[i]->GetAffiliation();
+            c.active = world.brains[i]->IsEnabled() && world.aiCrafts[i]->IsEnabled();
+            c.thinks = state.mThrottle != 0.0f || state.mMaxStick != 0.0f;
+            c.attackRun = state.mAttackRun != 0;
+            c.boostRequest = state.mBoostRequest != 0;
+            c.triggerGroupReady = state.IsWeaponGroupReady(nullptr, 0);
+            c.coneGroupReady = state.IsWeaponGroupReady(world.aiCrafts[i], 0);
+            if (c.triggerGroupReady || c.coneGroupReady) unlike = "a weapon group ready to fire";
+            c.firingRange = state.mFiringRange;
+            c.firingRangeSquared = state.mFiringRangeSquared;
+            if (i < kTurrets) {
+                auto* turret = dynamic_cast<CTurretCtrl*>(world.turrets[i]->GetBrainState().mpController);
+                if (!turret || turret->GetJoystickAxis() != CTurretCtrl::kJoyX)
+                    unlike = "a turret model not steered by the stick's X";
+                else
+                    c.turretNegates = turret->GetRotationAxis() == CTurretCtrl::kAxisZ ||
+                                      turret->GetRotationAxis() == CTurretCtrl::kAxisMinusZ;
+                turretSticks[i] = turret ? turret->GetStickValue() : 0.0f;
+                c.turretStick = &turretSticks[i];
+            }
+            crafts.push_back(c);
+        }
+    }
+    void Frame()
+    {
+        for (SFairCraft& c : crafts)
+            if (c.active) CraftFrame<true>(c, false);
+    }
+};
+
+// Empty when the program and the fair baseline gave the same fire
+// decisions, thinkers, flight model inputs and turret sticks; else the
+// first difference.
+std::string FairOutputsDisagree(CMoverWorld& world, SFairMovers& fair)
+{
+    const auto off = [](float a, float b) { return !(std::fabs(a - b) <= 1e-5f); };
+    for (int i = 0; i < kCrafts; ++i) {
+        const SFairCraft& c = fair.crafts[i];
+        CBrainState& state = world.brains[i]->GetBrainState();
+        auto* model = static_cast<CFlightModelPYCtrl*>(state.mpController);
+        std::string thinker;
+        world.brains[i]->GetCurrentThinkerName(thinker);
+        std::string what;
+        if ((state.mFireRequest != 0) != c.fireRequest) what = "the fire request";
+        if (thinker.empty() || (thinker.back() - '0') % kThinkers != c.thinker) what = "the thinker";
+        if (off(model->GetYawInput(), c.flight->yaw) || off(model->GetPitchInput(), c.flight->pitch) ||
+            off(model->GetRollInput(), c.flight->roll))
+            what = "the flight model's axes";
+        if (off(model->GetSpeed(), c.flight->throttle) || off(model->GetLinearFriction(), c.flight->linearFriction))
+            what = "the flight model's throttle";
+        if (i < kTurrets &&
+            off(static_cast<const CTurretCtrl*>(world.turrets[i]->GetBrainState().mpController)->GetStickValue(),
+                *c.turretStick))
+            what = "the turret model's stick";
+        if (!what.empty()) return "craft " + std::to_string(i) + ": " + what + " differs";
+    }
+    return {};
+}
+
 // Empty when the program's brains and the baseline wrote the same axes over
 // the same frames; else the first difference.
-std::string PlainMoversDisagree(CMoverWorld& world, SPlainMovers& plain)
+template <class Movers>
+std::string PlainMoversDisagree(CMoverWorld& world, Movers& plain)
 {
     const auto off = [](float a, float b) { return !(std::fabs(a - b) <= 1e-5f); };
     for (int frame = 0; frame < 200; ++frame) {
         world.Move();
         world.Frame();
-        plain.Frame(false);
+        if constexpr (std::is_same_v<Movers, SFairMovers>) {
+            plain.Frame();
+            if (std::string fair = FairOutputsDisagree(world, plain); !fair.empty())
+                return "frame " + std::to_string(frame) + ", " + fair;
+        } else {
+            plain.Frame(false);
+        }
         for (int i = 0; i < kCrafts; ++i) {
             const CAIJoystickEvent& stick = world.brains[i]->GetJoystickEvent();
-            const SPlainCraft& c = plain.crafts[i];
+            const auto& c = plain.crafts[i];
             std::string what;
             if (off(stick.mY, c.input->pitch)) what = "Y";
             if (off(stick.mAxis6, -c.input->roll)) what = "Z";
@@ -458,6 +620,39 @@ void BM_AIMoverFrameBaseline(benchmark::State& state)
         [&world] { world.Move(); });
 }
 BENCHMARK(BM_AIMoverFrameBaseline)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kBatchMinSeconds)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
+
+// The fair baseline: the first baseline's work plus what the program's
+// outputs also need (the fire decisions, the flight model's input record
+// with its throttle friction, the turret model's stick, the brain flags),
+// plain values per craft, checked against the program before timing.
+void BM_AIMoverFrameFairBaseline(benchmark::State& state)
+{
+    CMoverWorld& world = World();
+    SFairMovers fair(world);
+    if (!fair.unlike.empty()) {
+        state.SkipWithError(("the fair baseline does not cover " + fair.unlike).c_str());
+        return;
+    }
+    const std::string disagreement = PlainMoversDisagree(world, fair);
+    if (!disagreement.empty()) {
+        state.SkipWithError(disagreement.c_str());
+        return;
+    }
+    TimeFrameBatches(
+        state, kBatch, gAllocations,
+        [&] {
+            fair.Frame();
+            benchmark::DoNotOptimize(fair.flights.data());
+            benchmark::DoNotOptimize(fair.turretSticks.data());
+        },
+        [&world] { world.Move(); });
+}
+BENCHMARK(BM_AIMoverFrameFairBaseline)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(kBatchMinSeconds)
