@@ -110,6 +110,7 @@ public:
     {
         pfnBeforeEnqueue = before;
         pfnAfterEnqueue = after;
+        mHooked = before || after;
     }
 
     // --- Controllers ---
@@ -164,7 +165,7 @@ public:
     template <class E>
     [[gnu::always_inline]] static bool TakesHandOver(CInputManager* manager, CEventSource<CEventSink<E>, E>& source)
     {
-        return manager && !manager->pfnBeforeEnqueue && !manager->pfnAfterEnqueue && source.IsSoleSink(manager);
+        return manager && !manager->mHooked && source.IsSoleSink(manager);
     }
     // With the answer of TakesHandOver for the source: it holds for a run of
     // a device's events, since nothing but the queueing runs between two
@@ -335,6 +336,8 @@ private:
     uint8_t mbKeyboardExclusive = 0;
     PFNBeforeEnqueue pfnBeforeEnqueue = nullptr;
     PFNAfterEnqueue pfnAfterEnqueue = nullptr;
+    // Either hook is set.
+    bool mHooked = false;
     // Set while PollDevices runs.
     uint8_t mPolling = 0;
     // The poll's stamp is read (only while polling, and until a send

@@ -1,6 +1,7 @@
 #include "input/InputManager.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "core/Log.h"
@@ -504,6 +505,27 @@ TEST_F(InputManagerTest, AControllerLeavingDuringAnEventIsNotOfferedItAndOneRejo
     EXPECT_EQ(log, (std::vector<std::string>{"a: pad button 1", "c: pad button 1"}));
 }
 
+TEST_F(InputManagerTest, ControllersJoiningAndAStatusSentDuringAnEventLeaveTheWalkWhole)
+{
+    ASSERT_EQ(Start(), 0);
+    const uint32_t mask = CInputManager::kMaskJoystick;
+    CActing pads[4] = {{&log, "a", mask}, {&log, "b", mask}, {&log, "c", mask}, {&log, "d", mask}};
+    manager->AddInputSink(&pads[0]);
+    manager->AddInputSink(&pads[1]);
+    // Two more join during a's button (the set's index outgrows its room)
+    // and a pad's status goes out at once (the index is made again while the
+    // button's walk is under way): the walk goes on over a and b.
+    pads[0].action = [&] {
+        manager->AddInputSink(&pads[2]);
+        manager->AddInputSink(&pads[3]);
+        Joystick(0)->SendStatus(CJoystickStatusEvent::kPadLost);
+    };
+    Joystick(0)->SendButton(1, true);
+    manager->DispatchEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"a: status 2", "b: status 2", "c: status 2", "d: status 2",
+                                             "a: pad button 1", "b: pad button 1"}));
+}
+
 TEST_F(InputManagerTest, ANumberChangedDuringAnEventCountsForTheControllersNotYetOffered)
 {
     ASSERT_EQ(Start(), 0);
@@ -532,6 +554,32 @@ TEST_F(InputManagerTest, ANumberChangedDuringAnEventCountsForTheControllersNotYe
     manager->DispatchEvents();
     EXPECT_EQ(log, (std::vector<std::string>{"a: pad button 1", "b: pad button 1", "b: pad button 2",
                                              "c: pad button 2"}));
+}
+
+TEST_F(InputManagerTest, ControllersOfEveryNumberAreFoundPastTheFirstEightToo)
+{
+    ASSERT_EQ(Start(), 0);
+    // The first eight numbers are looked up in a table, larger ones searched.
+    const struct {
+        const char* name;
+        uint32_t number;
+    } members[] = {{"nine", 9}, {"three", 3}, {"nine", 9}, {"twelve", 12}, {"seven", 7}, {"eight", 8}};
+    std::vector<std::unique_ptr<CRecordingController>> controllers;
+    for (const auto& member : members) {
+        controllers.push_back(std::make_unique<CRecordingController>(&log, member.name, CInputManager::kMaskJoystick));
+        controllers.back()->SetControllerNum(member.number);
+        manager->AddInputSink(controllers.back().get());
+    }
+    for (uint32_t index : {9u, 7u, 8u, 12u, 20u, 3u, 0u}) {
+        CFakeJoystickEvent event;
+        event.mJoystickIndex = index;
+        event.tag = static_cast<int>(index);
+        manager->HandleJoystickEvent(event, nullptr);
+        manager->DispatchEvents();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"nine: stick 9", "nine: stick 9", "seven: stick 7", "eight: stick 8",
+                                             "twelve: stick 12", "three: stick 3"}));
+    for (const auto& controller : controllers) manager->RemoveInputSink(controller.get());
 }
 
 TEST_F(InputManagerTest, MouseButtonsGoToMouseControllersAndTheMouseBindings)

@@ -135,8 +135,9 @@ int32_t CPS2Joystick::PollPad()
     }
 
     CInputManager* const manager = GetDirectSink();
-    if (fresh->IsAnalog() && JoystickSource().HasSinks()) {
-        const bool takes = CInputManager::TakesHandOver(manager, JoystickSource());
+    // A source the manager takes events from has a sink.
+    bool takes = fresh->IsAnalog() && CInputManager::TakesHandOver(manager, JoystickSource());
+    if (fresh->IsAnalog() && (takes || JoystickSource().HasSinks())) {
         for (uint32_t stick = 0; stick < 2; ++stick) {
             CPS2JoystickEvent* event = mStickPool.Take();
             if (!event) break;
@@ -162,8 +163,8 @@ int32_t CPS2Joystick::PollPad()
             CInputManager::HandOver(takes, manager, JoystickSource(), *event);
         }
     }
-    if (ButtonSource().HasSinks()) {
-        const bool takes = CInputManager::TakesHandOver(manager, ButtonSource());
+    takes = CInputManager::TakesHandOver(manager, ButtonSource());
+    if (takes || ButtonSource().HasSinks()) {
         const uint16_t now = fresh->GetButtons();
         // The changed buttons, lowest first.
         for (uint32_t changed = (mData.GetButtons() ^ now) & ((1u << kButtonCount) - 1); changed != 0;

@@ -78,7 +78,8 @@ int32_t CPS2Keyboard::Init(uint32_t deviceIndex, void* windowHandle)
 
 inline void CPS2Keyboard::SendKey(uint8_t keyCode, uint32_t flags, bool handOver)
 {
-    if (keyCode == kNoKey || !KeyboardSource().HasSinks()) return;
+    // A source the manager takes events from has a sink.
+    if (keyCode == kNoKey || (!handOver && !KeyboardSource().HasSinks())) return;
     CKeyboardEvent* event = mPool.Take();
     if (!event) return;
     event->mKeyCode = keyCode;
