@@ -14,6 +14,10 @@
 #include "geometry/SubMesh.h"
 #include "support/CountingMemoryHooks.h"
 
+// This program's global allocation goes through the memory hooks, so that
+// the allocation count below sees every `new` (once per program).
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
+
 namespace {
 
 
@@ -289,6 +293,8 @@ TEST_F(FastParticles, RunningEmitterAllocatesNothingPerFrame)
                               {"gravity", CValue(-9.8f)}});
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(Run(p, 30, 16.0f));
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
     uint64_t allocations = 0;
     {
         CCountingMemoryHooks hooks;

@@ -2,13 +2,30 @@
 // Counts the program's allocations through the memory hooks while an object
 // of this class lives (the C library does the work), so a test can show
 // that a stretch of code allocates nothing.
+//
+// A test program's `new` reaches the hooks only when one of its sources
+// expands ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS() (once per program), and
+// never in the sanitizer builds, where the sanitizer keeps global
+// allocation: a test asks `SeesGlobalAllocation` first and skips when the
+// count could not see what it is meant to catch.
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "core/MemoryHooks.h"
 
 class CCountingMemoryHooks {
 public:
+    // Whether a plain `operator new` in this program is counted.
+    static bool SeesGlobalAllocation()
+    {
+        CCountingMemoryHooks probe;
+        void* block = ::operator new(16);
+        const bool seen = probe.Allocations() == 1;
+        ::operator delete(block);
+        return seen;
+    }
+
     CCountingMemoryHooks()
     {
         Count() = 0;

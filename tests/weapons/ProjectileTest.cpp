@@ -11,6 +11,10 @@
 #include "engine3d/MeshNode.h"
 #include "god/ActorTestSupport.h"
 #include "support/CountingMemoryHooks.h"
+
+// This program's global allocation goes through the memory hooks, so that
+// the allocation count below sees every `new` (once per program).
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 #include "support/KindTestObjects.h"
 #include "weapons/BeamLaser.h"
 #include "weapons/ClusterMissile.h"
@@ -352,12 +356,21 @@ TEST_F(ProjectileTest, AControllerFilledToItsRoomTakesNothingFromTheHeapInAFrame
     SetMaxProjectiles(kCap);
     const uint32_t room = CProjectileCtrl::RoomFor(kCap);
     ASSERT_GE(controller->GetRoom(), room);
+    // The pool keeps this kind already, as a mission's pools do once their
+    // first bolts are made: its first retirement makes the kind's entry.
+    CProjectile* first = Launch();
+    task->UnregisterObject(first);
+    first->SetLifespan(0.0f);
+    controller->Update(16.0f, 16.0f);
+    ASSERT_EQ(InPlay(), 0u);
     std::vector<CProjectile*> launched;
     for (uint32_t i = 0; i < room; ++i) launched.push_back(Launch());
     // The collision task's own bookkeeping is not the controller's.
     for (CProjectile* projectile : launched) task->UnregisterObject(projectile);
     ASSERT_EQ(InPlay(), room);
 
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
     uint64_t allocations = 0;
     {
         CCountingMemoryHooks hooks;
