@@ -975,6 +975,19 @@ CProjectile* TakeSpareProjectile(SWeaponUnitPools& pools, uint32_t classID, cons
     return nullptr;
 }
 
+// The pool's entry for a kind, made on first need with room for the whole
+// pool: a busy fight fills it a shot at a time.
+SProjectileKind& KindOf(SWeaponUnitPools& pools, uint32_t classID, const std::string& modelName)
+{
+    SProjectileKind* kind = nullptr;
+    for (SProjectileKind& candidate : pools.projectileKinds)
+        if (candidate.classID == classID && candidate.modelName == modelName) kind = &candidate;
+    if (kind) return *kind;
+    pools.projectileKinds.push_back(SProjectileKind{modelName, classID, {}});
+    pools.projectileKinds.back().spare.reserve(kProjectilePoolLimit);
+    return pools.projectileKinds.back();
+}
+
 }  // namespace
 
 CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
@@ -1007,6 +1020,9 @@ CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
         for (const SDefaultProjectileModel& model : pools.defaultModels) known = known || model.classID == classID;
         if (!known) pools.defaultModels.push_back(SDefaultProjectileModel{classID, projectile->GetModelName()});
     }
+    // Its kind's entry is made now, beside the new object, so that its
+    // retirement in a later frame takes nothing from the heap.
+    if (projectile->IsRecyclable()) KindOf(pools, classID, projectile->GetModelName());
     return projectile;
 }
 
@@ -1020,17 +1036,7 @@ void ReleaseProjectile(CProjectile* projectile)
     }
     projectile->ResetForReuse();
     if (!projectile->IsHidden()) projectile->SetHidden(true);
-    const uint32_t classID = projectile->GetClassID();
-    SProjectileKind* kind = nullptr;
-    for (SProjectileKind& candidate : pools.projectileKinds)
-        if (candidate.classID == classID && candidate.modelName == projectile->GetModelName()) kind = &candidate;
-    if (!kind) {
-        pools.projectileKinds.push_back(SProjectileKind{projectile->GetModelName(), classID, {}});
-        kind = &pools.projectileKinds.back();
-        // Room for the whole pool at once: a busy fight fills it a shot at a time.
-        kind->spare.reserve(kProjectilePoolLimit);
-    }
-    kind->spare.push_back(projectile);
+    KindOf(pools, projectile->GetClassID(), projectile->GetModelName()).spare.push_back(projectile);
     ++pools.projectileCount;
 }
 

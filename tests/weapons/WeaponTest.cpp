@@ -14,6 +14,8 @@
 #include "weapons/Emitter.h"
 #include "weapons/WeaponsFixture.h"
 
+#include "support/CountingMemoryHooks.h"
+
 namespace {
 
 class WeaponTest : public WeaponsFixture {
@@ -499,6 +501,26 @@ TEST_F(WeaponTest, SpentProjectilesArePooledByModelAndClassAndReusedOnlyForThatP
     EXPECT_EQ(*controller->GetProjectiles().begin(), first);
     EXPECT_FALSE(first->IsHidden());
     EXPECT_EQ(GetPooledProjectileCount(), 1u);
+}
+
+// A projectile the pool had to make has its kind's entry from then on, so
+// retiring it in a frame takes nothing from the heap.
+TEST_F(WeaponTest, AProjectileThePoolMadeIsRetiredWithoutTakingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CProjectile* made = AcquireProjectile(CTestProjectile::kClassID, "other.pmdl");
+    ASSERT_NE(made, nullptr);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ReleaseProjectile(made);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(GetPooledProjectileCount(), 1u);
+    EXPECT_EQ(AcquireProjectile(CTestProjectile::kClassID, "other.pmdl"), made);
+    ReleaseProjectile(made);
 }
 
 // Without a model name a launch loads the class's default model; a spare of
