@@ -17,7 +17,12 @@
 #include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/TargetingTestObjects.h"
+
+// This program's global allocation goes through the memory hooks, so that
+// the allocation counts below see every `new` (once per program).
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -159,6 +164,29 @@ TEST_F(BrainTest, ARecordPushedAfterPopsHoldsOnlyItsOwnNames)
     ASSERT_EQ(brain->PopState(), 0);
     EXPECT_EQ(brain->GetCurrentThinker(), second);
     EXPECT_EQ(craft->GetTarget(), nullptr);
+}
+
+// A brain's first push and pop take nothing from the heap, even with a
+// thinker's full name past the string's short form (a busy fight pushes and
+// pops in its frames).
+TEST_F(BrainTest, AFirstPushAndPopTakeNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CTestThinker* attack = AddThinker(brain, "attack the nearest hostile");
+    Activate();
+    ASSERT_EQ(brain->GoToThinker("brain\\attack the nearest hostile", &State(), false), 0);
+    ASSERT_EQ(brain->GetCurrentThinker(), attack);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        EXPECT_EQ(brain->PushLabeledState("evade"), 0);
+        EXPECT_EQ(brain->PopState(), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(brain->GetCurrentThinker(), attack);
+    EXPECT_TRUE(brain->GetStateStack().empty());
 }
 
 // --- Targets ---
