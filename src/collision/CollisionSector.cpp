@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -914,13 +912,11 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     CActor* object = record->GetObject();
     if (HasMovingShapes(object) || object->IsProjectile()) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
-    // The three axes in the lanes of one vector (the fourth is the
-    // sphere's spare), each lane summed as one axis alone would be.
+    // The three axes in the lanes of one vector, each lane summed as one
+    // axis alone would be.
     using Lanes = SSweep::Lanes;
     using IntLanes = int32_t __attribute__((vector_size(16)));
-    Lanes centre;
-    static_assert(offsetof(CBoundingSphere, spare) == 3 * sizeof(float));
-    std::memcpy(&centre, &sphere, sizeof(centre));
+    const Lanes centre = {sphere.centre[0], sphere.centre[1], sphere.centre[2], 0.0f};
     const Lanes radius = Lanes{} + sphere.radius;
     const Lanes size = (Lanes)((IntLanes)centre & 0x7fffffff) + std::fabs(sphere.radius);
     // Far more than the float rounding of the overlap test, and of the
