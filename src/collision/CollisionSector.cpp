@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -136,9 +134,7 @@ CCollisionSector* CCollisionSector::MakeSpare()
 {
     auto* spare = new CCollisionSector;
     ++mSectorsMade;
-    MakeListRoom(spare->mRecords, mRecordRoom);
-    MakeListRoom(spare->mMeshShapes, mShapeRoom);
-    MakeListRoom(spare->mPlanarShapes, mShapeRoom);
+    spare->GiveRoom(mRecordRoom, mShapeRoom);
     // Every sector of the tree may wait among the spares at once.
     MakeListRoom(mSpareSectors, gSectorCount);
     return spare;
@@ -169,8 +165,7 @@ size_t CCollisionSector::CountStaticSplits() const
 void CCollisionSector::GiveRoom(size_t records, size_t shapes)
 {
     MakeListRoom(mRecords, records);
-    MakeListRoom(mMeshShapes, shapes);
-    MakeListRoom(mPlanarShapes, shapes);
+    MakeListsRoom(shapes, mMeshShapes, mPlanarShapes);
     if (mSplit)
         for (CCollisionSector* child : mChildren) child->GiveRoom(records, shapes);
 }
@@ -917,13 +912,11 @@ bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
     CActor* object = record->GetObject();
     if (HasMovingShapes(object) || object->IsProjectile()) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
-    // The three axes in the lanes of one vector (the fourth is the
-    // sphere's spare), each lane summed as one axis alone would be.
+    // The three axes in the lanes of one vector, each lane summed as one
+    // axis alone would be.
     using Lanes = SSweep::Lanes;
     using IntLanes = int32_t __attribute__((vector_size(16)));
-    Lanes centre;
-    static_assert(offsetof(CBoundingSphere, spare) == 3 * sizeof(float));
-    std::memcpy(&centre, &sphere, sizeof(centre));
+    const Lanes centre = {sphere.centre[0], sphere.centre[1], sphere.centre[2], 0.0f};
     const Lanes radius = Lanes{} + sphere.radius;
     const Lanes size = (Lanes)((IntLanes)centre & 0x7fffffff) + std::fabs(sphere.radius);
     // Far more than the float rounding of the overlap test, and of the
@@ -1177,28 +1170,13 @@ void CCollisionSector::MakeSweepRoom(size_t records)
 {
     SSweep& sweep = gSweep;
     if (sweep.busy) return;
-    MakeListRoom(sweep.records, records);
-    MakeListRoom(sweep.plain, records);
-    MakeListRoom(sweep.boxes, records);
-    MakeListRoom(sweep.order, records);
-    MakeListRoom(sweep.sorted, records);
-    MakeListRoom(sweep.spheres, records);
-    MakeListRoom(sweep.sortedSpheres, records);
-    MakeListRoom(sweep.sortedFor, records);
-    MakeListRoom(sweep.roles, records);
-    MakeListRoom(sweep.sortedRoles, records);
-    MakeListRoom(sweep.pairCursor, records);
-    MakeListRoom(sweep.others, records);
-    MakeListRoom(sweep.candidates, records);
-    MakeListRoom(sweep.pairs, 2 * records);
-    MakeListRoom(sweep.pairScratch, 2 * records);
-    MakeListRoom(sweep.byCollider, 2 * records);
+    MakeListsRoom(records, sweep.records, sweep.plain, sweep.boxes, sweep.order, sweep.sorted, sweep.spheres,
+                  sweep.sortedSpheres, sweep.sortedFor, sweep.roles, sweep.sortedRoles, sweep.pairCursor,
+                  sweep.others, sweep.candidates);
+    MakeListsRoom(2 * records, sweep.pairs, sweep.pairScratch, sweep.byCollider);
     // Strips cut only crowds that many.
     if (records < kStripRecords) return;
-    for (uint32_t k = 0; k < kMaxStrips; ++k) {
-        MakeListRoom(sweep.stripMembers[k], records);
-        MakeListRoom(sweep.stripCollidees[k], records);
-    }
+    for (uint32_t k = 0; k < kMaxStrips; ++k) MakeListsRoom(records, sweep.stripMembers[k], sweep.stripCollidees[k]);
 }
 
 uint32_t CCollisionSector::GetSweepThreshold() { return gSweepThreshold; }

@@ -15,6 +15,13 @@ void MakeListRoom(std::vector<T>& list, size_t count)
     if (count > list.capacity()) list.reserve(std::max(count, 2 * list.capacity()));
 }
 
+// The same room in each of several lists.
+template <class... TLists>
+void MakeListsRoom(size_t count, TLists&... lists)
+{
+    (MakeListRoom(lists, count), ...);
+}
+
 template <class T>
 class CKeptList {
 public:
