@@ -148,7 +148,9 @@ bench:
 	@grep -qs '^ZOV_BENCH:BOOL=ON' $(BENCH)/CMakeCache.txt || \
 	  cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF -DZOV_BENCH=ON
 	@cmake --build $(BENCH) -j$(JOBS)
-	@for b in $(BENCH)/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+	@failed=""; for b in $(BENCH)/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
+	  "$$b" || failed="$$failed $${b##*/}"; done; \
+	  if [ -n "$$failed" ]; then echo "make bench: these benchmarks failed:$$failed" >&2; exit 1; fi
 
 # libFuzzer needs clang (tools/setup-deps.sh installs it).
 fuzz: deps
