@@ -225,7 +225,10 @@ private:
     // the mover's code) and the printed axes.
     int32_t ReportMoverFailure(int32_t result);
     // The mover's exact class among those the pass runs inline.
+    // kNoMover follows the last kept mover: the pass stops on it without
+    // counting.
     enum MoverKind : uint8_t {
+        kNoMover,
         kOtherMover,
         kStickMover,
         kZUpMover,
@@ -253,9 +256,10 @@ private:
     // runs in place (MoverKind), set as they are added: the pass reads the
     // kinds here, and a mover whose body reads nothing of its own (the
     // wings-level and throttle movers) is never touched. A mover beyond
-    // these is called.
+    // these is called. One entry more than the movers kept: it always
+    // stays kNoMover.
     static constexpr size_t kMoverKindsKept = 8;
-    uint8_t mMoverKinds[kMoverKindsKept] = {};
+    uint8_t mMoverKinds[kMoverKindsKept + 1] = {};
     MoverList mMovers;
     SubBrainList mSubBrains;
     // The movers write it and the controller reads it every frame: here,

@@ -33,34 +33,31 @@ inline int32_t CBrain::RunThink(float seconds)
 
 inline int32_t CBrain::RunMovers(float seconds)
 {
-    // The common movers' bodies run here, without a call; any other mover,
-    // a class derived from a common one and a mover beyond the kinds kept
-    // is called. Only such a call or a shot of the cone firer can reach the
-    // mover list (a mover may add one), so the list is read again after
-    // those alone.
-    CMover* const* movers = mMovers.data();
-    size_t count = mMovers.size();
-    for (size_t i = 0; i < count; ++i) {
-        const bool kept = i < kMoverKindsKept;
-        CMover* mover = kept ? mKeptMovers[i] : movers[i];
+    // The common movers' bodies run here, without a call; any other mover
+    // and a class derived from a common one is called. The kept movers'
+    // kinds end on kNoMover, so the pass over them counts nothing; a mover
+    // added during the pass (only a call or the cone firer's shot can add
+    // one) gets its kind there too and runs in this pass. Movers past the
+    // kept ones are called from the list, read again after each.
+    size_t i = 0;
+    for (;; ++i) {
+        const uint8_t kind = mMoverKinds[i];
+        if (kind == kNoMover) break;
+        CMover* mover = mKeptMovers[i];
         int32_t result;
-        switch (kept ? mMoverKinds[i] : uint8_t(kOtherMover)) {
+        switch (kind) {
         case kStickMover: result = static_cast<CStickMover*>(mover)->Run(&mState); break;
         case kZUpMover: result = static_cast<CZUpMover*>(mover)->Run(&mState); break;
         case kThrottleMover: result = static_cast<CThrottleMover*>(mover)->Run(&mState); break;
         case kTriggerMover: result = static_cast<CTriggerMover*>(mover)->Run(&mState); break;
         case kBoostMover: result = static_cast<CBoostMover*>(mover)->Run(&mState); break;
-        case kConeFirer:
-            result = static_cast<CConeBasedWeaponFirer*>(mover)->Run(&mState);
-            movers = mMovers.data();
-            count = mMovers.size();
-            break;
-        default:
-            result = mover->Apply(&mState);
-            movers = mMovers.data();
-            count = mMovers.size();
-            break;
+        case kConeFirer: result = static_cast<CConeBasedWeaponFirer*>(mover)->Run(&mState); break;
+        default: result = mover->Apply(&mState); break;
         }
+        if (result != 0) return ReportMoverFailure(result);
+    }
+    for (; i < mMovers.size(); ++i) {
+        const int32_t result = mMovers[i]->Apply(&mState);
         if (result != 0) return ReportMoverFailure(result);
     }
     if (mpBoundController) {
@@ -68,7 +65,7 @@ inline int32_t CBrain::RunMovers(float seconds)
         if (mbPrintJoystick) PrintJoystick();
     }
     if (mState.mSubBrainsActive && mbHasSubBrains) {
-        for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->ApplyMovers(seconds);
+        for (size_t j = 0; j < mSubBrains.size(); ++j) mSubBrains[j]->ApplyMovers(seconds);
     }
     return 0;
 }

@@ -88,6 +88,10 @@ public:
     CThinker* CheckExitTransitions(CBrainState* state)
     {
         if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
+        if (!HoldsAny(kStackExitTransitions) && mExitBands.IsCurrentBandsAlone()) {
+            CCondition* band = CTransitionSearch::FindFirstBand(mExitBands, mExitTransitions, state);
+            return band ? static_cast<CSimpleCondition*>(band)->CSimpleCondition::GetTargetThinker() : nullptr;
+        }
         CTransitionSearch search(state);
         if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {
             if (CCondition* condition = search.FindFirst(mStackExitTransitions, true))

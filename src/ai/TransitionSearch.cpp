@@ -8,7 +8,11 @@ void CSearchBands::Copy(const std::vector<CCondition*>& list)
 {
     mEdits = CCondition::GetBandEdits();
     mBands.resize(list.size());
-    for (size_t i = 0; i < list.size(); ++i) mBands[i] = list[i]->GetSearchBand();
+    mbBandsAlone = true;
+    for (size_t i = 0; i < list.size(); ++i) {
+        mBands[i] = list[i]->GetSearchBand();
+        if (mBands[i].test == CCondition::kOwnTest) mbBandsAlone = false;
+    }
 }
 
 [[gnu::always_inline]] inline bool CTransitionSearch::ReadDistances()
@@ -68,6 +72,20 @@ CCondition* CTransitionSearch::FindFirstFiring(CSearchBands& bands, const std::v
             continue;
         }
         if (ReadDistances() && CWithinRangeCondition::BandHolds(band[i], mDistances)) return list[i];
+    }
+    return nullptr;
+}
+
+CCondition* CTransitionSearch::FindFirstBand(const CSearchBands& bands, const std::vector<CCondition*>& list,
+                                             CBrainState* state)
+{
+    CVector3 offset;
+    if (!GetTargetOffset(state->mpCraft, offset)) return nullptr;
+    const CWithinRangeCondition::SSquaredDistances distances(offset);
+    const SSearchBand* band = bands.Data();
+    const size_t count = bands.Size();
+    for (size_t i = 0; i < count; ++i) {
+        if (CWithinRangeCondition::BandHolds(band[i], distances)) return list[i];
     }
     return nullptr;
 }

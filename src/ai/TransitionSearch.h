@@ -22,6 +22,9 @@ class CThinker;
 class CSearchBands {
 public:
     bool IsCurrent() const { return mEdits == CCondition::GetBandEdits(); }
+    // Current, and every entry a plain band: a search of it needs nothing
+    // but the craft's offset to its target, read once.
+    bool IsCurrentBandsAlone() const { return mbBandsAlone && IsCurrent(); }
     void Copy(const std::vector<CCondition*>& list);
     // Entry i is the list's condition i.
     const SSearchBand* Data() const { return mBands.data(); }
@@ -30,6 +33,7 @@ public:
 private:
     std::vector<SSearchBand> mBands;
     uint64_t mEdits = 0;
+    bool mbBandsAlone = false;
 };
 
 class CTransitionSearch {
@@ -42,6 +46,11 @@ public:
     // band table (copied again first when stale, and after any other
     // condition's test, which may have set a band).
     CCondition* FindFirstFiring(CSearchBands& bands, const std::vector<CCondition*>& list);
+    // The same search over a table that is current and holds bands alone
+    // (IsCurrentBandsAlone): one reading of the offset, then the bands in
+    // a tight loop. Most thinkers' exit transitions are such bands.
+    static CCondition* FindFirstBand(const CSearchBands& bands, const std::vector<CCondition*>& list,
+                                     CBrainState* state);
     // The target thinker of the first condition that fires and has one.
     CThinker* FindFirstTarget(const std::vector<CCondition*>& list);
     // The condition's target thinker.

@@ -185,6 +185,12 @@ TEST_F(ConditionTest, SearchedBandsAnswerAsTheirOwnTests)
         bands.Copy(list);
         const bool packed = CTransitionSearch(&State()).FindFirstFiring(bands, list) != nullptr;
         EXPECT_EQ(packed, searched) << c.what << ", from the band table";
+        if (bands.IsCurrentBandsAlone()) {
+            const bool alone = CTransitionSearch::FindFirstBand(bands, list, &State()) != nullptr;
+            EXPECT_EQ(alone, searched) << c.what << ", from a table of bands alone";
+        } else {
+            EXPECT_EQ(range->GetSearchTest(), CCondition::kOwnTest) << c.what << " is a plain band";
+        }
     }
     EXPECT_EQ(CWithinRangeCondition::SearchTestOf(CWithoutRangeTarget2Condition()), CCondition::kOwnTest);
 }
