@@ -355,7 +355,6 @@ namespace {
 struct SPoolHolder {
     CCollisionRecordPool pool;
     SPoolHolder() { pool.records.reserve(pool.capacity); }
-    ~SPoolHolder() { FreeCollisionRecordPool(); }
 };
 
 void AddToPool(CCollisionRecordPool& pool, CCollisionRecord* record)
@@ -368,7 +367,10 @@ void AddToPool(CCollisionRecordPool& pool, CCollisionRecord* record)
 
 CCollisionRecordPool& GetCollisionRecordPool()
 {
-    static SPoolHolder holder;
+    // Never destroyed: objects that go while the process exits (those of a
+    // class whose static registration unregisters it) still give their
+    // records back here, after any static made before the pool was.
+    static SPoolHolder& holder = *new SPoolHolder;
     return holder.pool;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "collision/CollisionEvent.h"
 #include "collision/MeshCollisionShape.h"
 #include "collision/PlanarCollisionShape.h"
@@ -62,6 +65,29 @@ TEST(CollisionRecordPool, FullPoolDeletesAndEmptyPoolAllocates)
     FreeCollisionRecordPool();
     EXPECT_TRUE(pool.records.empty());
     EXPECT_EQ(pool.highWaterCount, 200u);
+}
+
+// An object that goes while the process exits (a static made before the
+// pool, so destroyed after it) still gives its record back safely.
+TEST(CollisionRecordPool, ARecordGivenBackWhileTheProcessExitsLeavesTheHeapWhole)
+{
+    struct SGiveBackAtExit {
+        CCollisionRecord* record = nullptr;
+        ~SGiveBackAtExit()
+        {
+            GiveBackCollisionRecord(record);
+            std::fputs("given back\n", stderr);
+        }
+    };
+    // A fresh process, so that the pool is first made after the static below.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static SGiveBackAtExit giveBack;
+            giveBack.record = TakeCollisionRecord();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "given back");
 }
 
 using CollisionEventTest = CollisionFixture;
