@@ -41,21 +41,20 @@ inline int32_t CBrain::RunMovers(float seconds)
     // kept ones are called from the list, read again after each.
     size_t i = 0;
     for (;; ++i) {
-        const uint8_t kind = mMoverKinds[i];
-        if (kind == kNoMover) break;
-        CMover* mover = mKeptMovers[i];
         int32_t result;
-        switch (kind) {
-        case kStickMover: result = static_cast<CStickMover*>(mover)->Run(&mState); break;
-        case kZUpMover: result = static_cast<CZUpMover*>(mover)->Run(&mState); break;
-        case kThrottleMover: result = static_cast<CThrottleMover*>(mover)->Run(&mState); break;
-        case kTriggerMover: result = static_cast<CTriggerMover*>(mover)->Run(&mState); break;
-        case kBoostMover: result = static_cast<CBoostMover*>(mover)->Run(&mState); break;
-        case kConeFirer: result = static_cast<CConeBasedWeaponFirer*>(mover)->Run(&mState); break;
-        default: result = mover->Apply(&mState); break;
+        switch (mMoverKinds[i]) {
+        case kNoMover: goto pastKept;
+        case kStickMover: result = static_cast<CStickMover*>(mKeptMovers[i])->Run(&mState); break;
+        case kZUpMover: result = static_cast<CZUpMover*>(mKeptMovers[i])->Run(&mState); break;
+        case kThrottleMover: result = static_cast<CThrottleMover*>(mKeptMovers[i])->Run(&mState); break;
+        case kTriggerMover: result = static_cast<CTriggerMover*>(mKeptMovers[i])->Run(&mState); break;
+        case kBoostMover: result = static_cast<CBoostMover*>(mKeptMovers[i])->Run(&mState); break;
+        case kConeFirer: result = static_cast<CConeBasedWeaponFirer*>(mKeptMovers[i])->Run(&mState); break;
+        default: result = mKeptMovers[i]->Apply(&mState); break;
         }
         if (result != 0) return ReportMoverFailure(result);
     }
+pastKept:
     for (; i < mMovers.size(); ++i) {
         const int32_t result = mMovers[i]->Apply(&mState);
         if (result != 0) return ReportMoverFailure(result);
