@@ -521,6 +521,14 @@ std::vector<CMeshNode*>& GetCollisionScratchList(int which)
     return *list;
 }
 
+void MakeCollisionScratchRoom(size_t count)
+{
+    for (int which = 0; which < 2; ++which) {
+        std::vector<CMeshNode*>& list = GetCollisionScratchList(which);
+        if (list.capacity() < count) list.reserve(count);
+    }
+}
+
 void FreeCollisionScratchLists()
 {
     for (std::vector<CMeshNode*>*& list : gScratchLists) {

@@ -202,6 +202,10 @@ CVector3& CopyVector3(CVector3& dst, const CVector3& src);
 // emptied before each test returns), and their release.
 std::vector<CMeshNode*>& GetCollisionScratchList(int which);
 void FreeCollisionScratchLists();
+// Both scratch lists made, with room for this many mesh nodes: an object
+// makes it as it registers, so that the precise test of two records in a
+// pass takes nothing from the heap.
+void MakeCollisionScratchRoom(size_t count);
 
 // Records whose object's bounding radius exceeds this are large (60.0).
 float GetCollisionSmallThreshold();

@@ -579,8 +579,11 @@ TEST_F(CollisionPass, ARecordTurningPlainBetweenSweptPassesIsStillSwept)
 
 // A registered object's meshes carry their collision data from the start,
 // so a pass never builds it for an object meeting another the first time.
+// Ready too are the lists the precise test of two records collects their
+// meshes into: a pass takes nothing from the heap for them.
 TEST_F(CollisionPass, ARegisteredObjectsMeshesAreReadyForPreciseTestsBeforeAnyPass)
 {
+    FreeCollisionScratchLists();
     auto* actor = new CTestCollisionActor;
     actor->SetCollision(kBoth);
     CSGNode* node = MakeBoxModel(2.0f, 0);
@@ -594,6 +597,8 @@ TEST_F(CollisionPass, ARegisteredObjectsMeshesAreReadyForPreciseTestsBeforeAnyPa
     ASSERT_EQ(db->AddObject(actor, nullptr), 0);
     ASSERT_NE(task->GetRecord(actor), nullptr);
     for (CMeshNode* mesh : meshes) EXPECT_NE(mesh->GetMesh()->GetBoxTree(), nullptr);
+    for (int which = 0; which < 2; ++which)
+        EXPECT_GE(GetCollisionScratchList(which).capacity(), meshes.size()) << "scratch list " << which;
 }
 
 // Hits put in nodes kept from an earlier set are walked in the order of a
