@@ -12,6 +12,7 @@
 
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
+#include "core/ProgramClasses.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/Renderer.h"
@@ -216,6 +217,7 @@ private:
 // translucent, seen by two panels from opposite corners; half the nodes
 // move each frame so their transforms and bounds are recomputed.
 void BM_TwoPanelFrame(benchmark::State& state) {
+    EnlistProgramClasses();
     RegisterStaticClasses();
     SetLogEcho(0);
     CAbsGameObjectDB::SetGOD(new CGameObjectDB);
