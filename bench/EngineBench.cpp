@@ -217,8 +217,9 @@ private:
 // translucent, seen by two panels from opposite corners; half the nodes
 // move each frame so their transforms and bounds are recomputed.
 void BM_TwoPanelFrame(benchmark::State& state) {
-    EnlistProgramClasses();
-    RegisterStaticClasses();
+    // The program's classes, once for every run of the benchmark.
+    static const bool ready = (EnlistProgramClasses(), RegisterStaticClasses(), true);
+    (void)ready;
     SetLogEcho(0);
     CAbsGameObjectDB::SetGOD(new CGameObjectDB);
     {

@@ -90,7 +90,7 @@ public:
         if (!HoldsAny(kExitTransitions | kStackExitTransitions)) return nullptr;
         if (!HoldsAny(kStackExitTransitions) && mExitBands.IsCurrentBandsAlone()) {
             CCondition* band = CTransitionSearch::FindFirstBand(mExitBands, mExitTransitions, state);
-            return band ? static_cast<CSimpleCondition*>(band)->CSimpleCondition::GetTargetThinker() : nullptr;
+            return band ? CTransitionSearch::BandTarget(band) : nullptr;
         }
         CTransitionSearch search(state);
         if (HoldsAny(kStackExitTransitions) && StateStackHoldsRecord(state)) {

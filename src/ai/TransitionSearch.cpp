@@ -40,8 +40,7 @@ void CSearchBands::Copy(const std::vector<CCondition*>& list)
 
 CThinker* CTransitionSearch::TargetOf(CCondition* condition)
 {
-    if (condition->GetSearchTest() != CCondition::kOwnTest)
-        return static_cast<CSimpleCondition*>(condition)->CSimpleCondition::GetTargetThinker();
+    if (condition->GetSearchTest() != CCondition::kOwnTest) return BandTarget(condition);
     CThinker* target = condition->GetTargetThinker();
     mbRead = false;
     return target;

@@ -55,6 +55,11 @@ public:
     CThinker* FindFirstTarget(const std::vector<CCondition*>& list);
     // The condition's target thinker.
     CThinker* TargetOf(CCondition* condition);
+    // A plain band's target thinker, read without the virtual call.
+    static CThinker* BandTarget(CCondition* band)
+    {
+        return static_cast<CSimpleCondition*>(band)->CSimpleCondition::GetTargetThinker();
+    }
 
 private:
     bool Test(CCondition* condition);
