@@ -234,6 +234,16 @@ std::string CVrmlReader::Where(uint32_t offset)
     return where + " of " + m_where;
 }
 
+void CVrmlReader::HoldAt(const char* what, std::string_view name, uint32_t offset)
+{
+    std::string message = "VRMLERR: ";
+    message += what;
+    message += name;
+    message += ": ";
+    message += Where(offset);
+    Hold(std::move(message));
+}
+
 void CVrmlReader::Hold(std::string message)
 {
     if (m_held.size() < kMaxHeldMessages) m_held.push_back(std::move(message));
@@ -258,7 +268,7 @@ void CVrmlReader::NoteOddToken(bool fresh)
         if (fresh && m_unclosedStringOffset == kNoOffset) m_unclosedStringOffset = m_stream.GetTokenOffset();
         break;
     case kVrmlTokenZeroByte:
-        if (fresh) Hold("VRMLERR: A zero byte inside a word or string: " + Where(m_stream.GetTokenOffset()));
+        if (fresh) HoldAt("A zero byte inside a word or string", {}, m_stream.GetTokenOffset());
         break;
     default: break;
     }
@@ -326,16 +336,13 @@ int32_t CVrmlReader::ReadNode(CVrmlNode& node)
     CDepthGuard guard(m_ulDepth);
     if (m_ulDepth > kMaxNodeDepth) {
         // Refused before anything is read: the whole read ends here.
-        Hold("VRMLERR: Nodes nested deeper than " + std::to_string(kMaxNodeDepth) +
-             " levels: " + Where(m_stream.GetTokenOffset()));
+        HoldAt("Nodes nested deeper than ", std::to_string(kMaxNodeDepth) + " levels", m_stream.GetTokenOffset());
         m_bTooDeep = true;
         return kVrmlSyntaxError;
     }
-    if (m_stream.SkipToWordAndCheckEnd()) {
-        // Only between top-level nodes is the end of the text a clean end.
-        if (m_ulDepth > 1) m_bEnded = true;
-        return kVrmlEndOfInput;
-    }
+    // Inside a node, the end of the text is seen again by the caller's next
+    // token.
+    if (m_stream.SkipToWordAndCheckEnd()) return kVrmlEndOfInput;
     Next();
     if (m_kind == kVrmlTokenEnd) return kVrmlEndOfInput;
     if (m_kind != kVrmlTokenIdentifier) return kVrmlSyntaxError;
@@ -377,7 +384,7 @@ int32_t CVrmlReader::ReadFields(CVrmlNode& node)
         if (ReadFieldValue(field) != kVrmlOK) {
             if (m_bTooDeep) return kVrmlSyntaxError;
             // The field is dropped; reading goes on with whatever follows.
-            Hold("VRMLERR: Unable to read property " + name + ": " + Where(nameOffset));
+            HoldAt("Unable to read property ", name, nameOffset);
         } else {
             node.AddField(name, std::move(field));
         }
@@ -401,7 +408,7 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
         auto node = std::make_unique<CVrmlNode>();
         const int32_t result = ReadNode(*node);
         if (result != kVrmlOK) {
-            if (!m_bTooDeep) Hold("VRMLERR: Unable to read node: " + Where(nodeOffset));
+            if (!m_bTooDeep) HoldAt("Unable to read node", {}, nodeOffset);
             return result;
         }
         field.SetNode(node.release());
@@ -560,7 +567,7 @@ int32_t CVrmlReader::ReadNodeList(CVrmlField& field)
         auto node = std::make_unique<CVrmlNode>();
         const int32_t result = ReadNode(*node);
         if (result != kVrmlOK) {
-            if (!m_bTooDeep) Hold("VRMLERR: Unable to read node in a list: " + Where(nodeOffset));
+            if (!m_bTooDeep) HoldAt("Unable to read node in a list", {}, nodeOffset);
             return result;
         }
         field.AddNode(node.release());

@@ -112,16 +112,20 @@ private:
     // The next token becomes the current one.
     void Next()
     {
-        const bool fresh = m_stream.GetPushBackCount() == 0;
+        const size_t pushed = m_stream.GetPushBackCount();
         m_kind = m_stream.NextKind(m_text);
-        if (m_kind >= kVrmlTokenZeroByte || m_kind <= kVrmlTokenEnd) NoteOddToken(fresh);
+        // One comparison for the kinds from FALSE to a string.
+        if (static_cast<uint8_t>(m_kind - kVrmlTokenFalse) > kVrmlTokenString - kVrmlTokenFalse)
+            NoteOddToken(pushed == 0);
     }
     // The end of the text, an unclosed string or a zero byte as the current
     // token; a token read from the store for the first time when fresh.
-    void NoteOddToken(bool fresh);
+    [[gnu::cold, gnu::noinline]] void NoteOddToken(bool fresh);
     // "line N of <item> in <pack>" for an offset of the store.
     std::string Where(uint32_t offset);
-    // A message of the top-level node being read, given when it has been.
+    // A message of the top-level node being read, given when it has been:
+    // "VRMLERR: <what><name>: <where>".
+    [[gnu::cold, gnu::noinline]] void HoldAt(const char* what, std::string_view name, uint32_t offset);
     void Hold(std::string message);
     void GiveHeld();
     // The message for a top-level node that failed.

@@ -205,13 +205,12 @@ uint8_t TokenOf(std::string_view word, std::string_view& text)
     return kind;
 }
 
-// The same, for a word that the end of the data may end (endsData): a
-// zero byte inside it makes it a token of its own kind, but for the last
-// byte of the data. A string the end cut off stays what it is.
-uint8_t TokenOf(std::string_view word, bool endsData, std::string_view& text)
+// A word of that kind holding a zero byte is a token of its own kind, but
+// for a zero byte that is the last of the data (when the word ends it,
+// endsData). A string the end cut off stays what it is.
+[[gnu::noinline]] uint8_t ZeroByteOr(uint8_t kind, std::string_view word, bool endsData, std::string_view& text)
 {
-    const uint8_t kind = TokenOf(word, text);
-    if (kind == kVrmlTokenInvalid) return kind;
+    if (kind == kVrmlTokenInvalid || kind < kVrmlTokenIdentifier) return kind;
     std::string_view inside = word;
     if (endsData && !inside.empty() && inside.back() == '\0') inside.remove_suffix(1);
     if (!std::memchr(inside.data(), 0, inside.size())) return kind;
@@ -219,9 +218,17 @@ uint8_t TokenOf(std::string_view word, bool endsData, std::string_view& text)
     return kVrmlTokenZeroByte;
 }
 
+// The token of a word that may end the data, looked through for zero bytes
+// unless the text is known to hold none but its last (checkZero).
+uint8_t TokenOf(std::string_view word, bool endsData, bool checkZero, std::string_view& text)
+{
+    const uint8_t kind = TokenOf(word, text);
+    return checkZero ? ZeroByteOr(kind, word, endsData, text) : kind;
+}
+
 // The next token straight from memory: blanks skipped (their result is not
 // looked at), then one word read. Words without escapes are not copied.
-uint8_t ReadTokenIn(CMemoryBytes& bytes, std::string& built, std::string_view& text, uint32_t& start)
+uint8_t ReadTokenIn(CMemoryBytes& bytes, std::string& built, std::string_view& text, uint32_t& start, bool checkZero)
 {
     SkipWhitespaceIn(bytes);
     start = bytes.Position();
@@ -242,7 +249,7 @@ uint8_t ReadTokenIn(CMemoryBytes& bytes, std::string& built, std::string_view& t
     } else {
         bytes.GatherWord(word);
     }
-    return TokenOf(word, bytes.AtEnd(), text);
+    return TokenOf(word, bytes.AtEnd(), checkZero, text);
 }
 
 // The same through the store's own reads, into the built word.
@@ -257,7 +264,7 @@ uint8_t ReadTokenIn(CStoreBytes& bytes, std::string& built, std::string_view& te
         return kVrmlTokenEnd;
     }
     // A failure that ended a non-empty word still delivers the word.
-    return TokenOf(built, bytes.AtEnd(), text);
+    return TokenOf(built, bytes.AtEnd(), true, text);
 }
 }  // namespace
 
@@ -313,6 +320,10 @@ void CVrmlTokenStream::BeginRead()
     m_lineOffset = m_readStart;
     m_line = 1;
     m_tokenOffset = m_readStart;
+    // A text in memory is looked through once: most hold no zero byte but
+    // the last, and their words need not be.
+    if (m_pBase)
+        m_checkZero = m_size - m_position > 1 && std::memchr(m_pBase + m_position, 0, m_size - m_position - 1);
 }
 
 uint32_t CVrmlTokenStream::LineAt(uint32_t offset)
@@ -338,7 +349,11 @@ uint32_t CVrmlTokenStream::LineAt(uint32_t offset)
     return m_line;
 }
 
-void CVrmlTokenStream::EndRead() { Detach(); }
+void CVrmlTokenStream::EndRead()
+{
+    Detach();
+    m_checkZero = true;
+}
 
 // Runs one operation over the store's bytes, straight from memory when the
 // store holds its data there.
@@ -409,7 +424,7 @@ uint8_t CVrmlTokenStream::ReadToken(std::string_view& text)
 {
     if (m_pBase) {
         CMemoryBytes bytes(m_pBase, m_position, m_size);
-        return ReadTokenIn(bytes, m_word, text, m_tokenOffset);
+        return ReadTokenIn(bytes, m_word, text, m_tokenOffset, m_checkZero);
     }
     CStoreBytes bytes(m_pStore);
     return ReadTokenIn(bytes, m_word, text, m_tokenOffset);

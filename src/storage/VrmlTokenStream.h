@@ -196,6 +196,9 @@ private:
     uint32_t m_size = 0;
 
     uint32_t m_tokenOffset = 0;
+    // Whether words are looked through for zero bytes: false during a read of
+    // a text in memory that holds none before its last byte.
+    bool m_checkZero = true;
     // Lines: where the read began, and the last offset counted with its line.
     uint32_t m_readStart = 0;
     uint32_t m_lineOffset = 0;

@@ -231,6 +231,7 @@ TEST(VrmlReader, NamesTheLineOfEachError)
          "ERR:   VRMLERR: A zero byte inside a word or string: line 2\n"
          "ERR:   VRMLERR: Unable to read property name: line 2\n",
          1},
+        {"a zero byte that ends a comment is no word's", "A { }\n# note\0\nB { x \"y\" }\n"s, 0, "", 2},
         {"a zero byte in a field's name", "A {\n na\0me 1\n}\n"s, 1,
          "ERR:   VRMLERR: A zero byte inside a word or string: line 2\n"
          "ERR:   VRMLERR: Unable to read node statement: line 2 (in the node \"a\" from line 1)\n",
