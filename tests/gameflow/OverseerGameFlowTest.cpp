@@ -589,12 +589,12 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
         std::printf("probe: play phase %u game time %.1f loading page %s\n", overseer->GetStepPhase(),
                     game.GetTaskManager().GetGameTime(), loading && !loading->IsHidden() ? "shown" : "hidden");
         CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-        CGameObject* pilot = database ? database->FindObjectByName("_pilot") : nullptr;
+        CGameObject* pilot = database ? database->FindObjectByName("pilot") : nullptr;
         auto* controls = database ? dynamic_cast<CFlightModel*>(database->FindObjectByName("_fm")) : nullptr;
         std::printf("probe: player %s flight information %s\n",
                     pilot && database->GetPlayer(0) == pilot ? "pilot" : "other",
                     controls && controls->GetFlightInfo() ? "bound" : "missing");
-        CGameObject* enemy = database ? database->FindObjectByName("_enemy1") : nullptr;
+        CGameObject* enemy = database ? database->FindObjectByName("enemy1") : nullptr;
         CAITask* ai = game.GetAITask();
         std::printf("probe: enemy brain %s\n", enemy && ai && ai->FindBrainForActor(enemy) ? "registered" : "missing");
         std::printf("probe: end\n");
