@@ -156,8 +156,6 @@ void COverseer::TickEndSequences()
                                      {oes::kEndingFlybyMs, &COverseer::SuccessSequenceFlyby},
                                      {oes::kEndingEndMs, &COverseer::SuccessSequenceEnd}};
     const SStep* const machines[3] = {kDeath, kFailure, kSuccess};
-    // Once the end splash has unloaded the mission, nothing of it runs.
-    if (mbDemoEndShown) return;
     for (uint32_t which = kDeathSequence; which <= kSuccessSequence; ++which) {
         const uint8_t state = mEndSequenceStates[which];
         if (state == 0 || state >= kSequenceFinished) continue;
