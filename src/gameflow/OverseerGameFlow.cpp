@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "core/PlatformStartup.h"
 #include "core/PropertySet.h"
 #include "core/StorageMedium.h"
 #include "core/TaskManager.h"
@@ -363,13 +364,28 @@ void COverseer::LoadStepMission(CPropertySet* step)
     mStepPhase = gf::kPhaseLoading;
     HideLoadingOptions();
     std::string errorText;
-    if (LoadMission(mission, errorText, false) != 0)
+    if (LoadMission(mission, errorText, false) != 0) {
         Log(kLogError, "Could not load mission \"%s\"", mission.c_str());
+        EndStepWithoutMission(step, errorText);
+        return;
+    }
     RunCommand("RunScript OnMissionLoad.con");
     ShowLoadingOptions();
     mStepPhase = gf::kPhaseLoaded;
     if (CScriptEngine* script = GetScriptEngine()) script->SetGlobalVar("OSStep", CValue(gf::StepText(step, "name")));
     PushTriggerMap();
+}
+
+void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& errorText)
+{
+    // The world is unloaded: playing on would fly no player. The step ends
+    // here, back to the front end, or, without one, the game with it.
+    mStepPhase = gf::kPhaseNone;
+    if (RaiseUserInterface(true) == 0) return;
+    Log(kLogError, "Overseer: the step \"%s\" has no mission to play: %s The game ends.",
+        gf::StepText(step, "name").c_str(), errorText.c_str());
+    StoreExitCode(kExitCodeStartFailed);
+    RunCommand("quit");
 }
 
 void COverseer::LeaveLoadingScreen()

@@ -7,18 +7,25 @@
 // makes a run the same every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/PlatformStartup.h"
 #include "support/RunProgram.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
@@ -32,6 +39,7 @@ constexpr uint32_t kFrameMs = 16;
 constexpr uint32_t kPlayFrame = 737;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
 const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
+const std::filesystem::path kRestartScript = SourceDir() / "tests/e2e/m01_informant-restart.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
 
 std::string ReadBytes(const std::filesystem::path& file)
@@ -58,7 +66,16 @@ struct SMissionRun {
     }
 };
 
-std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript)
+// What a run changes in the usual set-up.
+struct SRunChanges {
+    // Settings that win over the run's own (an unusable host root).
+    std::map<std::string, std::optional<std::string>> environment;
+    // A directory is made where the WAV file goes once the run has begun
+    // writing it, so that the file cannot be completed at the end.
+    bool blockWav = false;
+};
+
+std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript, const SRunChanges& changes = {})
 {
     auto mission = std::make_unique<SMissionRun>();
     mission->dir.MakeDir("host");
@@ -70,8 +87,24 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript)
     options.environment["ZOV_PAD_SCRIPT"] = padScript.string();
     options.environment["ZOV_CARD_ROOT"] = mission->Cards().string();
     options.environment["ZOV_SOUND_WAV"] = mission->Wav().string();
+    for (const auto& [name, value] : changes.environment) options.environment[name] = value;
     options.timeoutSeconds = 550.0;
-    mission->run = RunFlightgame(SourceDir() / "data/disc", options);
+    if (!changes.blockWav) {
+        mission->run = RunFlightgame(SourceDir() / "data/disc", options);
+        return mission;
+    }
+    auto run = std::async(std::launch::async, [&] { return RunFlightgame(SourceDir() / "data/disc", options); });
+    // The temporary file beside the WAV file is made before the disc boots.
+    while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        bool writing = false;
+        for (const auto& entry : std::filesystem::directory_iterator(mission->dir.Path()))
+            writing = writing || entry.path().filename().string().starts_with(".out.wav.");
+        if (writing) {
+            std::filesystem::create_directory(mission->Wav());
+            break;
+        }
+    }
+    mission->run = run.get();
     return mission;
 }
 
@@ -240,6 +273,36 @@ void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
     EXPECT_GT(ground, band / 5) << label << ": terrain";
 }
 
+// A pad script's lines up to a frame, with more lines, in frame order (a
+// press and its release keep their order).
+std::string PadScriptWith(const std::filesystem::path& script, uint32_t lastFrame,
+                          const std::vector<std::string>& more)
+{
+    std::vector<std::pair<uint32_t, std::string>> lines;
+    std::istringstream in(ReadBytes(script));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && std::isdigit(uint8_t(line[0])) && std::stoul(line) <= lastFrame)
+            lines.emplace_back(uint32_t(std::stoul(line)), line);
+    for (const std::string& line : more) lines.emplace_back(uint32_t(std::stoul(line)), line);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& [frame, line] : lines) text += line + "\n";
+    return text;
+}
+
+// The resources the log shows loaded after the end splash's page, which
+// comes once the mission is unloaded.
+std::string LoadedAfterTheEndSplash(const std::string& log)
+{
+    const size_t splash = log.find("INFO: Page \"OSDemoEndSplash.page\" successfully loaded");
+    if (splash == std::string::npos) return "<no end splash>";
+    std::string loaded;
+    std::istringstream in(log.substr(splash));
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ResLoad - New Res") != std::string::npos) loaded += line + "\n";
+    return loaded;
+}
+
 double Rms(const std::vector<double>& samples, size_t first, size_t n)
 {
     double sum = 0.0;
@@ -364,4 +427,108 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
     // The two runs agree: the same card, file for file.
     for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
     EXPECT_EQ(ReadBytes(runs[0]->Cards() / kSaveDir / "icon.sys"), ReadBytes(runs[1]->Cards() / kSaveDir / "icon.sys"));
+}
+
+TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
+{
+    const auto runs = PlayTwice(kRestartScript);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line :
+         {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+          "script file \"onlowerretrymenu.con\"", "INFO: Loading mission resource m01_informant.wrl...",
+          "INFO: Craft \"pilot\" is now player #1.", "INFO: File successfully loaded.", "INFO: Enemy hit.",
+          "INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+          "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
+        milestones.push_back(line);
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& mission = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        // Nothing on the error stream: the flyby's brain went with the craft.
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        // The same mission twice: the craft made anew and given the pad,
+        // which flew it into the waypoint again, and the fight again.
+        for (const char* line : {"Loading mission resource m01_informant.wrl...", "Craft \"pilot\" is now player #1.",
+                                 "Enemy hit.", "Wingman hit.", "Mission failure.", "script file \"onraiseretrymenu.con\""})
+            EXPECT_EQ(Occurrences(mission.run.out, line), 2u) << line;
+        EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        EXPECT_EQ(LoadedAfterTheEndSplash(mission.run.out), "");
+        ExpectSaveDirectory(mission);
+        ExpectUnusedSlots(mission, 1);
+    }
+    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+}
+
+// The exit code of each way a run of the sample mission ends: the game's
+// own end (5 for the player's quit, 2 for the idle exit, whatever the pad
+// pressed before or after), and the program's failure to write an output
+// over it. Every run goes to its end splash, after which nothing of the
+// mission is loaded.
+TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
+{
+    TempDir scripts{"zov-e2e-pads"};
+    // Buttons that fly nothing, pressed as play begins, before the fire.
+    std::vector<std::string> buttons;
+    uint32_t frame = 745;
+    for (const char* button : {"btn_triangle", "btn_o", "btn_square", "btn_l1", "btn_l2", "btn_r2", "btn_up",
+                               "btn_down", "btn_left", "btn_right"}) {
+        buttons.push_back(std::to_string(frame) + " press " + button);
+        buttons.push_back(std::to_string(frame + 2) + " release " + button);
+        frame += 3;
+    }
+    const std::filesystem::path pressing =
+        scripts.WriteFile("pressing.pad", PadScriptWith(kSuccessScript, 100000, buttons));
+    // Nothing after the loading screen's cross: the idle exit falls in the
+    // frames of the success (near frame 2616), the end splash follows, and
+    // select on it ends the game at once.
+    const std::filesystem::path idle = scripts.WriteFile(
+        "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
+    const std::string noHost = (scripts / "nohost").string();
+
+    struct SCase {
+        const char* label;
+        std::filesystem::path script;
+        SRunChanges changes;
+        int exitCode;
+        bool saved;
+        std::vector<std::string> milestones;
+    };
+    const std::vector<std::string> quit = {"INFO: Mission success.", "INFO: Lowest incomplete mission is m02.",
+                                           "script file \"onlowersuccessmenu.con\"",
+                                           "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
+    const std::vector<SCase> cases = {
+        {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit},
+        {"the idle exit in the frames of the success, then select on the end splash", idle, {}, 2, false,
+         {"INFO: Mission success.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
+        {"the success menu's quit with an unusable host root", kSuccessScript,
+         {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit},
+        {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},
+         kExitCodeOutputFailed, true, quit},
+    };
+    std::vector<std::future<std::unique_ptr<SMissionRun>>> started;
+    for (const SCase& c : cases)
+        started.push_back(std::async(std::launch::async, [&c] { return PlayMission(c.script, c.changes); }));
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        const std::unique_ptr<SMissionRun> mission = started[i].get();
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(mission->run.timedOut) << mission->Tail();
+        EXPECT_EQ(mission->run.exitCode, c.exitCode) << mission->run.err;
+        EXPECT_EQ(MilestonesInOrder(mission->run.out, c.milestones), c.milestones) << mission->Tail();
+        EXPECT_EQ(Occurrences(mission->run.out, "Lowest incomplete mission is m02."), c.saved ? 1u : 0u);
+        EXPECT_EQ(LoadedAfterTheEndSplash(mission->run.out), "");
+        // The error stream holds only what could not be written, named.
+        std::string named;
+        if (c.changes.environment.count("ZOV_HOST_ROOT")) named = noHost;
+        if (c.changes.blockWav) named = "ZOV_SOUND_WAV " + mission->Wav().string();
+        if (named.empty()) {
+            EXPECT_EQ(mission->run.err, "");
+        } else {
+            EXPECT_NE(mission->run.err, "");
+            std::istringstream lines(mission->run.err);
+            for (std::string line; std::getline(lines, line);) EXPECT_NE(line.find(named), std::string::npos) << line;
+        }
+    }
 }
