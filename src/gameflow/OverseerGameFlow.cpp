@@ -22,6 +22,9 @@
 #include "media/sound/StreamManager.h"
 #include "mission/MissionMgrTask.h"
 #include "script/ScriptEngine.h"
+#include "storage/FileProblem.h"
+#include "storage/Package.h"
+#include "storage/ResourceManager.h"
 
 namespace game_flow {
 namespace {
@@ -365,7 +368,7 @@ void COverseer::LoadStepMission(CPropertySet* step)
     HideLoadingOptions();
     std::string errorText;
     if (LoadMission(mission, errorText, false) != 0) {
-        Log(kLogError, "Could not load mission \"%s\"", mission.c_str());
+        Log(kLogError, "Could not load mission %s", DescribeMissionItem(mission).c_str());
         EndStepWithoutMission(step, errorText);
         return;
     }
@@ -374,6 +377,20 @@ void COverseer::LoadStepMission(CPropertySet* step)
     mStepPhase = gf::kPhaseLoaded;
     if (CScriptEngine* script = GetScriptEngine()) script->SetGlobalVar("OSStep", CValue(gf::StepText(step, "name")));
     PushTriggerMap();
+}
+
+// The mission's item and the pack a lookup of it reads, so that a damaged
+// file can be found on the disc.
+std::string COverseer::DescribeMissionItem(const std::string& mission)
+{
+    CPackage* package = nullptr;
+    CStorage* item = nullptr;
+    CResourceManager* resources = GetResourceManager();
+    if (resources && resources->OpenResourceItem(mission, item, package) == 0 && package && item)
+        package->CloseItem(item);
+    else
+        package = nullptr;
+    return DescribePackItem(mission, package);
 }
 
 void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& errorText)
