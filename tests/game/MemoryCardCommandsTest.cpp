@@ -429,3 +429,24 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, false, "port0.card"}),
     [](const testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(MemoryCardCommandsTest, CardLaidOutAgainHoldsNoSaveToSaveOver)
+{
+    // "mccreate" empties every slot of a card that held the running game's
+    // save, with or without "mcformat" first: the save is gone, and saving
+    // over its slot is refused until the next save or load.
+    for (const char* layOutAgain : {"mccreate 1", "mcformat 1"}) {
+        SCOPED_TRACE(layOutAgain);
+        mc::SwapMcCard(0);
+        LayOut();
+        Run("setslot 1");
+        ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+        ASSERT_EQ(Answer("MCCanSaveSlot"), "true");
+        Run(layOutAgain);
+        EXPECT_EQ(Answer("mccreate 1"), "true");
+        EXPECT_EQ(Answer("mcgetslotname"), "Empty_Save_Game_Name");
+        EXPECT_EQ(Answer("MCCanSaveSlot"), "false");
+        ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+        EXPECT_EQ(Answer("MCCanSaveSlot"), "true");
+    }
+}

@@ -315,13 +315,15 @@ int32_t CVoskarGame::MCCreateSaveGameData(CValueList& args, std::string&, int32_
     const int32_t port = PortOf(args);
     bool created = false;
     CPs2MemCard card;
+    // The save's fingerprint stays: a card laid out again holds empty slots,
+    // and the running game's save, no longer on it, must not be saved over
+    // as if it were.
     if (port < 0) {
     } else if (card.Probe(port, 0, nullptr) != 0) {
         LogDebugString("Unable to init card.");
-    } else if (!card.IsFormatted() && (mSaveId = kNoSaveId, card.Format() != 0)) {
+    } else if (!card.IsFormatted() && card.Format() != 0) {
         LogDebugString("Unable to format card.");
     } else {
-        mSaveId = kNoSaveId;
         created = CreateSaveGameData(mResourceMgr, GetProductCode(mpConfig), port, mCardPort) == 0;
     }
     SetCardResult(Variable(args, 1), CValue(created));
@@ -341,11 +343,8 @@ int32_t CVoskarGame::MCFormatCard(CValueList& args, std::string&, int32_t&)
 {
     const int32_t port = args.GetCount() >= 1 ? PortOf(args) : -1;
     CPs2MemCard card;
-    bool done = port >= 0 && card.Probe(port, 0, nullptr) == 0;
-    if (done) {
-        mSaveId = kNoSaveId;
-        done = card.Format() == 0;
-    }
+    // As for "mccreate", the save's fingerprint stays.
+    const bool done = port >= 0 && card.Probe(port, 0, nullptr) == 0 && card.Format() == 0;
     SetCardResult(Variable(args, 1), CValue(done));
     return done ? 0 : 1;
 }
