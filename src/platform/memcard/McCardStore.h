@@ -151,7 +151,8 @@ void SetMcHostSync(bool sync);
 
 // Writes bytes to a host file under a temporary name in tempDirectory and
 // renames it over the target, syncing the data first: the target is
-// either the old file or the new one, never a mix.
+// either the old file or the new one, never a mix. A target that exists
+// and is not a regular file (a directory, a link) is left alone: false.
 bool WriteHostFileAtomically(const std::filesystem::path& target, const std::filesystem::path& tempDirectory,
                              const uint8_t* data, size_t size);
 
