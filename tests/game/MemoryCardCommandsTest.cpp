@@ -450,3 +450,22 @@ TEST_F(MemoryCardCommandsTest, CardLaidOutAgainHoldsNoSaveToSaveOver)
         EXPECT_EQ(Answer("MCCanSaveSlot"), "true");
     }
 }
+
+TEST_F(MemoryCardCommandsTest, OptionsSaveThatCannotBeWrittenIsLoggedOnce)
+{
+    LayOut();
+    Outcome outcome;
+    {
+        FileSizeLimit limit(4099);
+        game->GetScriptEngine()->RemoveGlobalVar("gReturn");
+        outcome = Run("mmoptsave");
+    }
+    EXPECT_EQ(Var("gReturn"), "Save_Failure");
+    EXPECT_EQ(game->GetSaveSlot(), 255);
+    const size_t error = outcome.log.find("ERR:");
+    ASSERT_NE(error, std::string::npos) << outcome.log;
+    EXPECT_EQ(outcome.log.find("ERR:", error + 1), std::string::npos) << outcome.log;
+    const std::string line = outcome.log.substr(error, outcome.log.find('\n', error) - error);
+    EXPECT_TRUE(Has(line, "slot 1 (the file " + kSlot1 + " ")) << line;
+    EXPECT_TRUE(Has(line, "File too large")) << line;
+}
