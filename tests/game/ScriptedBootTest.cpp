@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -266,4 +267,40 @@ TEST_F(ScriptedBoot, AnEmptySoundItemIsNamedWithItsPackOnce)
                   " (ZOV_DISC_ROOT sets the directory)); the item plays nothing.\n")
         << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, "WARN:"), "") << run.err;
+}
+
+// The success menu's save on the sample disc ("OnRaiseSuccessMenu.con" on
+// its page "OSDemoSuccess.page"): the menu says whether the won mission was
+// kept, and a save that cannot be written is named once on the error
+// stream, here with slot 1's file turned into a directory.
+TEST_F(ScriptedBoot, TheSuccessMenuSaysWhetherItsSaveWasWritten)
+{
+    SampleDiscCopy disc(dir / "disc");
+    disc.AddAutoExecLines("LoadPage OSDemoSuccess.page, _success\n"
+                          "RunScript OnRaiseSuccessMenu.con\n"
+                          "set $note = _success\\success\\savenote.text\n"
+                          "Print \"The menu says:\"\n"
+                          "Print $note");
+    const std::filesystem::path cards = dir / "cards";
+    SFlightgameOptions options;
+    options.environment["ZOV_CARD_ROOT"] = cards.string();
+
+    const SProgramRun saved = disc.Run(options);
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(ErrorLines(saved.err), "") << saved.err;
+    EXPECT_NE(saved.out.find("The menu says:\nINFO: Game saved.\n"), std::string::npos) << saved.out;
+    const std::filesystem::path slot = cards / "port0/BASLUS-47719/BASLUS-47719";
+    ASSERT_EQ(std::filesystem::file_size(slot), 4100u);
+
+    std::filesystem::remove(slot);
+    std::filesystem::create_directory(slot);
+    const SProgramRun failed = disc.Run(options);
+    EXPECT_EQ(failed.exitCode, 0) << failed.err;
+    EXPECT_NE(failed.out.find("The menu says:\nINFO: The game could not be saved.\n"), std::string::npos)
+        << failed.out;
+    const std::string errors = ErrorLines(failed.err);
+    EXPECT_EQ(errors.rfind("ERR: The game was not saved in slot 1 (the file /BASLUS-47719/BASLUS-47719 ", 0), 0u)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(slot.string() + " is a directory"), std::string::npos) << errors;
 }
