@@ -253,7 +253,9 @@ void CBombletSuperClass::Fly(float gameMs)
 bool CBombletSuperClass::OnCollision(CCollisionEvent* event, uint32_t)
 {
     std::string item;
-    if (event && event->IsWorldCollision()) {
+    // A craft's hull comes as a shape of the world, but it is a hit on that
+    // craft: no shockwave there.
+    if (event && event->IsWorldCollision() && !event->GetStruckOwner()) {
         mbExploded = true;
         if (IsTerrainCollide()) SetTerrainCollide(false);
     } else {

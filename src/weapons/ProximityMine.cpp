@@ -270,7 +270,10 @@ float CProximityMine::GetDamageAgainst(CActor* target)
 
 bool CProximityMine::OnCollision(CCollisionEvent* event, uint32_t)
 {
-    if (event && event->IsWorldCollision()) {
+    // A craft's hull comes as a shape of the world, but it is that craft:
+    // the mine explodes on it (once) instead of sticking there and hurting
+    // it every frame.
+    if (event && event->IsWorldCollision() && !event->GetStruckOwner()) {
         SetTerrainCollide(false);
         CVector3 point;
         if (event->pRecord) {
