@@ -157,9 +157,10 @@ void CProximityMine::Update(float gameMs)
             mbLaunched = true;
         }
         PreArmUpdate(gameMs);
-    } else {
-        ArmedUpdate(gameMs);
     }
+    // A mine armed just now is due its armed update at once: one whose
+    // expiration time has passed expires in the update that arms it.
+    if (mbArmed) ArmedUpdate(gameMs);
 }
 
 void CProximityMine::LaunchMine()
