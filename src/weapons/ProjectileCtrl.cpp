@@ -93,9 +93,13 @@ void CProjectileCtrl::DetachSink()
 
 void CProjectileCtrl::AddProjectile(CProjectile* projectile)
 {
+    // Where it lives is decided here, once: its retirement takes it out of
+    // the same place, whatever its flag says by then.
+    projectile->mbLivesInDatabase = false;
     if (projectile->ShouldAddToDatabase()) {
         projectile->SetName(std::to_string(projectile->GetNetID()));
-        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->AddObject(projectile, nullptr);
+        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
+        projectile->mbLivesInDatabase = db && db->AddObject(projectile, nullptr) == 0;
     } else if (CCollisionTask* task = mCollisionTask.Get()) {
         task->AddRootObject(projectile);
     }
@@ -164,7 +168,7 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
 
 void CProjectileCtrl::Retire(CProjectile* projectile)
 {
-    if (projectile->ShouldAddToDatabase()) {
+    if (projectile->LivesInDatabase()) {
         if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectByNetID(projectile->GetNetID());
         return;
     }

@@ -113,6 +113,34 @@ TEST_F(ProjectileTest, ADatabaseProjectileLivesUnderADecimalNameAndIsNeverPooled
     EXPECT_EQ(GetPooledProjectileCount(), 0u);
 }
 
+TEST_F(ProjectileTest, AProjectileLeavesPlayFromWhereItEnteredWhateverItsFlagSaysInFlight)
+{
+    for (const bool inDatabase : {true, false}) {
+        SCOPED_TRACE(inDatabase ? "entered the database" : "entered the collision task");
+        const uint32_t pooled = GetPooledProjectileCount();
+        // A model of its own: never the other case's projectile from the pool.
+        auto* projectile = static_cast<CTestProjectile*>(
+            AcquireProjectile(CTestProjectile::kClassID, inDatabase ? "kept.pmdl" : "free.pmdl"));
+        projectile->SetBuiltinProperty("shouldaddtogod", CValue(inDatabase));
+        controller->AddProjectile(projectile);
+        const std::string name = std::to_string(projectile->GetNetID());
+        EXPECT_EQ(db->FindObjectByName(name) == projectile, inDatabase);
+        EXPECT_NE(task->GetRecord(projectile), nullptr);
+        // Written the other way in flight.
+        projectile->SetBuiltinProperty("shouldaddtogod", CValue(!inDatabase));
+        projectile->SetLifespan(0.0f);
+        controller->Update(16.0f, 16.0f);
+        EXPECT_EQ(InPlay(), 0u);
+        // The database destroys its own (never pooled); the other leaves
+        // the collision task for the pool.
+        EXPECT_EQ(db->FindObjectByName(name), nullptr);
+        EXPECT_EQ(GetPooledProjectileCount(), inDatabase ? pooled : pooled + 1);
+        if (!inDatabase) {
+            EXPECT_EQ(task->GetRecord(projectile), nullptr);
+        }
+    }
+}
+
 TEST_F(ProjectileTest, HitRadiusComesFromTheModelWhenItHasWidth)
 {
     struct Case {
