@@ -93,16 +93,15 @@ void CProjectileCtrl::DetachSink()
 
 void CProjectileCtrl::AddProjectile(CProjectile* projectile)
 {
-    // Where it lives is decided here, once: its retirement takes it out of
-    // the same place, whatever its flag says by then.
-    projectile->mbLivesInDatabase = false;
     if (projectile->ShouldAddToDatabase()) {
         projectile->SetName(std::to_string(projectile->GetNetID()));
-        CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
-        projectile->mbLivesInDatabase = db && db->AddObject(projectile, nullptr) == 0;
+        if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->AddObject(projectile, nullptr);
     } else if (CCollisionTask* task = mCollisionTask.Get()) {
         task->AddRootObject(projectile);
     }
+    // Where it lives is decided here, once: its retirement takes it out of
+    // the same place, whatever its flag says by then.
+    projectile->mbLivesInDatabase = projectile->IsInDatabase();
     projectile->OnEnterPlay();
     if (!IsInPlay(projectile)) {
         projectile->mPlaySlot = static_cast<uint32_t>(mInPlay.size());
