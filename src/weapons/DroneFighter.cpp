@@ -24,6 +24,10 @@ constexpr float kDroneDegreesToRadians = 0.0174532924f;
 constexpr float kDroneSoundNearRadius = 10.0f;
 constexpr float kDroneSoundNearFactor = 0.75f;
 constexpr uint32_t kLaserClassID = 16020;
+// The fastest a drone flies: its square, and the squared length of a
+// velocity at that speed, stay floats (the flight compares squared
+// distances with it, a launch measures the velocity's length).
+constexpr float kMostDroneSpeed = 1e19f;
 
 enum EDroneKey {
     kDroneSpeed, kDroneDuration, kDroneFireInterval, kDroneFireIntervalVariance, kDroneDumbFireTime,
@@ -201,6 +205,7 @@ uint8_t CDroneFighter::SetBuiltinProperty(const std::string& name, const CValue&
     if (!ReadFiniteNumber(value, number)) return kPropertyHandled;
     switch (key) {
     case kDroneSpeed: {
+        if (!(std::fabs(number) <= kMostDroneSpeed)) return kPropertyRefused;
         mSpeed = number;
         CVector3 forward;
         GetForwardVector(forward);
@@ -324,7 +329,12 @@ void CDroneFighter::Update(float gameMs)
             SetLifespan(0.0f);
             break;
         }
-        WorldPositionOf(owner, at);
+        if (!WorldPositionOf(owner, at)) {
+            // An owner without a node is nowhere to fly back to: the drone
+            // ends its flight where it is, counted out as an expiry is.
+            Expire();
+            break;
+        }
         FlyToward(at, true, 0.0f, dt);
         if (IsWithinRange(at, NodeRadius(owner))) {
             if (!mReturnItem.empty()) PlayItem(mReturnItem, Position());

@@ -48,7 +48,8 @@ public:
     float GetDamageAgainst(CActor* target) override;
     // Armed, its own owner sets it off too.
     bool CanHitOwner() override { return mbArmed; }
-    // Sticks where it meets the world; explodes on anything else. True.
+    // Sticks where it meets the world; explodes on anything else, a hull
+    // of an actor's own model too. True.
     bool OnCollision(CCollisionEvent* event, uint32_t param = 0) override;
     int32_t LoadDefaultModel() override { return LoadModel("bomblet.pmdl"); }
     bool IsRecyclable() override { return false; }

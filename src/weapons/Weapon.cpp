@@ -1029,7 +1029,9 @@ CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
 void ReleaseProjectile(CProjectile* projectile)
 {
     SWeaponUnitPools& pools = Pools();
-    if (!projectile->IsRecyclable() || projectile->ShouldAddToDatabase() ||
+    // One the database lists is never pooled: the pool would outlive the
+    // database's hold on it.
+    if (!projectile->IsRecyclable() || projectile->LivesInDatabase() ||
         pools.projectileCount >= kProjectilePoolLimit) {
         DestroyProjectileObject(projectile);
         return;
