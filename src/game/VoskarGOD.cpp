@@ -18,6 +18,7 @@
 #include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
+#include "god/GameObjectClass.h"
 #include "hud/DebugText.h"
 #include "particles/AncestorNotify.h"
 #include "script/scene/Scene.h"
@@ -182,7 +183,11 @@ int32_t CVoskarGOD::CreateAndAdd(const std::string& className, const std::string
         return 0;
     }
     CClassManager* classes = GetClassManager();
-    CZOVObject* made = classes ? classes->CreateObjectByName(className, nullptr) : nullptr;
+    // Named as it is made, so that what its creation reports (a surface's
+    // size, a model's objects) already carries the name; added below, after
+    // its creation, as before.
+    CGOBCreateArgs args(name, false);
+    CZOVObject* made = classes ? classes->CreateObjectByName(className, &args) : nullptr;
     auto* object = dynamic_cast<CGameObject*>(made);
     if (!object) {
         if (made) classes->DestroyObject(made);
