@@ -31,8 +31,6 @@ constexpr uint32_t kActorClassID = 16008;
 constexpr uint32_t kThinkerClassID = 20020;
 constexpr uint32_t kFlightModelClassID = 21022;
 
-constexpr float kTwoToMinus32 = 2.3283064e-10f;
-
 CVoskarGOD* Self(void* owner) { return static_cast<CVoskarGOD*>(owner); }
 
 #define ZOV_GOD_COMMAND(member) \
@@ -475,7 +473,7 @@ float CVoskarGOD::Amount(const CValueList& args)
     CRandom* random = FindNamedObject<CRandom>("Random");
     if (!random) return low;
     const float high = args.GetAt(2).AsFloat();
-    return low + static_cast<float>(random->Next()) * kTwoToMinus32 * (high - low);
+    return low + random->NextUnit() * (high - low);
 }
 
 void CVoskarGOD::TranslationNotify(CActor* actor, const CVector3& move)
