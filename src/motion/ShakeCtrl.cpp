@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kDuration = "duration";
 constexpr const char* kAmplitude = "amplitude";
 constexpr const char* kDecreaseOverTime = "decreaseovertime";
-// CRandom::Next scaled to [0, 1].
-constexpr float kUnitDraw = 2.3283064e-10f;
 
 const SScriptMethod kShakeMethods[] = {
     {"SetPlayerNum", &ForwardToMember<CShakeCtrl, &CShakeCtrl::SetPlayerNum>},
@@ -162,9 +160,9 @@ int32_t CShakeCtrl::Update(float, float gameMs)
     if (mbDecreaseOverTime) most = mfShakeAngle * (1.0f - mfElapsed / mfDuration) * mfStrength;
     CMatrix3 shake;
     CMatrix3::Identity(shake);
-    const float aboutX = most * (static_cast<float>(random->Next()) * kUnitDraw - 0.5f);
-    const float aboutY = most * (static_cast<float>(random->Next()) * kUnitDraw - 0.5f);
-    const float aboutZ = most * (static_cast<float>(random->Next()) * kUnitDraw - 0.5f);
+    const float aboutX = most * (random->NextUnit() - 0.5f);
+    const float aboutY = most * (random->NextUnit() - 0.5f);
+    const float aboutZ = most * (random->NextUnit() - 0.5f);
     TurnRows(shake, 1, 2, aboutX);
     TurnRows(shake, 0, 2, aboutY);
     TurnRows(shake, 0, 1, aboutZ);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kDroneRandomScale = 1.0f / 4294967296.0f;
 constexpr float kDroneDegreesToRadians = 0.0174532924f;
 // The drone's sounds are placed by the catalog as a shot's are.
 constexpr float kDroneSoundNearRadius = 10.0f;
@@ -476,7 +475,7 @@ void CDroneFighter::PlayItem(const std::string& item, const CVector3& at)
 float CDroneFighter::Spread(float v)
 {
     CRandom* random = DroneRandom();
-    const float r = random ? static_cast<float>(random->Next()) * kDroneRandomScale : 0.0f;
+    const float r = random ? random->NextUnit() : 0.0f;
     float x = 2.0f * v * r;
     if (x > v) x = v - x;
     return x;
@@ -485,7 +484,7 @@ float CDroneFighter::Spread(float v)
 float CDroneFighter::SignedRate()
 {
     CRandom* random = DroneRandom();
-    const float r = random ? static_cast<float>(random->Next()) * kDroneRandomScale : 0.0f;
+    const float r = random ? random->NextUnit() : 0.0f;
     const float w = mSwarmRotationMax - mSwarmRotationMin;
     const float x = 2.0f * w * r;
     return x <= w ? mSwarmRotationMin + x : (w - x) - mSwarmRotationMin;

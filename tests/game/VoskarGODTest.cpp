@@ -272,6 +272,17 @@ TEST_F(VoskarGODTest, MissionsMakeTractorBeamsAndWingsByNameAndCallTheirMethods)
     EXPECT_EQ(wing->GetPendingMemberNames().size(), 2u);
 }
 
+// An object made by name already has its name while it is built: what its
+// creation logs names it (a planar surface reports its size).
+TEST_F(VoskarGODTest, ObjectsMadeByNameAreNamedBeforeTheyAreBuilt)
+{
+    std::string log;
+    EXPECT_EQ(Line("GOB+ CPlanerSurface, pond", &log), 0);
+    EXPECT_NE(log.find("Planer surface pond is now 100 bytes."), std::string::npos) << log;
+    ASSERT_NE(god->FindObjectByName("pond"), nullptr);
+    EXPECT_EQ(god->FindObjectByName("pond")->GetFullName(), "pond");
+}
+
 TEST_F(VoskarGODTest, ObjectsAreCreatedDispatchedHiddenRenamedAndRemoved)
 {
     std::string log;
