@@ -554,7 +554,17 @@ void CMissionMgrTask::SetUpFlash(const std::string& objectName, uint8_t count, f
     };
     timers[0]->AddAction(script("false", onName, offName));
     timers[1]->AddAction(script("true", offName, onName));
-    StartMissionTimer(object->IsHidden() ? onName : offName);
+    COnMissionTimer* first = object->IsHidden() ? timers[0] : timers[1];
+    StartMissionTimer(first->GetTimerName());
+    // Set up while the game is paused (a mission's load script), the timers
+    // have not started and heard nothing: the first keeps its start, and
+    // counts from when play begins and it starts.
+    if (!first->IsRunning()) {
+        CMissionTimerEvent start;
+        start.timerName = first->GetTimerName();
+        start.action = CMissionTimerEvent::kStart;
+        first->HandleEvent(start, this);
+    }
 }
 
 void CMissionMgrTask::AddMissionLoadAction(CMissionAction* action)

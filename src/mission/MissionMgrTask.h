@@ -107,8 +107,8 @@ public:
     // Makes the object flash: two timers ("<object>flashontimer" and
     // "<object>flashofftimer") of the interval and count repeats hand over
     // to each other, one showing the object and one hiding it; the one that
-    // changes the object's current state starts. Nothing for an unknown
-    // object.
+    // changes the object's current state starts (set up while the game is
+    // paused, once play begins). Nothing for an unknown object.
     void SetUpFlash(const std::string& objectName, uint8_t count, float interval);
 
     // --- Mission-load actions (owned) ---

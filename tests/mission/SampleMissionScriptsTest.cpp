@@ -1,6 +1,7 @@
 // The sample mission ("m01_informant") with the lines a mission author may
 // add to it: a timed event whose script loads a mission (the load takes down
-// the very condition whose action runs the line). Loaded and played through the overseer on the
+// the very condition whose action runs the line), and a flash set up while
+// the mission loads. Loaded and played through the overseer on the
 // initialised application, with the sample package, AI and flight files,
 // geometry and class library.
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "core/Log.h"
 #include "core/TaskManager.h"
 #include "game/GameCommandFixture.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObject.h"
 #include "mission/MissionMgrTask.h"
 #include "packtool/PackTool.h"
 #include "support/LogRecorder.h"
@@ -126,6 +129,33 @@ TEST_F(SampleMission, AnActionThatLoadsAMissionThePacksLackSaysSoOnceThePassIsOv
     EXPECT_EQ(manager->GetUnloadedCount(), 0u);
     PlayTo(2000.0f);
     EXPECT_EQ(log.Count(kLogWarning, "from a mission action failed"), 1u);
+}
+
+// A mission's load script ("OnMissionLoad.con") runs while the mission
+// manager waits for play: its "Flash" once sent its start before the timers
+// listened, and nothing flashed.
+TEST_F(SampleMission, AFlashSetUpWhileTheMissionLoadsFlashesOncePlayBegins)
+{
+    Boot("");
+    ASSERT_EQ(Run("LoadMission m01_informant.wrl").result, 0);
+    ASSERT_EQ(manager->GetState(), CTask::kTaskSuspended);
+    CGameObject* wingman = CAbsGameObjectDB::GetGOD()->FindObjectByName("_wingman");
+    ASSERT_NE(wingman, nullptr);
+    ASSERT_FALSE(wingman->IsHidden());
+    ASSERT_EQ(Run("Flash _wingman, 0.5, 2").result, 0);
+    // Play begins, as the game flow starts it: the manager's task resumes,
+    // and so does the game clock, which the task manager tells its tasks at
+    // the next frame.
+    game->GetTaskManager().SetGameTime(0.0f);
+    ASSERT_EQ(game->GetTaskManager().ResumeTask("missionmgr"), 0);
+    ASSERT_TRUE(manager->IsPaused());
+    manager->OnPause(false);
+    PlayTo(400.0f);
+    EXPECT_FALSE(wingman->IsHidden());
+    PlayTo(600.0f);
+    EXPECT_TRUE(wingman->IsHidden());
+    PlayTo(1100.0f);
+    EXPECT_FALSE(wingman->IsHidden());
 }
 
 }  // namespace
