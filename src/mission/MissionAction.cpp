@@ -40,7 +40,8 @@ int32_t CScriptAction::Execute()
         std::string errorText;
         int32_t errorArgument = 0;
         const int32_t result = engine->ExecuteLine(mLines[i], errorText, errorArgument, nullptr);
-        if (result != 0) Log(5, "Script action %s returned error code %d.", mLines[i].c_str(), static_cast<int>(result));
+        if (result != 0)
+            Log(5, "Script action %s returned error code %d.", mLines[i].c_str(), static_cast<int>(result));
         if (manager && manager->GetMissionUnloads() != unloads) break;
     }
     if (mpContext) {

@@ -204,7 +204,8 @@ TEST_F(CraftPowers, ActivateZenthPowerNamesAVariantThePowerDoesNotHold)
     EXPECT_EQ(ship->InvokeMethod("ActivateZenthPower", CValueList()), 0);
     EXPECT_EQ(PowerOf(host->GetBundles()[1], "standard")->activations.size(), 0u);
     EXPECT_EQ(log.Count(kLogWarning, "\"ActivateZenthPower\" on \"ship\": the power \"shield\" has no variant for "
-                                     "level 1 (its power data picks \"perfect\"; it holds \"standard\"); nothing fired."),
+                                     "level 1 (its power data picks \"perfect\"; it holds \"standard\"); nothing "
+                                     "fired."),
               1u);
     // A bundle without power data, made in code, is named by its number.
     ASSERT_EQ(host->AddSelectablePower(MakeBundle({"standard", "failed"})), 0);

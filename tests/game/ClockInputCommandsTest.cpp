@@ -121,11 +121,14 @@ TEST_F(ClockInputCommands, MultipliersAndTimesThatAreNotUsableNumbersAreRefused)
         int32_t errorArgument;
         const char* log;
     } cases[] = {
-        {"SetGameTimeMult nan", 1, "WARN:  \"SetGameTimeMult\" refused: the multiplier \"nan\" is not a finite number.\n"},
+        {"SetGameTimeMult nan", 1,
+         "WARN:  \"SetGameTimeMult\" refused: the multiplier \"nan\" is not a finite number.\n"},
         {"Mult inf", 1, "WARN:  \"SetGameTimeMult\" refused: the multiplier \"inf\" is not a finite number.\n"},
         {"Mult -inf", 1, "WARN:  \"SetGameTimeMult\" refused: the multiplier \"-inf\" is not a finite number.\n"},
-        {"ZRMult nan", 1, "WARN:  \"SetZenthReflexTimeMult\" refused: the multiplier \"nan\" is not a finite number.\n"},
-        {"ZRMult inf", 1, "WARN:  \"SetZenthReflexTimeMult\" refused: the multiplier \"inf\" is not a finite number.\n"},
+        {"ZRMult nan", 1,
+         "WARN:  \"SetZenthReflexTimeMult\" refused: the multiplier \"nan\" is not a finite number.\n"},
+        {"ZRMult inf", 1,
+         "WARN:  \"SetZenthReflexTimeMult\" refused: the multiplier \"inf\" is not a finite number.\n"},
         {"Mult 0", 1, "WARN:  Game clock multiplier x0.000000 refused: the clock keeps x2.000000\n"},
         {"ZRMult 0", 1, "WARN:  Reflex time multiplier x0.000000 refused: the clock keeps x2.000000\n"},
         {"SetGameTime 1e10", 1, ""},

@@ -226,7 +226,8 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
 TEST_F(VoskarGODTest, CallsOnUnknownNamesWarnOncePerName)
 {
     MakeActor("ship");
-    const std::string warning = "WARN:  No game object named \"wingmen\" to call \"UpdateProp\" on; nothing was done.\n";
+    const std::string warning =
+        "WARN:  No game object named \"wingmen\" to call \"UpdateProp\" on; nothing was done.\n";
     std::string log;
     EXPECT_EQ(Line("Call wingmen, UpdateProp, members, a", &log), 0);
     EXPECT_EQ(log, warning);
@@ -235,7 +236,8 @@ TEST_F(VoskarGODTest, CallsOnUnknownNamesWarnOncePerName)
         EXPECT_EQ(log, "") << line;
     }
     EXPECT_EQ(Line("Call _pilot\\samplehud\\wingmen, Hide", &log), 0);
-    EXPECT_EQ(log, "WARN:  No game object named \"_pilot\\samplehud\\wingmen\" to call \"Hide\" on; nothing was done.\n");
+    EXPECT_EQ(log,
+              "WARN:  No game object named \"_pilot\\samplehud\\wingmen\" to call \"Hide\" on; nothing was done.\n");
     EXPECT_EQ(Line("Call ship, nosuchmethod", &log), 101);
     EXPECT_EQ(log, "");
 }

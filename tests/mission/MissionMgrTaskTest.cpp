@@ -373,7 +373,10 @@ protected:
         condition->AddAction(taker);
         condition->AddAction(new CRecordingAction(journal, "after"));
     }
-    bool Has(const std::string& entry) const { return std::find(journal.begin(), journal.end(), entry) != journal.end(); }
+    bool Has(const std::string& entry) const
+    {
+        return std::find(journal.begin(), journal.end(), entry) != journal.end();
+    }
 };
 
 TEST_P(MissionUnloadedByItsActions, StopsTheWalkAndIsDeletedOnceTheActionsAreBack)

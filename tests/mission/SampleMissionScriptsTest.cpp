@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/TaskManager.h"
 #include "game/GameCommandFixture.h"
@@ -39,7 +38,10 @@ protected:
         ASSERT_TRUE(CollectPackItems(SourceDir() / "build/packs/base", items, &error)) << error;
         bool found = false;
         for (PackWriterItem& item : items) {
-            if (item.name == "AutoExec.con") item.data.assign(kMinimalStartup, kMinimalStartup + std::string(kMinimalStartup).size());
+            if (item.name == "AutoExec.con") {
+                const std::string startup = kMinimalStartup;
+                item.data.assign(startup.begin(), startup.end());
+            }
             if (item.name != "m01_informant.wrl") continue;
             found = true;
             item.data.insert(item.data.end(), node.begin(), node.end());
