@@ -242,8 +242,16 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
 {
     const uint32_t count = args.GetCount();
     if (count < 2) return kCommandWrongArgumentCount;
-    CGameObject* object = FindObjectByName(Text(args, 0));
-    if (!object) return 0;
+    const std::string name = Text(args, 0);
+    CGameObject* object = FindObjectByName(name);
+    if (!object) {
+        // Scripts may rely on the 0; the author still learns why nothing
+        // happened, once for each name (a call may run every frame).
+        if (m_unknownCallNames.insert(NormalizedKey(name)).second)
+            Log(kLogWarning, "No game object named \"%s\" to call \"%s\" on; nothing was done.", name.c_str(),
+                Text(args, 1).c_str());
+        return 0;
+    }
     if (count == 2) return object->InvokeMethod(Text(args, 1), object->GetArgumentList());
     CValueList methodArgs;
     for (uint32_t i = 2; i < count; ++i) methodArgs.Add(args.GetAt(i));

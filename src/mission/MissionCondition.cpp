@@ -130,9 +130,19 @@ int32_t CMissionCondition::ExecuteActions()
     CAbsMissionMgr* manager = FindMissionMgr();
     const bool wasIdle = manager ? manager->AreActionsIdle() : true;
     if (manager) manager->SetActionsIdle(false);
+    const uint32_t unloads = manager ? manager->GetMissionUnloads() : 0;
     // By index: an action may add an action to its own condition.
     mExecuting = 1;
-    for (size_t i = 0; i < mActions.size(); ++i) mActions[i]->Execute();
+    for (size_t i = 0; i < mActions.size(); ++i) {
+        mActions[i]->Execute();
+        // An action took the mission down: the rest of it, and whoever
+        // listens to this condition, belongs to a mission that is gone.
+        if (manager && manager->GetMissionUnloads() != unloads) {
+            mExecuting = 0;
+            manager->SetActionsIdle(wasIdle);
+            return 0;
+        }
+    }
     mExecuting = 0;
     mFired = 1;
     SendStatus(CConditionStatusEvent::kTriggered);

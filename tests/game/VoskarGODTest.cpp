@@ -147,7 +147,7 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
         {"CreateAIGOB CActor", 702, ""},
         {"AIGOB+", 702, ""},
         {"Dispatch ship", 702, ""},
-        {"Call ghost, fire", 0, ""},
+        {"Call ghost, fire", 0, "WARN:  No game object named \"ghost\" to call \"fire\" on; nothing was done.\n"},
         {"call ship, nosuchmethod", 101, ""},
         {"UnloadGOB", 702, ""},
         {"GOB- ghost", 0, "INFO:  Game object does not exist.\n"},
@@ -219,6 +219,27 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
         }
     }
     EXPECT_EQ(god->FindObjectByName("ship"), nullptr);  // cleared
+}
+
+// A call on a name no object has still answers 0 and does nothing, and says
+// so once for each name, whatever its case.
+TEST_F(VoskarGODTest, CallsOnUnknownNamesWarnOncePerName)
+{
+    MakeActor("ship");
+    const std::string warning =
+        "WARN:  No game object named \"wingmen\" to call \"UpdateProp\" on; nothing was done.\n";
+    std::string log;
+    EXPECT_EQ(Line("Call wingmen, UpdateProp, members, a", &log), 0);
+    EXPECT_EQ(log, warning);
+    for (const char* line : {"Call wingmen, UpdateProp, members, b", "Dispatch WINGMEN, Other"}) {
+        EXPECT_EQ(Line(line, &log), 0) << line;
+        EXPECT_EQ(log, "") << line;
+    }
+    EXPECT_EQ(Line("Call _pilot\\samplehud\\wingmen, Hide", &log), 0);
+    EXPECT_EQ(log,
+              "WARN:  No game object named \"_pilot\\samplehud\\wingmen\" to call \"Hide\" on; nothing was done.\n");
+    EXPECT_EQ(Line("Call ship, nosuchmethod", &log), 101);
+    EXPECT_EQ(log, "");
 }
 
 TEST_F(VoskarGODTest, ShowGameDBCountsTheListedObjectsByKind)
