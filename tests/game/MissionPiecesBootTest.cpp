@@ -120,7 +120,7 @@ TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAns
     EditMission({{"position -40 -850 45", "position -40 3000 45"},
                  {"\"UpdateObjective 1, reveal\" \"Performance\"",
                   "\"UpdateObjective 1, reveal\" \"Performance\" \"GOB+ CWing, _wingmen\" "
-                  "\"Call _wingmen, AddCraft, _wingman\" \"Call _player\\samplehud, ActivateWingComms\" "
+                  "\"Call _wingmen, AddCraft, wingman1\" \"Call _player\\samplehud, ActivateWingComms\" "
                   "\"Call _player\\samplehud, ShowWingComms, true\" \"Call _player\\samplehud\\wingmen, AcceptingInput\" "
                   "\"PushMap orders\" \"DumpGOB _player\\samplehud\\wingmen\" \"DumpGOB _wingmen\""}},
                 "");
@@ -129,10 +129,10 @@ TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAns
                                         "860 press btn_up\n863 release btn_up\n",
                                         900);
     ExpectCleanRun(run, 5);
-    const size_t widget = run.out.find("INFO: Name: \"_pilot\\samplehud\\wingmen\"");
+    const size_t widget = run.out.find("INFO: Name: \"pilot\\samplehud\\wingmen\"");
     ASSERT_NE(widget, std::string::npos) << run.out;
     EXPECT_EQ(run.out.compare(run.out.find("INFO: Hidden: ", widget), 20, "INFO: Hidden: false\n"), 0);
-    EXPECT_NE(run.out.find("INFO: Members: _wingman\n"), std::string::npos);
+    EXPECT_NE(run.out.find("INFO: Members: wingman1\n"), std::string::npos);
     EXPECT_NE(run.out.find("Attacking target."), std::string::npos) << run.out;
 
     // Each answer within a quarter second of its press.
@@ -173,7 +173,7 @@ OnMissionClock { name "held" time 6 actions [ ScriptAction { script "DumpGOB _pl
     // Free, the craft would be some 400 units further on at 6 s; held, it
     // stays near where it came within 100 units of the beam (its own
     // controls nudge it a little between the beam's frames).
-    const size_t at = run.out.find("INFO: Position (w): (", run.out.find("INFO: Name: \"_pilot\""));
+    const size_t at = run.out.find("INFO: Position (w): (", run.out.find("INFO: Name: \"pilot\""));
     ASSERT_NE(at, std::string::npos) << run.out;
     const char* numbers = run.out.c_str() + at + 21;
     char* end = nullptr;

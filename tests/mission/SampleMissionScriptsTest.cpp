@@ -141,10 +141,10 @@ TEST_F(SampleMission, AFlashSetUpWhileTheMissionLoadsFlashesOncePlayBegins)
     Boot("");
     ASSERT_EQ(Run("LoadMission m01_informant.wrl").result, 0);
     ASSERT_EQ(manager->GetState(), CTask::kTaskSuspended);
-    CGameObject* wingman = CAbsGameObjectDB::GetGOD()->FindObjectByName("_wingman");
+    CGameObject* wingman = CAbsGameObjectDB::GetGOD()->FindObjectByName("wingman1");
     ASSERT_NE(wingman, nullptr);
     ASSERT_FALSE(wingman->IsHidden());
-    ASSERT_EQ(Run("Flash _wingman, 0.5, 2").result, 0);
+    ASSERT_EQ(Run("Flash wingman1, 0.5, 2").result, 0);
     // Play begins, as the game flow starts it: the manager's task resumes,
     // and so does the game clock, which the task manager tells its tasks at
     // the next frame.
