@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/CommandSource.h"
+#include "core/DispatchMethods.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
 #include "gameflow/Overseer.h"
