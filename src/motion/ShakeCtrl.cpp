@@ -127,6 +127,7 @@ int32_t CShakeCtrl::SetShakeAngle(const CValueList& args)
 int32_t CShakeCtrl::SetActor(CActor* actor)
 {
     mfElapsed = 0.0f;
+    mbShakeAdded = false;
     return CBindableController::SetActor(actor);
 }
 
@@ -148,6 +149,7 @@ int32_t CShakeCtrl::Update(float, float gameMs)
     if (!(gameMs > 0.0f)) return 0;
     mfElapsed += 0.001f * gameMs;
     if (mfElapsed > mfDuration) {
+        mbShakeAdded = false;
         LowerActivation();
         return 0;
     }
@@ -166,8 +168,16 @@ int32_t CShakeCtrl::Update(float, float gameMs)
     TurnRows(shake, 1, 2, aboutX);
     TurnRows(shake, 0, 2, aboutY);
     TurnRows(shake, 0, 1, aboutZ);
+    CMatrix3 base = *GetNodeWorldOrientation(node);
+    if (mbShakeAdded) {
+        CMatrix3 undo;
+        CMatrix3::Transpose(undo, mLastShake);
+        CMatrix3::Multiply(base, undo, base);
+    }
     CMatrix3 rotation;
-    CMatrix3::Multiply(rotation, shake, *GetNodeWorldOrientation(node));
+    CMatrix3::Multiply(rotation, shake, base);
     actor->SetRotation(rotation);
+    mLastShake = shake;
+    mbShakeAdded = true;
     return 0;
 }

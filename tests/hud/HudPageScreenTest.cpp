@@ -56,7 +56,8 @@ protected:
             {"arial-11.font", ReadSource("data/packs/base/fonts/arial-11.font")},
             {"arial-11.tex", ReadSource("data/packs/base/fonts/arial-11.tex")}};
         for (const char* name : {"hudwhite.tex", "reticle.pmdl", "reticleacq.pmdl", "reticlelock.pmdl",
-                                 "trackmarker.pmdl", "trackarrow.pmdl", "warnoff.pmdl", "warnacq.pmdl", "warnon.pmdl"})
+                                 "trackmarker.pmdl", "trackarrow.pmdl", "warnoff.pmdl", "warnacq.pmdl", "warnon.pmdl",
+                                 "iconbolt.pmdl", "iconreflex.pmdl", "iconshield.pmdl", "iconshockwave.pmdl"})
             items.emplace_back(name, ReadSource(std::string("build/sample-geometry/") + name));
         for (const auto& [name, bytes] : items) ASSERT_FALSE(bytes.empty()) << name << " (make disc makes it)";
         world.WritePack("samplehud.pak", items);
@@ -169,7 +170,7 @@ protected:
     int32_t pageID = 0;
 };
 
-TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerAndWarning)
+TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerWarningAndPowerIcons)
 {
     CHUDPage* page = Fly();
     ASSERT_NE(page, nullptr);
@@ -189,6 +190,10 @@ TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerAndWarning)
     EXPECT_GT(LightPixels(560, 56, 624, 76), 10);
     // The grey warning square.
     EXPECT_TRUE(Near(610, 90, Rgb(128, 128, 128)));
+    // The weapon select widget's four icons low on the right: the first
+    // selected (the lightning bolt's blue), the others grey.
+    EXPECT_TRUE(Near(520, 372, Rgb(64, 128, 255)));
+    for (int x : {546, 572, 598}) EXPECT_TRUE(Near(x, 372, Rgb(128, 128, 128))) << x;
 
     // The reticle's white ring 11 pixels round the aim point, not at it;
     // the marker's yellow ring round the target, diagonally.
