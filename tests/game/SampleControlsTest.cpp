@@ -233,8 +233,8 @@ TEST_F(SampleControlsInPlay, EachButtonTakesItsEffect)
     ASSERT_FALSE(mission.empty());
     disc.SetPackItem("m01_informant.wrl", mission + R"(
 OnMissionStart { name "wing" actions [ ScriptAction { script [ "GOB+ CWing, _wingmen"
-  "Call _wingmen, AddCraft, _wingman" "Call _player\samplehud, ActivateWingComms" ] } ] }
-OnTargetted { name "targeted" targets "_enemy1" targeters "_player" repeats 1
+  "Call _wingmen, AddCraft, wingman1" "Call _player\samplehud, ActivateWingComms" ] } ] }
+OnTargetted { name "targeted" targets "enemy1" targeters "_player" repeats 1
   actions [ ScriptAction { script "Print probe: the player targets the enemy" } ] }
 OnMissionClock { name "early" time 0.1 actions [ ScriptAction { script "Print probe: play" } ] }
 OnMissionClock { name "cruising" time 5.5 actions [ ScriptAction { script [ "Print probe: cruising" "DumpGOB _player" ] } ] }
