@@ -449,3 +449,28 @@ TEST_F(ProjectileHullHitTest, ABoltPassingBesideAHullMissesIt)
         }
     }
 }
+
+// A mine that others may strike too (its collision set so by data) and a
+// craft that strikes but is never struck: the pass meets the pair only from
+// the mine's side, where the trigger sphere still reaches the hull, once.
+TEST_F(ProjectileHullHitTest, AnAreaThatIsStruckReachesAHullThatIsNot)
+{
+    const CVector3 centre(300.0f, 235.0f, 20.0f);
+    CCraft* target = HullTarget(centre);
+    target->SetCollision(kActorCollider);
+    task->UnregisterObject(target);
+    task->RegisterObject(target);
+    auto* mine = Make<CProximityMine>(centre - CVector3(0.0f, 54.0f, 0.0f));
+    ASSERT_NE(mine, nullptr);
+    for (const auto& [key, value] : std::vector<std::pair<std::string, CValue>>{
+             {"armingtime", CValue(0.03f)}, {"traveltime", CValue(0.03f)}, {"muzzlevely", CValue(0.0f)}})
+        mine->SetProperty(key, value);
+    mine->SetCollision(kActorCollider | kActorCollidee);
+    mine->SetCollideeGroups(CActor::kDefaultCollideeGroups);
+    controller->AddProjectile(mine);
+    for (int frame = 0; frame < 50 && controller->GetProjectileCount() != 0; ++frame) Frame();
+    EXPECT_EQ(controller->GetProjectileCount(), 0u) << "the mine never went off";
+    EXPECT_EQ(HitsBetween(mine, target), 1u);
+    ASSERT_EQ(damage.events.size(), 1u);
+    EXPECT_FLOAT_EQ(damage.events[0].fDamage, 100.0f);
+}
