@@ -293,7 +293,10 @@ void CVaporTrail::EmitSegment(const CVector3& a, const CVector3& b, float second
 
 bool CVaporTrail::Update(float frameMs)
 {
-    if (IsHidden() || frameMs == 0.0f || !IsEnabled() || !mpSubMesh || musNumSegments == 0 || !GetNode())
+    // A step of no finite length would leave the accumulator and every age
+    // without a number: the trail keeps its state for the next finite one.
+    if (IsHidden() || frameMs == 0.0f || !std::isfinite(frameMs) || !IsEnabled() || !mpSubMesh ||
+        musNumSegments == 0 || !GetNode())
         return true;
     const float t = 0.001f * frameMs;
     const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(GetNode()));
@@ -307,7 +310,22 @@ bool CVaporTrail::Update(float frameMs)
         mbFirstUpdate = false;
     }
     mfGenerateAccum += t;
-    while (mfGenerateAccum > mfGenerateTime) {
+    if (!(mfGenerateAccum / mfGenerateTime <= float(n))) {
+        // More segments are due than the ring holds: the earlier ones would
+        // be overwritten in this same update, so only the last ring's worth
+        // is laid, each aged as it would have been, counted back from the
+        // remainder (in (0, interval], where the loop below leaves it; a sum
+        // beyond the floats keeps no phase). The work stays one ring's
+        // whatever the interval, where subtracting one far smaller than the
+        // accumulator would no longer change it.
+        float rest = std::isfinite(mfGenerateAccum) ? std::fmod(mfGenerateAccum, mfGenerateTime) : 0.0f;
+        if (!(rest > 0.0f)) rest = mfGenerateTime;
+        for (uint32_t k = n; k-- > 0;) EmitSegment(a, b, t - (rest + float(k) * mfGenerateTime));
+        mfGenerateAccum = rest;
+    }
+    // Here the accumulator is within a ring's worth of intervals, where each
+    // subtraction lowers it; the count bounds the loop all the same.
+    for (uint32_t laid = 0; laid < n && mfGenerateAccum > mfGenerateTime; ++laid) {
         mfGenerateAccum -= mfGenerateTime;
         EmitSegment(a, b, t - mfGenerateAccum);
     }

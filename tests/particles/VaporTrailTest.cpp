@@ -1,9 +1,13 @@
 // Vapor trails: the ring's size, segments laid at the emitter, fading,
 // drifting, deferred rebuilds and warps of the actor above.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "ParticleFixture.h"
 #include "geometry/SubMesh.h"
@@ -174,6 +178,100 @@ TEST_F(VaporTrail, LongModeSegmentsComeToRestAtTheThrustTime)
     const CVector3 before = Vertex(t, 4 * s);
     ASSERT_TRUE(t->Update(100.0f));
     EXPECT_EQ(Vertex(t, 4 * s), before);
+}
+
+// Runs the check in a process of its own that an alarm ends: an update that
+// never returns fails the test instead of stalling the suite.
+template <class Check>
+void ExpectReturnsWithin(unsigned seconds, Check check)
+{
+    EXPECT_EXIT(
+        {
+            alarm(seconds);
+            check();
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(VaporTrail, AFrameLongerThanTheRingLaysTheLastRingsWorthAtTheirAges)
+{
+    // Twelve segments; 4.95 s after 0.01 s is 39.68 intervals, of which only
+    // the last twelve can be seen, the newest due 0.085 s before the end.
+    CVaporTrail* t = Trail({{"fadetime", CValue(1.0f)}, {"generatetime", CValue(0.125f)}});
+    ASSERT_NE(t, nullptr);
+    const uint32_t n = t->GetNumSegments();
+    ASSERT_EQ(n, 12u);
+    ASSERT_TRUE(t->Update(10.0f));
+    Node(t)->SetLocalPosition(5.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(t->Update(4950.0f));
+    // A whole ring laid, every segment where laying them one interval at a
+    // time would have put it.
+    const uint32_t head = t->GetHead();
+    EXPECT_NEAR(t->GetSegmentAge(Behind(t, 0)), -(4.95f - 0.085f), 1e-4f);
+    EXPECT_NEAR(t->GetSegmentAge(Behind(t, 1)), -(4.95f - 0.21f), 1e-4f);
+    for (uint32_t k = 2; k + 1 < n; ++k)
+        EXPECT_NEAR(t->GetSegmentAge(Behind(t, k)), 0.085f + 0.125f * float(k), 1e-4f) << k;
+    for (uint32_t v = 0; v < 4 * n; v += 4)
+        EXPECT_NEAR(((Vertex(t, v) + Vertex(t, v + 1)) * 0.5f).x, 5.0f, 1e-5f) << v;
+    // The next frame goes on from the remainder: 0.085 + 0.375 s is three
+    // more intervals.
+    ASSERT_TRUE(t->Update(375.0f));
+    EXPECT_EQ(t->GetHead(), (head + 3) % n);
+}
+
+TEST_F(VaporTrail, TinyGenerateTimeFillsTheRingOnceAFrameAndKeepsDrawing)
+{
+    // 1e-20 s no longer changes an accumulator of 0.016 s when subtracted;
+    // 1e-9 s asks for sixteen million segments a frame.
+    for (const float interval : {1e-20f, 1e-9f}) {
+        ExpectReturnsWithin(30, [&] {
+            CLogRecorder log;
+            CVaporTrail* t = Trail({{"fadedelay", CValue(1.0f)},
+                                    {"fadetime", CValue(1.0f)},
+                                    {"generatetime", CValue(interval)},
+                                    {"color", CValue(0xFF80FFFFu)}});
+            ASSERT_NE(t, nullptr);
+            const uint32_t n = t->GetNumSegments();
+            ASSERT_EQ(n, CVaporTrail::kMaxSegments);
+            for (const float x : {0.0f, 5.0f}) {
+                Node(t)->SetLocalPosition(x, 0.0f, 0.0f);
+                ASSERT_TRUE(t->Update(16.0f));
+                // Every segment laid in this frame, at the emitter, in the
+                // emitted colour but the two the head keeps clear.
+                for (uint32_t k = 2; k + 1 < n; ++k) {
+                    const uint32_t s = Behind(t, k);
+                    ASSERT_GE(t->GetSegmentAge(s), 0.0f) << interval << " " << k;
+                    ASSERT_LE(t->GetSegmentAge(s), 0.016f) << interval << " " << k;
+                    ASSERT_EQ(Colour(t, s), 0xFF80FFFFu) << interval << " " << k;
+                }
+                for (uint32_t v = 0; v < 4 * n; v += 4)
+                    ASSERT_NEAR(((Vertex(t, v) + Vertex(t, v + 1)) * 0.5f).x, x, 1e-5f) << interval << " " << v;
+            }
+        });
+    }
+}
+
+TEST_F(VaporTrail, AnInfiniteFrameChangesNothingAndTheNextFrameDraws)
+{
+    ExpectReturnsWithin(30, [&] {
+        CVaporTrail* t = Trail({{"fadetime", CValue(1.0f)}, {"generatetime", CValue(0.125f)}});
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->Update(10.0f));
+        const uint32_t head = t->GetHead();
+        std::vector<float> ages;
+        for (uint32_t i = 0; i < t->GetNumSegments(); ++i) ages.push_back(t->GetSegmentAge(i));
+        for (const float step : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()}) {
+            ASSERT_TRUE(t->Update(step)) << step;
+            EXPECT_EQ(t->GetHead(), head) << step;
+            for (uint32_t i = 0; i < t->GetNumSegments(); ++i) EXPECT_EQ(t->GetSegmentAge(i), ages[i]) << step;
+        }
+        // 0.01 + 0.49 s: three intervals, as if the steps had not been.
+        ASSERT_TRUE(t->Update(490.0f));
+        EXPECT_EQ(t->GetHead(), (head + 3) % t->GetNumSegments());
+        EXPECT_FLOAT_EQ(t->GetSegmentAge(Behind(t, 0)), -(0.49f - 0.125f));
+    });
 }
 
 TEST_F(VaporTrail, RebuildWaitsForResumeAndGenerateTimeMustBePositive)
