@@ -91,6 +91,17 @@ double Music(const SStereoWav& sound, uint32_t frame)
     return ToneAmplitude(sound.left, first, 100 * perMs, 262.0);
 }
 
+// The loudest the tone is in 40 ms windows of the frames [from, to).
+double LoudestTone(const SStereoWav& sound, uint32_t from, uint32_t to, double frequency)
+{
+    const size_t perMs = size_t(kWavRate / 1000.0), window = 40 * perMs;
+    const size_t end = std::min(sound.left.size(), size_t(to) * kFrameMs * perMs);
+    double loudest = 0.0;
+    for (size_t first = size_t(from) * kFrameMs * perMs; first + window <= end; first += window / 4)
+        loudest = std::max(loudest, ToneAmplitude(sound.left, first, window, frequency));
+    return loudest;
+}
+
 // The distances the log gives for "DistanceBetween", in their order.
 std::vector<double> Distances(const std::string& log)
 {
@@ -165,7 +176,8 @@ TEST_F(SampleDiscPlay, ThePauseMenuIsDrawnOverThePlayersCraftSpinningBehindIt)
 }
 
 // The first mission's soundtrack starts with play and loops: the pause menu
-// holds it, and it goes on through the success sequence, whose flyby brings
+// holds it, and it goes on through the success sequence, which begins with
+// the mission's cue for a won mission and whose flyby brings
 // the player's craft past the camera (from 350 units off to some 20), until
 // the success menu rises. The objective is won by a button that the copy
 // binds to the line a mission runs for it.
@@ -194,6 +206,11 @@ TEST_F(SampleDiscPlay, TheMissionsMusicPlaysOnThroughThePauseAndTheSuccessFlyby)
         scored += Music(played.sound, frame) > 1000.0 ? 1 : 0;
     EXPECT_EQ(scored, windows) << "100 ms windows of the end sequence with the music";
     EXPECT_LT(Music(played.sound, end + 120), 300.0) << "the success menu";
+    // The mission's cue for a won mission, a sweep from 523 Hz up to 1047 Hz
+    // that passes 1000 Hz near its end, begins with the success sequence;
+    // nothing of play before it sounds there for long.
+    EXPECT_GT(LoudestTone(played.sound, won, won + 2000 / kFrameMs, 1000.0), 4000.0) << "the won mission's cue";
+    EXPECT_LT(LoudestTone(played.sound, kPlayFrame, pause, 1000.0), 1000.0) << "play";
 
     const std::vector<double> distances = Distances(played.run.out);
     ASSERT_GE(distances.size(), 30u) << played.run.out;
@@ -254,17 +271,14 @@ OnOrEvent { name "gone" delay 2.3 actions [ ScriptAction { script [ "GOB- currba
 // The death sequence plays what the dead player's "deathscream" names: the
 // sample fighter names the pilot's cry of the sample catalog, a sweep from
 // 900 Hz down to 300 Hz that passes 600 Hz, where nothing else of the
-// start-up sounds. The success's and failure's cues play from the same
-// catalog.
+// start-up sounds.
 TEST_F(SampleDiscPlay, TheSampleFightersDeathScreamIsTheCatalogsPilotsCry)
 {
     SampleDiscCopy disc(dir / "disc");
     disc.AddAutoExecLines("GOB+ CSampleFighter, _lost\n"
                           "set $cry = _lost.deathscream\n"
                           "Print $cry\n"
-                          "DoItem $cry\n"
-                          "DoItem SAMPLE_MISSION_WON\n"
-                          "DoItem SAMPLE_MISSION_LOST\n");
+                          "DoItem $cry\n");
     SFlightgameOptions options;
     options.environment["ZOV_FRAME_STEP_MS"] = std::to_string(kFrameMs);
     options.environment["ZOV_SOUND_WAV"] = (dir / "out.wav").string();
@@ -277,9 +291,6 @@ TEST_F(SampleDiscPlay, TheSampleFightersDeathScreamIsTheCatalogsPilotsCry)
 
     const SStereoWav sound = ReadStereoWav(dir / "out.wav");
     ASSERT_FALSE(sound.left.empty());
-    const size_t window = size_t(kWavRate / 1000.0) * 40;
-    double loudest = 0.0;
-    for (size_t first = 0; first + window <= sound.left.size(); first += window / 4)
-        loudest = std::max(loudest, ToneAmplitude(sound.left, first, window, 600.0));
-    EXPECT_GT(loudest, 4000.0) << "the cry at 600 Hz";
+    const auto frames = uint32_t(double(sound.left.size()) / (kWavRate / 1000.0) / kFrameMs);
+    EXPECT_GT(LoudestTone(sound, 0, frames, 600.0), 4000.0) << "the cry at 600 Hz";
 }
