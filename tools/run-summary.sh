@@ -20,7 +20,7 @@ code=$1 log=$2 start=$3 shot=$4 wav=$5 cards=$6
 
 # The meanings are those of the README's table of exit codes.
 case $code in
-    0) meaning="the run ended normally (a quit without a code, or the end of an attract-mode demo)" ;;
+    0) meaning="the run ended normally (a quit with no other end stored)" ;;
     1) meaning="the end of an attract-mode demo, by its total-play time-out" ;;
     2) meaning="30 seconds went by without a button pressed (the demo's idle exit)" ;;
     3) meaning="the total-play time-out of a demo disc" ;;

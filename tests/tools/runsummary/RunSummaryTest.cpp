@@ -92,7 +92,7 @@ TEST_F(RunSummary, EachExitCodeIsNamedAndOnlyTheGamesNormalEndsPass)
         int status;
     };
     const std::vector<SCase> cases = {
-        {"0", "the run ended normally (a quit without a code, or the end of an attract-mode demo)", 0},
+        {"0", "the run ended normally (a quit with no other end stored)", 0},
         {"1", "the end of an attract-mode demo, by its total-play time-out", 1},
         {"2", "30 seconds went by without a button pressed (the demo's idle exit)", 0},
         {"3", "the total-play time-out of a demo disc", 3},
