@@ -154,7 +154,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 128 resources. 128 were expected.",
+    "INFO: Overseer: The mission loaded 131 resources. 131 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
