@@ -301,17 +301,6 @@ std::string PadScriptWith(const std::filesystem::path& script, uint32_t lastFram
     return text;
 }
 
-// The frame of a pad script's last press of a button; 0 when it has none.
-uint32_t LastPress(const std::filesystem::path& script, const std::string& button)
-{
-    uint32_t frame = 0;
-    std::istringstream in(ReadBytes(script));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && std::isdigit(uint8_t(line[0])) && line.ends_with(" press " + button))
-            frame = uint32_t(std::stoul(line));
-    return frame;
-}
-
 // Bytes of a card file's body turned over in place, its size kept: its
 // check word no longer fits.
 void DamageCardFile(const std::filesystem::path& file)
@@ -617,24 +606,15 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
 // The next boot on the same card reads the save back before the start page.
 // Flown again, the mission was won before: the game raises the retry menu
 // in place of the success menu and keeps no new save, since nothing new was
-// won; the retry menu's quit (down from its restart, then cross) ends the
-// game with the player's quit, with no front end to go back to, and the
-// card stays as the first run saved it. A boot on a card whose slot 1 holds no save, or a save damaged
+// won. Played by the same script, whose down moves the retry menu from its
+// restart to its quit before the cross, the run ends with the player's
+// quit, there being no front end to go back to, and the card stays as the
+// first run saved it. A boot on a card whose slot 1 holds no save, or a save damaged
 // in its file and its backup, says so in one line and starts new; a save
 // damaged in its file alone is read from its backup, which repairs the file.
 TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
 {
     TempDir scripts{"zov-e2e-pads"};
-    const uint32_t menu = LastPress(kSuccessScript, "btn_x");
-    ASSERT_GT(menu, kPlayFrame) << "the success script's cross on the menu";
-    // The retry menu rises where the success menu would, at least the
-    // success menu's 750 ms before its cross can act, and takes the pad at
-    // once with restart selected: down moves to quit, and the script's
-    // cross takes it.
-    const std::filesystem::path again = scripts.WriteFile(
-        "again.pad", PadScriptWith(kSuccessScript, menu + 6,
-                                   {std::to_string(menu - 20) + " press btn_down",
-                                    std::to_string(menu - 14) + " release btn_down"}));
     // Select on the start page, and on the end splash that follows.
     const std::filesystem::path quit = scripts.WriteFile(
         "quit.pad", "500 press btn_select\n506 release btn_select\n600 press btn_select\n606 release btn_select\n");
@@ -654,8 +634,8 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     };
     const std::vector<SCase> cases = {{"a save damaged in its file and its backup", true, unreadable},
                                       {"a save damaged in its file alone", false, readBack}};
-    const auto playAgain = [&again](const SMissionRun& first) {
-        return PlayMission(again, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
+    const auto playAgain = [](const SMissionRun& first) {
+        return PlayMission(kSuccessScript, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
     };
     std::array<std::unique_ptr<SMissionRun>, 2> firsts, seconds;
     std::array<std::string, 2> saved;
