@@ -608,9 +608,7 @@ void CCollisionSector::WalkRecord(SSegmentQuery& query, CCollisionRecord* record
         RetainHit(query, (point - query.from).Length(), CVector3::Normalize(query.from - query.to), nullptr);
         return;
     }
-    std::vector<CMeshNode*> nodes;
-    CollectOwnMeshNodes(object, nodes);
-    for (CMeshNode* node : nodes) {
+    for (CMeshNode* node : record->GetOwnMeshNodes()) {
         auto* shape = node->GetCollisionShape();
         if (!shape) continue;
         float d = query.nearest;
@@ -737,7 +735,6 @@ bool HasMovingShapes(CActor* actor) { return (actor->GetModelCollisionFlags() & 
 // another holds them (an object's own mesh test running a pass) takes lists
 // of its own.
 struct SShapeLists {
-    std::vector<CMeshNode*> nodes;
     std::vector<CMeshCollisionShape*> shapes;
     bool busy = false;
 };
@@ -751,20 +748,18 @@ public:
     }
     ~CShapeListsScope()
     {
-        mpLists->nodes.clear();
         mpLists->shapes.clear();
         if (mbShared) gShapeLists.busy = false;
     }
     CShapeListsScope(const CShapeListsScope&) = delete;
     CShapeListsScope& operator=(const CShapeListsScope&) = delete;
 
-    // The shapes of an object's own collidable meshes, in node order.
-    std::vector<CMeshCollisionShape*>& CollectMovingShapes(CActor* actor)
+    // The shapes of the record's object's own collidable meshes, in node
+    // order (copied: a test may change the model it came from).
+    std::vector<CMeshCollisionShape*>& CollectMovingShapes(CCollisionRecord* record)
     {
-        mpLists->nodes.clear();
         mpLists->shapes.clear();
-        CollectOwnMeshNodes(actor, mpLists->nodes);
-        for (CMeshNode* node : mpLists->nodes)
+        for (CMeshNode* node : record->GetOwnMeshNodes())
             if (CMeshCollisionShape* shape = node->GetCollisionShape()) mpLists->shapes.push_back(shape);
         return mpLists->shapes;
     }
@@ -841,7 +836,7 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
     }
     CShapeListsScope lists;
     if (bMeshTest && aMoving) {
-        for (CMeshCollisionShape* shape : lists.CollectMovingShapes(objectA)) {
+        for (CMeshCollisionShape* shape : lists.CollectMovingShapes(a)) {
             float distance = 1e7f;
             CVector3 normal;
             if (!objectB->IntersectMesh(b, shape, distance, normal)) continue;
@@ -857,7 +852,7 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
     }
     if (a->IsPredicting()) return;
     ++pass.counters->actorVsMeshChecks;
-    for (CMeshCollisionShape* shape : lists.CollectMovingShapes(objectB)) {
+    for (CMeshCollisionShape* shape : lists.CollectMovingShapes(b)) {
         float distance = b->GetHitDistance();
         if (!shape->SweepRecord(a, distance)) continue;
         out.hit = true;
