@@ -865,6 +865,26 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
 
 uint32_t gSweepThreshold = CCollisionSector::kSplitCount + 1;
 
+std::vector<uint32_t> gSphereBoundClasses;
+
+}  // namespace
+
+void AddSphereBoundProjectileClass(uint32_t classID)
+{
+    if (std::find(gSphereBoundClasses.begin(), gSphereBoundClasses.end(), classID) == gSphereBoundClasses.end())
+        gSphereBoundClasses.push_back(classID);
+}
+
+bool IsSphereBoundProjectile(const CActor* object)
+{
+    const uint32_t classID = object->GetClassID();
+    for (const uint32_t bound : gSphereBoundClasses)
+        if (bound == classID) return true;
+    return false;
+}
+
+namespace {
+
 // Strips across y, each as high as a few of the crowd's boxes: a crowd of
 // fewer records, or one with no spread, is swept as one strip.
 constexpr size_t kStripRecords = 64;
@@ -911,14 +931,19 @@ SSweep gSweep;
 
 constexpr uint8_t kCollideeRole = 1;
 constexpr uint8_t kColliderRole = 2;
+// A projectile whose own test needs the spheres to overlap: its pairs are
+// found by the sweep, and tested by that test rather than by the meshes'
+// reach.
+constexpr uint8_t kOwnTestRole = 4;
+
 
 // A record whose pair tests with others like it are decided by the overlap
-// of the swept spheres alone: no moving shapes, no projectile's own test,
-// a finite sphere.
+// of the swept spheres alone: no moving shapes, no projectile's own test
+// but one that needs the spheres to overlap, a finite sphere.
 bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
 {
     CActor* object = record->GetObject();
-    if (HasMovingShapes(object) || object->IsProjectile()) return false;
+    if (HasMovingShapes(object) || (object->IsProjectile() && !IsSphereBoundProjectile(object))) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
     // The three axes in the lanes of one vector, each lane summed as one
     // axis alone would be.
@@ -1035,7 +1060,8 @@ void FindOverlaps(SSweep& sweep)
         highY = std::max(highY, sphere.centre[1]);
         heights += box.hi[1] - box.lo[1];
         const CActor* object = sweep.records[i]->GetObject();
-        sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0));
+        sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0) |
+                                 (sweep.records[i]->GetObject()->IsProjectile() ? kOwnTestRole : 0));
         if (!sameList) sweep.order.push_back(i);
     }
     for (uint64_t& entry : sweep.order) {
@@ -1107,10 +1133,11 @@ void FindOverlaps(SSweep& sweep)
         const float x = a.centre[0] - b.centre[0], y = a.centre[1] - b.centre[1], z = a.centre[2] - b.centre[2];
         return x * x + y * y + z * z < reach * reach;
     };
-    // Nor does a plain pair whose spheres meet meet at all unless the two
-    // come near enough over the pass for their meshes to be tested.
-    const auto approach = [&sweep](uint64_t i, uint64_t j) {
-        return CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
+    // Nor does a plain pair of actors whose spheres meet meet at all unless
+    // the two come near enough over the pass for their meshes to be tested;
+    // a projectile's own test decides its pairs.
+    const auto approach = [&sweep](uint64_t i, uint64_t j, uint8_t pairRoles) {
+        return (pairRoles & kOwnTestRole) || CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
     };
     for (uint32_t k = 0; k < strips.count; ++k) {
         const uint32_t* members = sweep.stripMembers[k].data();
@@ -1141,7 +1168,7 @@ void FindOverlaps(SSweep& sweep)
                     const bool taking = (rb & kCollideeRole) && (ra & kColliderRole);
                     const uint64_t i = uint32_t(sweep.order[p]);
                     const uint64_t j = uint32_t(sweep.order[q]);
-                    if (!(taken || taking) || !approach(i, j)) continue;
+                    if (!(taken || taking) || !approach(i, j, ra | rb)) continue;
                     if (taken) found.push_back(i << 32 | j);
                     if (taking) found.push_back(j << 32 | i);
                 }
@@ -1153,7 +1180,7 @@ void FindOverlaps(SSweep& sweep)
                     if (!meet(a, b) || !overlap(spheres[p], spheres[q]) || !ours(a, b)) continue;
                     const uint64_t i = uint32_t(sweep.order[p]);
                     const uint64_t j = uint32_t(sweep.order[q]);
-                    if (approach(i, j)) found.push_back(j << 32 | i);
+                    if (approach(i, j, ra | roles[q])) found.push_back(j << 32 | i);
                 }
             }
         }
