@@ -5,8 +5,10 @@
 #include "ai/Brain.h"
 #include "ai/BrainFrame.h"
 #include "ai/SubBrain.h"
+#include "ai/Thinker.h"
 #include "craft/Craft.h"
 #include "craft/SimpleAI.h"
+#include "craft/TargetManager.h"
 #include "god/Controller.h"
 #include "weapons/Destructible.h"
 
@@ -58,13 +60,32 @@ void PrefetchBrainReach(CBrain* brain)
     PrefetchObject(brain->GetCurrentThinker(), 2 * 64);
 }
 
-// What those point to: the craft's node and its current target's entry.
+// What those point to: the craft's node, its current target's entry and
+// the thinker's exit transitions.
 void PrefetchCraftReach(CBrain* brain)
 {
+    if (const CThinker* thinker = brain->GetCurrentThinker())
+        if (const auto* transitions = thinker->GetExitTransitions()) PrefetchLines(transitions->data(), 64);
     const CCraft* craft = brain->GetBrainState().mpCraft;
     if (!craft) return;
     PrefetchObject(craft->GetNode(), 4 * 64);
     PrefetchObject(craft->GetCurrentEntry(), 64);
+}
+
+// The target the entry names.
+void PrefetchTarget(CBrain* brain)
+{
+    const CCraft* craft = brain->GetBrainState().mpCraft;
+    const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
+    if (entry) PrefetchObject(static_cast<const CSGGameObject*>(entry->pObject));
+}
+
+// And the target's node.
+void PrefetchTargetNode(CBrain* brain)
+{
+    const CCraft* craft = brain->GetBrainState().mpCraft;
+    const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
+    if (entry && entry->pObject) PrefetchObject(entry->pObject->GetNode(), 4 * 64);
 }
 
 }  // namespace
@@ -133,9 +154,11 @@ int32_t CAITask::Execute(float, float gameMs)
         CBrain* brain = mWalkOrder[i].second;
         const uint32_t edits = mBrainEdits;
         const size_t count = mWalkOrder.size();
-        if (i + 6 < count) PrefetchBrain(mWalkOrder[i + 6].second);
-        if (i + 4 < count) PrefetchBrainReach(mWalkOrder[i + 4].second);
-        if (i + 2 < count) PrefetchCraftReach(mWalkOrder[i + 2].second);
+        if (i + 8 < count) PrefetchBrain(mWalkOrder[i + 8].second);
+        if (i + 6 < count) PrefetchBrainReach(mWalkOrder[i + 6].second);
+        if (i + 4 < count) PrefetchCraftReach(mWalkOrder[i + 4].second);
+        if (i + 2 < count) PrefetchTarget(mWalkOrder[i + 2].second);
+        if (i + 1 < count) PrefetchTargetNode(mWalkOrder[i + 1].second);
         if (brain->IsEnabled()) {
             if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->RunThink(seconds);
             bool present = edits == mBrainEdits;
