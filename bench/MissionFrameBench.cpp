@@ -93,7 +93,9 @@ constexpr uint32_t kBoltsPerCraft = 4;
 constexpr float kCellUnits = 80.0f;   // the square of the grid one fighter stands on
 constexpr int kBlockCells = 4;        // route fliers share waypoints in blocks of 4 x 4 squares
 constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
-constexpr uint32_t kWarmUpFrames = 120;
+// Past a bolt's life (4 s): the bolt pool has grown to the fight's count,
+// and bolts die and are made again, before the measured frames.
+constexpr uint32_t kWarmUpFrames = 300;
 constexpr uint32_t kMeasuredFrames = 300;   // unless ZOV_BENCH_FRAMES names another count
 constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
 constexpr int kReplayRounds = 10;          // of at least 50 ms on each driver, alternating
@@ -278,6 +280,7 @@ struct SFrameFigures {
     } allocationFrames, lookupFrames;
     double bolts = 0.0;
     std::vector<std::pair<std::string, double>> tasks;   // seconds over the measured frames
+    std::vector<float> frameTasks;   // each measured frame's milliseconds of each task, frame by frame
     std::string error;
 };
 
@@ -508,6 +511,7 @@ private:
         mpPerformance->GetTopLevelNodes(mNodes);
         mNodeLast.assign(mNodes.size(), 0.0f);
         mNodeSum.assign(mNodes.size(), 0.0);
+        mFigures.frameTasks.reserve(size_t(MeasuredFrames()) * mNodes.size());
     }
 
     void AddPerformanceTree()
@@ -515,7 +519,9 @@ private:
         for (size_t i = 0; i < mNodes.size(); ++i) {
             const float now = mNodes[i]->GetTime();
             // Less than last time: the tree was emptied since.
-            mNodeSum[i] += now >= mNodeLast[i] ? now - mNodeLast[i] : now;
+            const float gained = now >= mNodeLast[i] ? now - mNodeLast[i] : now;
+            mNodeSum[i] += gained;
+            mFigures.frameTasks.push_back(gained);
             mNodeLast[i] = now;
         }
     }
@@ -866,6 +872,26 @@ void MeasureSize(int crafts, SReport& state)
     };
     spread("allocations", figures.allocationFrames, "allocs");
     spread("look-ups by name", figures.lookupFrames, "lookups");
+    // The worst frames and the tasks that took most of each: where a spike
+    // comes from.
+    const size_t taskCount = figures.tasks.size();
+    if (taskCount && figures.frameTasks.size() == figures.cpu.size() * taskCount) {
+        std::vector<size_t> frames(figures.cpu.size());
+        for (size_t f = 0; f < frames.size(); ++f) frames[f] = f;
+        std::sort(frames.begin(), frames.end(), [&](size_t a, size_t b) { return figures.cpu[a] > figures.cpu[b]; });
+        for (size_t w = 0; w < std::min<size_t>(3, frames.size()); ++w) {
+            const size_t f = frames[w];
+            const float* row = &figures.frameTasks[f * taskCount];
+            std::vector<size_t> order(taskCount);
+            for (size_t t = 0; t < taskCount; ++t) order[t] = t;
+            std::sort(order.begin(), order.end(), [row](size_t a, size_t b) { return row[a] > row[b]; });
+            std::printf("MissionFrame: worst frame %zu of the measured (from 1): %.3f ms CPU; %s %.3f ms, %s %.3f ms, "
+                        "%s %.3f ms\n",
+                        f + 1, figures.cpu[f] * 1e3, figures.tasks[order[0]].first.c_str(), row[order[0]],
+                        figures.tasks[order[1 % taskCount]].first.c_str(), row[order[1 % taskCount]],
+                        figures.tasks[order[2 % taskCount]].first.c_str(), row[order[2 % taskCount]]);
+        }
+    }
 #ifdef ZOV_MESA_BASELINE
     ReportReplays(state, replay);
 #else
