@@ -7,7 +7,8 @@
 // values, object and group names, while game time passes in frames of the
 // weapons manager. The turrets also take property writes and are updated by
 // the simple-AI manager at frame times from the input, and may be reset.
-// Every answer must be 0, 1 or 101, every actor's position, rotation,
+// Every answer must be 0, 1, 101 or the refusal of an argument that is no
+// number the method takes (703), every actor's position, rotation,
 // velocity and angular velocity stay finite numbers, nothing is left once
 // the database is emptied, and no sanitizer reports.
 //
@@ -32,6 +33,7 @@
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/ClassRegistration.h"
+#include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
@@ -121,11 +123,9 @@ bool IsFiniteActor(CActor& actor)
     return true;
 }
 
-// What the game object's own methods answer for a wrong argument count.
-constexpr int32_t kBadArgumentCount = 702;
-
 // Calls the method and stops the run on an answer that is no result code
-// (the game object's own methods also answer a wrong argument count).
+// (the game object's own methods also answer a wrong argument count; a
+// method refuses a number it cannot take with a syntax error).
 void Call(CImplementsDispatchMethods& object, SReader& in)
 {
     const std::string name = in.Name();
@@ -134,7 +134,8 @@ void Call(CImplementsDispatchMethods& object, SReader& in)
     std::string key = name.c_str();
     NormalizeKey(key, 0);
     const bool gameObjectMethod = key == "addprop" || key == "updateprop";
-    if (answer == kBadArgumentCount && gameObjectMethod) return;
+    if (answer == kCommandWrongArgumentCount && gameObjectMethod) return;
+    if (answer == kCommandSyntaxError) return;
     if (answer != 0 && answer != 1 && answer != kResultMethodNotFound) __builtin_trap();
 }
 
