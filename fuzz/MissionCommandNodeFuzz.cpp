@@ -10,7 +10,9 @@
 // template manager and the database go back to the marks set after the
 // start-up (the database, when the file staged a scene, to the scene's own
 // mark), and no object made since may be left but those named "_...",
-// which every rollback keeps (they are destroyed by name).
+// which every rollback keeps (they are destroyed by name). The game boots
+// once, with the first input; after each input the database, the templates
+// and the collision task are back where they were.
 //
 // Input: a set-up byte (bit 0: two players; bit 1: a bonus mission; bit 2:
 // a training mission; bit 3: a player-one replacement is set; bit 7: the
@@ -26,6 +28,7 @@
 
 #include "../bench/SampleGame.h"
 #include "FuzzReader.h"
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/GameObject.h"
@@ -223,6 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A scene load may have cleared objects of the start-up: they stay gone.
     world.baseline = world.Names();
+    // A frame's collision pass, as the game runs one after a mission's
+    // unload: the collision task forgets the objects gone. Otherwise every
+    // input would leave more memory than it found, and libFuzzer runs such
+    // an input again and then searches the whole heap for a leak.
+    if (CCollisionTask* task = world.game->GetCollisionTask()) task->Execute(16.0f, 16.0f);
     return 0;
 }
 
