@@ -379,7 +379,7 @@ private:
                 return false;
             }
         std::vector<CCraft*> friends, foes;
-        for (const char* name : {"_wingman", "_enemy1"})
+        for (const char* name : {"wingman1", "enemy1"})
             if (auto* craft = dynamic_cast<CCraft*>(database->FindObjectByName(name)))
                 (name[1] == 'w' ? friends : foes).push_back(craft);
         for (int i = 0; i < kExtraCrafts; ++i) {
@@ -399,7 +399,7 @@ private:
         // or thin the fight).
         for (CCraft* craft : friends) craft->SetInvincible(true);
         for (CCraft* craft : foes) craft->SetInvincible(true);
-        if (auto* pilot = dynamic_cast<CCraft*>(database->FindObjectByName("_pilot"))) pilot->SetInvincible(true);
+        if (auto* pilot = dynamic_cast<CCraft*>(database->FindObjectByName("pilot"))) pilot->SetInvincible(true);
         // Every fighter aims at one of the other side.
         for (size_t i = 0; i < friends.size(); ++i) friends[i]->SetTarget(foes[i % foes.size()]);
         for (size_t i = 0; i < foes.size(); ++i) foes[i]->SetTarget(friends[i % friends.size()]);

@@ -349,7 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world->gameMs += 16.0f;
     world->game->GetTaskManager().SetGameTime(world->gameMs);
     manager->Execute(16.0f, 16.0f);
-    if (manager->IsClearRequested() || manager->IsRestartRequested()) Fail("a request outlived the frame");
+    if (manager->IsClearRequested() || manager->IsRestartRequested() || manager->IsMissionLoadRequested())
+        Fail("a request outlived the frame");
     classes->UnregisterObject("MissionPlayerInfo");
     manager->ClearConditions();
     manager->ClearMissionData();

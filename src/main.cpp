@@ -174,16 +174,16 @@ int main(int argc, char** argv)
         CProgramArgs programArgs(argc, argv);
         CVoskarGame game;
         CSoundTail tail(game, host::ReadSoundTailMs().value_or(0));
-        if (RunApplication(0, 0) != 0) SetExitCode(kExitCodeStartFailed);
+        if (RunApplication(0, 0) != 0) StoreExitCode(kExitCodeStartFailed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "flightgame: %s\n", error.what());
-        SetExitCode(kExitCodeStartFailed);
+        StoreExitCode(kExitCodeStartFailed);
     } catch (...) {
         std::fprintf(stderr, "flightgame: the game stopped on an unexpected error\n");
-        SetExitCode(kExitCodeStartFailed);
+        StoreExitCode(kExitCodeStartFailed);
     }
     // The sound output is completed here, while its failure can still decide
-    // the exit code of a run that otherwise went well.
-    if (!StopSoundPacer() && GetExitCode() == 0) SetExitCode(kExitCodeOutputFailed);
+    // the exit code: over the game's end, not over an earlier failure.
+    if (!StopSoundPacer()) StoreExitCode(kExitCodeOutputFailed);
     PlatformShutdown();
 }

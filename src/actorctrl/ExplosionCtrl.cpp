@@ -226,7 +226,7 @@ void CExplosionCtrl::LaunchDebris(CActor* actor, const SLaunch& launch, bool smo
     // Four draws: the third is taken but does not change the direction,
     // which is spread evenly over the sphere.
     float u[7];
-    for (float& draw : u) draw = static_cast<float>(random->Next()) * 2.3283064e-10f;
+    for (float& draw : u) draw = random->NextUnit();
     const float phi = 6.2831855f * u[1];
     const float ring = std::sqrt(2.0f * u[0]) * std::sqrt(2.0f - 2.0f * u[0]);
     const CVector3 direction(ring * FastSin(phi), ring * FastCos(phi), 1.0f - 2.0f * u[0]);

@@ -119,7 +119,7 @@ CTargetManager* FindTargetManager()
     return manager.Get();
 }
 
-float DrawUniform(CRandom& random) { return static_cast<float>(random.Next() * (1.0 / 4294967296.0)); }
+float DrawUniform(CRandom& random) { return random.NextUnit(); }
 
 CAITask* JoinLifecycleRelay(CGOBLifecycleSink* sink)
 {

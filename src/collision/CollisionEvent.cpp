@@ -1,6 +1,7 @@
 #include "collision/CollisionEvent.h"
 
 #include "collision/CollisionRecord.h"
+#include "collision/MeshCollisionShape.h"
 
 CActor* CCollisionEvent::GetCollider() const { return pRecord ? pRecord->GetObject() : nullptr; }
 
@@ -9,6 +10,8 @@ CActor* CCollisionEvent::GetCollidee() const
     if (!pRecord || !pRecord->GetCollidee()) return nullptr;
     return pRecord->GetCollidee()->GetObject();
 }
+
+CActor* CCollisionEvent::GetStruckOwner() const { return pWorldObject ? pWorldObject->GetOwner() : nullptr; }
 
 void CCollisionEvent::GetCollisionPoint(CVector3& point) const
 {

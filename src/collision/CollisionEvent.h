@@ -26,6 +26,10 @@ struct alignas(16) CCollisionEvent {
     void GetCollisionNormal(CVector3& normal) const;
     // A mesh shape or a planar shape was hit.
     bool IsWorldCollision() const { return pWorldObject != nullptr || pTerrain != nullptr; }
+    // The actor whose own mesh shape was hit (a craft's collidable hull):
+    // such a world collision is a hit on that actor, not on the world.
+    // None for the ground, a shape of the scene or a record hit.
+    CActor* GetStruckOwner() const;
     CMeshCollisionShape* GetWorldObject() const { return pWorldObject; }
     CPlanarCollisionShape* GetTerrain() const { return pTerrain; }
     const CVector3& GetColliderPosition() const;

@@ -36,10 +36,13 @@ inline bool ToUnit(CVector3& v)
 
 }  // namespace
 
-CLaser* StruckLaser(const CCollisionEvent& event)
+CLaser* StruckLaser(const CCollisionEvent& event, const CActor* holder)
 {
-    CActor* struck = event.GetCollidee();
-    return struck && struck->IsKindOf(CLaser::kClassID) ? static_cast<CLaser*>(struck) : nullptr;
+    CActor* collider = event.GetCollider();
+    CActor* struck = collider == holder ? event.GetCollidee() : collider;
+    if (!struck || !struck->IsKindOf(CLaser::kClassID)) return nullptr;
+    auto* laser = static_cast<CLaser*>(struck);
+    return laser->GetOwner() == holder ? nullptr : laser;
 }
 
 bool SameSide(CGameObject* a, CGameObject* b)

@@ -1,6 +1,6 @@
 #pragma once
-// What the deflecting collision strategies share: the laser an event's hit
-// record carries, the new courses (a reflection off the direction to the
+// What the deflecting collision strategies share: the laser that struck the
+// holder, the new courses (a reflection off the direction to the
 // holder, an aim at a moving target), turning a laser to face its course and
 // handing it to a new owner. Every course is checked before it is set: no
 // deflection writes a number that is not finite into a laser.
@@ -17,8 +17,14 @@ namespace deflection {
 // The seconds of lead per unit of distance to the target.
 constexpr float kLeadPerDistance = 0.0005f;
 
-// The object of the event's hit record when it is a laser, else none.
-CLaser* StruckLaser(const CCollisionEvent& event);
+// The other object of the event, when it is a laser the holder does not
+// own, else none. The pass reports a hit to both objects with the striking
+// record's event: the holder's record may have struck the laser, or the
+// laser's the holder (a bolt flying into a craft that stands or moves
+// slower). The holder's own lasers pass: the shots it fires leave through
+// its hull, and a laser it has deflected and taken over may strike it
+// again as it leaves.
+CLaser* StruckLaser(const CCollisionEvent& event, const CActor* holder);
 // Both friendly, or both hostile.
 bool SameSide(CGameObject* a, CGameObject* b);
 

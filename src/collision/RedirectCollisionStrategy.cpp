@@ -86,7 +86,7 @@ bool SpawnTracker(CActor* holder, CLaser& laser, CActor* target, bool changeOwne
 int32_t CRedirectCollisionStrategy::HandleCollision(CActor* holder, const CCollisionEvent& event, bool& goOn,
                                                     bool& notify)
 {
-    CLaser* laser = deflection::StruckLaser(event);
+    CLaser* laser = deflection::StruckLaser(event, holder);
     if (!laser || !holder) {
         goOn = true;
         notify = true;

@@ -8,7 +8,7 @@
 int32_t CRicochetCollisionStrategy::HandleCollision(CActor* holder, const CCollisionEvent& event, bool& goOn,
                                                     bool& notify)
 {
-    CLaser* laser = deflection::StruckLaser(event);
+    CLaser* laser = deflection::StruckLaser(event, holder);
     if (!laser || !holder) {
         goOn = true;
         notify = true;

@@ -47,6 +47,8 @@ void CPerformanceItem::Initialise(const std::string& name)
     mFlag = 0;
     mCount = 0;
     mSerial = ++g_nextSerial;
+    mFrameTime = 0.0f;
+    mFrameCount = 0;
     mpParent = nullptr;
     mChildrenByName.clear();
     mChildren.clear();
@@ -56,6 +58,12 @@ void CPerformanceItem::AddTime(float ms)
 {
     mTime += ms;
     ++mCount;
+}
+
+void CPerformanceItem::AddFrameMeasurement(float ms)
+{
+    mFrameTime += ms;
+    ++mFrameCount;
 }
 
 void CPerformanceItem::ResetTimes()
@@ -172,12 +180,21 @@ void CPerformance::NewTree()
 void CPerformance::AddTopLevelTime(STopLevelSlot& slot, const std::string& name, float ms)
 {
     if (slot.tree != mTree || !slot.item) slot = {GetChild(mpRoot, name), mTree};
-    if (slot.item) slot.item->AddTime(ms);
+    if (slot.item) slot.item->AddFrameMeasurement(ms);
 }
 
 void CPerformance::AddFrameTime(float ms, float cpuMs)
 {
-    if (mpRoot) mpRoot->AddTime(ms);
+    if (mpRoot) {
+        mpRoot->AddTime(ms);
+        for (CPerformanceItem* child : mpRoot->mChildren) {
+            if (child->mFrameCount == 0) continue;
+            child->mTime += child->mFrameTime;
+            child->mCount += child->mFrameCount;
+            child->mFrameTime = 0.0f;
+            child->mFrameCount = 0;
+        }
+    }
     ++mFrameFigures.frames;
     mFrameFigures.totalMs += ms;
     mFrameFigures.worstMs = std::max(mFrameFigures.worstMs, ms);

@@ -27,6 +27,11 @@ public:
 
     // One measurement: adds the milliseconds and counts it.
     void AddTime(float ms);
+    // A measurement of the frame under way: it joins the time and the count
+    // when the frame's own time joins the root's (CPerformance::AddFrameTime),
+    // so that a report made inside a frame sets the tasks against the same
+    // frames as the total.
+    void AddFrameMeasurement(float ms);
     // Zeroes time, flag and count here and in every descendant.
     void ResetTimes();
     // The node's time over the root's, in percent; a zero time on the way
@@ -48,6 +53,9 @@ private:
     uint8_t mFlag = 0;
     uint32_t mCount = 0;
     uint32_t mSerial = 0;
+    // The measurements of the frame under way, not yet in mTime and mCount.
+    float mFrameTime = 0.0f;
+    uint32_t mFrameCount = 0;
     CPerformanceItem* mpParent = nullptr;
     std::unordered_map<std::string, CPerformanceItem*> mChildrenByName;
     std::vector<CPerformanceItem*> mChildren;
@@ -99,10 +107,12 @@ public:
         CPerformanceItem* item = nullptr;
         uint64_t tree = 0;
     };
-    // One measurement of the root's child of that name (added when missing).
+    // One measurement of the root's child of that name (added when missing),
+    // held until the frame it was made in ends (AddFrameTime).
     void AddTopLevelTime(STopLevelSlot& slot, const std::string& name, float ms);
     // One whole frame: its real time goes to the root and, with the
-    // processor time the frame's thread used, to the frame figures.
+    // processor time the frame's thread used, to the frame figures; the
+    // root's children take the measurements held for the frame.
     void AddFrameTime(float ms, float cpuMs);
 
     // The frames recorded since the counters were switched on or last

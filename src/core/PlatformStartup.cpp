@@ -194,6 +194,11 @@ void PlatformShutdown()
 void SetExitCode(int32_t code) { g_exitCode = code; }
 int32_t GetExitCode() { return g_exitCode; }
 
+void StoreExitCode(int32_t code)
+{
+    if (g_exitCode < kExitCodeRefused) g_exitCode = code;
+}
+
 void SetDiscDriveCalls(PFNDiscDriveCall request, PFNDiscDriveCall giveBack)
 {
     g_pfnRequestDrive = request;

@@ -53,8 +53,15 @@ enum : int32_t {
     kExitCodeOutputFailed = 73,  // EX_CANTCREAT: a screen shot or the sound output could not be written
 };
 
+// SetExitCode stores the code as it is (a run, or a test, beginning again).
 void SetExitCode(int32_t code);
 int32_t GetExitCode();
+// How the run ended, for the platform shut-down. A failure of the program
+// itself (64 and up) says more than how the game ended, and the first one
+// says where things went wrong: once a failure is stored, nothing stored
+// later replaces it, and it is the exit code whatever the game flow stores
+// as the game's end afterwards.
+void StoreExitCode(int32_t code);
 
 // Disc access lends the drive: flag 1 asks the streaming-audio module for
 // it, any other flag hands it back. The sound client connects its two calls

@@ -19,6 +19,13 @@ uint32_t CRandom::Next()
     return r;
 }
 
+float CRandom::ToUnit(uint32_t draw)
+{
+    constexpr float kLargestBelowOne = 0x1.fffffep-1f;
+    const float unit = static_cast<float>(draw) * 0x1p-32f;
+    return unit < kLargestBelowOne ? unit : kLargestBelowOne;
+}
+
 int32_t CRandom::GetRange(int32_t low, int32_t high)
 {
     const uint32_t r = Next();

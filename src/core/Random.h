@@ -19,6 +19,11 @@ public:
     bool IsKindOf(uint32_t classID) const override;
 
     uint32_t Next();
+    // A draw scaled by 2^-32 into [0, 1) in single precision. The largest
+    // draws would round up to exactly 1 in the conversion to float; they
+    // give the largest float below 1 instead, so no caller meets the 1.
+    static float ToUnit(uint32_t draw);
+    float NextUnit() { return ToUnit(Next()); }
     // low + the next number modulo (high - low + 1), taken on unsigned
     // 32-bit numbers. The full range, whose width wraps to 0, answers the
     // next number itself (offset by low) instead of dividing by zero.

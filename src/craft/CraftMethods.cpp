@@ -1,7 +1,9 @@
 // The craft's script methods: its own table (weapons, hit points, powers),
 // the shared targeting table, then the collision-strategy method.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "collision/CollisionStrategy.h"
 #include "core/CommandNumber.h"
@@ -13,7 +15,9 @@
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "powers/ZenthBundle.h"
 #include "powers/ZenthHost.h"
+#include "powers/ZenthPowerDataRes.h"
 #include "weapons/DamageEvent.h"
 #include "weapons/WeaponsManager.h"
 
@@ -148,6 +152,34 @@ int32_t SetActiveZenthPower(CImplementsDispatchMethods* object, const CValueList
     return 0;
 }
 
+// Says why a firing at the level found nothing to fire: the selected
+// power holds no variant under the key its power data picks for the level
+// (or has no power data to pick one). A power that refused by itself is
+// not reported here.
+void ReportMissingVariant(CCraft& craft, const CZenthHost& host, float level)
+{
+    CZenthBundle* bundle = host.GetSelectedBundle();
+    if (!bundle) return;
+    const CZenthPowerDataRes* data = bundle->GetPowerData() ? bundle->GetPowerData() : host.GetPowerData();
+    std::string picked;
+    float meditation = 0.0f;
+    const bool found = data && data->Lookup(level, picked, meditation) == 0;
+    const auto entry = found ? bundle->GetTable().find(picked) : bundle->GetTable().end();
+    if (entry != bundle->GetTable().end() && entry->second.mpPower) return;
+    std::vector<std::string> keys;
+    for (const auto& [key, held] : bundle->GetTable())
+        if (held.mpPower) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::string variants;
+    for (const std::string& key : keys) variants += (variants.empty() ? "\"" : ", \"") + key + "\"";
+    const std::string power = bundle->GetName().empty() ? "number " + std::to_string(host.GetSelected() + 1)
+                                                        : "\"" + bundle->GetName() + "\"";
+    const std::string pick = found ? "its power data picks \"" + picked + "\"" : "it has no power data to pick one";
+    Log(kLogWarning, "\"ActivateZenthPower\" on \"%s\": the power %s has no variant for level %g (%s; it holds %s); "
+        "nothing fired.", craft.GetName().c_str(), power.c_str(), static_cast<double>(level), pick.c_str(),
+        variants.empty() ? "none" : variants.c_str());
+}
+
 // "ActivateZenthPower" [<any>, <level>]: fires the active power at the
 // level (1.0 without a second argument). 0.
 int32_t ActivateZenthPower(CImplementsDispatchMethods* object, const CValueList& args)
@@ -157,7 +189,8 @@ int32_t ActivateZenthPower(CImplementsDispatchMethods* object, const CValueList&
         LogString("ERROR! No zenth powers!", kLogError);
         return 0;
     }
-    host->ActivatePower(args.GetCount() >= 2 ? args.GetAt(1).AsFloat() : 1.0f);
+    const float level = args.GetCount() >= 2 ? args.GetAt(1).AsFloat() : 1.0f;
+    if (host->ActivatePower(level) != 0) ReportMissingVariant(*AsCraft(object), *host, level);
     return 0;
 }
 

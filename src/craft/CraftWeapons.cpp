@@ -181,6 +181,7 @@ int32_t CCraft::BuildZenthPowers()
         // Deleted with its powers when the build stops half-way.
         std::unique_ptr<CZenthBundle> bundle(new (std::nothrow) CZenthBundle());
         if (!bundle) return 100;
+        bundle->SetName(record.name);
         for (const XGZenthPowerPair& pair : record.powers) {
             CClassInfo* powerClass = metabase ? metabase->FindClass(pair.className) : nullptr;
             auto* powerDetails = powerClass ? dynamic_cast<CXGZenthPowerDetails*>(powerClass->GetDetails()) : nullptr;

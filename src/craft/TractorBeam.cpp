@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Log.h"
 #include "core/NamedObjectCache.h"
 #include "core/Utilities.h"
 #include "craft/Craft.h"
@@ -128,7 +129,14 @@ void CTractorBeam::ResetState()
 int32_t CTractorBeam::Update(float seconds)
 {
     if (mCaughtCount == 0) Sweep(seconds);
-    if (!mpEmitter) return 0;
+    if (!mpEmitter) {
+        // The mission's author learns why the beam never catches.
+        if (!mbToldNoEmitter)
+            Log(kLogWarning, "Tractor beam %s has no emitter in its model; it catches nothing.",
+                GetFullName().c_str());
+        mbToldNoEmitter = true;
+        return 0;
+    }
 
     // The cone's axis: the forward direction of the emitter's parent. An
     // emitter whose parent is no actor gives no axis, and the beam then

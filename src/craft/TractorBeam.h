@@ -66,7 +66,9 @@ public:
     void OnAddedToDatabase() override;
     // Every craft released, then the simple AI disabled.
     void ResetState() override;
-    // One frame: sweep (nothing held), catch, hold or pull. 0.
+    // One frame: sweep (nothing held), catch, hold or pull. 0. A beam
+    // without an emitter sweeps only, and says so once, on its first frame:
+    // its model (its class's, or "geometry") holds none.
     int32_t Update(float seconds) override;
 
     // A destroyed craft frees its record without an event. True.
@@ -127,6 +129,7 @@ private:
     std::vector<std::unique_ptr<SHeldCraft>> mHeld;
     uint8_t mRotationAxis = kAxisZ;
     CEmitter* mpEmitter = nullptr;
+    bool mbToldNoEmitter = false;
     // The database whose crafts' lifecycle events this beam hears.
     CAbsGameObjectDB* mpSinkDatabase = nullptr;
 

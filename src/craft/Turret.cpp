@@ -21,7 +21,6 @@ constexpr float kTurretToDegrees = 57.29578f;
 constexpr uint32_t kStraightenPeriod = 100000;
 // Steps smaller than this are not taken.
 constexpr float kSmallestStep = 0.0001f;
-constexpr float kTwoToMinus32 = 2.3283064e-10f;
 
 enum class ETurretProperty : uint8_t {
     kRotationAxis,
@@ -339,7 +338,7 @@ float CTurret::NextUnit()
 {
     static CNamedObjectCache<CRandom> random("Random");
     CRandom* generator = random.Get();
-    return generator ? static_cast<float>(generator->Next()) * kTwoToMinus32 : 0.0f;
+    return generator ? generator->NextUnit() : 0.0f;
 }
 
 float CTurret::RandomWaitDuration(float time, float variation)

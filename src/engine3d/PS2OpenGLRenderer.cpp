@@ -308,9 +308,9 @@ void CPS2OpenGLRenderer::WriteScreenShotNow() {
         return;
     }
     // A picture asked for and not written fails the run, which goes on to
-    // its end.
+    // its end and then exits with this code, however the game ends.
     Log(kLogError, "Writing screen shot failed: %s", why.c_str());
-    SetExitCode(kExitCodeOutputFailed);
+    StoreExitCode(kExitCodeOutputFailed);
 }
 
 void CPS2OpenGLRenderer::MixPreviousFrame() {

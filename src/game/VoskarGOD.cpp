@@ -18,6 +18,7 @@
 #include "geometry/math/Matrix3.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
+#include "god/GameObjectClass.h"
 #include "hud/DebugText.h"
 #include "particles/AncestorNotify.h"
 #include "script/scene/Scene.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr uint32_t kActorClassID = 16008;
 constexpr uint32_t kThinkerClassID = 20020;
 constexpr uint32_t kFlightModelClassID = 21022;
-
-constexpr float kTwoToMinus32 = 2.3283064e-10f;
 
 CVoskarGOD* Self(void* owner) { return static_cast<CVoskarGOD*>(owner); }
 
@@ -182,7 +181,11 @@ int32_t CVoskarGOD::CreateAndAdd(const std::string& className, const std::string
         return 0;
     }
     CClassManager* classes = GetClassManager();
-    CZOVObject* made = classes ? classes->CreateObjectByName(className, nullptr) : nullptr;
+    // Named as it is made, so that what its creation reports (a surface's
+    // size, a model's objects) already carries the name; added below, after
+    // its creation, as before.
+    CGOBCreateArgs args(name, false);
+    CZOVObject* made = classes ? classes->CreateObjectByName(className, &args) : nullptr;
     auto* object = dynamic_cast<CGameObject*>(made);
     if (!object) {
         if (made) classes->DestroyObject(made);
@@ -239,8 +242,16 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
 {
     const uint32_t count = args.GetCount();
     if (count < 2) return kCommandWrongArgumentCount;
-    CGameObject* object = FindObjectByName(Text(args, 0));
-    if (!object) return 0;
+    const std::string name = Text(args, 0);
+    CGameObject* object = FindObjectByName(name);
+    if (!object) {
+        // Scripts may rely on the 0; the author still learns why nothing
+        // happened, once for each name (a call may run every frame).
+        if (m_unknownCallNames.insert(NormalizedKey(name)).second)
+            Log(kLogWarning, "No game object named \"%s\" to call \"%s\" on; nothing was done.", name.c_str(),
+                Text(args, 1).c_str());
+        return 0;
+    }
     if (count == 2) return object->InvokeMethod(Text(args, 1), object->GetArgumentList());
     CValueList methodArgs;
     for (uint32_t i = 2; i < count; ++i) methodArgs.Add(args.GetAt(i));
@@ -470,7 +481,7 @@ float CVoskarGOD::Amount(const CValueList& args)
     CRandom* random = FindNamedObject<CRandom>("Random");
     if (!random) return low;
     const float high = args.GetAt(2).AsFloat();
-    return low + static_cast<float>(random->Next()) * kTwoToMinus32 * (high - low);
+    return low + random->NextUnit() * (high - low);
 }
 
 void CVoskarGOD::TranslationNotify(CActor* actor, const CVector3& move)

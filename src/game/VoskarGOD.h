@@ -6,6 +6,7 @@
 // CreateGOD, which installs it as the global database, and deletes it with
 // DeleteGOD. The listing hook counts the listed objects by kind.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "core/ImplementsCommands.h"
@@ -110,4 +111,7 @@ private:
     uint32_t m_ulActors = 0;
     uint32_t m_ulFlightModels = 0;
     uint32_t m_ulTotal = 0;
+    // The object names "Dispatch" was called on without an object, each
+    // reported once (normalised).
+    std::set<std::string> m_unknownCallNames;
 };

@@ -69,7 +69,7 @@ int32_t CVoskarGame::Fatal(const std::string& text)
     ShowMessage(kMessageError, kGameCaption, text);
     // The start-up's task answers kInitFatal, which only ends the loop: the
     // process learns of the failure through the exit code.
-    SetExitCode(kExitCodeStartFailed);
+    StoreExitCode(kExitCodeStartFailed);
     return kInitFatal;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
 
 class CStorage;
 
@@ -77,12 +78,23 @@ public:
     uint8_t GetBackup() const { return mbBackup; }
     void SetBackup(uint8_t backup) { mbBackup = backup; }
 
+    // Why the last operation that failed did, for its caller's message:
+    // the step and the file where the layer knows them, and the card's
+    // answer ("writing XGSave2: the card is full").
+    const std::string& GetFailure() const { return mFailure; }
+
+protected:
+    void SetFailure(std::string why) { mFailure = std::move(why); }
+
 private:
     // Writes placeholder and data with mode 0x200, then the CRC word over
     // the placeholder with mode 2. false at the first failing step.
     bool WriteCardFile(const std::string& name, const uint8_t* data, uint32_t size, uint32_t crc);
+    // Puts the step before the failure the operation left; false.
+    bool FailedStep(const std::string& step, const std::string& why);
 
     uint8_t mbBackup = 1;
+    std::string mFailure;
 };
 
 // Open modes of the card library.
@@ -129,6 +141,11 @@ public:
 
 private:
     bool IsMemoryCard() const { return mType == 2; }
+    // false, with the failure of a request made without a memory card.
+    bool NotAMemoryCard();
+    // The result of an issued request; a failure is recorded with what the
+    // card's host files showed.
+    int32_t Finish(int32_t accepted);
     // One file's data when its CRC holds: 1 loaded into the storage.
     uint8_t LoadCopy(const std::string& name, CStorage& storage);
 
@@ -137,4 +154,7 @@ private:
     int32_t mType = 0;
     int32_t mFree = 0;
     int32_t mFormat = 0;
+    // What the card's host files showed at the last probe (damaged
+    // bookkeeping, a link refused), for a socket that then reads as empty.
+    std::string mProbeProblem;
 };

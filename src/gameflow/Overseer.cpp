@@ -130,8 +130,10 @@ void COverseer::Configure(const std::string& gameDirectory, CProgramArgs* args, 
     // 4
     if (CControllerMapper* mapper = GetControllerMapper())
         for (const char* map : kConfiguredMaps) mapper->LoadControllerMap(map);
-    PushControllerMap("default", 0);
-    PushControllerMap("default", 1);
+    // Nothing the pads press acts before the screens take them over: the
+    // players' flight maps come with a mission, never before it loads.
+    PushControllerMap("noinput", 0);
+    PushControllerMap("noinput", 1);
     // 5
     mSavedUnzoomedFov = CViewManager::GetUnzoomedFOV();
     mSavedZoomedFov = CViewManager::GetZoomedFOV();
@@ -315,6 +317,8 @@ void COverseer::RunStartStates()
 
 void COverseer::TickMenus()
 {
+    // The quit popped every map for good: no menu or trigger map comes back.
+    if (mbQuitting) return;
     CheckControllerRemoved();
     if (mMenuRequest >= 1 && mMenuRequest <= 4 && mStepTimer.GetElapsedMsFloat() > kMenuMapDelayMs) {
         const char* map = mMenuRequest == 3 ? "confirm" : (mMenuRequest == 4 ? "unlock" : "menu");

@@ -383,6 +383,9 @@ public:
     // loading screen, which the opening curtain then shows.
     void PrepareLoadingScreen();
     void LoadStepMission(CPropertySet* step);
+    // A step whose mission could not be loaded ends without play.
+    void EndStepWithoutMission(CPropertySet* step, const std::string& errorText);
+    std::string DescribeMissionItem(const std::string& mission);
     // The player's continue on the loaded mission's loading screen.
     void LeaveLoadingScreen();
     void StartIntroCineractive(CPropertySet* step);

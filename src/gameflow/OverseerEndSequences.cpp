@@ -159,6 +159,11 @@ void COverseer::TickEndSequences()
     for (uint32_t which = kDeathSequence; which <= kSuccessSequence; ++which) {
         const uint8_t state = mEndSequenceStates[which];
         if (state == 0 || state >= kSequenceFinished) continue;
+        // While the game quits, a sequence goes no further than its first
+        // step: the curtain is closing for the end splash, which unloads the
+        // mission, and no banner, flyby brain, map or menu of the sequence
+        // may come after it. A success the quit overtook is not recorded.
+        if (mbQuitting && state > 1) continue;
         const float elapsed = mEndSequenceTimer.GetElapsedMsFloat();
         if (state >= 1 && state <= 4) {
             const SStep& step = machines[which][state - 1];

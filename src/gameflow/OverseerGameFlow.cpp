@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "core/MemoryManager.h"
+#include "core/PlatformStartup.h"
 #include "core/PropertySet.h"
 #include "core/StorageMedium.h"
 #include "core/TaskManager.h"
@@ -21,6 +22,9 @@
 #include "media/sound/StreamManager.h"
 #include "mission/MissionMgrTask.h"
 #include "script/ScriptEngine.h"
+#include "storage/FileProblem.h"
+#include "storage/Package.h"
+#include "storage/ResourceManager.h"
 
 namespace game_flow {
 namespace {
@@ -363,13 +367,42 @@ void COverseer::LoadStepMission(CPropertySet* step)
     mStepPhase = gf::kPhaseLoading;
     HideLoadingOptions();
     std::string errorText;
-    if (LoadMission(mission, errorText, false) != 0)
-        Log(kLogError, "Could not load mission \"%s\"", mission.c_str());
+    if (LoadMission(mission, errorText, false) != 0) {
+        Log(kLogError, "Could not load mission %s", DescribeMissionItem(mission).c_str());
+        EndStepWithoutMission(step, errorText);
+        return;
+    }
     RunCommand("RunScript OnMissionLoad.con");
     ShowLoadingOptions();
     mStepPhase = gf::kPhaseLoaded;
     if (CScriptEngine* script = GetScriptEngine()) script->SetGlobalVar("OSStep", CValue(gf::StepText(step, "name")));
     PushTriggerMap();
+}
+
+// The mission's item and the pack a lookup of it reads, so that a damaged
+// file can be found on the disc.
+std::string COverseer::DescribeMissionItem(const std::string& mission)
+{
+    CPackage* package = nullptr;
+    CStorage* item = nullptr;
+    CResourceManager* resources = GetResourceManager();
+    if (resources && resources->OpenResourceItem(mission, item, package) == 0 && package && item)
+        package->CloseItem(item);
+    else
+        package = nullptr;
+    return DescribePackItem(mission, package);
+}
+
+void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& errorText)
+{
+    // The world is unloaded: playing on would fly no player. The step ends
+    // here, back to the front end, or, without one, the game with it.
+    mStepPhase = gf::kPhaseNone;
+    if (RaiseUserInterface(true) == 0) return;
+    Log(kLogError, "Overseer: the step \"%s\" has no mission to play: %s The game ends.",
+        gf::StepText(step, "name").c_str(), errorText.c_str());
+    StoreExitCode(kExitCodeStartFailed);
+    RunCommand("quit");
 }
 
 void COverseer::LeaveLoadingScreen()

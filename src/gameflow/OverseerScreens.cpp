@@ -128,7 +128,7 @@ void COverseer::QuitGame(int32_t exitCode)
     mbQuitting = true;
     PopAllControllerMaps();
     mbInactivityWatchRunning = false;
-    SetExitCode(exitCode);
+    StoreExitCode(exitCode);
     // The end splash follows once the curtain has covered the screen; with
     // no curtain to wait for it follows at once.
     if (mpCurtain)

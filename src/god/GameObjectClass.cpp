@@ -37,7 +37,8 @@ CZOVObject* CGameObjectClass::FinishCreation(CGameObject* object, CZOVObjCreateA
 {
     object->SetClass(this);
     const CGOBCreateArgs* gobArgs = dynamic_cast<const CGOBCreateArgs*>(args);
-    CAbsGameObjectDB* database = gobArgs ? CAbsGameObjectDB::GetGOD() : nullptr;
+    if (gobArgs && !gobArgs->bRegister) object->SetName(gobArgs->name);
+    CAbsGameObjectDB* database = gobArgs && gobArgs->bRegister ? CAbsGameObjectDB::GetGOD() : nullptr;
     if (!database) {
         object->OnCreate();
         return object;

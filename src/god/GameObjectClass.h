@@ -38,11 +38,17 @@ using CGOBRenameSink = CEventSink<CGOBRenameEvent>;
 using CGOBRenameSource = CEventSource<CEventSink<CGOBRenameEvent>, CGOBRenameEvent>;
 
 // Creation arguments of a game object: the name it is to get. Objects created
-// with them are registered at top level in the installed database.
+// with them are registered at top level in the installed database, unless
+// the creator registers them itself (registerObject false): then they are
+// only named, before their OnCreate runs, so that it already sees the name.
 class CGOBCreateArgs : public CZOVObjCreateArgs {
 public:
-    explicit CGOBCreateArgs(std::string objectName) : name(std::move(objectName)) {}
+    explicit CGOBCreateArgs(std::string objectName, bool registerObject = true)
+        : name(std::move(objectName)), bRegister(registerObject)
+    {
+    }
     std::string name;
+    bool bRegister = true;
 };
 
 class CGameObjectClass : public CFactory,
@@ -72,9 +78,10 @@ public:
 
 protected:
     // The common part of creation: sets the class record; with game-object
-    // arguments names the object and registers it at top level (a refusal
-    // leaves it unregistered, or with destroyRefused destroys it and answers
-    // null); calls OnCreate. Returns the object.
+    // arguments names the object and, unless they say otherwise, registers
+    // it at top level (a refusal leaves it unregistered, or with
+    // destroyRefused destroys it and answers null); calls OnCreate. Returns
+    // the object.
     CZOVObject* FinishCreation(CGameObject* object, CZOVObjCreateArgs* args, bool destroyRefused = false);
 
 private:

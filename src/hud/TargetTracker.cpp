@@ -411,12 +411,15 @@ bool CTargetTracker::PlaceMarker(const CCameraView& view, const CVector3& v, con
     // over a minimum above it.
     if (!(scale >= mfMinScale)) scale = mfMinScale;
     if (scale > mfMaxScale) scale = mfMaxScale;
+    // Only the top node takes the scale: its descendants inherit it, and a
+    // scale set on every level of the model as well would multiply down the
+    // chain (a marker at scale 0.5 would be drawn at a quarter).
     const CVector3 scaleVector(scale * wr, scale * hr, 1.0f);
-    mpTargetNode->SetScale(scaleVector, true);
+    mpTargetNode->SetScale(scaleVector, false);
     for (CAbsGauge* gauge : {mpGauges[kOnScreenHealth], mpGauges[kOnScreenShield]}) {
         if (!gauge) continue;
         gauge->SetPosition(screen.x, screen.y);
-        if (CWorldNode* node = GaugeWorldNode(gauge->GetNode())) node->SetScale(scaleVector, true);
+        if (CWorldNode* node = GaugeWorldNode(gauge->GetNode())) node->SetScale(scaleVector, false);
     }
     if (mfRotationSpeed != 0.0f) {
         const float angle = mfSpinAngle + mfRotationSpeed * gameMs / 1000.0f;
@@ -461,7 +464,7 @@ void CTargetTracker::PlaceArrow(const CCameraView& view, const CVector3& screen)
         y = cy + (x - cx) * std::tan(a + kTrackerPi);
     }
     mpArrowNode->SetLocalPosition(x, y, GetDepth());
-    mpArrowNode->SetScale(CVector3(wr, hr, 1.0f), true);
+    mpArrowNode->SetScale(CVector3(wr, hr, 1.0f), false);
     const CMatrix3 gaugeRotation = ZTurn(a);
     for (CAbsGauge* gauge : {mpGauges[kOffScreenHealth], mpGauges[kOffScreenShield]}) {
         if (!gauge) continue;

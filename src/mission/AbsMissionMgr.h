@@ -30,6 +30,11 @@ public:
     // Clear while a condition's actions run; set otherwise.
     virtual void SetActionsIdle(bool idle) = 0;
     virtual bool AreActionsIdle() const = 0;
+    // Counts the times the mission's conditions were taken down (a mission
+    // unloaded or replaced). An action or a walk over conditions that sees
+    // the count change under it stops: what is left of it belongs to a
+    // mission that is gone.
+    virtual uint32_t GetMissionUnloads() const { return 0; }
 };
 
 // The manager registered as "MissionMgrTask", or null.

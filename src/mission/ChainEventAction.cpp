@@ -30,8 +30,11 @@ int32_t CChainEventAction::Execute()
     CAbsMissionMgr* manager = FindMissionMgr();
     if (!manager) return 1;
     // One at a time from the front: activating one may destroy another,
-    // whose destroyed event takes it off the list before its turn.
-    while (!mChained.empty()) {
+    // whose destroyed event takes it off the list before its turn. One whose
+    // actions took the mission down ends the chain: the rest are that
+    // mission's.
+    const uint32_t unloads = manager->GetMissionUnloads();
+    while (!mChained.empty() && manager->GetMissionUnloads() == unloads) {
         CMissionCondition* condition = mChained.front();
         mChained.erase(mChained.begin());
         condition->RemoveSink(this);

@@ -32,12 +32,17 @@ int32_t CScriptAction::Execute()
     // event), so each would otherwise look the engine up by name.
     static CNamedObjectCache<CScriptEngine>& engines = *new CNamedObjectCache<CScriptEngine>("ScriptEngine");
     CScriptEngine* engine = engines.Get();
-    for (const std::string& line : mLines) {
-        if (!engine) break;
+    CAbsMissionMgr* manager = FindMissionMgr();
+    const uint32_t unloads = manager ? manager->GetMissionUnloads() : 0;
+    // By index, and no further once a line took the mission down: the lines
+    // after it are that mission's.
+    for (size_t i = 0; engine && i < mLines.size(); ++i) {
         std::string errorText;
         int32_t errorArgument = 0;
-        const int32_t result = engine->ExecuteLine(line, errorText, errorArgument, nullptr);
-        if (result != 0) Log(5, "Script action %s returned error code %d.", line.c_str(), static_cast<int>(result));
+        const int32_t result = engine->ExecuteLine(mLines[i], errorText, errorArgument, nullptr);
+        if (result != 0)
+            Log(5, "Script action %s returned error code %d.", mLines[i].c_str(), static_cast<int>(result));
+        if (manager && manager->GetMissionUnloads() != unloads) break;
     }
     if (mpContext) {
         if (mpContext->Restore() != 0) Log(6, "Unable to restore action context for script.");

@@ -94,9 +94,9 @@ bool CMissionCondition::RollPercentage() const
     // Without the generator there is no roll to win.
     CRandom* random = FindNamedObject<CRandom>("Random");
     if (!random) return false;
-    // r = truncate(100 x u / 2^32) in single precision, 0 to 99 (100 only
-    // where rounding reaches it), kept to its low 8 bits.
-    const float fraction = static_cast<float>(random->Next()) * (1.0f / 4294967296.0f);
+    // r = truncate(100 x u / 2^32) in single precision, 0 to 99 (the
+    // draw's fraction stays below 1), kept to its low 8 bits.
+    const float fraction = random->NextUnit();
     const uint8_t roll = static_cast<uint8_t>(static_cast<int32_t>(100.0f * fraction) & 0xFF);
     return roll <= mExecutePercentage;
 }
@@ -130,9 +130,19 @@ int32_t CMissionCondition::ExecuteActions()
     CAbsMissionMgr* manager = FindMissionMgr();
     const bool wasIdle = manager ? manager->AreActionsIdle() : true;
     if (manager) manager->SetActionsIdle(false);
+    const uint32_t unloads = manager ? manager->GetMissionUnloads() : 0;
     // By index: an action may add an action to its own condition.
     mExecuting = 1;
-    for (size_t i = 0; i < mActions.size(); ++i) mActions[i]->Execute();
+    for (size_t i = 0; i < mActions.size(); ++i) {
+        mActions[i]->Execute();
+        // An action took the mission down: the rest of it, and whoever
+        // listens to this condition, belongs to a mission that is gone.
+        if (manager && manager->GetMissionUnloads() != unloads) {
+            mExecuting = 0;
+            manager->SetActionsIdle(wasIdle);
+            return 0;
+        }
+    }
     mExecuting = 0;
     mFired = 1;
     SendStatus(CConditionStatusEvent::kTriggered);

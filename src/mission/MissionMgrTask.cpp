@@ -65,6 +65,7 @@ CMissionMgrTask::~CMissionMgrTask()
 {
     ClearMissionData();
     ClearConditions();
+    DeleteUnloaded();
     CClassManager* manager = GetClassManager();
     if (manager) manager->UnregisterFactory(kClassID);
     if (manager && manager->FindObject("MissionMgrTask") == this) manager->UnregisterObject("MissionMgrTask");
@@ -152,6 +153,8 @@ int32_t CMissionMgrTask::AddCondition(CMissionCondition* condition)
 
 int32_t CMissionMgrTask::ActivateCondition(CMissionCondition* condition, uint8_t add)
 {
+    // One of a mission taken down never joins the next one.
+    if (IsUnloaded(condition)) return 1;
     if (add) {
         if (const int32_t result = AddCondition(condition)) return result;
     } else if (!condition) {
@@ -165,7 +168,10 @@ int32_t CMissionMgrTask::ActivateCondition(CMissionCondition* condition, uint8_t
     }
     const bool running = !mPaused && GetState() == kTaskRunning;
     if ((running || !condition->StopsWhenPaused()) && condition->IsEnabled()) {
+        const uint32_t unloads = mUnloads;
         if (const int32_t result = condition->Start()) return result;
+        // Its start ran actions that took its mission down.
+        if (mUnloads != unloads) return 0;
     }
     mTopLevel[NormalizedKey(condition->GetName())] = condition;
     if (condition->IsPolled()) return AddPolledCondition(condition);
@@ -209,13 +215,15 @@ void CMissionMgrTask::Forget(CMissionCondition* condition)
         std::replace(mPolled.begin(), mPolled.end(), condition, static_cast<CMissionCondition*>(nullptr));
     else
         std::erase(mPolled, condition);
-    for (auto* queue : {&mDestroyQueue, &mStopQueue, &mParked, &mDelayQueue, &mStopAndUnpollQueue, &mUnpollQueue})
+    for (auto* queue : {&mDestroyQueue, &mStopQueue, &mParked, &mDelayQueue, &mStopAndUnpollQueue, &mUnpollQueue,
+                        &mUnloaded})
         std::erase(*queue, condition);
 }
 
 int32_t CMissionMgrTask::DestroyCondition(CMissionCondition* condition)
 {
-    if (!condition) return 0;
+    // One of a mission taken down goes with the others.
+    if (!condition || IsUnloaded(condition)) return 0;
     // Never under the feet of running actions or of the polled pass.
     if (!mActionsIdle || (mPolling && condition->IsPolled())) {
         condition->SetDone(true);
@@ -232,6 +240,8 @@ int32_t CMissionMgrTask::DestroyCondition(CMissionCondition* condition)
 bool CMissionMgrTask::HandleEvent(CConditionStatusEvent& event, CConditionStatusSource*)
 {
     CMissionCondition* condition = event.condition;
+    // A condition of a mission taken down is heard only when it goes.
+    if (event.kind != CConditionStatusEvent::kDestroyed && IsUnloaded(condition)) return true;
     switch (event.kind) {
     case CConditionStatusEvent::kRegistered:
         CConditionStatusSource::SendEvent(event);
@@ -281,13 +291,19 @@ void CMissionMgrTask::RunDueTriggers()
         bool usedUp = false;
         if (condition->IsEnabled() && !condition->IsDone()) {
             usedUp = !condition->IsPending();
+            const uint32_t unloads = mUnloads;
             condition->ExecuteActions();
+            // Its mission was taken down: the condition waits among the
+            // unloaded ones, and the queue is the next mission's.
+            if (mUnloads != unloads) return;
         }
         if (usedUp) {
             DestroyCondition(condition);
             continue;
         }
+        const uint32_t unloads = mUnloads;
         condition->Start();
+        if (mUnloads != unloads) return;
         if (condition->IsPolled()) AppendOnce(mPolled, condition);
         condition->AddSink(this);
     }
@@ -295,12 +311,19 @@ void CMissionMgrTask::RunDueTriggers()
 
 int32_t CMissionMgrTask::Execute(float, float gameMs)
 {
+    // Nothing of a mission taken down under its actions is on the way back
+    // from them any more.
+    if (mActionsIdle && !mPolling) DeleteUnloaded();
     if (!(gameMs > 0.0f) || GetState() == kTaskSuspended) return 0;
+    const uint32_t unloads = mUnloads;
     while (!mStopQueue.empty()) PopFront(mStopQueue)->Stop();
     if (!mDelayQueue.empty()) RunDueTriggers();
     while (!mDestroyQueue.empty()) DestroyCondition(PopFront(mDestroyQueue));
     mPolling = 1;
-    for (size_t i = 0; i < mPolled.size(); ++i) {
+    // A frame whose mission a condition's actions took down polls no
+    // further: what the list holds now is the next mission's, polled from
+    // the next frame on.
+    for (size_t i = 0; i < mPolled.size() && mUnloads == unloads; ++i) {
         CMissionCondition* condition = mPolled[i];
         if (condition && condition->IsEnabled()) condition->Poll();
     }
@@ -315,17 +338,35 @@ int32_t CMissionMgrTask::Execute(float, float gameMs)
         mRestartRequested = 0;
         RunDeferredCommand("restartmission");
     }
+    if (mLoadRequested) {
+        mLoadRequested = 0;
+        const std::string mission = std::move(mLoadRequest);
+        mLoadRequest.clear();
+        RunDeferredCommand(mLoadRequestRuns ? "runmission" : "loadmission", &mission);
+    }
     return 0;
 }
 
-void CMissionMgrTask::RunDeferredCommand(const char* name)
+void CMissionMgrTask::RunDeferredCommand(const char* name, const std::string* argument)
 {
     CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine");
     if (!engine) return;
     CValueList arguments;
+    if (argument) arguments.Add(CValue(*argument));
     std::string errorText;
     int32_t errorArgument = 0;
-    engine->ExecuteCommandLine(name, arguments, errorText, errorArgument, nullptr);
+    const int32_t result = engine->ExecuteCommandLine(name, arguments, errorText, errorArgument, nullptr);
+    // The action that asked has long had its 0: the failure is told here.
+    if (argument && result != 0)
+        Log(kLogWarning, "\"%s %s\" from a mission action failed (Err = %d)%s%s", name, argument->c_str(),
+            static_cast<int>(result), errorText.empty() ? "" : ": ", errorText.c_str());
+}
+
+void CMissionMgrTask::RequestMissionLoad(const std::string& mission, bool run)
+{
+    mLoadRequested = 1;
+    mLoadRequest = mission;
+    mLoadRequestRuns = run ? 1 : 0;
 }
 
 void CMissionMgrTask::StopTopLevel()
@@ -336,8 +377,12 @@ void CMissionMgrTask::StopTopLevel()
 
 void CMissionMgrTask::StartTopLevel()
 {
-    for (auto& entry : mTopLevel)
+    // A start whose actions took the mission down emptied the table.
+    const uint32_t unloads = mUnloads;
+    for (auto& entry : mTopLevel) {
         if (entry.second->IsEnabled() && entry.second->StopsWhenPaused()) entry.second->Start();
+        if (mUnloads != unloads) return;
+    }
 }
 
 void CMissionMgrTask::OnPause(bool paused)
@@ -366,22 +411,34 @@ void CMissionMgrTask::ClearConditions()
     while (!mStopAndUnpollQueue.empty()) PopFront(mStopAndUnpollQueue)->Stop();
     mDelayQueue.clear();
     mStopQueue.clear();
+    const bool busy = IsBusy();
     while (!mDestroyQueue.empty()) {
         CMissionCondition* condition = PopFront(mDestroyQueue);
         Forget(condition);
-        condition->RemoveSink(this);
         condition->Stop();
+        if (busy) {
+            // It may be the condition whose actions cleared: it goes once
+            // they have ended.
+            mUnloaded.push_back(condition);
+            continue;
+        }
+        condition->RemoveSink(this);
         delete condition;
     }
 }
 
 void CMissionMgrTask::ClearMissionData()
 {
+    ++mUnloads;
     // Nothing runs while the mission goes: a condition still running would
     // otherwise execute (or queue a delayed execution) when a sub-condition
     // it watches is deleted before it.
     for (auto& entry : mConditions) entry.second->SetDone(true);
     for (CMissionCondition* condition : mParked) condition->SetDone(true);
+    if (IsBusy()) {
+        UnloadUnderActions();
+        return;
+    }
     // One at a time: a deletion may reach the lists through the condition's
     // events.
     while (!mParked.empty()) {
@@ -405,6 +462,48 @@ void CMissionMgrTask::ClearMissionData()
         delete condition;
     }
     DeleteMissionLoadActions();
+    DeleteUnloaded();
+}
+
+void CMissionMgrTask::UnloadUnderActions()
+{
+    // The actions that took the mission down, the condition that runs them
+    // and the walks that reached it are still on their way back: every
+    // condition and mission-load action leaves the tables now, so that the
+    // next mission starts from empty ones, and is deleted once they are
+    // back. Each keeps the manager as its listener until then, so that one
+    // deleted by another on the way (a sub-condition its compound lets go)
+    // leaves the list as it does the tables.
+    for (CMissionCondition* condition : mParked) mUnloaded.push_back(condition);
+    mParked.clear();
+    mPolled.clear();
+    mTopLevel.clear();
+    mDestroyQueue.clear();
+    mStopQueue.clear();
+    mDelayQueue.clear();
+    mStopAndUnpollQueue.clear();
+    mUnpollQueue.clear();
+    for (auto& entry : mConditions) {
+        entry.second->SetRepeats(1);
+        mUnloaded.push_back(entry.second);
+    }
+    mRemovals += mConditions.size();
+    mConditions.clear();
+    mUnloadedLoadActions.insert(mUnloadedLoadActions.end(), mMissionLoadActions.begin(), mMissionLoadActions.end());
+    mMissionLoadActions.clear();
+}
+
+void CMissionMgrTask::DeleteUnloaded()
+{
+    // One at a time: a deletion may reach the list through the events.
+    while (!mUnloaded.empty()) {
+        CMissionCondition* condition = PopFront(mUnloaded);
+        condition->RemoveSink(this);
+        delete condition;
+    }
+    std::vector<CMissionAction*> actions;
+    actions.swap(mUnloadedLoadActions);
+    for (CMissionAction* action : actions) delete action;
 }
 
 bool CMissionMgrTask::AreQueuesEmpty() const
@@ -455,7 +554,17 @@ void CMissionMgrTask::SetUpFlash(const std::string& objectName, uint8_t count, f
     };
     timers[0]->AddAction(script("false", onName, offName));
     timers[1]->AddAction(script("true", offName, onName));
-    StartMissionTimer(object->IsHidden() ? onName : offName);
+    COnMissionTimer* first = object->IsHidden() ? timers[0] : timers[1];
+    StartMissionTimer(first->GetTimerName());
+    // Set up while the game is paused (a mission's load script), the timers
+    // have not started and heard nothing: the first keeps its start, and
+    // counts from when play begins and it starts.
+    if (!first->IsRunning()) {
+        CMissionTimerEvent start;
+        start.timerName = first->GetTimerName();
+        start.action = CMissionTimerEvent::kStart;
+        first->HandleEvent(start, this);
+    }
 }
 
 void CMissionMgrTask::AddMissionLoadAction(CMissionAction* action)
@@ -465,13 +574,32 @@ void CMissionMgrTask::AddMissionLoadAction(CMissionAction* action)
 
 void CMissionMgrTask::RunMissionLoadActions()
 {
-    for (size_t i = 0; i < mMissionLoadActions.size(); ++i) mMissionLoadActions[i]->Execute();
+    // They run as a condition's actions do: a line that loads another
+    // mission waits for the end of the manager's pass, and a mission taken
+    // down by other means ends the run and keeps its actions until then.
+    const uint8_t wasIdle = mActionsIdle;
+    mActionsIdle = 0;
+    const uint32_t unloads = mUnloads;
+    for (size_t i = 0; i < mMissionLoadActions.size() && mUnloads == unloads; ++i) mMissionLoadActions[i]->Execute();
+    mActionsIdle = wasIdle;
 }
 
 void CMissionMgrTask::DeleteMissionLoadActions()
 {
-    for (CMissionAction* action : mMissionLoadActions) delete action;
-    mMissionLoadActions.clear();
+    if (IsBusy()) {
+        mUnloadedLoadActions.insert(mUnloadedLoadActions.end(), mMissionLoadActions.begin(),
+                                    mMissionLoadActions.end());
+        mMissionLoadActions.clear();
+        return;
+    }
+    std::vector<CMissionAction*> actions;
+    actions.swap(mMissionLoadActions);
+    for (CMissionAction* action : actions) delete action;
+}
+
+bool CMissionMgrTask::IsUnloaded(const CMissionCondition* condition) const
+{
+    return !mUnloaded.empty() && Contains(mUnloaded, condition);
 }
 
 void CMissionMgrTask::PrintConditions(bool verbose, const std::string& name, bool all)

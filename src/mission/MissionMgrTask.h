@@ -6,7 +6,10 @@
 // retires those that used up their repeats and raises the mission-timer
 // events. No condition is ever deleted while actions run: such a
 // destruction waits in the destroy queue for the next frame, and every
-// table and queue forgets a condition when it is destroyed.
+// table and queue forgets a condition when it is destroyed. A mission taken
+// down while actions run (a line of them that unloads it) leaves every
+// table at once, but its conditions and mission-load actions are deleted
+// only at the next frame, and the walks that were running over it stop.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,11 +85,16 @@ public:
     bool IsExcludedByPlayerCount(const CMissionCondition* condition) const;
     bool HandleEvent(CConditionStatusEvent& event, CConditionStatusSource* source) override;
     // Stops the running conditions, empties the queues and deletes the
-    // conditions waiting for destruction.
+    // conditions waiting for destruction (while actions run, at the next
+    // frame).
     void ClearConditions();
     // Deletes every condition (none executes on the way) and mission-load
     // action; with ClearConditions before it every table and queue is empty.
+    // While actions run, the deletion waits for the next frame (see above).
     void ClearMissionData();
+    uint32_t GetMissionUnloads() const override { return mUnloads; }
+    // Conditions of a mission taken down under its actions, not yet deleted.
+    size_t GetUnloadedCount() const { return mUnloaded.size(); }
     // The dump at level 4: the given name, else every registered name
     // (all) or every top-level one, sorted.
     void PrintConditions(bool verbose, const std::string& name, bool all);
@@ -99,12 +107,13 @@ public:
     // Makes the object flash: two timers ("<object>flashontimer" and
     // "<object>flashofftimer") of the interval and count repeats hand over
     // to each other, one showing the object and one hiding it; the one that
-    // changes the object's current state starts. Nothing for an unknown
-    // object.
+    // changes the object's current state starts (set up while the game is
+    // paused, once play begins). Nothing for an unknown object.
     void SetUpFlash(const std::string& objectName, uint8_t count, float interval);
 
     // --- Mission-load actions (owned) ---
     void AddMissionLoadAction(CMissionAction* action);
+    // Runs them in order, as actions (the manager's actions are not idle).
     void RunMissionLoadActions();
     void DeleteMissionLoadActions();
 
@@ -115,6 +124,11 @@ public:
     // the end of the pass, before a requested restart.
     void RequestClear() { mClearRequested = 1; }
     bool IsClearRequested() const { return mClearRequested != 0; }
+    // The same for "LoadMission" and "RunMission" (run when `run` is set):
+    // the mission is loaded after a requested clear and restart, and of two
+    // requests in one pass the later one is kept.
+    void RequestMissionLoad(const std::string& mission, bool run);
+    bool IsMissionLoadRequested() const { return mLoadRequested != 0; }
 
     // --- Game-flow services ---
     // Sends the front end back to the mission screen after a mission.
@@ -209,9 +223,19 @@ private:
     using ConditionTable = std::unordered_map<std::string, CMissionCondition*, SKeyHash, std::equal_to<>>;
 
     void SendTimerEvent(const std::string& name, uint8_t action);
-    // Runs a command with no arguments through "ScriptEngine" (no actions
-    // run then).
-    void RunDeferredCommand(const char* name);
+    // Runs a command through "ScriptEngine" (no actions run then), with no
+    // argument or the one given; the failure of one with an argument is
+    // logged.
+    void RunDeferredCommand(const char* name, const std::string* argument = nullptr);
+    // Actions or the polled pass are under way: what they reach must not be
+    // deleted.
+    bool IsBusy() const { return !mActionsIdle || mPolling; }
+    // ClearMissionData while busy: everything leaves the tables and waits
+    // in the unloaded lists.
+    void UnloadUnderActions();
+    // Deletes the conditions and actions in the unloaded lists.
+    void DeleteUnloaded();
+    bool IsUnloaded(const CMissionCondition* condition) const;
     // Stops (starts) the top-level conditions that are enabled and stop on
     // pause.
     void StopTopLevel();
@@ -246,6 +270,12 @@ private:
     std::vector<CMissionCondition*> mStopAndUnpollQueue;
     std::vector<CMissionCondition*> mUnpollQueue;
     std::vector<CMissionAction*> mMissionLoadActions;
+    // What a mission taken down under its actions left, deleted at the next
+    // frame, and how many times a mission was taken down.
+    std::vector<CMissionCondition*> mUnloaded;
+    std::vector<CMissionAction*> mUnloadedLoadActions;
+    uint32_t mUnloads = 0;
+    std::string mLoadRequest;
     // 8 bytes of mission name, then a difficulty level or a goal count.
     struct SMissionRecord {
         char name[8];
@@ -266,6 +296,8 @@ private:
     uint8_t mActionsIdle = 1;
     uint8_t mRestartRequested = 0;
     uint8_t mClearRequested = 0;
+    uint8_t mLoadRequested = 0;
+    uint8_t mLoadRequestRuns = 0;
     uint8_t mPolling = 0;
 };
 

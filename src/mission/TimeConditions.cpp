@@ -21,7 +21,7 @@ float GameSeconds()
 // A draw of "Random" as a fraction of 2^32.
 float RandomFraction(CRandom& random)
 {
-    return static_cast<float>(random.Next()) * (1.0f / 4294967296.0f);
+    return random.NextUnit();
 }
 
 }  // namespace

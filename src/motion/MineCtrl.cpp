@@ -16,14 +16,12 @@ namespace {
 const char* const kProcessionRate = "processionrate";
 const char* const kMineRotationRate = "rotationrate";
 
-constexpr float kTwoToMinus32 = 2.3283064e-10f;
-
-// The next number of the "Random" object as a fraction in [0, 1]; 0 when the
+// The next number of the "Random" object as a fraction in [0, 1); 0 when the
 // game has published none.
 float RandomFraction()
 {
     CRandom* random = FindNamedObject<CRandom>("Random");
-    return random ? static_cast<float>(random->Next()) * kTwoToMinus32 : 0.0f;
+    return random ? random->NextUnit() : 0.0f;
 }
 
 float RandomSign() { return RandomFraction() < 0.5f ? -1.0f : 1.0f; }

@@ -5,7 +5,7 @@
 
 namespace {
 // A draw as a fraction of 2^32: 0 up to (but not) 1.
-float Fraction(CRandom& random) { return static_cast<float>(random.Next()) * 2.3283064e-10f; }
+float Fraction(CRandom& random) { return random.NextUnit(); }
 }  // namespace
 
 bool SOffsetWander::Step(float step)

@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kDuration = "duration";
 constexpr const char* kAmplitude = "amplitude";
 constexpr const char* kDecreaseOverTime = "decreaseovertime";
-// CRandom::Next scaled to [0, 1].
-constexpr float kUnitDraw = 2.3283064e-10f;
 
 const SScriptMethod kShakeMethods[] = {
     {"SetPlayerNum", &ForwardToMember<CShakeCtrl, &CShakeCtrl::SetPlayerNum>},
@@ -129,6 +127,7 @@ int32_t CShakeCtrl::SetShakeAngle(const CValueList& args)
 int32_t CShakeCtrl::SetActor(CActor* actor)
 {
     mfElapsed = 0.0f;
+    mbShakeAdded = false;
     return CBindableController::SetActor(actor);
 }
 
@@ -150,6 +149,7 @@ int32_t CShakeCtrl::Update(float, float gameMs)
     if (!(gameMs > 0.0f)) return 0;
     mfElapsed += 0.001f * gameMs;
     if (mfElapsed > mfDuration) {
+        mbShakeAdded = false;
         LowerActivation();
         return 0;
     }
@@ -162,14 +162,22 @@ int32_t CShakeCtrl::Update(float, float gameMs)
     if (mbDecreaseOverTime) most = mfShakeAngle * (1.0f - mfElapsed / mfDuration) * mfStrength;
     CMatrix3 shake;
     CMatrix3::Identity(shake);
-    const float aboutX = most * (static_cast<float>(random->Next()) * kUnitDraw - 0.5f);
-    const float aboutY = most * (static_cast<float>(random->Next()) * kUnitDraw - 0.5f);
-    const float aboutZ = most * (static_cast<float>(random->Next()) * kUnitDraw - 0.5f);
+    const float aboutX = most * (random->NextUnit() - 0.5f);
+    const float aboutY = most * (random->NextUnit() - 0.5f);
+    const float aboutZ = most * (random->NextUnit() - 0.5f);
     TurnRows(shake, 1, 2, aboutX);
     TurnRows(shake, 0, 2, aboutY);
     TurnRows(shake, 0, 1, aboutZ);
+    CMatrix3 base = *GetNodeWorldOrientation(node);
+    if (mbShakeAdded) {
+        CMatrix3 undo;
+        CMatrix3::Transpose(undo, mLastShake);
+        CMatrix3::Multiply(base, undo, base);
+    }
     CMatrix3 rotation;
-    CMatrix3::Multiply(rotation, shake, *GetNodeWorldOrientation(node));
+    CMatrix3::Multiply(rotation, shake, base);
     actor->SetRotation(rotation);
+    mLastShake = shake;
+    mbShakeAdded = true;
     return 0;
 }

@@ -7,11 +7,16 @@
 // set theirs, at most the shake angle times the shake's strength, fading
 // to nothing over the duration when "decreaseovertime" is set; when the
 // duration has passed it lowers its own activation, and the controller
-// task lets it go. It stands while the game clock stands.
+// task lets it go. It stands while the game clock stands. Each frame takes
+// the last frame's rotation off again before it adds the next: a flight
+// model that turns its craft on from the rotation it finds would otherwise
+// carry every frame's shake on, and a boost would send the craft off its
+// course.
 #include <cstdint>
 #include <string>
 
 #include "core/NamedObjectCache.h"
+#include "geometry/math/Matrix3.h"
 #include "god/BindableController.h"
 #include "weapons/ExplosionManager.h"
 
@@ -78,6 +83,9 @@ private:
     float mfShakeAngle = kDefaultShakeAngle;
     uint8_t mbDecreaseOverTime = 1;
     uint32_t mPlayerIndex = 0;
+    // The rotation the last frame of this activation added, while it stands.
+    CMatrix3 mLastShake;
+    bool mbShakeAdded = false;
     CNamedObjectCache<CRandom> mRandom{"Random"};
     CExplosionManager* mpJoined = nullptr;
 

@@ -51,6 +51,10 @@ public:
     // of every change of the table and every entry fired.
     void SetOwner(CZenthHost* host) { mpOwner = host; }
     CZenthPowerDataRes* GetPowerData() const { return mpPowerData; }
+    // The name of the class record's bundle ("lightning"); empty for one
+    // made otherwise. Only messages use it.
+    const std::string& GetName() const { return mName; }
+    void SetName(const std::string& name) { mName = name; }
     uint32_t GetCoalesceType() const { return mCoalesceType; }
     uint32_t GetCoalesceClassID() const { return mCoalesceClassID; }
     uint32_t GetCoalesceErrorClassID() const { return mCoalesceErrorClassID; }
@@ -60,6 +64,7 @@ private:
     void TellOwner();
 
     Table mTable;
+    std::string mName;
     CZenthHost* mpOwner = nullptr;
     CZenthPowerDataRes* mpPowerData = nullptr;
     uint32_t mCoalesceType = kCoalesceAtOwner;

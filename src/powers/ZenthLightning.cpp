@@ -557,7 +557,7 @@ void CZenthLightningActivation::MakeBolts(ZenthLightningTarget& slot, int16_t ju
     auto offset = [&] {
         float c[3];
         for (float& value : c) {
-            const float u = random ? static_cast<float>(random->Next() * 0x1p-32) : 0.5f;
+            const float u = random ? random->NextUnit() : 0.5f;
             value = u * 2.0f * r - r;
         }
         return CVector3(c[0], c[1], c[2]);

@@ -140,6 +140,45 @@ private:
     bool& m_unwinding;
 };
 
+
+// Whether the line just read, from start with length bytes kept, was ended
+// by a zero byte; textEnds then says whether only zero bytes follow that
+// one. The store is left where the read left it.
+bool EndsAtZeroByte(CStorage& storage, uint32_t start, size_t length, bool& textEnds)
+{
+    textEnds = false;
+    const uint32_t after = storage.GetPosition();
+    if (after - start != length + 1) return false;  // the text ended the line
+    uint8_t ender = 1;
+    const bool read = storage.Seek(after - 1) == kStorageOK && storage.ReadByte(ender) == kStorageOK;
+    if (read && ender == 0) {
+        textEnds = true;
+        uint8_t next = 0;
+        while (!storage.IsEndOfData() && storage.ReadByte(next) == kStorageOK) {
+            if (next != 0) {
+                textEnds = false;
+                break;
+            }
+        }
+    }
+    storage.Seek(after);
+    return read && ender == 0;
+}
+
+// The rest of the line the store stands in, for a message: zero bytes
+// shown as "\0", at most a line's length.
+std::string RestOfLine(CStorage& storage)
+{
+    std::string rest;
+    uint8_t c = 0;
+    while (rest.size() < CScriptEngine::kMaxLineLength && !storage.IsEndOfData() &&
+           storage.ReadByte(c) == kStorageOK && c != '\n') {
+        if (c == 0) rest += "\\0";
+        else if (c != '\r') rest.push_back(static_cast<char>(c));
+    }
+    return rest;
+}
+
 }  // namespace
 
 CScriptEngine::CScriptEngine()
@@ -372,6 +411,12 @@ int32_t CScriptEngine::ExecuteLine(const std::string& line, std::string& errorTe
 {
     if (line.size() > kMaxLineLength) {
         ReportScriptError(kScriptSyntaxError, "Line longer than 511 characters.");
+        return kScriptSyntaxError;
+    }
+    // The line is read as text up to its first zero byte: what follows one
+    // would be lost without a word.
+    if (line.find('\0') != std::string::npos) {
+        ReportScriptError(kScriptSyntaxError, "A zero byte inside the line.");
         return kScriptSyntaxError;
     }
     const CLineScratch scratch;
@@ -708,14 +753,33 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
     std::string said;
     CValueList header;
     std::list<std::string> body;
+    uint32_t definitionLine = 0;
     while (!stopped && !storage.IsEndOfData()) {
         const uint32_t before = storage.GetPosition();
         storage.ReadUntil(line, '\n', true);
         // A store whose reads fail does not move on; its text ends here.
         if (storage.GetPosition() == before) break;
         ++count;
+        // A zero byte ends a read line as a line feed does. One that only
+        // zero bytes follow ends the text; any other would run the rest of
+        // its line as a line of its own.
+        bool textEnds = false;
+        if (EndsAtZeroByte(storage, before, line.size(), textEnds) && !textEnds) {
+            line += "\\0" + RestOfLine(storage);
+            Log(kLogError, "Script \"%s\" line %u holds a zero byte; the script stops there.",
+                scriptName ? scriptName : "", static_cast<unsigned>(count));
+            lineResult = kScriptSyntaxError;
+            said = GetLastLoggedProblem();
+            stopped = true;
+            lineNumber = count;
+            errorLine = line;
+            break;
+        }
         Trim(line);
-        if (line.empty() || IsComment(line)) continue;
+        if (line.empty() || IsComment(line)) {
+            if (textEnds) break;
+            continue;
+        }
         lower = line;
         MakeLower(lower);
 
@@ -728,6 +792,7 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
             } else {
                 body.clear();
                 inDefinition = true;
+                definitionLine = count;
             }
         } else if (lower.compare(0, 7, "endproc") == 0) {
             if (!inDefinition) {
@@ -754,8 +819,16 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
             lineNumber = count;
             errorLine = line;
         }
+        if (textEnds) break;
     }
-    // A definition still open at the end is dropped.
+    // A definition still open at the end is dropped, and said so: the
+    // commands that would have been its body are not run either.
+    if (inDefinition && !stopped) {
+        std::string name = header.GetAt(0).ToString();
+        Trim(name);
+        Log(kLogWarning, "Script \"%s\": the procedure \"%s\" begun at line %u has no \"endproc\"; it is not defined.",
+            scriptName ? scriptName : "", name.c_str(), static_cast<unsigned>(definitionLine));
+    }
     if (!m_pLastErrorLine) m_pLastErrorLine = std::make_unique<std::string>();
     *m_pLastErrorLine = errorLine;
     if (!m_pLastErrorReason) m_pLastErrorReason = std::make_unique<std::string>();

@@ -6,18 +6,19 @@
 #include "storage/MemoryStore.h"
 #include "storage/VrmlReader.h"
 
-int32_t CVRMLGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage*, uint8_t)
+int32_t CVRMLGenerator::ReadResource(CResourceManager*, CResource* resource, CStorage& item, CPackage* package,
+                                     uint8_t)
 {
     auto* tree = dynamic_cast<CVrmlParseTree*>(resource);
     if (!tree) return kResourceFailed;
-    const int32_t result = ReadTree(item, *tree);
+    const int32_t result = ReadTree(item, *tree, resource->GetNameText(), package);
     tree->SetSize(tree->ComputeSize());
     return result;
 }
 
-int32_t CVRMLGenerator::ReadTree(CStorage& item, CAbsVrmlParseTree& tree)
+int32_t CVRMLGenerator::ReadTree(CStorage& item, CAbsVrmlParseTree& tree, const std::string& name,
+                                 const CPackage* package)
 {
-
     CMemoryStore text;
     int32_t result = text.Open();
     if (result != kStorageOK) return result;
@@ -36,5 +37,6 @@ int32_t CVRMLGenerator::ReadTree(CStorage& item, CAbsVrmlParseTree& tree)
     text.SeekToStart();
 
     CVrmlReader reader(&text, &tree);
+    if (!name.empty()) reader.SetSource(name, package);
     return reader.ReadNodeStatements();
 }

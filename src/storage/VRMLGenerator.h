@@ -6,6 +6,7 @@
 // reader; a syntax error fails the load with 1, store errors come up as they
 // are.
 #include <cstdint>
+#include <string>
 
 #include "storage/ResourceGenerator.h"
 #include "storage/VrmlParseTree.h"
@@ -32,6 +33,8 @@ public:
     int32_t ReadResource(CResourceManager* manager, CResource* resource, CStorage& item, CPackage* package,
                          uint8_t flag) override;
     // Reads the whole item (from its start position) into the tree: 0, a
-    // syntax error's 1 or the store's failure.
-    static int32_t ReadTree(CStorage& item, CAbsVrmlParseTree& tree);
+    // syntax error's 1 or the store's failure. The reader's messages name
+    // the item and its pack when a name is given.
+    static int32_t ReadTree(CStorage& item, CAbsVrmlParseTree& tree, const std::string& name = std::string(),
+                            const CPackage* package = nullptr);
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "storage/FileProblem.h"
 #include "storage/Storage.h"
 #include "storage/VrmlField.h"
 #include "storage/VrmlNode.h"
@@ -215,6 +216,95 @@ CVrmlNode& CVrmlReader::FieldsAt(uint32_t depth)
     return *m_fieldsByDepth[depth];
 }
 
+void CVrmlReader::SetSource(const std::string& item, const CPackage* package)
+{
+    m_item = item;
+    m_pPackage = package;
+    m_bWhereKnown = false;
+}
+
+std::string CVrmlReader::Where(uint32_t offset)
+{
+    std::string where = "line " + std::to_string(m_stream.LineAt(offset));
+    if (m_item.empty()) return where;
+    if (!m_bWhereKnown) {
+        m_where = DescribePackItem(m_item, m_pPackage);
+        m_bWhereKnown = true;
+    }
+    return where + " of " + m_where;
+}
+
+void CVrmlReader::HoldAt(const char* what, std::string_view name, uint32_t offset)
+{
+    std::string message = "VRMLERR: ";
+    message += what;
+    message += name;
+    message += ": ";
+    message += Where(offset);
+    Hold(std::move(message));
+}
+
+void CVrmlReader::Hold(std::string message)
+{
+    if (m_held.size() < kMaxHeldMessages) m_held.push_back(std::move(message));
+    else ++m_heldLeftOut;
+}
+
+void CVrmlReader::GiveHeld()
+{
+    for (const std::string& message : m_held) Log(kLogError, "%s", message.c_str());
+    if (m_heldLeftOut != 0)
+        Log(kLogError, "VRMLERR: %u more messages of the same node left out.", static_cast<unsigned>(m_heldLeftOut));
+    m_held.clear();
+    m_heldLeftOut = 0;
+}
+
+void CVrmlReader::NoteOddToken(bool fresh)
+{
+    switch (m_kind) {
+    case kVrmlTokenEnd: m_bEnded = true; break;
+    case kVrmlTokenInvalid:
+        // An unclosed string runs to the end of the text.
+        if (fresh && m_unclosedStringOffset == kNoOffset) m_unclosedStringOffset = m_stream.GetTokenOffset();
+        break;
+    case kVrmlTokenZeroByte:
+        if (fresh) HoldAt("A zero byte inside a word or string", {}, m_stream.GetTokenOffset());
+        break;
+    default: break;
+    }
+}
+
+void CVrmlReader::ReportStatementFailure(const CVrmlNode& node)
+{
+    const uint32_t at = m_stream.GetTokenOffset();
+    if (m_bEnded && !m_bTooDeep && !node.GetTypeName().empty()) {
+        // Whatever failed inside the node failed for want of the rest of it:
+        // one line says so.
+        m_held.clear();
+        m_heldLeftOut = 0;
+        const uint32_t opened = m_unclosedStringOffset != kNoOffset ? m_unclosedStringOffset : m_statementOffset;
+        const unsigned line = m_stream.LineAt(opened);
+        const std::string end = Where(at);
+        if (m_unclosedStringOffset != kNoOffset)
+            Log(kLogError,
+                "VRMLERR: Unable to read node statement: the string from line %u is not closed at the end of the "
+                "text: %s",
+                line, end.c_str());
+        else
+            Log(kLogError,
+                "VRMLERR: Unable to read node statement: the node \"%s\" from line %u is not closed at the end of the "
+                "text: %s",
+                node.GetTypeName().c_str(), line, end.c_str());
+        return;
+    }
+    GiveHeld();
+    std::string message = "VRMLERR: Unable to read node statement: " + Where(at);
+    if (!node.GetTypeName().empty() && m_stream.LineAt(m_statementOffset) != m_stream.LineAt(at))
+        message += " (in the node \"" + node.GetTypeName() + "\" from line " +
+                   std::to_string(m_stream.LineAt(m_statementOffset)) + ")";
+    Log(kLogError, "%s", message.c_str());
+}
+
 int32_t CVrmlReader::ReadNodeStatements()
 {
     m_ulCount = 0;
@@ -223,15 +313,20 @@ int32_t CVrmlReader::ReadNodeStatements()
     CReadSession session(m_stream);
     for (;;) {
         auto node = std::make_unique<CVrmlNode>();
+        m_bEnded = false;
+        m_unclosedStringOffset = kNoOffset;
+        m_held.clear();
+        m_heldLeftOut = 0;
         const int32_t result = ReadNode(*node);
         if (result == kVrmlEndOfInput) {
             m_pTree->SetNodeCount(m_ulCount);
             return kVrmlOK;
         }
         if (result != kVrmlOK) {
-            Log(kLogError, "VRMLERR: Unable to read node statement.");
+            ReportStatementFailure(*node);
             return kVrmlSyntaxError;
         }
+        GiveHeld();
         m_pTree->AddNode(node.release());
     }
 }
@@ -241,14 +336,17 @@ int32_t CVrmlReader::ReadNode(CVrmlNode& node)
     CDepthGuard guard(m_ulDepth);
     if (m_ulDepth > kMaxNodeDepth) {
         // Refused before anything is read: the whole read ends here.
-        Log(kLogError, "VRMLERR: Nodes nested deeper than %u levels.", static_cast<unsigned>(kMaxNodeDepth));
+        HoldAt("Nodes nested deeper than ", std::to_string(kMaxNodeDepth) + " levels", m_stream.GetTokenOffset());
         m_bTooDeep = true;
         return kVrmlSyntaxError;
     }
+    // Inside a node, the end of the text is seen again by the caller's next
+    // token.
     if (m_stream.SkipToWordAndCheckEnd()) return kVrmlEndOfInput;
     Next();
     if (m_kind == kVrmlTokenEnd) return kVrmlEndOfInput;
     if (m_kind != kVrmlTokenIdentifier) return kVrmlSyntaxError;
+    if (m_ulDepth == 1) m_statementOffset = m_stream.GetTokenOffset();
     node.SetTypeName(m_text);
     Next();
     if (m_kind != kVrmlTokenOpenBrace) return kVrmlSyntaxError;
@@ -281,11 +379,12 @@ int32_t CVrmlReader::ReadFields(CVrmlNode& node)
     std::string name;
     for (;;) {
         name.assign(m_text.data(), m_text.size());
+        const uint32_t nameOffset = m_stream.GetTokenOffset();
         CVrmlField field;
         if (ReadFieldValue(field) != kVrmlOK) {
             if (m_bTooDeep) return kVrmlSyntaxError;
             // The field is dropped; reading goes on with whatever follows.
-            Log(kLogError, "VRMLERR: Unable to read property %s", name.c_str());
+            HoldAt("Unable to read property ", name, nameOffset);
         } else {
             node.AddField(name, std::move(field));
         }
@@ -304,11 +403,12 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
     Next();
     switch (m_kind) {
     case kVrmlTokenIdentifier: {
+        const uint32_t nodeOffset = m_stream.GetTokenOffset();
         PushBackCurrent();
         auto node = std::make_unique<CVrmlNode>();
         const int32_t result = ReadNode(*node);
         if (result != kVrmlOK) {
-            if (!m_bTooDeep) Log(kLogError, "VRMLERR: Unable to read node");
+            if (!m_bTooDeep) HoldAt("Unable to read node", {}, nodeOffset);
             return result;
         }
         field.SetNode(node.release());
@@ -316,10 +416,11 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
     }
     case kVrmlTokenOpenBracket: {
         field.SetBracketed(true);
+        const uint32_t bracketOffset = m_stream.GetTokenOffset();
         Next();
         const uint8_t itemKind = m_kind;
         PushBackCurrent();
-        m_stream.PushBack(kVrmlTokenOpenBracket, "[");
+        m_stream.PushBack(kVrmlTokenOpenBracket, "[", bracketOffset);
         switch (itemKind) {
         case kVrmlTokenString: return ReadStringList(field);
         case kVrmlTokenIdentifier: return ReadNodeList(field);
@@ -461,11 +562,12 @@ int32_t CVrmlReader::ReadNodeList(CVrmlField& field)
     Next();
     if (m_kind != kVrmlTokenOpenBracket) return kVrmlSyntaxError;
     for (Next(); m_kind == kVrmlTokenIdentifier; Next()) {
+        const uint32_t nodeOffset = m_stream.GetTokenOffset();
         PushBackCurrent();
         auto node = std::make_unique<CVrmlNode>();
         const int32_t result = ReadNode(*node);
         if (result != kVrmlOK) {
-            if (!m_bTooDeep) Log(kLogError, "VRMLERR: Unable to read node.");
+            if (!m_bTooDeep) HoldAt("Unable to read node in a list", {}, nodeOffset);
             return result;
         }
         field.AddNode(node.release());

@@ -6,6 +6,12 @@
 // nodes read before it. Node files come from outside, so no input may crash
 // it: fields are read in a loop, and nodes nested deeper than kMaxNodeDepth
 // end the whole read with an error instead of exhausting the stack.
+// Every message names the line, and the item and its pack when the reader
+// was told them (SetSource). A word or string holding a zero byte is
+// refused with its line: a name read as text would end there without a word.
+// The messages of a top-level node are given when it has been read: when
+// the text ends inside it, they are one line naming the node left open and
+// where it began, not one for each field the end cut short.
 // A reader is made for one read; it owns neither the store nor the tree.
 #include <cstdint>
 #include <memory>
@@ -17,6 +23,7 @@
 #include "storage/VrmlTokenStream.h"
 
 class CAbsVrmlParseTree;
+class CPackage;
 class CStorage;
 class CVrmlField;
 class CVrmlNode;
@@ -76,6 +83,10 @@ public:
     CVrmlReader(const CVrmlReader&) = delete;
     CVrmlReader& operator=(const CVrmlReader&) = delete;
 
+    // The item the text is and the pack it was read from (null for none),
+    // for the messages.
+    void SetSource(const std::string& item, const CPackage* package);
+
     // 0 when the text ended cleanly after zero or more nodes (the tree's node
     // count is then set), 1 after the first top-level node that failed.
     int32_t ReadNodeStatements();
@@ -99,7 +110,26 @@ private:
     int32_t ReadNodeList(CVrmlField& field);
 
     // The next token becomes the current one.
-    void Next() { m_kind = m_stream.NextKind(m_text); }
+    void Next()
+    {
+        const size_t pushed = m_stream.GetPushBackCount();
+        m_kind = m_stream.NextKind(m_text);
+        // One comparison for the kinds from FALSE to a string.
+        if (static_cast<uint8_t>(m_kind - kVrmlTokenFalse) > kVrmlTokenString - kVrmlTokenFalse)
+            NoteOddToken(pushed == 0);
+    }
+    // The end of the text, an unclosed string or a zero byte as the current
+    // token; a token read from the store for the first time when fresh.
+    [[gnu::cold, gnu::noinline]] void NoteOddToken(bool fresh);
+    // "line N of <item> in <pack>" for an offset of the store.
+    std::string Where(uint32_t offset);
+    // A message of the top-level node being read, given when it has been:
+    // "VRMLERR: <what><name>: <where>".
+    [[gnu::cold, gnu::noinline]] void HoldAt(const char* what, std::string_view name, uint32_t offset);
+    void Hold(std::string message);
+    void GiveHeld();
+    // The message for a top-level node that failed.
+    void ReportStatementFailure(const CVrmlNode& node);
     void PushBackCurrent() { m_stream.PushBack(m_kind, m_text); }
     // Where the fields of the node being read at a depth gather before they
     // move into the node at their exact number.
@@ -113,6 +143,20 @@ private:
     std::string_view m_text;
     uint32_t m_ulDepth = 0;      // nodes being read on the current path
     bool m_bTooDeep = false;     // set once the nesting limit was passed: the read ends
+    // The top-level node being read: where it begins, whether the text ended
+    // inside it, where a string that the end cut off began, and its messages.
+    static constexpr uint32_t kNoOffset = UINT32_MAX;
+    static constexpr size_t kMaxHeldMessages = 1000;
+    uint32_t m_statementOffset = 0;
+    bool m_bEnded = false;
+    uint32_t m_unclosedStringOffset = kNoOffset;
+    std::vector<std::string> m_held;
+    uint32_t m_heldLeftOut = 0;
+    // The source, and its description once a message needed it.
+    std::string m_item;
+    const CPackage* m_pPackage = nullptr;
+    std::string m_where;
+    bool m_bWhereKnown = false;
     std::vector<std::unique_ptr<CVrmlNode>> m_fieldsByDepth;
     CValue m_numberText;         // a number's text for the library conversion
     CFloatGather m_numbers;      // a number list as it is read, reused from field to field

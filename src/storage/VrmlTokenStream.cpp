@@ -1,5 +1,6 @@
 #include "storage/VrmlTokenStream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -42,6 +43,7 @@ public:
         std::string discarded;
         return m_pStore->ReadUntil(discarded, static_cast<char>(kLineFeed), true);
     }
+    uint32_t Position() const { return m_pStore->GetPosition(); }
 
 private:
     CStorage* m_pStore;
@@ -96,6 +98,7 @@ public:
     }
     // The byte read last, as a word of its own.
     std::string_view LastByte() const { return View(m_position - 1, m_position); }
+    uint32_t Position() const { return m_position; }
     std::string_view View(uint32_t from, uint32_t to) const
     {
         return {reinterpret_cast<const char*>(m_pBase + from), to - from};
@@ -202,11 +205,33 @@ uint8_t TokenOf(std::string_view word, std::string_view& text)
     return kind;
 }
 
+// A word of that kind holding a zero byte is a token of its own kind, but
+// for a zero byte that is the last of the data (when the word ends it,
+// endsData). A string the end cut off stays what it is.
+[[gnu::noinline]] uint8_t ZeroByteOr(uint8_t kind, std::string_view word, bool endsData, std::string_view& text)
+{
+    if (kind == kVrmlTokenInvalid || kind < kVrmlTokenIdentifier) return kind;
+    std::string_view inside = word;
+    if (endsData && !inside.empty() && inside.back() == '\0') inside.remove_suffix(1);
+    if (!std::memchr(inside.data(), 0, inside.size())) return kind;
+    text = word;
+    return kVrmlTokenZeroByte;
+}
+
+// The token of a word that may end the data, looked through for zero bytes
+// unless the text is known to hold none but its last (checkZero).
+uint8_t TokenOf(std::string_view word, bool endsData, bool checkZero, std::string_view& text)
+{
+    const uint8_t kind = TokenOf(word, text);
+    return checkZero ? ZeroByteOr(kind, word, endsData, text) : kind;
+}
+
 // The next token straight from memory: blanks skipped (their result is not
 // looked at), then one word read. Words without escapes are not copied.
-uint8_t ReadTokenIn(CMemoryBytes& bytes, std::string& built, std::string_view& text)
+uint8_t ReadTokenIn(CMemoryBytes& bytes, std::string& built, std::string_view& text, uint32_t& start, bool checkZero)
 {
     SkipWhitespaceIn(bytes);
+    start = bytes.Position();
     uint8_t c = 0;
     if (bytes.Read(c) != 0) {
         text = {};
@@ -224,13 +249,14 @@ uint8_t ReadTokenIn(CMemoryBytes& bytes, std::string& built, std::string_view& t
     } else {
         bytes.GatherWord(word);
     }
-    return TokenOf(word, text);
+    return TokenOf(word, bytes.AtEnd(), checkZero, text);
 }
 
 // The same through the store's own reads, into the built word.
-uint8_t ReadTokenIn(CStoreBytes& bytes, std::string& built, std::string_view& text)
+uint8_t ReadTokenIn(CStoreBytes& bytes, std::string& built, std::string_view& text, uint32_t& start)
 {
     SkipWhitespaceIn(bytes);
+    start = bytes.Position();
     built.clear();
     const int32_t result = ReadWordIn(bytes, built);
     if (result != 0 && built.empty()) {
@@ -238,7 +264,7 @@ uint8_t ReadTokenIn(CStoreBytes& bytes, std::string& built, std::string_view& te
         return kVrmlTokenEnd;
     }
     // A failure that ended a non-empty word still delivers the word.
-    return TokenOf(built, text);
+    return TokenOf(built, bytes.AtEnd(), true, text);
 }
 }  // namespace
 
@@ -287,9 +313,47 @@ void CVrmlTokenStream::Detach()
     m_pBase = nullptr;
 }
 
-void CVrmlTokenStream::BeginRead() { Attach(); }
+void CVrmlTokenStream::BeginRead()
+{
+    Attach();
+    m_readStart = m_pBase ? m_position : m_pStore->GetPosition();
+    m_lineOffset = m_readStart;
+    m_line = 1;
+    m_tokenOffset = m_readStart;
+    // A text in memory is looked through once: most hold no zero byte but
+    // the last, and their words need not be.
+    if (m_pBase)
+        m_checkZero = m_size - m_position > 1 && std::memchr(m_pBase + m_position, 0, m_size - m_position - 1);
+}
 
-void CVrmlTokenStream::EndRead() { Detach(); }
+uint32_t CVrmlTokenStream::LineAt(uint32_t offset)
+{
+    if (offset < m_readStart) offset = m_readStart;
+    const uint32_t from = std::min(offset, m_lineOffset);
+    const uint32_t to = std::max(offset, m_lineOffset);
+    // Line feeds between the offset and the last one counted.
+    uint32_t feeds = 0;
+    if (m_pBase) {
+        const uint32_t end = std::min(to, m_size);
+        if (from < end) feeds = static_cast<uint32_t>(std::count(m_pBase + from, m_pBase + end, kLineFeed));
+    } else {
+        const uint32_t back = m_pStore->GetPosition();
+        if (m_pStore->Seek(from) == kStorageOK) {
+            uint8_t c = 0;
+            for (uint32_t at = from; at < to && m_pStore->ReadByte(c) == kStorageOK; ++at) feeds += c == kLineFeed;
+        }
+        m_pStore->Seek(back);
+    }
+    m_line = offset >= m_lineOffset ? m_line + feeds : m_line - feeds;
+    m_lineOffset = offset;
+    return m_line;
+}
+
+void CVrmlTokenStream::EndRead()
+{
+    Detach();
+    m_checkZero = true;
+}
 
 // Runs one operation over the store's bytes, straight from memory when the
 // store holds its data there.
@@ -360,10 +424,10 @@ uint8_t CVrmlTokenStream::ReadToken(std::string_view& text)
 {
     if (m_pBase) {
         CMemoryBytes bytes(m_pBase, m_position, m_size);
-        return ReadTokenIn(bytes, m_word, text);
+        return ReadTokenIn(bytes, m_word, text, m_tokenOffset, m_checkZero);
     }
     CStoreBytes bytes(m_pStore);
-    return ReadTokenIn(bytes, m_word, text);
+    return ReadTokenIn(bytes, m_word, text, m_tokenOffset);
 }
 
 uint8_t CVrmlTokenStream::NextKind(std::string_view& text)
@@ -371,6 +435,7 @@ uint8_t CVrmlTokenStream::NextKind(std::string_view& text)
     if (m_pushedCount > 0) {
         const Slot& top = m_pushed[--m_pushedCount];
         text = top.text;
+        m_tokenOffset = top.offset;
         return top.ucKind;
     }
     Attach();
@@ -379,11 +444,14 @@ uint8_t CVrmlTokenStream::NextKind(std::string_view& text)
     return kind;
 }
 
-void CVrmlTokenStream::PushBack(uint8_t kind, std::string_view text)
+void CVrmlTokenStream::PushBack(uint8_t kind, std::string_view text) { PushBack(kind, text, m_tokenOffset); }
+
+void CVrmlTokenStream::PushBack(uint8_t kind, std::string_view text, uint32_t offset)
 {
     if (m_pushedCount == m_pushed.size()) m_pushed.emplace_back();
     Slot& slot = m_pushed[m_pushedCount++];
     slot.ucKind = kind;
+    slot.offset = offset;
     // The text may be this very slot's (a token popped and pushed again).
     slot.text.assign(text.data(), text.size());
 }

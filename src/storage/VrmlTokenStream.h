@@ -5,7 +5,8 @@
 // byte at a time and never owns it; tokens the reader pushes back come out
 // again last in, first out. It reports no errors of its own: a failed read
 // shows as an end-of-input token or a shortened word, an unclosed string as
-// an invalid token.
+// an invalid token, a word or string holding a zero byte as a token of its
+// own kind. It knows where each token begins, and the line of any place.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ enum : uint8_t {
     kVrmlTokenIdentifier = 8,    // a word starting with a byte from 'A' to 'z'
     kVrmlTokenNumber = 9,        // any other word; converted only by the reader
     kVrmlTokenString = 10,       // a quoted string (the text without its quotes)
+    // A word or string holding a zero byte, which a name read as text would
+    // end at without a word; a zero byte that is the last byte of the data
+    // (the one the generators append) does not count.
+    kVrmlTokenZeroByte = 11,
 };
 
 struct CVrmlToken {
@@ -84,8 +89,20 @@ public:
     // NextKind, PushBack or EndRead.
     uint8_t NextKind(std::string_view& text);
     void PushBack(uint8_t kind, std::string_view text);
+    // Pushed back as beginning at that offset of the store.
+    void PushBack(uint8_t kind, std::string_view text, uint32_t offset);
     // SkipWhitespace, and whether the store then reports the end of its data.
     bool SkipToWordAndCheckEnd();
+
+    // Where the token last handed out (read or taken back from the pushed
+    // ones) begins: its offset in the store (the end of the data for the
+    // end-of-input token).
+    uint32_t GetTokenOffset() const { return m_tokenOffset; }
+    // The line an offset of the store lies on, counting from 1 at the
+    // position where the read began (BeginRead); for messages, between
+    // BeginRead and EndRead. Counted from the last offset asked about, so a
+    // read's messages take time in proportion to the text between them.
+    uint32_t LineAt(uint32_t offset);
 
     // For runs of words the reader takes straight from memory (numbers):
     // with no token pushed back and the text in memory, skips blanks and
@@ -150,6 +167,7 @@ public:
 private:
     struct Slot {
         uint8_t ucKind = kVrmlTokenInvalid;
+        uint32_t offset = 0;
         std::string text;
     };
 
@@ -176,4 +194,13 @@ private:
     const uint8_t* m_pBase = nullptr;  // null when the store is read byte by byte
     uint32_t m_position = 0;
     uint32_t m_size = 0;
+
+    uint32_t m_tokenOffset = 0;
+    // Whether words are looked through for zero bytes: false during a read of
+    // a text in memory that holds none before its last byte.
+    bool m_checkZero = true;
+    // Lines: where the read began, and the last offset counted with its line.
+    uint32_t m_readStart = 0;
+    uint32_t m_lineOffset = 0;
+    uint32_t m_line = 1;
 };

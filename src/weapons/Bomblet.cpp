@@ -24,6 +24,7 @@
 #include "weapons/FiniteNumber.h"
 #include "weapons/HashedKeys.h"
 #include "weapons/LaunchScatter.h"
+#include "weapons/PropertyText.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void DestroyGameObject(CGameObject* object)
 std::string SceneText(const char* key)
 {
     CScene* scene = BombletScene();
-    return scene ? scene->GetProperty(key).AsString() : std::string();
+    return scene ? PropertyText(*scene, key) : std::string();
 }
 
 // A channel of 0..1 as a byte, truncated.
@@ -253,12 +254,14 @@ void CBombletSuperClass::Fly(float gameMs)
 bool CBombletSuperClass::OnCollision(CCollisionEvent* event, uint32_t)
 {
     std::string item;
-    if (event && event->IsWorldCollision()) {
+    // A craft's hull comes as a shape of the world, but it is a hit on that
+    // craft: no shockwave there.
+    if (event && event->IsWorldCollision() && !event->GetStruckOwner()) {
         mbExploded = true;
         if (IsTerrainCollide()) SetTerrainCollide(false);
     } else {
         if (!mbExploded) SetLifespan(0.0f);
-        item = GetProperty("objecthititem").AsString();
+        item = PropertyText(*this, "objecthititem");
     }
     if (!item.empty()) {
         CVector3 point = BombletPosition(GetNode());
@@ -367,7 +370,7 @@ void CBomblet::Fly(float gameMs)
         return;
     }
     const std::string explosionClass = SceneText("bombletspaceexplosionclass");
-    const std::string item = GetProperty("terrainhititem").AsString();
+    const std::string item = PropertyText(*this, "terrainhititem");
     const CVector3 at = BombletPosition(GetNode());
     if (!explosionClass.empty()) {
         mpMainShockwave = nullptr;
@@ -399,7 +402,7 @@ void CBomblet::Explode(const CVector3* point, const CVector3* normal, bool onPla
     SetLifespan(ShockwaveLifespan());
     SetHidden(true);
     DestroyChildren();
-    const std::string item = GetProperty(onPlane ? "planehititem" : "terrainhititem").AsString();
+    const std::string item = PropertyText(*this, onPlane ? "planehititem" : "terrainhititem");
     const CVector3 at = point && point->IsFinite() ? *point : BombletPosition(GetNode());
     if (explosionClass.empty()) {
         ClearShockwaves();

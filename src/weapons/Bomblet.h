@@ -54,8 +54,9 @@ public:
     bool HasExplosion() override { return true; }
     void Explode(const CVector3*, const CVector3*, bool) override {}
     bool CanHitOwner() override { return mbExploded; }
-    // The world: exploded, terrain collision off. An object: the lifespan
-    // ends unless exploded, and "objecthititem" plays. True.
+    // The world: exploded, terrain collision off. An object (its own
+    // collidable hull too): the lifespan ends unless exploded, and
+    // "objecthititem" plays. True.
     bool OnCollision(CCollisionEvent* event, uint32_t param = 0) override;
     int32_t LoadDefaultModel() override { return LoadModel("bomblet.pmdl"); }
     // Lifespan down; the explosion once exploded, else launch (once) and fly.
@@ -147,6 +148,9 @@ public:
     // it: the shockwave's.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                           CVector3& contact) override;
+    // Exploded (or disarmed, which counts as exploded): no segment is left,
+    // a hull is reached by the shockwave's test alone.
+    bool TestsAgainstMeshes() override { return !IsExploded(); }
     // The impact: the scene's plane or terrain explosion class, else the
     // bomblet's own spheres; its children destroyed.
     void Explode(const CVector3* point, const CVector3* normal, bool onPlane) override;

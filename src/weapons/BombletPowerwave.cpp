@@ -10,6 +10,7 @@
 #include "weapons/ExplosionEvents.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/FiniteNumber.h"
+#include "weapons/PropertyText.h"
 
 namespace {
 
@@ -161,9 +162,9 @@ void CBombletPowerwave::SpawnExplosion(const CVector3& point, const CVector3& no
     CExplosionManager* explosions = PowerwaveExplosions();
     if (!explosions) return;
     CScene* scene = PowerwaveScene();
-    std::string explosionClass = scene ? scene->GetProperty("powerwaveexplosionclass").AsString() : std::string();
+    std::string explosionClass = scene ? PropertyText(*scene, "powerwaveexplosionclass") : std::string();
     if (explosionClass.empty()) explosionClass = kDefaultPowerwaveClass;
-    const std::string item = withHitItem ? GetProperty("powerwavehititem").AsString() : std::string();
+    const std::string item = withHitItem ? PropertyText(*this, "powerwavehititem") : std::string();
     explosions->PlayImpact(this, point, normal, explosionClass, item, EXPLOSION_DEFAULT);
 }
 

@@ -13,6 +13,7 @@
 #include "weapons/ExplosionManager.h"
 #include "weapons/FiniteNumber.h"
 #include "weapons/HashedKeys.h"
+#include "weapons/PropertyText.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ CExplosionManager* ChaffExplosions()
 // The object's own text, or the fallback's when it has none.
 std::string OwnOrFallback(CGameObject& object, CGameObject& fallback, const char* key)
 {
-    std::string text = object.GetProperty(key).AsString();
-    return text.empty() ? fallback.GetProperty(key).AsString() : text;
+    std::string text = PropertyText(object, key);
+    return text.empty() ? PropertyText(fallback, key) : text;
 }
 
 }  // namespace
@@ -141,11 +142,11 @@ void CChaffMissile::Burst()
     mbDetonated = true;
     SetHidden(true);
     SetLifespan(mChaffLifetime);
-    const std::string explosion = GetProperty("explosion").AsString();
+    const std::string explosion = PropertyText(*this, "explosion");
     if (explosion.empty()) return;
     if (CExplosionManager* explosions = ChaffExplosions())
         explosions->PlayImpact(this, ChaffPosition(GetNode()), CVector3(0.0f, 0.0f, 1.0f), explosion,
-                               GetProperty("explosionitem").AsString(), EXPLOSION_DEFAULT);
+                               PropertyText(*this, "explosionitem"), EXPLOSION_DEFAULT);
 }
 
 void CChaffMissile::KillNearestBomblet()
@@ -179,5 +180,8 @@ bool CChaffMissile::IntersectSegment(CCollisionRecord* own, CCollisionRecord* ot
     const CVector3 d = ChaffPosition(object->GetNode()) - ChaffPosition(GetNode());
     if (!(d.LengthSquared() < mDamageRadiusSquared)) return false;
     mHitNetIDs.push_back(id);
+    // The hit is placed on the object reached (its damage and its hit
+    // explosion go there), as the flak's burst places its hits.
+    contact = other->GetStoredPosition();
     return true;
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kClusterRandomScale = 1.0f / 4294967296.0f;
-
 enum EClusterKey { kClusterMinRadius, kClusterMaxRadius, kClusterAdjustInterval, kClusterAdjustVariance, kClusterKeyEnd };
 const char* const kClusterKeys[kClusterKeyEnd] = {"minradius", "maxradius", "adjustinterval",
                                                   "adjustintervalvariance"};
@@ -26,7 +24,7 @@ float ClusterDraw()
 {
     static CNamedObjectCache<CRandom> random("Random");
     CRandom* generator = random.Get();
-    return generator ? static_cast<float>(generator->Next()) * kClusterRandomScale : 0.0f;
+    return generator ? generator->NextUnit() : 0.0f;
 }
 
 // Between the minimum and the maximum in size, of random sign.

@@ -18,12 +18,15 @@
 
 namespace {
 
-constexpr float kDroneRandomScale = 1.0f / 4294967296.0f;
 constexpr float kDroneDegreesToRadians = 0.0174532924f;
 // The drone's sounds are placed by the catalog as a shot's are.
 constexpr float kDroneSoundNearRadius = 10.0f;
 constexpr float kDroneSoundNearFactor = 0.75f;
 constexpr uint32_t kLaserClassID = 16020;
+// The fastest a drone flies: its square, and the squared length of a
+// velocity at that speed, stay floats (the flight compares squared
+// distances with it, a launch measures the velocity's length).
+constexpr float kMostDroneSpeed = 1e19f;
 
 enum EDroneKey {
     kDroneSpeed, kDroneDuration, kDroneFireInterval, kDroneFireIntervalVariance, kDroneDumbFireTime,
@@ -201,6 +204,7 @@ uint8_t CDroneFighter::SetBuiltinProperty(const std::string& name, const CValue&
     if (!ReadFiniteNumber(value, number)) return kPropertyHandled;
     switch (key) {
     case kDroneSpeed: {
+        if (!(std::fabs(number) <= kMostDroneSpeed)) return kPropertyRefused;
         mSpeed = number;
         CVector3 forward;
         GetForwardVector(forward);
@@ -324,7 +328,12 @@ void CDroneFighter::Update(float gameMs)
             SetLifespan(0.0f);
             break;
         }
-        WorldPositionOf(owner, at);
+        if (!WorldPositionOf(owner, at)) {
+            // An owner without a node is nowhere to fly back to: the drone
+            // ends its flight where it is, counted out as an expiry is.
+            Expire();
+            break;
+        }
         FlyToward(at, true, 0.0f, dt);
         if (IsWithinRange(at, NodeRadius(owner))) {
             if (!mReturnItem.empty()) PlayItem(mReturnItem, Position());
@@ -466,7 +475,7 @@ void CDroneFighter::PlayItem(const std::string& item, const CVector3& at)
 float CDroneFighter::Spread(float v)
 {
     CRandom* random = DroneRandom();
-    const float r = random ? static_cast<float>(random->Next()) * kDroneRandomScale : 0.0f;
+    const float r = random ? random->NextUnit() : 0.0f;
     float x = 2.0f * v * r;
     if (x > v) x = v - x;
     return x;
@@ -475,7 +484,7 @@ float CDroneFighter::Spread(float v)
 float CDroneFighter::SignedRate()
 {
     CRandom* random = DroneRandom();
-    const float r = random ? static_cast<float>(random->Next()) * kDroneRandomScale : 0.0f;
+    const float r = random ? random->NextUnit() : 0.0f;
     const float w = mSwarmRotationMax - mSwarmRotationMin;
     const float x = 2.0f * w * r;
     return x <= w ? mSwarmRotationMin + x : (w - x) - mSwarmRotationMin;

@@ -3,9 +3,10 @@
 // flies straight ahead for its dumb-fire time, closes on its target, swarms
 // round it on a randomly turning orbit while firing shots of its own at it,
 // and after its duration (or when the target is gone) flies back to the
-// craft that launched it and disappears there. The weapon that launched it
-// counts its drones in flight and gets its ammunition back when the last
-// one has returned or expired. Drones never collide with anything.
+// craft that launched it and disappears there (one whose craft has no node
+// to fly to ends where it is). The weapon that launched it counts its
+// drones in flight and gets its ammunition back when the last one has
+// returned or expired. Drones never collide with anything.
 //
 // It attacks the topmost actor of its target's parent chain, so the
 // projectile controller clears it when that actor is destroyed. A drone
@@ -36,7 +37,7 @@ public:
     // "droneweaponprojectileclass" (a class name), "droneweaponprojectile-
     // geometry", "droneweaponprojectiledamage",
     // "droneweaponprojectilefireitem". A number that is not finite is
-    // ignored. ---
+    // ignored; a speed beyond 1e19 either way is refused. ---
     uint8_t GetBuiltinProperty(const std::string& name, CValue& value) override;
     uint8_t SetBuiltinProperty(const std::string& name, const CValue& value) override;
     void GetBuiltinProperties(CPropertyMap& properties) override;

@@ -8,10 +8,9 @@
 
 namespace {
 constexpr float kSpinHalfPi = 1.57079633f;
-constexpr float kUnitDrawScale = 1.0f / 4294967296.0f;
 }  // namespace
 
-float UnitDraw(CRandom* random) { return random ? static_cast<float>(random->Next()) * kUnitDrawScale : 0.0f; }
+float UnitDraw(CRandom* random) { return random ? random->NextUnit() : 0.0f; }
 
 CVector3 ScatteredLaunchVelocity(CActor& owner, CSGNode* node, const CVector3& muzzleVelocity,
                                  const CVector3& muzzleVariance, CRandom* random)

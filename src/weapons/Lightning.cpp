@@ -303,7 +303,7 @@ void CLightning::BuildMesh()
 float CLightning::Draw()
 {
     CRandom* random = msRandom.Get();
-    return random ? float(double(random->Next()) * (1.0 / 4294967296.0)) : 0.5f;
+    return random ? random->NextUnit() : 0.5f;
 }
 
 CVector3 CLightning::EndOn(CDestructible* object, const CVector3& from, const CVector3& to)

@@ -37,6 +37,12 @@ public:
 
     // --- The actor's collision hooks ---
     bool IsProjectile() override { return true; }
+    // Its swept segment is clipped against each mesh of a hull that
+    // collides mesh by mesh, and of the scene. A class whose own test
+    // becomes an area (a trigger sphere, a burst) answers false then: the
+    // collision pass asks that test of every actor, whatever shapes either
+    // of them has, and a shape of the scene sweeps the projectile's motion
+    // as it does any actor's.
     bool TestsAgainstMeshes() override { return true; }
     // The swept segment of this frame against another object's record.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
@@ -127,8 +133,14 @@ public:
     void SetLifespan(float seconds) { mLifespan = seconds; }
     float GetDamageToAlly() const { return mDamageToAlly; }
     void SetDamageToAlly(float damage) { mDamageToAlly = damage; }
+    // The "shouldaddtogod" flag: read when the projectile enters play.
     bool ShouldAddToDatabase() const { return mbAddToDatabase; }
     void SetAddToDatabase(bool on) { mbAddToDatabase = on; }
+    // Whether it entered the database when it was put into play (else the
+    // collision task alone holds it). Kept for the whole flight: the flag
+    // can be written meanwhile, and the projectile must leave from where it
+    // entered.
+    bool LivesInDatabase() const { return mbLivesInDatabase; }
     float GetHitRadius() const { return mHitRadius; }
     void SetHitRadius(float radius) { mHitRadius = radius; }
     const std::string& GetModelName() const { return mModelName; }
@@ -153,6 +165,7 @@ private:
     CWeapon* mpWeapon = nullptr;
     float mDamageToAlly = 1.0f;
     bool mbAddToDatabase = false;
+    bool mbLivesInDatabase = false;  // set by the projectile controller
     float mHitRadius = 0.0f;
     std::string mModelName;
     uint32_t mPlaySlot = kNotInPlay;  // kept by the projectile controller

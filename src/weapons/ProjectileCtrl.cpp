@@ -99,6 +99,9 @@ void CProjectileCtrl::AddProjectile(CProjectile* projectile)
     } else if (CCollisionTask* task = mCollisionTask.Get()) {
         task->AddRootObject(projectile);
     }
+    // Where it lives is decided here, once: its retirement takes it out of
+    // the same place, whatever its flag says by then.
+    projectile->mbLivesInDatabase = projectile->IsInDatabase();
     projectile->OnEnterPlay();
     if (!IsInPlay(projectile)) {
         projectile->mPlaySlot = static_cast<uint32_t>(mInPlay.size());
@@ -164,7 +167,7 @@ int32_t CProjectileCtrl::Update(float, float gameMs)
 
 void CProjectileCtrl::Retire(CProjectile* projectile)
 {
-    if (projectile->ShouldAddToDatabase()) {
+    if (projectile->LivesInDatabase()) {
         if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectByNetID(projectile->GetNetID());
         return;
     }

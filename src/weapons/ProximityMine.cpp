@@ -157,9 +157,10 @@ void CProximityMine::Update(float gameMs)
             mbLaunched = true;
         }
         PreArmUpdate(gameMs);
-    } else {
-        ArmedUpdate(gameMs);
     }
+    // A mine armed just now is due its armed update at once: one whose
+    // expiration time has passed expires in the update that arms it.
+    if (mbArmed) ArmedUpdate(gameMs);
 }
 
 void CProximityMine::LaunchMine()
@@ -270,7 +271,10 @@ float CProximityMine::GetDamageAgainst(CActor* target)
 
 bool CProximityMine::OnCollision(CCollisionEvent* event, uint32_t)
 {
-    if (event && event->IsWorldCollision()) {
+    // A craft's hull comes as a shape of the world, but it is that craft:
+    // the mine explodes on it (once) instead of sticking there and hurting
+    // it every frame.
+    if (event && event->IsWorldCollision() && !event->GetStruckOwner()) {
         SetTerrainCollide(false);
         CVector3 point;
         if (event->pRecord) {

@@ -43,12 +43,16 @@ public:
     // radius), each object once. Before: the projectile's swept test.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                           CVector3& contact) override;
+    // Armed, the trigger sphere reaches a hull, not its segment; spent, it
+    // reaches nothing.
+    bool TestsAgainstMeshes() override { return !mbArmed && !mbSpent; }
     // The armed or pre-armed damage, scaled by the friendly factor for the
     // mine's own side.
     float GetDamageAgainst(CActor* target) override;
     // Armed, its own owner sets it off too.
     bool CanHitOwner() override { return mbArmed; }
-    // Sticks where it meets the world; explodes on anything else. True.
+    // Sticks where it meets the world; explodes on anything else, a hull
+    // of an actor's own model too. True.
     bool OnCollision(CCollisionEvent* event, uint32_t param = 0) override;
     int32_t LoadDefaultModel() override { return LoadModel("bomblet.pmdl"); }
     bool IsRecyclable() override { return false; }

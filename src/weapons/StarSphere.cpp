@@ -16,8 +16,6 @@
 
 namespace {
 constexpr float kStarTwoPi = 6.28318531f;
-// 2^-32: a 32-bit number as a fraction of one.
-constexpr float kStarUnit = 1.0f / 4294967296.0f;
 const char kNumStars[] = "numstars";
 const char kStarRadius[] = "radius";
 const char kThickness[] = "thickness";
@@ -25,7 +23,7 @@ const char kWidth[] = "width";
 const char kHeight[] = "height";
 const char kStarColor[] = "color";
 
-float Fraction(CRandom& random) { return static_cast<float>(random.Next()) * kStarUnit; }
+float Fraction(CRandom& random) { return random.NextUnit(); }
 }  // namespace
 
 CStarSphere::CStarSphere()

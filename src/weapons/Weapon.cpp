@@ -40,7 +40,6 @@ namespace {
 constexpr float kHeldFireCatchUpMs = 1000.0f;
 
 constexpr float kWeaponDegreesToRadians = 0.017453292f;
-constexpr float kRandomScale = 1.0f / 4294967296.0f;
 
 // Unit-wide services, which tests and the program may replace: each is kept
 // between uses and looked up by name again only when the named instances
@@ -665,7 +664,7 @@ CMatrix3 CWeapon::LaunchRotation(const CMatrix3& emitter) const
 {
     if (mRandomRotationX == 0.0f && mRandomRotationZ == 0.0f) return emitter;
     CRandom* random = Random();
-    auto draw = [random]() { return random ? static_cast<float>(random->Next()) * kRandomScale : 0.0f; };
+    auto draw = [random]() { return random ? random->NextUnit() : 0.0f; };
     CMatrix3 deviation;
     CMatrix3::Identity(deviation);
     if (mRandomRotationX != 0.0f) {
@@ -1029,7 +1028,9 @@ CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
 void ReleaseProjectile(CProjectile* projectile)
 {
     SWeaponUnitPools& pools = Pools();
-    if (!projectile->IsRecyclable() || projectile->ShouldAddToDatabase() ||
+    // One the database lists is never pooled: the pool would outlive the
+    // database's hold on it.
+    if (!projectile->IsRecyclable() || projectile->LivesInDatabase() ||
         pools.projectileCount >= kProjectilePoolLimit) {
         DestroyProjectileObject(projectile);
         return;

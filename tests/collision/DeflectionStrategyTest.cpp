@@ -19,6 +19,8 @@
 #include "core/ClassManager.h"
 #include "core/Factory.h"
 #include "core/ValueList.h"
+#include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
 #include "engine3d/WorldNode.h"
 #include "god/ActorTransform.h"
 #include "support/CraftFixture.h"
@@ -508,6 +510,61 @@ TEST_F(DeflectionStrategyTest, InThePassADeflectedLaserFliesOnAndNeitherDamagesN
         own->SetCollidee(nullptr);
         EXPECT_TRUE(c.log.damage.empty());
         EXPECT_EQ(c.holder->GetVelocity(), CVector3(0, -30, 0));
+        c.holder->CDamageable::RemoveSink(&c.log);
+    }
+}
+
+// A bolt flying into a craft whose hull is a collision mesh, as a model's
+// is: in the pass the laser's own record strikes the mesh, and the craft
+// hears of it with that event, the laser its collider. The strategy turns
+// the laser all the same: the craft takes no damage and the bolt flies
+// back, now the holder's, at the shooter. The holder's own shot, leaving
+// through its hull, flies on.
+TEST_F(DeflectionStrategyTest, InThePassALaserStrikingAStillHolderIsDeflectedToo)
+{
+    struct SCase {
+        const char* className = "";
+        float x = 0.0f;
+        CCraft* holder = nullptr;
+        CLaser* laser = nullptr;
+        CLaser* own = nullptr;
+        SDamageLog log;
+    };
+    SCase cases[2];
+    cases[0].className = "CRicochetCollisionStrategy";
+    cases[1].className = "CRedirectCollisionStrategy";
+    cases[1].x = 1000.0f;
+    for (SCase& c : cases) {
+        BeforeAdding([](CCraft& craft) {
+            for (const CModelNode::SLOD& level : static_cast<CModelNode*>(craft.GetNode())->GetLODs())
+                level.node->SetFlags(level.node->GetFlags() | kMeshNodeCollidable);
+        });
+        c.holder = AddCraft(std::string("holder ") + c.className, kAffiliationFriendly, CVector3(c.x, 100, 0), 10.0f);
+        c.holder->SetProperty("collisionstrategy", CValue(c.className));
+        ASSERT_NE(c.holder->GetCollisionStrategy(), nullptr);
+        c.holder->CDamageable::AddSink(&c.log);
+        CCraft* shooter = AddCraft(std::string("shooter ") + c.className, kAffiliationHostile, CVector3(c.x, -500, 0));
+        c.laser = Laser(CVector3(c.x, 60, 0), CVector3(0, 400, 0), shooter);
+        c.laser->SetLifespan(3.0f);
+        c.laser->SetProperty("damage", CValue(25.0f));
+        ASSERT_GT(c.laser->GetDamageAgainst(c.holder), 0.0f);
+        c.own = Laser(CVector3(c.x, 100, 0), CVector3(0, 0, 400), c.holder);
+        c.own->SetLifespan(3.0f);
+    }
+    for (int frame = 0; frame < 10; ++frame) {
+        controller->Update(16.0f, 16.0f);
+        task->Execute(16.0f, 16.0f);
+    }
+    for (SCase& c : cases) {
+        SCOPED_TRACE(c.className);
+        EXPECT_TRUE(c.log.damage.empty());
+        EXPECT_TRUE(controller->IsInPlay(c.laser));
+        EXPECT_EQ(c.laser->GetOwner(), c.holder);
+        EXPECT_LT(c.laser->GetVelocity().y, -399.0f);
+        EXPECT_LT(actortransform::WorldPosition(c.laser).y, 100.0f);
+        EXPECT_TRUE(controller->IsInPlay(c.own));
+        ExpectVector(c.own->GetVelocity(), CVector3(0, 0, 400));
+        EXPECT_GT(actortransform::WorldPosition(c.own).z, 50.0f);
         c.holder->CDamageable::RemoveSink(&c.log);
     }
 }

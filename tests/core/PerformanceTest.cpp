@@ -73,6 +73,39 @@ TEST_F(PerformanceFixture, ShareStopsAtAZeroTimeOnTheWayUp)
     EXPECT_FLOAT_EQ(b->GetPercentOfTotal(), 17.5f);
 }
 
+TEST_F(PerformanceFixture, TasksAndTheTotalComeFromTheSameFrames)
+{
+    // A report made inside a frame (a console line a task runs) sees the
+    // tasks that frame has timed so far, but not the frame's own time yet.
+    CPerformance performance;
+    performance.Enable(1);
+    CPerformance::STopLevelSlot engine, ai;
+    auto report = [&] {
+        CaptureStdout out;
+        performance.Report(1);
+        return out.Take();
+    };
+    performance.AddTopLevelTime(engine, "3d-engine", 3.8f);
+    EXPECT_EQ(report(),
+              "INFO:  Summary of performance measurements:\n"
+              "INFO:  Total     0.0ms  100.0%  0.0\n"
+              "INFO:     3d-engine     0.0ms  100.0%  0.0\n");
+    performance.AddTopLevelTime(ai, "ai", 1.0f);
+    performance.AddFrameTime(5.0f, 4.0f);
+    // The next frame's first task is not counted before that frame ends.
+    performance.AddTopLevelTime(engine, "3d-engine", 4.0f);
+    EXPECT_EQ(report(),
+              "INFO:  Summary of performance measurements:\n"
+              "INFO:  Total     5.0ms  100.0%  1.0\n"
+              "INFO:     3d-engine     3.8ms  76.0%  1.0\n"
+              "INFO:     ai     1.0ms  20.0%  1.0\n"
+              "INFO:  Frames measured: 1, mean 5.00ms, worst 5.00ms; processor time mean 4.00ms, worst 4.00ms.\n");
+    performance.AddFrameTime(5.0f, 4.0f);
+    EXPECT_FLOAT_EQ(performance.GetRoot()->FindChild("3d-engine")->GetTime(), 7.8f);
+    EXPECT_EQ(performance.GetRoot()->FindChild("3d-engine")->GetCount(), 2u);
+    EXPECT_FLOAT_EQ(performance.GetRoot()->FindChild("3d-engine")->GetPercentOfTotal(), 78.0f);
+}
+
 TEST_F(PerformanceFixture, ResetTimesZeroesTheWholeTree)
 {
     CPerformance performance;

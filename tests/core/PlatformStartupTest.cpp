@@ -225,6 +225,30 @@ TEST(PlatformStartupArguments, ConvertsTheEightLauncherNumbersOnlyFromNineArgume
     for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], i + 1);
 }
 
+// The exit code a run ends with, from the codes stored on the way: the
+// game's ends (0 to 5) and the program's own failures (64 and up).
+TEST(PlatformExitCode, AFailureOfTheProgramWinsOverTheGamesEndAndTheFirstFailureStays)
+{
+    const struct {
+        const char* label;
+        std::vector<int32_t> stored;
+        int32_t exitCode;
+    } cases[] = {
+        {"the game's end alone", {5}, 5},
+        {"a later game's end", {2, 5}, 5},
+        {"a screen shot that failed, then the player's quit", {73, 5}, 73},
+        {"the idle exit, then a sound file that could not be completed", {2, 73}, 73},
+        {"a start that failed, then an output", {70, 73}, 70},
+        {"a failure, then the end of a demo without a code", {73, 0}, 73},
+    };
+    for (const auto& c : cases) {
+        SetExitCode(0);
+        for (const int32_t code : c.stored) StoreExitCode(code);
+        EXPECT_EQ(GetExitCode(), c.exitCode) << c.label;
+    }
+    SetExitCode(0);
+}
+
 using PlatformShutdownDeathTest = PlatformStartupTest;
 
 TEST_F(PlatformShutdownDeathTest, EndsWithTheExitCodeWithoutALauncher)

@@ -106,3 +106,24 @@ TEST(Random, KindTest)
     EXPECT_TRUE(random.IsKindOf(13));
     EXPECT_FALSE(random.IsKindOf(0x0F000005));
 }
+
+// Draws scaled into [0, 1) stay below 1 also where the conversion to float
+// would round them up to 2^32, keep their order, and NextUnit draws from
+// the same sequence as Next.
+TEST(Random, UnitDrawsStayBelowOne)
+{
+    const struct { uint32_t draw; float unit; } cases[] = {
+        {0u, 0.0f}, {0x80000000u, 0.5f}, {0xFFFFFF7Fu, 0x1.fffffep-1f},
+        {0xFFFFFF80u, 0x1.fffffep-1f}, {0xFFFFFFFFu, 0x1.fffffep-1f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CRandom::ToUnit(c.draw), c.unit) << std::hex << c.draw;
+    float last = 0.0f;
+    for (uint32_t draw = 0xFFFF0000u; draw != 0u; draw += 0x100u) {
+        const float unit = CRandom::ToUnit(draw | 0xFFu);
+        EXPECT_LT(unit, 1.0f) << std::hex << draw;
+        EXPECT_GE(unit, last) << std::hex << draw;
+        last = unit;
+    }
+    CRandom a(99), b(99);
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(a.NextUnit(), CRandom::ToUnit(b.Next()));
+}

@@ -188,6 +188,40 @@ TEST_F(CraftPowers, ActivateZenthPowerReadsTheLevelFromTheSecondArgument)
     }
 }
 
+// A level whose variant the selected power does not hold fires nothing, as
+// before, and says which power, which level and which variants it holds.
+TEST_F(CraftPowers, ActivateZenthPowerNamesAVariantThePowerDoesNotHold)
+{
+    AddPowerClass("bolt", "", "CTestZenthPower", {}, {});
+    details.Bundle("lightning", {{"standard", "bolt"}, {"perfect", "bolt"}}, {{"zenthdata", CValue("data.zpdata")}});
+    details.Bundle("shield", {{"standard", "bolt"}}, {{"zenthdata", CValue("data.zpdata")}});
+    SetCraftClassInfo(&details.info);
+    CCraft* ship = AddCraft("ship");
+    CZenthHost* host = ship->GetZenthHost();
+    ASSERT_EQ(host->GetBundles().size(), 2u);
+    ASSERT_EQ(host->SetActivePower(1), 0);
+    CLogRecorder log;
+    EXPECT_EQ(ship->InvokeMethod("ActivateZenthPower", CValueList()), 0);
+    EXPECT_EQ(PowerOf(host->GetBundles()[1], "standard")->activations.size(), 0u);
+    EXPECT_EQ(log.Count(kLogWarning, "\"ActivateZenthPower\" on \"ship\": the power \"shield\" has no variant for "
+                                     "level 1 (its power data picks \"perfect\"; it holds \"standard\"); nothing "
+                                     "fired."),
+              1u);
+    // A bundle without power data, made in code, is named by its number.
+    ASSERT_EQ(host->AddSelectablePower(MakeBundle({"standard", "failed"})), 0);
+    ASSERT_EQ(host->SetActivePower(2), 0);
+    EXPECT_EQ(ship->InvokeMethod("ActivateZenthPower", Args({CValue("x"), CValue(0.5f)})), 0);
+    EXPECT_EQ(log.Count(kLogWarning, "\"ActivateZenthPower\" on \"ship\": the power number 3 has no variant for level "
+                                     "0.5 (it has no power data to pick one; it holds \"failed\", \"standard\"); "
+                                     "nothing fired."),
+              1u);
+    // A variant it holds fires without a word.
+    ASSERT_EQ(host->SetActivePower(1), 0);
+    EXPECT_EQ(ship->InvokeMethod("ActivateZenthPower", Args({CValue("x"), CValue(0.5f)})), 0);
+    EXPECT_EQ(PowerOf(host->GetBundles()[1], "standard")->activations.size(), 1u);
+    EXPECT_EQ(log.Count(kLogWarning, "ActivateZenthPower"), 2u);
+}
+
 TEST_F(CraftPowers, SecondaryButtonsChargeAndFireThePowerInsteadOfTheSecondaryGroup)
 {
     CCraft* ship = AddClassPoweredCraft("ship");

@@ -12,6 +12,7 @@
 #include "craft/Turret.h"
 #include "engine3d/SGNode.h"
 #include "support/CraftManagerFixture.h"
+#include "support/LogRecorder.h"
 #include "support/TestSimpleAIManager.h"
 #include "weapons/Emitter.h"
 
@@ -44,9 +45,10 @@ protected:
     }
 
     // A beam at the origin looking along +Y, its emitter ("mouth") at its
-    // origin, with the properties set before it enters the database.
+    // origin unless told otherwise, with the properties set before it enters
+    // the database.
     CTractorBeam* AddBeam(const std::string& name, std::vector<std::pair<std::string, CValue>> properties = {},
-                          uint8_t affiliation = kAffiliationHostile)
+                          uint8_t affiliation = kAffiliationHostile, bool emitter = true)
     {
         auto* beam = dynamic_cast<CTractorBeam*>(GetClassManager()->CreateObject(CTractorBeam::kClassID, nullptr));
         EXPECT_NE(beam, nullptr);
@@ -55,7 +57,7 @@ protected:
         beam->SetName(name);
         beam->SetAffiliation(affiliation);
         for (auto& [key, value] : properties) EXPECT_EQ(beam->SetProperty(key, value), 0) << key;
-        AddEmitter(beam, "mouth");
+        if (emitter) AddEmitter(beam, "mouth");
         EXPECT_EQ(db->AddObject(beam, nullptr), 0);
         beam->GetTractorBeamSource().AddSink(&events);
         beams.push_back(beam);
@@ -103,6 +105,19 @@ TEST_F(TractorBeamTest, CatchesUpToItsMaximumAndAnnouncesEachCatch)
         Destroy(beam);
         beams.clear();
     }
+}
+
+// A beam whose model holds no emitter (a bare "GOB+ CTractorBeam") catches
+// nothing, and says so once, on its first frame.
+TEST_F(TractorBeamTest, WithoutAnEmitterItCatchesNothingAndSaysSoOnce)
+{
+    CLogRecorder log;
+    CTractorBeam* beam = AddBeam("bare", {}, kAffiliationHostile, false);
+    AddCraft("ahead", kAffiliationNeutral, CVector3(0.0f, 10.0f, 0.0f));
+    Frames(3);
+    EXPECT_EQ(beam->GetCaughtCount(), 0u);
+    EXPECT_EQ(log.Count(kLogWarning, "Tractor beam bare has no emitter in its model; it catches nothing."), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(TractorBeamTest, AConeNeverSetCatchesWithinNinetyDegreesWhileReadingFortyFive)

@@ -7,18 +7,25 @@
 // makes a run the same every time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/PlatformStartup.h"
 #include "support/RunProgram.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
@@ -32,6 +39,7 @@ constexpr uint32_t kFrameMs = 16;
 constexpr uint32_t kPlayFrame = 737;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
 const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
+const std::filesystem::path kRestartScript = SourceDir() / "tests/e2e/m01_informant-restart.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
 
 std::string ReadBytes(const std::filesystem::path& file)
@@ -58,11 +66,27 @@ struct SMissionRun {
     }
 };
 
-std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript)
+// What a run changes in the usual set-up.
+struct SRunChanges {
+    // Settings that win over the run's own (an unusable host root).
+    std::map<std::string, std::optional<std::string>> environment;
+    // A directory is made where the WAV file goes once the run has begun
+    // writing it, so that the file cannot be completed at the end.
+    bool blockWav = false;
+    // A card the run starts with, copied into its own card root and then
+    // changed there (a file damaged) before the boot.
+    std::filesystem::path cardFrom{};
+    std::function<void(const std::filesystem::path&)> changeCard{};
+};
+
+std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript, const SRunChanges& changes = {})
 {
     auto mission = std::make_unique<SMissionRun>();
     mission->dir.MakeDir("host");
     mission->dir.MakeDir("cards");
+    if (!changes.cardFrom.empty())
+        std::filesystem::copy(changes.cardFrom, mission->Cards(), std::filesystem::copy_options::recursive);
+    if (changes.changeCard) changes.changeCard(mission->Cards());
     SFlightgameOptions options;
     options.workingDirectory = mission->dir.Path();
     options.hostRoot = mission->dir / "host";
@@ -70,8 +94,24 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript)
     options.environment["ZOV_PAD_SCRIPT"] = padScript.string();
     options.environment["ZOV_CARD_ROOT"] = mission->Cards().string();
     options.environment["ZOV_SOUND_WAV"] = mission->Wav().string();
+    for (const auto& [name, value] : changes.environment) options.environment[name] = value;
     options.timeoutSeconds = 550.0;
-    mission->run = RunFlightgame(SourceDir() / "data/disc", options);
+    if (!changes.blockWav) {
+        mission->run = RunFlightgame(SourceDir() / "data/disc", options);
+        return mission;
+    }
+    auto run = std::async(std::launch::async, [&] { return RunFlightgame(SourceDir() / "data/disc", options); });
+    // The temporary file beside the WAV file is made before the disc boots.
+    while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        bool writing = false;
+        for (const auto& entry : std::filesystem::directory_iterator(mission->dir.Path()))
+            writing = writing || entry.path().filename().string().starts_with(".out.wav.");
+        if (writing) {
+            std::filesystem::create_directory(mission->Wav());
+            break;
+        }
+    }
+    mission->run = run.get();
     return mission;
 }
 
@@ -114,7 +154,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 104 resources. 104 were expected.",
+    "INFO: Overseer: The mission loaded 128 resources. 128 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
@@ -238,6 +278,57 @@ void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
             if (rgb[1] >= rgb[2] && !Near(rgb, sky, 40)) ++ground;
         }
     EXPECT_GT(ground, band / 5) << label << ": terrain";
+}
+
+// A pad script's lines up to a frame, with more lines, in frame order (a
+// press and its release keep their order).
+std::string PadScriptWith(const std::filesystem::path& script, uint32_t lastFrame,
+                          const std::vector<std::string>& more)
+{
+    std::vector<std::pair<uint32_t, std::string>> lines;
+    std::istringstream in(ReadBytes(script));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && std::isdigit(uint8_t(line[0])) && std::stoul(line) <= lastFrame)
+            lines.emplace_back(uint32_t(std::stoul(line)), line);
+    for (const std::string& line : more) lines.emplace_back(uint32_t(std::stoul(line)), line);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& [frame, line] : lines) text += line + "\n";
+    return text;
+}
+
+// The frame of a pad script's last press of a button; 0 when it has none.
+uint32_t LastPress(const std::filesystem::path& script, const std::string& button)
+{
+    uint32_t frame = 0;
+    std::istringstream in(ReadBytes(script));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && std::isdigit(uint8_t(line[0])) && line.ends_with(" press " + button))
+            frame = uint32_t(std::stoul(line));
+    return frame;
+}
+
+// Bytes of a card file's body turned over in place, its size kept: its
+// check word no longer fits.
+void DamageCardFile(const std::filesystem::path& file)
+{
+    std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), 200u) << file;
+    for (size_t at = 100; at < 104; ++at) bytes[at] = char(~uint8_t(bytes[at]));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The resources the log shows loaded after the end splash's page, which
+// comes once the mission is unloaded.
+std::string LoadedAfterTheEndSplash(const std::string& log)
+{
+    const size_t splash = log.find("INFO: Page \"OSDemoEndSplash.page\" successfully loaded");
+    if (splash == std::string::npos) return "<no end splash>";
+    std::string loaded;
+    std::istringstream in(log.substr(splash));
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ResLoad - New Res") != std::string::npos) loaded += line + "\n";
+    return loaded;
 }
 
 double Rms(const std::vector<double>& samples, size_t first, size_t n)
@@ -364,4 +455,225 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
     // The two runs agree: the same card, file for file.
     for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
     EXPECT_EQ(ReadBytes(runs[0]->Cards() / kSaveDir / "icon.sys"), ReadBytes(runs[1]->Cards() / kSaveDir / "icon.sys"));
+}
+
+TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
+{
+    const auto runs = PlayTwice(kRestartScript);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line :
+         {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+          "script file \"onlowerretrymenu.con\"", "INFO: Loading mission resource m01_informant.wrl...",
+          "INFO: Craft \"pilot\" is now player #1.", "INFO: File successfully loaded.", "INFO: Enemy hit.",
+          "INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+          "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
+        milestones.push_back(line);
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& mission = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        // Nothing on the error stream: the flyby's brain went with the craft.
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        // The same mission twice: the craft made anew and given the pad,
+        // which flew it into the waypoint again, and the fight again.
+        for (const char* line : {"Loading mission resource m01_informant.wrl...", "Craft \"pilot\" is now player #1.",
+                                 "Enemy hit.", "Wingman hit.", "Mission failure.", "script file \"onraiseretrymenu.con\""})
+            EXPECT_EQ(Occurrences(mission.run.out, line), 2u) << line;
+        EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        EXPECT_EQ(LoadedAfterTheEndSplash(mission.run.out), "");
+        ExpectSaveDirectory(mission);
+        ExpectUnusedSlots(mission, 1);
+    }
+    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+}
+
+// The exit code of each way a run of the sample mission ends: the game's
+// own end (5 for the player's quit, 2 for the idle exit, whatever the pad
+// pressed before or after), and the program's failure to write an output
+// over it. Every run goes to its end splash, after which nothing of the
+// mission is loaded.
+TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
+{
+    TempDir scripts{"zov-e2e-pads"};
+    // Buttons that fly nothing, pressed as play begins, before the fire.
+    std::vector<std::string> buttons;
+    uint32_t frame = 745;
+    for (const char* button : {"btn_triangle", "btn_o", "btn_square", "btn_l1", "btn_l2", "btn_r2", "btn_up",
+                               "btn_down", "btn_left", "btn_right"}) {
+        buttons.push_back(std::to_string(frame) + " press " + button);
+        buttons.push_back(std::to_string(frame + 2) + " release " + button);
+        frame += 3;
+    }
+    const std::filesystem::path pressing =
+        scripts.WriteFile("pressing.pad", PadScriptWith(kSuccessScript, 100000, buttons));
+    // Nothing after the loading screen's cross: the idle exit falls in the
+    // frames of the success (near frame 2616), the end splash follows, and
+    // select on it ends the game at once.
+    const std::filesystem::path idle = scripts.WriteFile(
+        "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
+    const std::string noHost = (scripts / "nohost").string();
+
+    struct SCase {
+        const char* label;
+        std::filesystem::path script;
+        SRunChanges changes;
+        int exitCode;
+        bool saved;
+        std::vector<std::string> milestones;
+    };
+    const std::vector<std::string> quit = {"INFO: Mission success.", "INFO: Lowest incomplete mission is m02.",
+                                           "script file \"onlowersuccessmenu.con\"",
+                                           "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
+    const std::vector<SCase> cases = {
+        {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit},
+        {"the idle exit in the frames of the success, then select on the end splash", idle, {}, 2, false,
+         {"INFO: Mission success.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
+        {"the success menu's quit with an unusable host root", kSuccessScript,
+         {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit},
+        {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},
+         kExitCodeOutputFailed, true, quit},
+    };
+    std::vector<std::future<std::unique_ptr<SMissionRun>>> started;
+    for (const SCase& c : cases)
+        started.push_back(std::async(std::launch::async, [&c] { return PlayMission(c.script, c.changes); }));
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        const std::unique_ptr<SMissionRun> mission = started[i].get();
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(mission->run.timedOut) << mission->Tail();
+        EXPECT_EQ(mission->run.exitCode, c.exitCode) << mission->run.err;
+        EXPECT_EQ(MilestonesInOrder(mission->run.out, c.milestones), c.milestones) << mission->Tail();
+        EXPECT_EQ(Occurrences(mission->run.out, "Lowest incomplete mission is m02."), c.saved ? 1u : 0u);
+        EXPECT_EQ(LoadedAfterTheEndSplash(mission->run.out), "");
+        // The error stream holds only what could not be written, named.
+        std::string named;
+        if (c.changes.environment.count("ZOV_HOST_ROOT")) named = noHost;
+        if (c.changes.blockWav) named = "ZOV_SOUND_WAV " + mission->Wav().string();
+        if (named.empty()) {
+            EXPECT_EQ(mission->run.err, "");
+        } else {
+            EXPECT_NE(mission->run.err, "");
+            std::istringstream lines(mission->run.err);
+            for (std::string line; std::getline(lines, line);) EXPECT_NE(line.find(named), std::string::npos) << line;
+        }
+    }
+}
+
+// The next boot on the same card reads the save back before the start page.
+// Flown again, the mission was won before: the game raises the retry menu
+// in place of the success menu and keeps no new save, since nothing new was
+// won, so the player quits with select and the card stays as the first run
+// saved it. A boot on a card whose slot 1 holds no save, or a save damaged
+// in its file and its backup, says so in one line and starts new; a save
+// damaged in its file alone is read from its backup, which repairs the file.
+TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
+{
+    TempDir scripts{"zov-e2e-pads"};
+    const uint32_t menu = LastPress(kSuccessScript, "btn_x");
+    ASSERT_GT(menu, kPlayFrame) << "the success script's cross on the menu";
+    const std::filesystem::path again = scripts.WriteFile(
+        "again.pad", PadScriptWith(kSuccessScript, menu - 1,
+                                   {std::to_string(menu) + " press btn_select",
+                                    std::to_string(menu + 6) + " release btn_select"}));
+    // Select on the start page, and on the end splash that follows.
+    const std::filesystem::path quit = scripts.WriteFile(
+        "quit.pad", "500 press btn_select\n506 release btn_select\n600 press btn_select\n606 release btn_select\n");
+    const std::string noSave = "INFO: Slot 1 of the memory card holds no save: the game starts new.";
+    const std::string readBack = "INFO: The campaign was read back from the save in slot 1 of the memory card.";
+    const std::string unreadable = "INFO: Slot 1 of the memory card cannot be read (no usable card, or the slot's "
+                                   "file and its backup are both damaged): the game starts new.";
+    const std::string variable = "INFO: Loading var gsampleprogress with value 1.";
+    const std::string startPage = "INFO: Loading start page";
+
+    // Two cards, each saved by a first run and booted again by a second
+    // run on the same card root; the damaged saves are copies of the first.
+    struct SCase {
+        const char* label;
+        bool backupDamaged;
+        std::string line;
+    };
+    const std::vector<SCase> cases = {{"a save damaged in its file and its backup", true, unreadable},
+                                      {"a save damaged in its file alone", false, readBack}};
+    const auto playAgain = [&again](const SMissionRun& first) {
+        return PlayMission(again, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
+    };
+    std::array<std::unique_ptr<SMissionRun>, 2> firsts, seconds;
+    std::array<std::string, 2> saved;
+    auto firstB = std::async(std::launch::async, [] { return PlayMission(kSuccessScript); });
+    firsts[0] = PlayMission(kSuccessScript);
+    saved[0] = firsts[0]->SlotFile(1);
+    std::vector<std::future<std::unique_ptr<SMissionRun>>> damaged;
+    for (const SCase& c : cases) {
+        SRunChanges changes;
+        changes.cardFrom = firsts[0]->Cards();
+        changes.changeCard = [&c](const std::filesystem::path& cards) {
+            const std::filesystem::path slot = cards / kSaveDir / "BASLUS-47719";
+            DamageCardFile(slot);
+            if (c.backupDamaged) DamageCardFile(slot.string() + "_BU");
+        };
+        damaged.push_back(std::async(std::launch::async, [&quit, changes] { return PlayMission(quit, changes); }));
+    }
+    auto secondA = std::async(std::launch::async, [&] { return playAgain(*firsts[0]); });
+    firsts[1] = firstB.get();
+    saved[1] = firsts[1]->SlotFile(1);
+    seconds[1] = playAgain(*firsts[1]);
+    seconds[0] = secondA.get();
+
+    const std::vector<std::string> firstMilestones = {noSave, startPage, "INFO: Mission success.",
+                                                      "INFO: Lowest incomplete mission is m02."};
+    const std::vector<std::string> secondMilestones = {
+        variable, readBack, startPage, "INFO: Loading mission resource m01_informant.wrl...",
+        "INFO: Mission success.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+        "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("card " + std::to_string(i + 1));
+        const SMissionRun& first = *firsts[i];
+        const SMissionRun& second = *seconds[i];
+        {
+            SCOPED_TRACE("first run");
+            ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(first, firstMilestones));
+            EXPECT_EQ(Occurrences(first.run.out, noSave), 1u);
+            EXPECT_EQ(Occurrences(first.run.out, "Loading var "), 0u);
+        }
+        SCOPED_TRACE("second run");
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(second, secondMilestones));
+        for (const std::string& line : {variable, readBack}) EXPECT_EQ(Occurrences(second.run.out, line), 1u) << line;
+        EXPECT_EQ(Occurrences(second.run.out, "holds no save"), 0u);
+        EXPECT_EQ(Occurrences(second.run.out, "OSDemoSuccess.page"), 0u) << "the success menu";
+        EXPECT_EQ(Occurrences(second.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        // The card as the first run left it: slot 1 the save, whole, in use
+        // and the same as its backup; slots 2 to 8 as the boot laid them out.
+        ExpectSaveDirectory(first);
+        const std::string slot1 = first.SlotFile(1);
+        ExpectWholeSlotFile(slot1, "slot 1");
+        EXPECT_EQ(slot1.size() > 5 ? uint8_t(slot1[5]) : 0, 1) << "slot 1 in use";
+        EXPECT_EQ(first.SlotFile(1, true), slot1) << "slot 1's backup";
+        EXPECT_EQ(slot1, saved[i]) << "the first run's save";
+        ExpectUnusedSlots(first, 2);
+    }
+    // The two cards agree.
+    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(firsts[0]->SlotFile(slot), firsts[1]->SlotFile(slot)) << slot;
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const std::unique_ptr<SMissionRun> mission = damaged[i].get();
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*mission, {c.line, startPage}));
+        for (const std::string& line : {noSave, readBack, unreadable})
+            EXPECT_EQ(Occurrences(mission->run.out, line), line == c.line ? 1u : 0u) << line;
+        EXPECT_EQ(Occurrences(mission->run.out, variable), c.backupDamaged ? 0u : 1u);
+        // The damaged file is left as it was when nothing can be read, and
+        // written again from its backup when the backup is whole.
+        const std::string file = mission->SlotFile(1), backup = mission->SlotFile(1, true);
+        if (c.backupDamaged) {
+            ASSERT_EQ(file.size(), 4100u);
+            EXPECT_NE(LittleWord(file), Crc32Bzip2(file.substr(4)));
+            EXPECT_EQ(file, backup);
+        } else {
+            EXPECT_EQ(file, saved[0]);
+            EXPECT_EQ(backup, saved[0]);
+        }
+    }
 }

@@ -87,11 +87,13 @@ TEST_F(ClockInputCommands, MultipliersMultiplyAndRefuseNegativeValues)
         float scale, reflex;
         const char* log;
     } cases[] = {
-        {"SetGameTimeMult -1", kCommandSyntaxError, 1, 1.0f, 1.0f, ""},
+        {"SetGameTimeMult -1", kCommandSyntaxError, 1, 1.0f, 1.0f,
+         "WARN:  \"SetGameTimeMult\" refused: the multiplier -1 cannot be below 0.\n"},
         {"ZRMult 0.5", 0, 0, 0.5f, 0.5f, ""},
         {"Mult 2", 0, 0, 1.0f, 0.5f, "INFO:  Game clock multiplier set to x2.000000\n"},
         {"ZRMult 0.25", 0, 0, 0.5f, 0.25f, ""},
-        {"ZRMult -0.5", kCommandSyntaxError, 1, 0.5f, 0.25f, ""},
+        {"ZRMult -0.5", kCommandSyntaxError, 1, 0.5f, 0.25f,
+         "WARN:  \"SetZenthReflexTimeMult\" refused: the multiplier -0.500000 cannot be below 0.\n"},
         {"ZRMult 1.0", 0, 0, 2.0f, 1.0f, ""},
         {"Mult", kCommandWrongArgumentCount, 0, 2.0f, 1.0f, ""},
         {"ZRMult 1, 2", kCommandWrongArgumentCount, 0, 2.0f, 1.0f, ""},
@@ -119,11 +121,14 @@ TEST_F(ClockInputCommands, MultipliersAndTimesThatAreNotUsableNumbersAreRefused)
         int32_t errorArgument;
         const char* log;
     } cases[] = {
-        {"SetGameTimeMult nan", 1, ""},
-        {"Mult inf", 1, ""},
-        {"Mult -inf", 1, ""},
-        {"ZRMult nan", 1, ""},
-        {"ZRMult inf", 1, ""},
+        {"SetGameTimeMult nan", 1,
+         "WARN:  \"SetGameTimeMult\" refused: the multiplier \"nan\" is not a finite number.\n"},
+        {"Mult inf", 1, "WARN:  \"SetGameTimeMult\" refused: the multiplier \"inf\" is not a finite number.\n"},
+        {"Mult -inf", 1, "WARN:  \"SetGameTimeMult\" refused: the multiplier \"-inf\" is not a finite number.\n"},
+        {"ZRMult nan", 1,
+         "WARN:  \"SetZenthReflexTimeMult\" refused: the multiplier \"nan\" is not a finite number.\n"},
+        {"ZRMult inf", 1,
+         "WARN:  \"SetZenthReflexTimeMult\" refused: the multiplier \"inf\" is not a finite number.\n"},
         {"Mult 0", 1, "WARN:  Game clock multiplier x0.000000 refused: the clock keeps x2.000000\n"},
         {"ZRMult 0", 1, "WARN:  Reflex time multiplier x0.000000 refused: the clock keeps x2.000000\n"},
         {"SetGameTime 1e10", 1, ""},

@@ -6,11 +6,18 @@
 #include <functional>
 #include <string>
 
+#include "core/Factory.h"
+#include "core/Value.h"
 #include "craft/TargetManager.h"
 #include "craft/Targeter.h"
 #include "game/GameCommandFixture.h"
+#include "input/InputManager.h"
+#include "input/Joystick.h"
+#include "input/Mouse.h"
 #include "motion/FreeMoveCtrl.h"
 #include "motion/ViewManager.h"
+#include "script/ScriptEngine.h"
+#include "support/FakeInputDevice.h"
 #include "weapons/WeaponsManager.h"
 
 namespace {
@@ -22,6 +29,18 @@ struct NumberRow {
     std::function<float(CVoskarGame&)> stored;  // null when nothing is read back
 };
 
+// The script variable as a number.
+std::function<float(CVoskarGame&)> Variable(const char* name)
+{
+    return [name](CVoskarGame& g) {
+        CValue value;
+        g.GetScriptEngine()->GetGlobalVar(name, value);
+        return value.AsFloat();
+    };
+}
+
+float PadExponent(CVoskarGame& g) { return g.GetInputManager().GetJoystick(0)->mExponent[0]; }
+
 std::string WithNumber(std::string line, const std::string& number)
 {
     return line.replace(line.find('#'), 1, number);
@@ -31,7 +50,16 @@ std::string WithNumber(std::string line, const std::string& number)
 
 TEST_F(GameCommandTest, CommandNumbersThatCannotHoldAreRefusedAndChangeNothing)
 {
-    Start();
+    // A keyboard, a mouse and a pad, as the game's start-up makes them, for
+    // the tuning commands.
+    static CStdObjectFactory<CFakeJoystick, CFakeJoystick::kClassID> joysticks("CFakeJoystick", "CZOVObject");
+    static CStdObjectFactory<CFakeMouse, CFakeMouse::kClassID> mice("CFakeMouse", "CZOVObject");
+    static CStdObjectFactory<CFakeKeyboard, CFakeKeyboard::kClassID> keyboards("CFakeKeyboard", "CZOVObject");
+    const std::string key = "[HKEY_LOCAL_MACHINE\\" + std::string(kConfigKey);
+    Start(true, {},
+          "REGEDIT4\r\n" + key + "]\r\n\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n" + key +
+              "\\InputDevices]\r\n\"Playstation 2\"=\"CFakeKeyboard,CFakeMouse,CFakeJoystick\"\r\n");
+    ASSERT_EQ(game->GetInputManager().CreateDevices(""), 0);
     const NumberRow rows[] = {
         {"SetMaxTargetDistance #", "\"SetMaxTargetDistance\" refused: the distance", true,
          [](CVoskarGame& g) { return g.GetTargetManager()->GetMaxTargetDistance(); }},
@@ -60,7 +88,26 @@ TEST_F(GameCommandTest, CommandNumbersThatCannotHoldAreRefusedAndChangeNothing)
         {"SetAllFOV #", "\"SetAllFOV\" refused: the angle", false, nullptr},
         {"SetMaxGameDelta #", "\"SetMaxGameDelta\" refused: the time", true, nullptr},
         {"fps #", "\"SetFrameRate\" refused: the rate", true, nullptr},
+        {"ScaleCraft #", "\"ScaleCraft\" refused: the scale", true, nullptr},
+        {"sd #", "\"ScaleDestructibles\" refused: the scale", true, nullptr},
+        {"SetRandRanged v, #, 1", "\"SetRandRanged\" refused: the minimum", false, Variable("v")},
+        {"SetRandRanged v, 0, #", "\"SetRandRanged\" refused: the maximum", false, Variable("v")},
+        {"mousesense #", "\"SetMouseSensitivity\" refused: the sensitivity", false,
+         [](CVoskarGame& g) { return g.GetInputManager().GetMouse(0)->mSensitivity; }},
+        {"joysense #", "\"SetJoystickSensitivity\" refused: the sensitivity", false,
+         [](CVoskarGame& g) { return g.GetInputManager().GetJoystick(0)->mScale[0]; }},
+        {"joyexp #", "\"SetJoystickExponent\" refused: the exponent", false, PadExponent},
+        {"joyexpnorm #", "\"SetJoystickExponentNormalized\" refused: the setting", false, PadExponent},
+        {"joyexpnorm 0.25, 1, #", "\"SetJoystickExponentNormalized\" refused: the exponent at half", false,
+         PadExponent},
+        {"joyexpnorm 0.25, 1, 1, #", "\"SetJoystickExponentNormalized\" refused: the exponent at zero", false,
+         PadExponent},
+        {"joyexpnorm 0.75, 1, 1, 1.5, #", "\"SetJoystickExponentNormalized\" refused: the exponent at one", false,
+         PadExponent},
     };
+    ASSERT_NE(game->GetInputManager().GetMouse(0), nullptr);
+    ASSERT_NE(game->GetInputManager().GetJoystick(0), nullptr);
+    ASSERT_EQ(game->GetScriptEngine()->SetGlobalVar("v", CValue(7.0f)), 0);
     for (const NumberRow& row : rows) {
         const float before = row.stored ? row.stored(*game) : 0.0f;
         for (const char* number : {"nan", "inf", "-inf", "1e40", "2x", "-1"}) {
@@ -81,4 +128,12 @@ TEST_F(GameCommandTest, CommandNumbersThatCannotHoldAreRefusedAndChangeNothing)
     EXPECT_EQ(Run("blag 1.5").result, 0);
     EXPECT_EQ(game->GetWeaponsManager()->GetAutoTargetDelay(), 1500.0f);
     CTargeter::SetBoresightTargetAngle(CTargeter::kDefaultBoresightAngle);
+    // An exponent of 0 or below from the points is no exponent either.
+    const float exponent = PadExponent(*game);
+    const Outcome flat = Run("joyexpnorm 0, 1, 1, -1");
+    EXPECT_EQ(flat.result, 0);
+    EXPECT_TRUE(Has(flat.log, "Joystick exponent must be greater than 0.")) << flat.log;
+    EXPECT_EQ(PadExponent(*game), exponent);
+    EXPECT_EQ(Run("joyexpnorm 0, 1, 1, 2").result, 0);
+    EXPECT_EQ(PadExponent(*game), 2.0f);
 }

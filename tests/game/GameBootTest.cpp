@@ -699,7 +699,7 @@ TEST(GameBoot, TheSampleFighterHasAPowerHostThatTheZenthHostsTaskUpdates)
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"INFO: Scheduling Zenth Host Manager task...",
-                            "probe: host 1 registered 1 task 1 data sample.zpdata entries 3 meditation 0.75"});
+                            "probe: host 1 registered 1 task 1 data sample.zpdata entries 2 meditation 0.75"});
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
 }

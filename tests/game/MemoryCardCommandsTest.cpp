@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +81,56 @@ protected:
     // A card laid out by "mcact 1".
     void LayOut() { ASSERT_EQ(Answer("mcact 1"), "Game_Select_Screen"); }
 };
+
+// The card's own host files: slot 1's file and its backup on port 0.
+const std::string kSlot1 = kDir + "/BASLUS-47719";
+
+// A host file's bytes ("a directory" for a directory).
+std::string HostBytes(const std::filesystem::path& path)
+{
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) return "a directory";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The process may not make a file larger than the limit while it lives
+// (writes past it fail as on a full disk: "File too large").
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldSignal;
+};
+
+// A save that cannot be written: what goes wrong with the card's files
+// before it (or while it runs), and what its error line says of it.
+struct SaveFailure {
+    const char* name;
+    std::function<void(const std::filesystem::path& card, CScriptEngine& script)> harm;
+    bool diskFull;      // the save runs with files limited to 4099 bytes
+    bool harmsTheSave;  // the harm is to the old save's own files
+    const char* reason;
+};
+
+void PrintTo(const SaveFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class MemoryCardSaveFailureTest : public MemoryCardCommandsTest, public testing::WithParamInterface<SaveFailure> {};
 
 }  // namespace
 
@@ -288,4 +347,125 @@ TEST_F(MemoryCardCommandsTest, MenuMessagesFollowTheCardOnPortZero)
     EXPECT_EQ(Answer("mmloadmsg"), "Load_NoCard");
     EXPECT_EQ(Answer("optsavemsg"), "Save_NoCard");
     EXPECT_EQ(Answer("mmoptsave"), "Save_NoCard");
+}
+
+TEST_P(MemoryCardSaveFailureTest, OldSaveStaysAndTheFailureIsLoggedOnce)
+{
+    const SaveFailure& failure = GetParam();
+    LayOut();
+    Run("tagsgvar gLevel");
+    Run("set $gLevel = 7");
+    Run("setslot 1");
+    ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+    const uint32_t fingerprint = game->GetSaveId();
+    const std::filesystem::path card = cardDir.Path();
+    const std::filesystem::path main = card / "port0" / kSlot1.substr(1), backup = main.string() + "_BU";
+    const std::string oldSave = HostBytes(main);
+    ASSERT_EQ(oldSave.size(), 4100u);
+    Run("set $gLevel = 8");
+    failure.harm(card, *game->GetScriptEngine());
+    const std::string mainBefore = HostBytes(main), backupBefore = HostBytes(backup);
+
+    Outcome outcome;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (failure.diskFull) limit.emplace(4099);
+        game->GetScriptEngine()->RemoveGlobalVar("gReturn");
+        outcome = Run("savetoslot");
+    }
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(Var("gReturn"), "Save_Failure");
+    std::istringstream lines(outcome.log);
+    std::vector<std::string> errors;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("ERR:", 0) == 0) errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u) << outcome.log;
+    EXPECT_TRUE(Has(errors[0], "slot 1")) << errors[0];
+    EXPECT_TRUE(Has(errors[0], kSlot1)) << errors[0];
+    EXPECT_TRUE(Has(errors[0], failure.reason)) << errors[0];
+    // Nothing was saved over, and the old save stays: its backup is as it
+    // was (the old save itself, unless the harm was to it), and the main
+    // file too, or it holds the mark of a write that did not end, which
+    // sends the next load to the backup.
+    EXPECT_EQ(game->GetSaveId(), fingerprint);
+    EXPECT_TRUE(HostBytes(backup) == backupBefore) << "the backup changed";
+    EXPECT_TRUE(failure.harmsTheSave || backupBefore == oldSave);
+    const std::string mainAfter = HostBytes(main);
+    EXPECT_TRUE(mainAfter == mainBefore || mainAfter == std::string("\x0D\xF0\xAD\xBA", 4))
+        << "the main file holds " << mainAfter.size() << " other bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryCardCommands, MemoryCardSaveFailureTest,
+    testing::Values(
+        SaveFailure{"HostDiskFull", [](const std::filesystem::path&, CScriptEngine&) {}, true, false, "File too large"},
+        // The save grows past the card's last free clusters.
+        SaveFailure{"CardTooFull",
+                    [](const std::filesystem::path&, CScriptEngine& script) {
+                        script.SetGlobalVar("gLevel", CValue(std::string(6000, 'x')));
+                        mc::FillMcCard(0, 0);
+                    },
+                    false, false, "the card is full"},
+        SaveFailure{"BothCopiesDamaged",
+                    [](const std::filesystem::path& card, CScriptEngine&) {
+                        for (const char* suffix : {"", "_BU"}) {
+                            std::fstream file(card / "port0" / (kSlot1.substr(1) + suffix),
+                                              std::ios::in | std::ios::out | std::ios::binary);
+                            file.seekp(100);
+                            file.put('!');
+                        }
+                    },
+                    false, true, "check word does not match"},
+        SaveFailure{"SlotIsADirectory",
+                    [](const std::filesystem::path& card, CScriptEngine&) {
+                        const std::filesystem::path main = card / "port0" / kSlot1.substr(1);
+                        std::filesystem::remove(main);
+                        std::filesystem::create_directory(main);
+                    },
+                    false, true, "is a directory"},
+        SaveFailure{"GarbageBookkeeping",
+                    [](const std::filesystem::path& card, CScriptEngine&) {
+                        std::ofstream(card / "port0.card", std::ios::binary) << "\x01\xFFgarbage 12 type";
+                    },
+                    false, false, "port0.card"}),
+    [](const testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(MemoryCardCommandsTest, CardLaidOutAgainHoldsNoSaveToSaveOver)
+{
+    // "mccreate" empties every slot of a card that held the running game's
+    // save, with or without "mcformat" first: the save is gone, and saving
+    // over its slot is refused until the next save or load.
+    for (const char* layOutAgain : {"mccreate 1", "mcformat 1"}) {
+        SCOPED_TRACE(layOutAgain);
+        mc::SwapMcCard(0);
+        LayOut();
+        Run("setslot 1");
+        ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+        ASSERT_EQ(Answer("MCCanSaveSlot"), "true");
+        Run(layOutAgain);
+        EXPECT_EQ(Answer("mccreate 1"), "true");
+        EXPECT_EQ(Answer("mcgetslotname"), "Empty_Save_Game_Name");
+        EXPECT_EQ(Answer("MCCanSaveSlot"), "false");
+        ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+        EXPECT_EQ(Answer("MCCanSaveSlot"), "true");
+    }
+}
+
+TEST_F(MemoryCardCommandsTest, OptionsSaveThatCannotBeWrittenIsLoggedOnce)
+{
+    LayOut();
+    Outcome outcome;
+    {
+        FileSizeLimit limit(4099);
+        game->GetScriptEngine()->RemoveGlobalVar("gReturn");
+        outcome = Run("mmoptsave");
+    }
+    EXPECT_EQ(Var("gReturn"), "Save_Failure");
+    EXPECT_EQ(game->GetSaveSlot(), 255);
+    const size_t error = outcome.log.find("ERR:");
+    ASSERT_NE(error, std::string::npos) << outcome.log;
+    EXPECT_EQ(outcome.log.find("ERR:", error + 1), std::string::npos) << outcome.log;
+    const std::string line = outcome.log.substr(error, outcome.log.find('\n', error) - error);
+    EXPECT_TRUE(Has(line, "slot 1 (the file " + kSlot1 + " ")) << line;
+    EXPECT_TRUE(Has(line, "File too large")) << line;
 }

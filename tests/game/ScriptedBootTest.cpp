@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,119 @@ OnOrEvent { name "end" delay 2 actions [ ScriptAction { script [ "ShowProjectile
     EXPECT_LT(blast, shots[1] + 1000);
 }
 
+// The sample fighter's four powers, each fired by a sample fighter of the
+// disc's class library at a hostile one, far apart over the hills. The
+// powers read their settings from the library's classes and the charge
+// levels pick variants their bundles hold ("ActivateZenthPower" without a
+// level, 1.0, its perfect variant): the bolt strikes with two bolts
+// crawling over its target, the shockwave grows from its own craft (none
+// targeted) and hits the craft 80 units away but not the one at 300, the
+// shield shows its deflector and turns a laser bolt back at its shooter,
+// and the reflex slows the world to half speed.
+TEST_F(ScriptedBoot, TheSampleFightersFourPowersEachTakeEffect)
+{
+    SampleDiscCopy disc(dir / "disc");
+    disc.SetPackItem("powers.wrl", R"(#VRML V2.0 utf8
+OnActorDamaged { name "near" target "_swnear" percentage 99.9 actions [ ScriptAction { script "Print shockwave hit near" } ] }
+OnActorDamaged { name "far" target "_swfar" percentage 99.9 actions [ ScriptAction { script "Print shockwave hit far" } ] }
+OnActorDamaged { name "shielded" target "_sh" percentage 99.9 actions [ ScriptAction { script "Print shielded hit" } ] }
+OnActorDamaged { name "gun" target "_gun" percentage 99.9 actions [ ScriptAction { script "Print gun hit" } ] }
+OnOrEvent { name "half" delay 0.5 actions [ ScriptAction { script [ "Print powers at half a second"
+  "ShowGameDB CLightning" "DumpVisible" "FireWeapon _gun" "Call _rx, ActivateZenthPower" ] } ] }
+OnOrEvent { name "slow" delay 3.5 actions [ ScriptAction { script [ "Print powers at three and a half seconds" "Time" ] } ] }
+OnOrEvent { name "end" delay 3.6 actions [ ScriptAction { script [ "Print powers over" "Quit" ] } ] }
+)");
+    disc.AddAutoExecLines("GOB+ CSampleFighter, _lt\n"
+                          "MoveActor _lt, -1000, 0, 200\n"
+                          "GOB+ CSampleFighter, _ltt\n"
+                          "MoveActor _ltt, -1000, 60, 200\n"
+                          "Call _ltt, UpdateProp, affiliation, hostile\n"
+                          "Call _lt, SetTarget, _ltt\n"
+                          "GOB+ CSampleFighter, _sw\n"
+                          "MoveActor _sw, 1000, 0, 200\n"
+                          "GOB+ CSampleFighter, _swnear\n"
+                          "MoveActor _swnear, 1000, 80, 200\n"
+                          "Call _swnear, UpdateProp, affiliation, hostile\n"
+                          "GOB+ CSampleFighter, _swfar\n"
+                          "MoveActor _swfar, 1000, -300, 200\n"
+                          "Call _swfar, UpdateProp, affiliation, hostile\n"
+                          // The gun 40 units ahead of the shielded craft's
+                          // nose, turned to face it.
+                          "GOB+ CSampleFighter, _sh\n"
+                          "MoveActor _sh, 0, 1000, 200\n"
+                          "GOB+ CSampleFighter, _gun\n"
+                          "MoveActor _gun, 0, 1040, 200\n"
+                          "Yaw _gun, 180\n"
+                          "Call _gun, UpdateProp, affiliation, hostile\n"
+                          "GOB+ CSampleFighter, _rx\n"
+                          "MoveActor _rx, 0, -1000, 200\n"
+                          "OverloadMission powers.wrl\n"
+                          "StartGameTime\n"
+                          "Call _lt, SetActiveZenthPower, 0\n"
+                          "Call _lt, ActivateZenthPower, 0, 0.6\n"
+                          "Call _sw, SetActiveZenthPower, 3\n"
+                          "Call _sw, ActivateZenthPower, 0, 0.6\n"
+                          "Call _sh, SetActiveZenthPower, 2\n"
+                          "Call _sh, ActivateZenthPower, 0, 0.6\n"
+                          "Call _rx, SetActiveZenthPower, 1\n"
+                          "FireMMgrEvent half\n"
+                          "FireMMgrEvent slow\n"
+                          "FireMMgrEvent end\n",
+                          false);
+    SFlightgameOptions options;
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    const SProgramRun run = disc.Run(options);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ErrorLines(run.err), "") << run.err;
+    EXPECT_EQ(LinesStartingWith(run.err, "WARN:"), "") << run.err;
+    ASSERT_NE(run.out.find("INFO: powers over"), std::string::npos) << run.out;
+    for (const char* line : {"INFO: ZPLightning (standard):  Activated.", "INFO: ZPShockwave (standard):  Activated.",
+                             "INFO: ZPShield (standard):  Activated (Ricochet).",
+                             "INFO: ZPReflex (perfect):  Activated."})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+
+    // At half a second: the struck craft's two crawling bolts, the only
+    // lightning in the world; the shockwave's sphere (the sample model, 12
+    // faces) around its own craft, grown to 20 units; the shield's
+    // deflector, the sample model four times its size round the shielded
+    // craft (its own hull is the fighter's box, 2.53 units round).
+    const size_t half = run.out.find("INFO: powers at half a second");
+    ASSERT_NE(half, std::string::npos) << run.out;
+    const std::string afterHalf = run.out.substr(half, run.out.find("INFO: powers at three and a half seconds") - half);
+    EXPECT_NE(afterHalf.find("INFO: There are 2 GameObjects of that type."), std::string::npos) << afterHalf;
+    bool sphere = false, deflector = false;
+    std::istringstream lines(afterHalf);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned faces = 0;
+        double x = 0, y = 0, z = 0, radius = 0;
+        const size_t row = line.find("<dynamic>,");
+        if (row == std::string::npos ||
+            std::sscanf(line.c_str() + row, "<dynamic>,%u,%lf,%lf,%lf,%lf", &faces, &x, &y, &z, &radius) != 5 ||
+            faces != 12)
+            continue;
+        if (std::hypot(x - 1000, y, z - 200) < 0.01 && radius > 15 && radius < 25) sphere = true;
+        if (std::hypot(x, y - 1000, z - 200) < 0.01 && radius > 3 && radius < 4) deflector = true;
+    }
+    EXPECT_TRUE(sphere) << afterHalf;
+    EXPECT_TRUE(deflector) << afterHalf;
+
+    // The shockwave reached the near craft only; the shielded craft took
+    // nothing and the gun its own bolt back.
+    EXPECT_NE(run.out.find("INFO: shockwave hit near"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("shockwave hit far"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("shielded hit"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INFO: gun hit"), std::string::npos) << run.out;
+
+    // Three seconds into the reflex, past its ramp of two and a half: half
+    // speed.
+    const size_t slow = run.out.find("INFO: powers at three and a half seconds");
+    ASSERT_NE(slow, std::string::npos) << run.out;
+    const size_t time = run.out.find("INFO: Game/Mission time - ", slow);
+    ASSERT_NE(time, std::string::npos) << run.out.substr(slow);
+    EXPECT_NE(run.out.substr(time, 120).find("(x0.500000 Multiplier)"), std::string::npos)
+        << run.out.substr(time, 120);
+}
+
 // A mission file, loaded with "OverloadMission", runs console lines on
 // delayed conditions while the game clock runs: the sample AI fighter, set
 // on a path down to the terrain, flies and meets the hills without passing
@@ -266,4 +380,40 @@ TEST_F(ScriptedBoot, AnEmptySoundItemIsNamedWithItsPackOnce)
                   " (ZOV_DISC_ROOT sets the directory)); the item plays nothing.\n")
         << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, "WARN:"), "") << run.err;
+}
+
+// The success menu's save on the sample disc ("OnRaiseSuccessMenu.con" on
+// its page "OSDemoSuccess.page"): the menu says whether the won mission was
+// kept, and a save that cannot be written is named once on the error
+// stream, here with slot 1's file turned into a directory.
+TEST_F(ScriptedBoot, TheSuccessMenuSaysWhetherItsSaveWasWritten)
+{
+    SampleDiscCopy disc(dir / "disc");
+    disc.AddAutoExecLines("LoadPage OSDemoSuccess.page, _success\n"
+                          "RunScript OnRaiseSuccessMenu.con\n"
+                          "set $note = _success\\success\\savenote.text\n"
+                          "Print \"The menu says:\"\n"
+                          "Print $note");
+    const std::filesystem::path cards = dir / "cards";
+    SFlightgameOptions options;
+    options.environment["ZOV_CARD_ROOT"] = cards.string();
+
+    const SProgramRun saved = disc.Run(options);
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(ErrorLines(saved.err), "") << saved.err;
+    EXPECT_NE(saved.out.find("The menu says:\nINFO: Game saved.\n"), std::string::npos) << saved.out;
+    const std::filesystem::path slot = cards / "port0/BASLUS-47719/BASLUS-47719";
+    ASSERT_EQ(std::filesystem::file_size(slot), 4100u);
+
+    std::filesystem::remove(slot);
+    std::filesystem::create_directory(slot);
+    const SProgramRun failed = disc.Run(options);
+    EXPECT_EQ(failed.exitCode, 0) << failed.err;
+    EXPECT_NE(failed.out.find("The menu says:\nINFO: The game could not be saved.\n"), std::string::npos)
+        << failed.out;
+    const std::string errors = ErrorLines(failed.err);
+    EXPECT_EQ(errors.rfind("ERR: The game was not saved in slot 1 (the file /BASLUS-47719/BASLUS-47719 ", 0), 0u)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find(slot.string() + " is a directory"), std::string::npos) << errors;
 }

@@ -147,7 +147,7 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
         {"CreateAIGOB CActor", 702, ""},
         {"AIGOB+", 702, ""},
         {"Dispatch ship", 702, ""},
-        {"Call ghost, fire", 0, ""},
+        {"Call ghost, fire", 0, "WARN:  No game object named \"ghost\" to call \"fire\" on; nothing was done.\n"},
         {"call ship, nosuchmethod", 101, ""},
         {"UnloadGOB", 702, ""},
         {"GOB- ghost", 0, "INFO:  Game object does not exist.\n"},
@@ -221,6 +221,27 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
     EXPECT_EQ(god->FindObjectByName("ship"), nullptr);  // cleared
 }
 
+// A call on a name no object has still answers 0 and does nothing, and says
+// so once for each name, whatever its case.
+TEST_F(VoskarGODTest, CallsOnUnknownNamesWarnOncePerName)
+{
+    MakeActor("ship");
+    const std::string warning =
+        "WARN:  No game object named \"wingmen\" to call \"UpdateProp\" on; nothing was done.\n";
+    std::string log;
+    EXPECT_EQ(Line("Call wingmen, UpdateProp, members, a", &log), 0);
+    EXPECT_EQ(log, warning);
+    for (const char* line : {"Call wingmen, UpdateProp, members, b", "Dispatch WINGMEN, Other"}) {
+        EXPECT_EQ(Line(line, &log), 0) << line;
+        EXPECT_EQ(log, "") << line;
+    }
+    EXPECT_EQ(Line("Call _pilot\\samplehud\\wingmen, Hide", &log), 0);
+    EXPECT_EQ(log,
+              "WARN:  No game object named \"_pilot\\samplehud\\wingmen\" to call \"Hide\" on; nothing was done.\n");
+    EXPECT_EQ(Line("Call ship, nosuchmethod", &log), 101);
+    EXPECT_EQ(log, "");
+}
+
 TEST_F(VoskarGODTest, ShowGameDBCountsTheListedObjectsByKind)
 {
     MakeActor("a1");
@@ -270,6 +291,17 @@ TEST_F(VoskarGODTest, MissionsMakeTractorBeamsAndWingsByNameAndCallTheirMethods)
     EXPECT_EQ(Line("Dispatch _wingmen, UpdateProp, members, decoy|later"), 0);
     EXPECT_EQ(wing->GetMemberCount(), 0u);
     EXPECT_EQ(wing->GetPendingMemberNames().size(), 2u);
+}
+
+// An object made by name already has its name while it is built: what its
+// creation logs names it (a planar surface reports its size).
+TEST_F(VoskarGODTest, ObjectsMadeByNameAreNamedBeforeTheyAreBuilt)
+{
+    std::string log;
+    EXPECT_EQ(Line("GOB+ CPlanerSurface, pond", &log), 0);
+    EXPECT_NE(log.find("Planer surface pond is now 100 bytes."), std::string::npos) << log;
+    ASSERT_NE(god->FindObjectByName("pond"), nullptr);
+    EXPECT_EQ(god->FindObjectByName("pond")->GetFullName(), "pond");
 }
 
 TEST_F(VoskarGODTest, ObjectsAreCreatedDispatchedHiddenRenamedAndRemoved)

@@ -365,6 +365,20 @@ TEST_F(OverseerEndSequences, SuccessClosesTheCurtainAfterSevenSeconds)
     EXPECT_EQ(Success(), COverseer::kSequenceFinished);
 }
 
+// The idle exit in the frames of the success: the quit goes first, the
+// curtain closes for the end splash, which unloads the mission, and the
+// success stops at its first step: no banner, flyby, outro or record.
+TEST_F(OverseerEndSequences, AQuitStopsTheSuccessAfterItsFirstStep)
+{
+    PlayStep({});
+    overseer->OnMissionSuccess();
+    EXPECT_EQ(TickAt(0).back(), "EventFire OnMissionSuccess");
+    overseer->QuitGame(2);
+    for (const uint64_t ms : {1001, 1000, 5000, 10000}) EXPECT_TRUE(TickAt(ms).empty()) << ms;
+    EXPECT_EQ(Success(), 2);
+    EXPECT_EQ(GetExitCode(), 2);
+}
+
 struct DirectorCase {
     const char* seconds;
     uint64_t heldMs;

@@ -11,6 +11,7 @@
 
 #include "core/MemoryHooks.h"
 #include "core/MemoryManager.h"
+#include "core/PlatformStartup.h"
 #include "core/TaskManager.h"
 #include "god/GameObject.h"
 #include "game/GameCommandFixture.h"
@@ -111,6 +112,7 @@ protected:
         SetKernelClockSource([this] { return now; });
         GameCommandTest::SetUp();
         Keys items = {{"m1.wrl", kFlowEmptyMission},
+                      {"broken.wrl", "#VRML V2.0 utf8\nGroup { children [ Group { percentage [ ] } ] }\n"},
                       {"m1Prep.con", "RecordLine prep\n"},
                       {"flowscript.con", "set $gFlowRan = script\n"}};
         for (const char* map : {"default.ctrl", "noinput.ctrl", "trigger.ctrl"}) items.emplace_back(map, SampleFile(map));
@@ -254,6 +256,46 @@ TEST_F(OverseerGameFlow, AMissionStepWithOnlyItsMissionWaitsBehindTheLoadingScre
     overseer->Curtain(CLetterboxEvent::kFullyHidden);
     EXPECT_EQ(lines, (std::vector<std::string>{"1@3", "prep@4"}));
     EXPECT_EQ(overseer->GetStepPhase(), 5);
+}
+
+// A mission that cannot be loaded leaves the world empty: its step ends
+// there, never into play, and without a front end to go back to the game
+// ends with the program's failure code.
+TEST_F(OverseerGameFlow, AMissionThatCannotLoadEndsItsStepAndTheGameWithTheFailureCode)
+{
+    int quits = 0;
+    CScriptEngine* script = game->GetScriptEngine();
+    script->RemoveCommands("Quit");
+    script->RegisterCommand("Quit", "", &quits, [](void* owner, CValueList&, std::string&, int32_t&) {
+        ++*static_cast<int*>(owner);
+        return 0;
+    });
+    RunSteps({{"m01", {{"Type", "mission"}, {"Mission", "nosuch.wrl"}}}});
+    Frame();
+    EXPECT_EQ(overseer->GetStepPhase(), 0);
+    EXPECT_NE(TopMap(0), "trigger.ctrl") << "nothing waits for the player's continue";
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(GetExitCode(), kExitCodeStartFailed);
+    EXPECT_TRUE(log->Has(kLogError, "Could not load mission \"nosuch.wrl\""));
+    EXPECT_TRUE(log->Has(kLogError, "Failed to load mission resource."));
+    SetExitCode(0);
+}
+
+// A damaged mission file is named with the pack it was read from, so that a
+// mission author finds the file on the disc.
+TEST_F(OverseerGameFlow, AMissionThatCannotLoadIsNamedWithItsPack)
+{
+    CScriptEngine* script = game->GetScriptEngine();
+    script->RemoveCommands("Quit");
+    script->RegisterCommand("Quit", "", nullptr, [](void*, CValueList&, std::string&, int32_t&) { return 0; });
+    RunSteps({{"m01", {{"Type", "mission"}, {"Mission", "broken.wrl"}}}});
+    Frame();
+    std::string line;
+    for (const auto& [level, text] : log->lines)
+        if (level == kLogError && text.find("Could not load mission") != std::string::npos) line = text;
+    EXPECT_NE(line.find("\"broken.wrl\" in "), std::string::npos) << line;
+    EXPECT_NE(line.find("base.pak"), std::string::npos) << line;
+    SetExitCode(0);
 }
 
 TEST_F(OverseerGameFlow, AStepWithoutMissionOrCutscenesBeginsPlayInTheSameFrame)
@@ -589,12 +631,12 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
         std::printf("probe: play phase %u game time %.1f loading page %s\n", overseer->GetStepPhase(),
                     game.GetTaskManager().GetGameTime(), loading && !loading->IsHidden() ? "shown" : "hidden");
         CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-        CGameObject* pilot = database ? database->FindObjectByName("_pilot") : nullptr;
+        CGameObject* pilot = database ? database->FindObjectByName("pilot") : nullptr;
         auto* controls = database ? dynamic_cast<CFlightModel*>(database->FindObjectByName("_fm")) : nullptr;
         std::printf("probe: player %s flight information %s\n",
                     pilot && database->GetPlayer(0) == pilot ? "pilot" : "other",
                     controls && controls->GetFlightInfo() ? "bound" : "missing");
-        CGameObject* enemy = database ? database->FindObjectByName("_enemy1") : nullptr;
+        CGameObject* enemy = database ? database->FindObjectByName("enemy1") : nullptr;
         CAITask* ai = game.GetAITask();
         std::printf("probe: enemy brain %s\n", enemy && ai && ai->FindBrainForActor(enemy) ? "registered" : "missing");
         std::printf("probe: end\n");

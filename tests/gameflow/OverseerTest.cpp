@@ -16,6 +16,8 @@
 #include "input/InputManager.h"
 #include "platform/pad/Pad.h"
 #include "platform/kernel/Timer.h"
+#include "script/ScriptEngine.h"
+#include "core/ValueList.h"
 #include "support/LogRecorder.h"
 #include "support/VirtualInput.h"
 #include "weapons/Letterbox.h"
@@ -314,4 +316,57 @@ TEST_F(OverseerPadStates, SelectAndStartHeldOnTheFirstPadEndTheGameWithinTenFram
     EXPECT_TRUE(overseer->IsQuitting());
     EXPECT_EQ(GetExitCode(), 5);
     pad::SetPadButtons(0, 0);
+}
+
+// The flight map's fire button does nothing before a mission: not while the
+// start-up hands over to the intro, nor on the start page.
+TEST_F(OverseerPadStates, NoFlightCommandActsBeforeAMissionIsLoaded)
+{
+    Boot(false, SampleFile("../../disc/ZOVRNM/ZOV.REG"));
+    CInputManager& manager = game->GetInputManager();
+    const auto poll = [&] {
+        CaptureStdout quiet;
+        manager.PollDevices();
+        manager.DispatchEvents();
+    };
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(manager.CreateDevices(""), 0);
+    }
+    for (int i = 0; i < 12; ++i) poll();
+    int fired = 0;
+    CScriptEngine* script = game->GetScriptEngine();
+    script->RemoveCommands("FireWeapon");
+    script->RegisterCommand("FireWeapon", "", &fired, [](void* owner, CValueList&, std::string&, int32_t&) {
+        ++*static_cast<int*>(owner);
+        return 0;
+    });
+    const auto pressR1 = [&] {
+        pad::SetPadButtons(0, 1u << 3);
+        poll();
+        pad::SetPadButtons(0, 0);
+        poll();
+    };
+    Configure();
+    pressR1();
+    Pulse(2);
+    ASSERT_EQ(overseer->GetOverseerState(), 5);
+    pressR1();
+    EXPECT_EQ(fired, 0);
+}
+
+// After the quit nothing gives the pads a map again, not even a menu that
+// rose just before it and waited for its map.
+TEST_F(OverseerStates, TheQuitTakesThePadsMapsForGood)
+{
+    ReachStartPage();
+    overseer->SetOverseerState(9);
+    overseer->SetMenuRequest(2);
+    overseer->GetStepTimer().Reset();
+    overseer->GetStepTimer().Start();
+    overseer->QuitGame(2);
+    Advance(1000.0f);
+    Pulse();
+    EXPECT_EQ(game->GetMapper()->GetMapStackDepth(0), 0u);
+    EXPECT_EQ(game->GetMapper()->GetMapStackDepth(1), 0u);
 }

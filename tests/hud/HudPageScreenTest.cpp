@@ -4,8 +4,10 @@
 // 640 x 448 and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -54,7 +56,8 @@ protected:
             {"arial-11.font", ReadSource("data/packs/base/fonts/arial-11.font")},
             {"arial-11.tex", ReadSource("data/packs/base/fonts/arial-11.tex")}};
         for (const char* name : {"hudwhite.tex", "reticle.pmdl", "reticleacq.pmdl", "reticlelock.pmdl",
-                                 "trackmarker.pmdl", "trackarrow.pmdl", "warnoff.pmdl", "warnacq.pmdl", "warnon.pmdl"})
+                                 "trackmarker.pmdl", "trackarrow.pmdl", "warnoff.pmdl", "warnacq.pmdl", "warnon.pmdl",
+                                 "iconbolt.pmdl", "iconreflex.pmdl", "iconshield.pmdl", "iconshockwave.pmdl"})
             items.emplace_back(name, ReadSource(std::string("build/sample-geometry/") + name));
         for (const auto& [name, bytes] : items) ASSERT_FALSE(bytes.empty()) << name << " (make disc makes it)";
         world.WritePack("samplehud.pak", items);
@@ -114,15 +117,18 @@ protected:
     }
     // A hostile destructible at depth d straight ahead whose radius shows
     // as 50 pixels, at half hull; the craft's target.
-    void AddTargetAhead(float depth)
+    void AddTargetAhead(float depth) { AddTargetAt(CVector3(0, depth, 0), 50.0f, 50.0f); }
+    // The craft's hostile target at the point, its radius showing as that
+    // many pixels, with that many of its 100 hit points.
+    void AddTargetAt(const CVector3& at, float pixels, float hull)
     {
         const CCameraView& view = engine->GetViewport(0)->view;
-        const float radius = 50.0f * 2.0f * (depth + 20.0f) * view.tanHalfFov / float(view.width);
-        target = AddTarget("bandit", kAffiliationHostile, CVector3(0, depth, 0));
+        const float radius = pixels * 2.0f * (at.y + 20.0f) * view.tanHalfFov / float(view.width);
+        target = AddTarget("bandit", kAffiliationHostile, at);
         target->GetNode()->SetBoundingSphere(0, 0, 0, radius);
         target->GetNode()->GetBoundingSphere();
         target->SetHullMaxHitPoints(100);
-        target->SetHullHitPoints(50);
+        target->SetHullHitPoints(hull);
         hudCraft->SetTarget(target);
     }
     void Frames(CHUDPage* page)
@@ -164,7 +170,7 @@ protected:
     int32_t pageID = 0;
 };
 
-TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerAndWarning)
+TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerWarningAndPowerIcons)
 {
     CHUDPage* page = Fly();
     ASSERT_NE(page, nullptr);
@@ -184,6 +190,10 @@ TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerAndWarning)
     EXPECT_GT(LightPixels(560, 56, 624, 76), 10);
     // The grey warning square.
     EXPECT_TRUE(Near(610, 90, Rgb(128, 128, 128)));
+    // The weapon select widget's four icons low on the right: the first
+    // selected (the lightning bolt's blue), the others grey.
+    EXPECT_TRUE(Near(520, 372, Rgb(64, 128, 255)));
+    for (int x : {546, 572, 598}) EXPECT_TRUE(Near(x, 372, Rgb(128, 128, 128))) << x;
 
     // The reticle's white ring 11 pixels round the aim point, not at it;
     // the marker's yellow ring round the target, diagonally.
@@ -236,5 +246,63 @@ TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerAndWarning)
         yellowRing += Near(cx + sx, cy + sy, Rgb(255, 255, 0));
     EXPECT_EQ(yellowRing, 0);
 }
+
+// The marker is drawn at the scale its target's apparent size gives (the
+// radius in pixels over 50, within 0.5 and 2.5): the sample ring (radius 13
+// to 16) and the health bar (32 by 4, from the target's centre rightwards,
+// as long as the hull is whole) at that size, the ring whole round the
+// target and the bar no longer than the hull's share. Off the aim point, so
+// the reticle's ring stays clear of both.
+struct SMarkerCase {
+    const char* what;
+    float pixels, hull, scale;
+};
+void PrintTo(const SMarkerCase& c, std::ostream* out) { *out << c.what; }
+
+class HudPageMarkerTest : public HudPageScreenTest, public testing::WithParamInterface<SMarkerCase> {};
+
+TEST_P(HudPageMarkerTest, RingAndHealthBarTakeTheScaleOfTheTargetsApparentSize)
+{
+    const SMarkerCase& c = GetParam();
+    CHUDPage* page = Fly();
+    ASSERT_NE(page, nullptr);
+    const CVector3 at(60, 200, 0);
+    AddTargetAt(at, c.pixels, c.hull);
+    Frames(page);
+    const CVector3 centre = Screen(at);
+    const int cx = int(std::lround(centre.x)), cy = int(std::lround(centre.y));
+
+    // Along each diagonal the yellow lies between the ring's two radii, and
+    // nowhere else within twice the outer one.
+    for (const auto& [sx, sy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+        float nearest = 1e9f, farthest = 0.0f;
+        for (float r = 0.5f; r <= 32.0f * c.scale; r += 0.5f) {
+            const int x = cx + int(std::lround(sx * r / std::sqrt(2.0f)));
+            const int y = cy + int(std::lround(sy * r / std::sqrt(2.0f)));
+            if (!Near(x, y, Rgb(255, 255, 0))) continue;
+            nearest = std::min(nearest, r);
+            farthest = std::max(farthest, r);
+        }
+        EXPECT_GT(farthest, 0.0f) << "no ring on the diagonal " << sx << "," << sy;
+        EXPECT_GE(nearest, 13.0f * c.scale - 1.5f) << sx << "," << sy;
+        EXPECT_LE(farthest, 16.0f * c.scale + 1.5f) << sx << "," << sy;
+    }
+
+    // The red bar from the centre rightwards, 32 x scale long for a whole
+    // hull and 4 x scale high; looked at only inside the ring.
+    const float length = 32.0f * c.scale * c.hull / 100.0f;
+    const int height = int(4.0f * c.scale);
+    const float inner = 13.0f * c.scale - 1.5f;
+    const int row = cy + height / 2;
+    for (int x = 1; x < int(std::min(length, inner)) - 1; ++x) EXPECT_TRUE(Near(cx + x, row, Rgb(255, 0, 0))) << x;
+    for (int x = int(length) + 2; x < int(inner); ++x) EXPECT_FALSE(Near(cx + x, row, Rgb(255, 0, 0))) << x;
+    EXPECT_TRUE(Near(cx + 2, cy + height - 1, Rgb(255, 0, 0)));
+    EXPECT_FALSE(Near(cx + 2, cy + height + 2, Rgb(255, 0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudPageMarkerTest,
+                         testing::Values(SMarkerCase{"TenPixelsAtMinimumScaleWholeHull", 10.0f, 100.0f, 0.5f},
+                                         SMarkerCase{"HundredPixelsAtScaleTwoQuarterHull", 100.0f, 25.0f, 2.0f}),
+                         [](const testing::TestParamInfo<SMarkerCase>& info) { return std::string(info.param.what); });
 
 }  // namespace hudpagescreentest

@@ -52,7 +52,7 @@ protected:
         std::vector<std::pair<std::string, std::string>> items = {{"AutoExec.con", kAutoExec}};
         for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "common.scene",
                                  "sample.scene", "sample_start.con", "sample.ctrl", "sample.zpdata", "m01wingman.ai",
-                                 "m01enemy.ai"})
+                                 "m01enemy.ai", "player.ai"})
             items.emplace_back(name, SampleFile(name));
         // Two more AI files, so that a binding shows which one it used.
         items.emplace_back("player2.ai", SampleFile("default.ai"));
@@ -355,20 +355,20 @@ TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
 {
     CLogRecorder log;
     ASSERT_EQ(Load(SampleFile("m01_informant.wrl")), 0);
-    auto* pilot = Find<CActor>("_pilot");
+    auto* pilot = Find<CActor>("pilot");
     ASSERT_NE(pilot, nullptr);
     EXPECT_EQ(database->GetPlayer(0), pilot);
     EXPECT_FLOAT_EQ(pilot->GetPositionY(), -1500.0f);
     ASSERT_NE(Find<CFlightModel>("_fm"), nullptr);
     EXPECT_NE(Find<CFlightModel>("_fm")->GetFlightInfo(), nullptr);
-    for (const auto& [craft, file] : {std::pair<const char*, const char*>{"_wingman", "m01wingman.ai"},
-                                      {"_enemy1", "m01enemy.ai"}}) {
+    for (const auto& [craft, file] : {std::pair<const char*, const char*>{"wingman1", "m01wingman.ai"},
+                                      {"enemy1", "m01enemy.ai"}}) {
         CGameObject* object = Find(craft);
         ASSERT_NE(object, nullptr) << craft;
         EXPECT_NE(game->GetAITask()->FindBrain(object->GetNetID()), nullptr) << craft;
         EXPECT_EQ(BrainFile(craft), file);
     }
-    EXPECT_NE(Find("_failpoint"), nullptr);
+    EXPECT_NE(Find("failpoint"), nullptr);
     // Its own stage: the load's rollback takes the start-up's scene away.
     EXPECT_NE(dynamic_cast<CScenegraph*>(Find("land")), nullptr) << "the sample scene's hills";
     // The mission stages the sample scene, whose fog lines and start script
@@ -383,6 +383,39 @@ TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
     }
 }
 
+// A restart of the sample mission after its end sequence's flyby, which
+// gave the player's craft to "player.ai" and took the pad's controller off
+// it: the world goes back to the mission's start mark and the file is read
+// again. The mission is then as its first load made it: the player's craft
+// new at its start, flown by the pad and by no brain, the AI crafts with
+// their own brains.
+TEST_F(CreateInstance, SampleMissionsRestartBuildsItsCraftsAgain)
+{
+    ASSERT_EQ(Load(SampleFile("m01_informant.wrl")), 0);
+    for (const char* line : {"set _player.invincible = true", "bindai _player, player.ai, cflightmodelpyaictrl",
+                             "ctrl- _fm", "warp _player, failpoint"})
+        ASSERT_EQ(Run(line).result, 0) << line;
+    ASSERT_NE(game->GetAITask()->FindBrainForActor(database->GetPlayer(0)), nullptr);
+    ASSERT_EQ(database->RevertToBookmark("ucl_bookmark"), 0);
+
+    CLogRecorder log;
+    ASSERT_EQ(Load(SampleFile("m01_informant.wrl")), 0);
+    auto* pilot = dynamic_cast<CActor*>(database->GetPlayer(0));
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_FLOAT_EQ(pilot->GetPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(pilot->GetPositionY(), -1500.0f);
+    EXPECT_FALSE(pilot->GetProperty("invincible").AsBool());
+    ASSERT_NE(Find<CFlightModel>("_fm"), nullptr);
+    EXPECT_EQ(Find<CFlightModel>("_fm")->GetActor(), pilot);
+    EXPECT_EQ(game->GetAITask()->FindBrainForActor(pilot), nullptr);
+    for (const char* craft : {"wingman1", "enemy1"}) {
+        CGameObject* object = Find(craft);
+        ASSERT_NE(object, nullptr) << craft;
+        EXPECT_NE(game->GetAITask()->FindBrainForActor(object), nullptr) << craft;
+    }
+    EXPECT_FALSE(log.Has(kLogError, "")) << "an error reading the mission again";
+}
+
 // The mission's fight: the three fighters may be targeted, and once play
 // has begun the wingman and the enemy, whose brains started while the
 // mission loaded, pick each other (the enemy's nearest opponent is the
@@ -392,9 +425,9 @@ TEST_F(CreateInstance, SampleMissionsAICraftsPickEachOtherOncePlayBegins)
     ASSERT_EQ(Load(SampleFile("m01_informant.wrl")), 0);
     auto* targets = FindNamedObject<CTargetManager>("TargetMgr");
     ASSERT_NE(targets, nullptr);
-    for (const char* name : {"_pilot", "_wingman", "_enemy1"}) EXPECT_TRUE(targets->IsListed(Find(name))) << name;
-    auto* wingman = Find<CCraft>("_wingman");
-    auto* enemy = Find<CCraft>("_enemy1");
+    for (const char* name : {"pilot", "wingman1", "enemy1"}) EXPECT_TRUE(targets->IsListed(Find(name))) << name;
+    auto* wingman = Find<CCraft>("wingman1");
+    auto* enemy = Find<CCraft>("enemy1");
     ASSERT_NE(wingman, nullptr);
     ASSERT_NE(enemy, nullptr);
     // Half a second of play, in frames of 16 ms.

@@ -102,6 +102,24 @@ TEST_F(MissionCondition, PercentageOfHundredNeverRollsAndZeroStillExecutesOnARol
     EXPECT_EQ(Executions(), zeros);
 }
 
+// The largest draws make a roll of 99, never 100: a condition at 99 percent
+// executes on them. Seed 12345's draw number 21476650 is 0xFFFFFFEB, whose
+// conversion to float would reach 2^32.
+TEST_F(MissionCondition, LargestDrawRollsNinetyNine)
+{
+    CRandom random(12345), twin(12345);
+    for (uint32_t n = 1; n < 21476650u; ++n) {
+        random.Next();
+        twin.Next();
+    }
+    ASSERT_EQ(twin.Next(), 0xFFFFFFEBu);
+    GetClassManager()->RegisterObject("Random", &random);
+    auto condition = MakeStarted();
+    condition->SetExecutePercentage(99);
+    condition->Fire();
+    EXPECT_EQ(Executions(), 1);
+}
+
 TEST_F(MissionCondition, RepeatsThreeExecutesThreeTimesAndTheLastEventIsNoLongerPending)
 {
     auto condition = MakeStarted();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,152 @@ TEST_F(MissionMgr, AConditionDestroyedByItsOwnActionsGoesAfterThem)
     Frames(1);
     EXPECT_EQ(manager->FindCondition("self"), nullptr);
 }
+
+// A condition that triggers as it starts, as one a chain wakes may.
+class CTriggersOnStart : public CTestMessageCondition {
+public:
+    using CTestMessageCondition::CTestMessageCondition;
+    int32_t Start() override
+    {
+        const int32_t started = CTestMessageCondition::Start();
+        Trigger();
+        return started;
+    }
+};
+
+// Where a condition's actions (or the mission-load actions) run when one of
+// them takes the whole mission down, as a line that unloads or replaces the
+// mission does.
+enum class EUnloadSite { kPolledPass, kMessage, kDelayedExecution, kChain, kMissionLoadActions };
+
+struct UnloadSiteCase {
+    const char* name;
+    EUnloadSite site;
+    friend void PrintTo(const UnloadSiteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MissionUnloadedByItsActions : public MissionMgrFixture, public testing::WithParamInterface<UnloadSiteCase> {
+protected:
+    // The actions "taker" (takes the mission down as the overseer's unload
+    // does, and activates the next mission's polled condition "next") and
+    // "after" (the next action of the same list).
+    void Arm(CMissionCondition* condition)
+    {
+        auto* taker = new CRecordingAction(journal, "taker");
+        taker->onExecute = [this] {
+            manager->ClearConditions();
+            manager->ClearMissionData();
+            Activate<CTestPolledCondition>("next", 0)->answer = 1;
+        };
+        condition->AddAction(taker);
+        condition->AddAction(new CRecordingAction(journal, "after"));
+    }
+    bool Has(const std::string& entry) const
+    {
+        return std::find(journal.begin(), journal.end(), entry) != journal.end();
+    }
+};
+
+TEST_P(MissionUnloadedByItsActions, StopsTheWalkAndIsDeletedOnceTheActionsAreBack)
+{
+    auto* bystander = Activate<CTestPolledCondition>("bystander", 0);
+    CTestPolledCondition* later = nullptr;
+    switch (GetParam().site) {
+    case EUnloadSite::kPolledPass: {
+        auto* polled = Activate<CTestPolledCondition>("polled", 0);
+        Arm(polled);
+        polled->answer = 1;
+        later = Activate<CTestPolledCondition>("later", 0);
+        Frames(1);
+        break;
+    }
+    case EUnloadSite::kMessage: {
+        auto* message = Activate("message", 0);
+        Arm(message);
+        message->Fire();
+        break;
+    }
+    case EUnloadSite::kDelayedExecution: {
+        auto* delayed = Activate("delayed", 0);
+        Arm(delayed);
+        delayed->SetDelay(0.05f);
+        auto* alongside = Activate("alongside", 0);
+        alongside->SetDelay(0.05f);
+        // Due together, the later scheduled runs first.
+        alongside->Fire();
+        delayed->Fire();
+        for (int frame = 0; frame < 20 && !Has("taker:execute"); ++frame) Frames(1);
+        EXPECT_EQ(Executions("alongside"), 0) << "the delayed executions were the mission's";
+        break;
+    }
+    case EUnloadSite::kChain: {
+        auto* starter = Activate("starter", 0);
+        auto* woken = new CTriggersOnStart("woken");
+        Arm(woken);
+        auto* second = new CTriggersOnStart("second");
+        second->AddAction(new CRecordingAction(journal, "second"));
+        ASSERT_EQ(manager->AddCondition(woken), 0);
+        ASSERT_EQ(manager->AddCondition(second), 0);
+        auto* chain = new CChainEventAction;
+        chain->AddChild(woken);
+        chain->AddChild(second);
+        starter->AddAction(chain);
+        starter->Fire();
+        EXPECT_EQ(Executions("second"), 0) << "the chain's rest was the mission's";
+        break;
+    }
+    case EUnloadSite::kMissionLoadActions: {
+        auto* first = new CRecordingAction(journal, "first");
+        first->onExecute = [this] {
+            manager->ClearConditions();
+            manager->ClearMissionData();
+            Activate<CTestPolledCondition>("next", 0)->answer = 1;
+        };
+        manager->AddMissionLoadAction(first);
+        manager->AddMissionLoadAction(new CRecordingAction(journal, "after"));
+        manager->RunMissionLoadActions();
+        EXPECT_TRUE(manager->AreActionsIdle());
+        manager->DeleteMissionLoadActions();
+        EXPECT_TRUE(Has("first:execute"));
+        EXPECT_FALSE(Has("first:delete"));
+        break;
+    }
+    }
+    ASSERT_TRUE(Has("taker:execute") || Has("first:execute"));
+    // The rest of the walk was the mission's, and what it walked is still
+    // there: deleted once the actions are back, at the next frame.
+    EXPECT_EQ(Executions("after"), 0);
+    if (later) {
+        EXPECT_EQ(later->polls, 0);
+    }
+    if (GetParam().site == EUnloadSite::kPolledPass) {
+        EXPECT_EQ(bystander->polls, 1);
+    }
+    EXPECT_FALSE(Has("bystander:delete"));
+    EXPECT_FALSE(Has("taker:delete"));
+    EXPECT_EQ(Executions("next"), 0);
+    // The next mission's condition alone is in the tables.
+    EXPECT_EQ(manager->GetConditionCount(), 1u);
+    EXPECT_NE(manager->FindCondition("next"), nullptr);
+    EXPECT_GT(manager->GetUnloadedCount(), 0u);
+    EXPECT_TRUE(manager->AreActionsIdle());
+
+    Frames(1);
+    EXPECT_EQ(manager->GetUnloadedCount(), 0u);
+    EXPECT_TRUE(Has("bystander:delete"));
+    EXPECT_TRUE(Has("after:delete"));
+    EXPECT_EQ(Executions("next"), 1);
+    EXPECT_EQ(Executions("after"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, MissionUnloadedByItsActions,
+    testing::Values(UnloadSiteCase{"PolledPass", EUnloadSite::kPolledPass},
+                    UnloadSiteCase{"Message", EUnloadSite::kMessage},
+                    UnloadSiteCase{"DelayedExecution", EUnloadSite::kDelayedExecution},
+                    UnloadSiteCase{"Chain", EUnloadSite::kChain},
+                    UnloadSiteCase{"MissionLoadActions", EUnloadSite::kMissionLoadActions}),
+    [](const testing::TestParamInfo<UnloadSiteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MissionMgr, ClearingLeavesEveryTableAndQueueEmpty)
 {

@@ -276,6 +276,31 @@ TEST_F(ShakeCtrlTest, ABoostOfThePlayersCraftShakesAndItsStopEndsTheShake)
     ExpectMatrixNear(first->GetNode()->GetLocalRotation(), Level());
 }
 
+// Nothing else turns the craft: each frame takes the last frame's turn off
+// before it adds its own, so the craft trembles about the rotation it
+// stood at. A flight model that turns its craft on from the rotation it
+// finds would otherwise fly on along every frame's shake.
+TEST_F(ShakeCtrlTest, TheCraftTremblesAboutItsRotationWithoutDriftingAway)
+{
+    CMatrix3 start;
+    CMatrix3::SetAxisAngle(start, CVector3(0, 0, 1), 0.5f);
+    first->SetRotation(start);
+    Shake(first, 2.0f, 1.0f);
+    for (uint32_t frame = 1; frame <= 60; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        ReseedRandom(100 + frame);
+        Frame(16.0f);
+        const float most = shake->GetShakeAngle() * (1.0f - 0.016f * static_cast<float>(frame)) * 2.0f;
+        CMatrix3 expected;
+        CMatrix3::Multiply(expected, ExpectedShake(100 + frame, most), start);
+        // The turns' sines are quick approximations: taking one off again
+        // leaves a trace of a ten-thousandth a frame.
+        const CMatrix3& actual = first->GetNode()->GetLocalRotation();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 2e-3f) << r << "," << c;
+    }
+}
+
 TEST_F(ShakeCtrlTest, AmplitudeIsReadAndWrittenInDegrees)
 {
     CValue value;

@@ -128,6 +128,72 @@ TEST_F(ScriptRuns, AStoppingLineEndsTheRunWithItsNumberAndText)
     EXPECT_EQ(number, 5u);
 }
 
+// A zero byte ends a line as read from the store; the rest of that line
+// must not run as a line of its own. Zero bytes that only end the text are
+// its end.
+TEST_F(ScriptRuns, AZeroByteInsideALineStopsTheRunAtThatLine)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t result;
+        uint32_t line;
+        std::string errorLine;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"inside a command", "b 1\nb a\0b 2\nb 3\n"s, 707, 2, "b a\\0b 2", {"b(9:1)"}},
+        {"before the line feed", "b 1\0\nb 2\n"s, 707, 1, "b 1\\0", {}},
+        {"inside a procedure's body", "defproc p\nb a\0b\nendproc\np\n"s, 707, 2, "b a\\0b", {}},
+        {"ending the text", "b 1\nb 2\0"s, 0, 0, "", {"b(9:1)", "b(9:2)"}},
+        {"zero bytes after the last line", "b 1\n\0\0\0"s, 0, 0, "", {"b(9:1)"}},
+    };
+    for (const auto& c : cases) {
+        g_commandCalls.clear();
+        std::string errorLine;
+        uint32_t number = 0;
+        CaptureStdout capture;
+        EXPECT_EQ(Run(c.text, &errorLine, &number), c.result) << c.name;
+        const std::string out = capture.Take();
+        EXPECT_EQ(number, c.line) << c.name;
+        EXPECT_EQ(errorLine, c.errorLine) << c.name;
+        EXPECT_EQ(g_commandCalls, c.calls) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(out, "") << c.name;
+            continue;
+        }
+        const std::string said =
+            "Script \"\" line " + std::to_string(c.line) + " holds a zero byte; the script stops there.";
+        EXPECT_EQ(out, "ERR:   " + said + "\n") << c.name;
+        EXPECT_EQ(engine->GetLastErrorReason(), "5242885 (syntax error): " + said) << c.name;
+    }
+    std::string help;
+    EXPECT_EQ(engine->FindCommand("p", help), kCommandUnrecognized);
+
+    // A line handed over whole is refused as a whole.
+    g_commandCalls.clear();
+    CaptureStdout capture;
+    EXPECT_EQ(Line("b a\0b"s), kScriptSyntaxError);
+    EXPECT_EQ(capture.Take(),
+              "WARN:  Script Error: Syntax error., Err = 0x00500005\nWARN:       A zero byte inside the line.\n");
+    EXPECT_TRUE(g_commandCalls.empty());
+}
+
+TEST_F(ScriptRuns, AProcedureStillOpenAtTheEndIsNamedWithItsLine)
+{
+    CaptureStdout capture;
+    EXPECT_EQ(Run("b 1\n\ndefproc open, op\nb 2\n"), 0);
+    EXPECT_EQ(capture.Take(),
+              "WARN:  Script \"\": the procedure \"open\" begun at line 3 has no \"endproc\"; it is not defined.\n");
+    EXPECT_EQ(g_commandCalls, (std::vector<std::string>{"b(9:1)"}));
+    std::string help;
+    EXPECT_EQ(engine->FindCommand("open", help), kCommandUnrecognized);
+    // A definition the script closes says nothing.
+    CaptureStdout closed;
+    EXPECT_EQ(Run("defproc shut\nb 2\nendproc\n"), 0);
+    EXPECT_EQ(closed.Take(), "");
+}
+
 TEST_F(ScriptRuns, ProcedureArgumentsAndErrorsInsideProcedures)
 {
     ASSERT_EQ(Run("defproc p\nb $1, $2, $3\nset $v = $3\nfail $2\nb after\nendproc\n"), 0);

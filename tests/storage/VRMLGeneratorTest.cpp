@@ -95,8 +95,25 @@ TEST_F(VRMLGeneratorTest, ASyntaxErrorFailsTheLoadAndLeavesNoResource)
     CResource* resource = nullptr;
     CaptureStdout out;
     EXPECT_NE(manager.GetResource("broken.wrl", resource, nullptr, nullptr), 0);
-    EXPECT_NE(out.Take().find("ERR:   VRMLERR: Unable to read node statement.\n"), std::string::npos);
+    EXPECT_NE(out.Take().find("ERR:   VRMLERR: Unable to read node statement: line 1 of \"broken.wrl\" in " +
+                              (host / "missions.pak").string() + " (ZOV_HOST_ROOT sets the directory)\n"),
+              std::string::npos);
     EXPECT_FALSE(manager.IsResourceLoaded("broken.wrl"));
+}
+
+// A damaged field's line and the pack it was read from, as a mission file's.
+TEST_F(VRMLGeneratorTest, MessagesNameTheLineTheItemAndItsPack)
+{
+    WritePack("more.pak", {{"m01.wrl", "# mission\nOnActorDamaged {\n  name \"enemyhit\"\n  percentage [ ]\n}\n"}});
+    std::string packName;
+    ASSERT_EQ(manager.LoadPackage("more.pak", packName, 0), 0);
+    CResource* resource = nullptr;
+    CaptureStdout out;
+    EXPECT_NE(manager.GetResource("m01.wrl", resource, nullptr, nullptr), 0);
+    const std::string pack = "\"m01.wrl\" in " + (host / "more.pak").string() + " (ZOV_HOST_ROOT sets the directory)";
+    EXPECT_EQ(out.Take(), "ERR:   VRMLERR: Unable to read property percentage: line 4 of " + pack +
+                              "\nERR:   VRMLERR: Unable to read node statement: line 4 of " + pack +
+                              " (in the node \"onactordamaged\" from line 2)\n");
 }
 
 TEST(VRMLGenerator, ReadResourceAddsTheZeroByteAndPassesTheReadResultUp)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -48,7 +49,10 @@ std::vector<float> Floats(const CVrmlField& field)
     return out;
 }
 
-const char* const kStatementError = "ERR:   VRMLERR: Unable to read node statement.\n";
+const char* const kStatementError = "ERR:   VRMLERR: Unable to read node statement: line 1\n";
+const std::string kNotClosed =
+    "ERR:   VRMLERR: Unable to read node statement: the node \"a\" from line 1 is not closed at the end of the text: "
+    "line 1\n";
 }  // namespace
 
 TEST(VrmlReader, LowerCasesKeywordsAndKeepsFieldNamesExact)
@@ -156,25 +160,28 @@ TEST(VrmlReader, LogsEachErrorWithItsExactMessage)
         const char* kept;    // a field of the first node that survives, or null
     } cases[] = {
         {"bracketed TRUE fails the field, then its node", "A { x [TRUE] }", 1,
-         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+         std::string("ERR:   VRMLERR: Unable to read property x: line 1\n") + kStatementError, 0, nullptr},
         {"empty brackets fail the field, then its node", "A { x [] }", 1,
-         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+         std::string("ERR:   VRMLERR: Unable to read property x: line 1\n") + kStatementError, 0, nullptr},
         {"mixed list ends at the odd item", "A { x [\"a\" 1] }", 1,
-         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+         std::string("ERR:   VRMLERR: Unable to read property x: line 1\n") + kStatementError, 0, nullptr},
         {"failing nested node logs twice", "A { child B 5 y 2 }", 0,
-         "ERR:   VRMLERR: Unable to read node\nERR:   VRMLERR: Unable to read property child\n", 1, "y"},
+         "ERR:   VRMLERR: Unable to read node: line 1\nERR:   VRMLERR: Unable to read property child: line 1\n", 1,
+         "y"},
         {"failing listed node", "A { kids [ B 5 ] }", 1,
-         std::string("ERR:   VRMLERR: Unable to read node.\nERR:   VRMLERR: Unable to read property kids\n") +
+         std::string("ERR:   VRMLERR: Unable to read node in a list: line 1\n"
+                     "ERR:   VRMLERR: Unable to read property kids: line 1\n") +
              kStatementError,
          0, nullptr},
         {"stray close brace after the last node", "A { } B { } }", 1, kStatementError, 2, nullptr},
-        {"missing close brace", "A { x 1 ", 1, kStatementError, 0, nullptr},
-        {"end of input inside a value", "A { x ", 1,
-         std::string("ERR:   VRMLERR: Unable to read property x\n") + kStatementError, 0, nullptr},
+        {"missing close brace", "A { x 1 ", 1, kNotClosed, 0, nullptr},
+        {"end of input inside a value", "A { x ", 1, kNotClosed, 0, nullptr},
         {"number where a keyword belongs", "5 { }", 1, kStatementError, 0, nullptr},
         {"error in the third node keeps two", "A { } B { } C [ ] D { }", 1, kStatementError, 2, nullptr},
         {"unclosed string", "A { s \"abc }", 1,
-         std::string("ERR:   VRMLERR: Unable to read property s\n") + kStatementError, 0, nullptr},
+         "ERR:   VRMLERR: Unable to read node statement: the string from line 1 is not closed at the end of the "
+         "text: line 1\n",
+         0, nullptr},
     };
     for (const auto& c : cases) {
         CVrmlParseTree tree;
@@ -192,6 +199,124 @@ TEST(VrmlReader, LogsEachErrorWithItsExactMessage)
     }
 }
 
+// Each message names the line it is about: a field's its name's, a node's
+// its keyword's, a failed top-level node where the reading stopped (and
+// where the node began, when that is another line).
+TEST(VrmlReader, NamesTheLineOfEachError)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t result;
+        std::string log;
+        size_t nodes;
+    } cases[] = {
+        {"a field on the third line, the node from the first", "A {\n  x 1\n  percentage [ ]\n}\n", 1,
+         "ERR:   VRMLERR: Unable to read property percentage: line 3\n"
+         "ERR:   VRMLERR: Unable to read node statement: line 3 (in the node \"a\" from line 1)\n",
+         0},
+        {"a nested node that fails, the node read", "# a comment\r\nA {\r\n child B\r\n 5 y 2\r\n}\r\n", 0,
+         "ERR:   VRMLERR: Unable to read node: line 3\nERR:   VRMLERR: Unable to read property child: line 3\n", 1},
+        {"a listed node on its own line", "A { }\nB { kids [\n C { }\n D 5 ] }\n", 1,
+         "ERR:   VRMLERR: Unable to read node in a list: line 4\n"
+         "ERR:   VRMLERR: Unable to read property kids: line 2\n"
+         "ERR:   VRMLERR: Unable to read node statement: line 4 (in the node \"b\" from line 2)\n",
+         1},
+        {"a zero byte in a node's keyword", "A { }\nMis\0sion { }\n"s, 1,
+         "ERR:   VRMLERR: A zero byte inside a word or string: line 2\n"
+         "ERR:   VRMLERR: Unable to read node statement: line 2\n",
+         1},
+        {"a zero byte in a name: the field is refused", "A {\n name \"enemy\0hit\"\n y 1\n}\n"s, 0,
+         "ERR:   VRMLERR: A zero byte inside a word or string: line 2\n"
+         "ERR:   VRMLERR: Unable to read property name: line 2\n",
+         1},
+        {"a zero byte that ends a comment is no word's", "A { }\n# note\0\nB { x \"y\" }\n"s, 0, "", 2},
+        {"a zero byte in a field's name", "A {\n na\0me 1\n}\n"s, 1,
+         "ERR:   VRMLERR: A zero byte inside a word or string: line 2\n"
+         "ERR:   VRMLERR: Unable to read node statement: line 2 (in the node \"a\" from line 1)\n",
+         0},
+        {"a node left open", "A { }\nB {\n x 1\n\n", 1,
+         "ERR:   VRMLERR: Unable to read node statement: the node \"b\" from line 2 is not closed at the end of the "
+         "text: line 5\n",
+         1},
+        {"a string left open", "A {\n s \"abc }\n more\n", 1,
+         "ERR:   VRMLERR: Unable to read node statement: the string from line 2 is not closed at the end of the "
+         "text: line 4\n",
+         0},
+    };
+    for (const auto& c : cases) {
+        CVrmlParseTree tree;
+        CaptureStdout out;
+        EXPECT_EQ(Read(c.text, tree), c.result) << c.name;
+        EXPECT_EQ(out.Take(), c.log) << c.name;
+        EXPECT_EQ(tree.GetNodes().size(), c.nodes) << c.name;
+    }
+}
+
+// A text that ends inside a node says so once, however many fields the
+// end cut short: 100,000 nodes opened and never closed read as fields
+// that fail, one after another.
+TEST(VrmlReader, ANodeLeftOpenToTheEndIsOneLine)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "N {\n";
+    CVrmlParseTree tree;
+    CaptureStdout out;
+    EXPECT_EQ(Read(text, tree), 1);
+    EXPECT_EQ(out.Take(), "ERR:   VRMLERR: Unable to read node statement: the node \"n\" from line 1 is not closed at "
+                          "the end of the text: line 100001\n");
+    EXPECT_TRUE(tree.GetNodes().empty());
+
+    // The messages of a node that does close are all given, up to a bound.
+    text = "A {\n";
+    for (int i = 0; i < 600; ++i) text += " c B 5\n";
+    text += "}\n";
+    CVrmlParseTree closed;
+    CaptureStdout bounded;
+    EXPECT_EQ(Read(text, closed), 0);
+    const std::string log = bounded.Take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1001);
+    const std::string first =
+        "ERR:   VRMLERR: Unable to read node: line 2\nERR:   VRMLERR: Unable to read property c: line 2\n";
+    EXPECT_EQ(log.substr(0, first.size()), first);
+    EXPECT_NE(log.find("ERR:   VRMLERR: Unable to read property c: line 501\n"), std::string::npos);
+    EXPECT_NE(log.find("ERR:   VRMLERR: 200 more messages of the same node left out.\n"), std::string::npos);
+}
+
+// Read through the store's own operations rather than from memory, the
+// lines are the same.
+TEST(VrmlReader, NamesTheSameLinesReadingTheStoreByteByByte)
+{
+    const std::string text = std::string("A {\n  x 1\n  y [ ]\n}\n") + std::string(1, '\0');
+    CMemoryStore store;
+    ASSERT_EQ(store.Open(), 0);
+    ASSERT_EQ(store.Write(text.data(), static_cast<uint32_t>(text.size())), 0);
+    store.SeekToStart();
+    // A store that hides its bytes' address is read byte by byte.
+    struct CByteStore : CMemoryStore {
+        uint8_t* GetDirectPointer() override { return nullptr; }
+    };
+    CByteStore bytes;
+    ASSERT_EQ(bytes.Open(), 0);
+    ASSERT_EQ(bytes.Write(text.data(), static_cast<uint32_t>(text.size())), 0);
+    bytes.SeekToStart();
+    std::string logs[2];
+    CStorage* stores[2] = {&store, &bytes};
+    for (int i = 0; i < 2; ++i) {
+        CVrmlParseTree tree;
+        CVrmlReader reader(stores[i], &tree);
+        reader.SetSource("m.wrl", nullptr);
+        CaptureStdout out;
+        EXPECT_EQ(reader.ReadNodeStatements(), 1);
+        logs[i] = out.Take();
+    }
+    EXPECT_EQ(logs[0],
+              "ERR:   VRMLERR: Unable to read property y: line 3 of \"m.wrl\"\n"
+              "ERR:   VRMLERR: Unable to read node statement: line 3 of \"m.wrl\" (in the node \"a\" from line 1)\n");
+    EXPECT_EQ(logs[1], logs[0]);
+}
+
 TEST(VrmlReader, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack)
 {
     // Exactly at the limit reads; one more level ends the read.
@@ -207,7 +332,7 @@ TEST(VrmlReader, RefusesNestingBeyondTheLimitWithoutExhaustingTheStack)
         EXPECT_EQ(Read(nested(CVrmlReader::kMaxNodeDepth - 1, false), tree), 0);
         EXPECT_EQ(tree.GetNodeCount(), CVrmlReader::kMaxNodeDepth);
     }
-    const std::string tooDeep = "ERR:   VRMLERR: Nodes nested deeper than 128 levels.\n" + std::string(kStatementError);
+    const std::string tooDeep = "ERR:   VRMLERR: Nodes nested deeper than 128 levels: line 1\n" + std::string(kStatementError);
     for (bool listed : {false, true}) {
         for (uint32_t depth : {CVrmlReader::kMaxNodeDepth, 100000u}) {
             CVrmlParseTree tree;
@@ -241,10 +366,11 @@ TEST(VrmlReader, ReadsWithoutTheTrailingZeroByteUnlessALastByteIsLost)
         return reader.ReadNodeStatements();
     };
     CVrmlParseTree tree;
-    // The final "}" is the last byte and is swallowed by the blank skipping.
+    // The final "}" is the last byte and is swallowed by the blank skipping:
+    // the node reads as left open.
     CaptureStdout out;
     EXPECT_EQ(readRaw("A { }", tree), 1);
-    EXPECT_EQ(out.Take(), kStatementError);
+    EXPECT_EQ(out.Take(), kNotClosed);
     CVrmlParseTree second;
     EXPECT_EQ(readRaw("A { }\n", second), 0);
     EXPECT_EQ(second.GetNodes().size(), 1u);
@@ -399,7 +525,10 @@ TEST(VrmlReader, ReadsNumbersAtEveryDistanceFromTheEndOfTheText)
         CVrmlReader cutReader(&cutStore, &cutTree);
         CaptureStdout out;
         EXPECT_EQ(cutReader.ReadNodeStatements(), 1) << tail;
-        EXPECT_EQ(out.Take(), std::string("ERR:   VRMLERR: Unable to read property n\n") + kStatementError);
+        // The text ends inside the list.
+        EXPECT_EQ(out.Take(), "ERR:   VRMLERR: Unable to read node statement: the node \"a\" from line 1 is not "
+                              "closed at the end of the text: line " +
+                                  std::to_string(1 + std::count(cut.begin(), cut.end(), '\n')) + "\n");
     }
 }
 

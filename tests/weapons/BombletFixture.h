@@ -3,7 +3,7 @@
 // recording explosion manager ("ExplosionMgr"), a bomblet manager
 // ("BombletMgr"), a scene ("Scene", with or without water) and the
 // projectile model store; builders launch bomblets, strike them on the
-// ground and place rocks.
+// ground and place rocks, and fill the shared slots of property lookups.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +20,7 @@
 #include "support/ProjectileModelStore.h"
 #include "weapons/Bomblet.h"
 #include "weapons/BombletManager.h"
+#include "weapons/ProximityMine.h"
 
 class BombletFixture : public CraftFixture {
 protected:
@@ -113,6 +114,17 @@ protected:
         return CVector3::FromArray(GetNodeWorldPosition(object->GetNode()));
     }
     static CAbsSubMesh* Sub(CBombletShockwave* sphere) { return sphere->GetMesh()->GetWritableSubMesh(0); }
+    // Leaves the text in every slot of the ring of lookup results that the
+    // property sets share, as a frame's lookups may: a property that is not
+    // set is then looked up into a slot that still holds it.
+    void LeaveTextInLookupSlots(const std::string& text)
+    {
+        auto* holder = dynamic_cast<CGameObject*>(GetClassManager()->CreateObject(CProximityMine::kClassID, nullptr));
+        ASSERT_NE(holder, nullptr);
+        holder->SetProperty("explosionsoundname", CValue(text));
+        for (int k = 0; k < 64; ++k) EXPECT_EQ(holder->GetProperty("explosionsoundname").AsString(), text);
+        GetClassManager()->DestroyObject(holder);
+    }
 
     std::unique_ptr<CProjectileModelStore> models;
     std::unique_ptr<CScene> scene;

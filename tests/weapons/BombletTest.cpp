@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "collision/CollisionEvent.h"
 #include "collision/CollisionRecord.h"
@@ -14,6 +15,7 @@
 #include "engine3d/WorldNode.h"
 #include "geometry/AnimatedMesh.h"
 #include "script/scene/Scene.h"
+#include "support/CatalogSoundWorld.h"
 #include "support/ExplosionTestObjects.h"
 #include "support/ProjectileModelStore.h"
 #include "weapons/AntiBombletTurret.h"
@@ -523,6 +525,21 @@ TEST_F(PowerwaveTest, OnlyTheFirstExplosionOfATerrainImpactPlaysTheHitItem)
     }
 }
 
+TEST_F(PowerwaveTest, WithoutAClassOfTheScenesItsExplosionsAreTheDefaultWhateverALookupSlotHolds)
+{
+    CCraft* owner = AddCraft("owner", kAffiliationHostile, CVector3(0, 0, 500));
+    auto* wave = Launch<CBombletPowerwave>(CVector3(), owner);
+    controller->Update(1.0f, 1.0f);
+    wave->SetVelocity(CVector3());
+    HitGround(wave);
+    LeaveTextInLookupSlots("CTestExplosion");
+    const CVector3 point;
+    wave->Explode(&point, nullptr, true);
+    ASSERT_FALSE(explosions.impacts.empty());
+    EXPECT_EQ(explosions.impacts[0].className, "CCraftExplosion");
+    EXPECT_EQ(explosions.impacts[0].item, "");
+}
+
 TEST_F(PowerwaveTest, PropertiesKeepTimesInMillisecondsAndAnglesInRadiansAndAreListed)
 {
     auto* wave = Make<CBombletPowerwave>(CVector3());
@@ -564,6 +581,24 @@ protected:
         return chaff;
     }
 };
+
+TEST_F(ChaffTest, WithoutExplosionsOfItsOwnOrTheBombletsItsBurstAndKillsMakeNoneWhateverALookupSlotHolds)
+{
+    auto* chaff = dynamic_cast<CChaffMissile*>(AcquireProjectile(CChaffMissile::kClassID, ""));
+    ASSERT_NE(chaff, nullptr);
+    chaff->SetLaunchTransform(CMatrix3());
+    controller->AddProjectile(chaff);
+    for (int k = 0; k < 11; ++k) controller->Update(250.0f, 250.0f);
+    LeaveTextInLookupSlots("CTestExplosion");
+    controller->Update(300.0f, 300.0f);
+    ASSERT_TRUE(chaff->IsDetonated());
+    CBomblet* bomblet = Launch(Position(chaff) + CVector3(0, 10, 0));
+    LeaveTextInLookupSlots("CTestExplosion");
+    controller->Update(1.0f, 1.0f);
+    // Killed (and gone: only the pointer is compared).
+    EXPECT_FALSE(bomblets.Contains(bomblet));
+    EXPECT_TRUE(explosions.impacts.empty());
+}
 
 TEST_F(ChaffTest, BurstsAfterItsTimeWhereItsFlightEnds)
 {
@@ -701,6 +736,67 @@ TEST_F(ClusterTest, IntervalsVaryWithinTheVarianceAndBadLimitsAreIgnored)
     EXPECT_FLOAT_EQ(missile->GetProperty("adjustintervalvariance").AsFloat(), 1.0f);
     EXPECT_FALSE(missile->IsLaunched());
     GetClassManager()->DestroyObject(missile);
+}
+
+// The hit items played by the catalog for real, heard by the player camera.
+class BombletSoundTest : public BombletFixture {
+protected:
+    void SetUp() override
+    {
+        BombletFixture::SetUp();
+        // The sound world brings its own resource manager.
+        models.reset();
+        world.Start(db, engine->GetDynamicRootNode(), {"boom", "clang"}, CVector3(-50, 0, 0));
+        AddProjectileModels(*FindNamedObject<CResourceManager>("ResMgr"));
+    }
+    void TearDown() override
+    {
+        world.Stop();
+        BombletFixture::TearDown();
+    }
+    CatalogSoundWorld world;
+};
+
+TEST_F(BombletSoundTest, ItPlaysTheHitItemItHasAndNoneWithoutOneWhateverALookupSlotHolds)
+{
+    struct SCase {
+        const char* label;
+        bool strikesTheGround;  // else it hits another actor
+        const char* item;       // its hit item; null: none
+    };
+    const SCase cases[] = {
+        {"an actor, with an item", false, "clang"},
+        {"an actor, without one", false, nullptr},
+        {"the ground, with an item", true, "clang"},
+        {"the ground, without one", true, nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        CBomblet* bomblet = Launch(CVector3(0, 20, 0));
+        controller->Update(1.0f, 1.0f);
+        if (c.item) bomblet->SetProperty(c.strikesTheGround ? "terrainhititem" : "objecthititem", CValue(c.item));
+        world.wrapped.calls.clear();
+        explosions.impacts.clear();
+        LeaveTextInLookupSlots("boom");
+        if (c.strikesTheGround) {
+            HitGround(bomblet);
+            const CVector3 at(0, 20, 0);
+            bomblet->Explode(&at, nullptr, false);
+            // Without a class of the scene's, its own spheres.
+            EXPECT_TRUE(explosions.impacts.empty());
+            EXPECT_NE(bomblet->GetMainShockwave(), nullptr);
+        } else {
+            CCollisionEvent event;
+            event.pRecord = task->GetRecord(bomblet);
+            ASSERT_NE(event.pRecord, nullptr);
+            EXPECT_TRUE(bomblet->OnCollision(&event));
+            EXPECT_LE(bomblet->GetLifespan(), 0.0f);
+        }
+        const std::vector<std::string> expected =
+            c.item ? std::vector<std::string>{std::string(c.item) + ".vbx"} : std::vector<std::string>{};
+        EXPECT_EQ(world.Started(), expected);
+        controller->RemoveAllProjectiles();
+    }
 }
 
 }  // namespace

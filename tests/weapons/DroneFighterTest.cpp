@@ -222,6 +222,59 @@ TEST_F(DroneTest, WithoutAnOwnerItFinishesWhenItTurnsForHomeAndLeavesTheCountAlo
     EXPECT_EQ(weapon->GetDronesInFlight(), 1);
 }
 
+TEST_F(DroneTest, AnOwnerWithoutANodeIsNowhereToReturnToSoItEndsWhereItIs)
+{
+    CDestructible* owner = MakeTarget("owner", CVector3(0, -100, 0));
+    CWeapon* weapon = MakeWeapon(WeaponDetailsBuilder().Set("maxammo", CValue(3u)).Set("startammo", CValue(0u)));
+    EXPECT_EQ(weapon->GetAmmo(), 0u);
+    CDroneFighter* drone = Drone(nullptr, owner, weapon);
+    // Out along +Y, 120 units from the origin: beyond one frame's reach of it.
+    for (int k = 0; k < 20; ++k) controller->Update(20.0f, 20.0f);
+    EXPECT_EQ(weapon->GetDronesInFlight(), 1);
+    const CVector3 out = Position(drone);
+    EXPECT_GT(out.y, 100.0f);
+    owner->SetNode(nullptr);
+    // Past its duration (0.42 s old), not yet three times it.
+    drone->SetProperty("duration", CValue(0.3f));
+    controller->Update(20.0f, 20.0f);
+    EXPECT_FALSE(controller->IsInPlay(drone));
+    EXPECT_EQ(Position(drone), out);
+    // Counted out as an expiry: the weapon, its last drone back, is refilled.
+    EXPECT_EQ(weapon->GetDronesInFlight(), 0);
+    EXPECT_EQ(weapon->GetAmmo(), 3u);
+}
+
+TEST_F(DroneTest, ASpeedWhoseSquareIsNoFloatIsRefusedSoALaunchKeepsAFiniteVelocity)
+{
+    CDroneFighter* drone = Drone(nullptr);
+    for (const float speed : {1.15e24f, -1e20f, std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(speed);
+        EXPECT_EQ(drone->SetProperty("speed", CValue(speed)), 1);
+        EXPECT_FLOAT_EQ(drone->GetProperty("speed").AsFloat(), 300.0f);
+    }
+    EXPECT_EQ(drone->SetProperty("speed", CValue(1e19f)), 0);
+    drone->SetLaunchTransform(Yawed(30));
+    EXPECT_TRUE(drone->GetVelocity().IsFinite());
+    EXPECT_NEAR(drone->GetVelocity().Length() / 1e19f, 1.0f, 1e-5f);
+    // A weapon whose override is such a speed launches drones at their own.
+    WeaponDetailsBuilder details;
+    details.Set("maxammo", CValue(3u));
+    CWeapon* weapon = MakeWeapon(details);
+    weapon->SetProjectileClassID(CDroneFighter::kClassID);
+    weapon->SetProjectileModel("");
+    weapon->SetProperty("speed", CValue(1.15e24f));
+    const uint32_t before = controller->GetProjectileCount();
+    EXPECT_EQ(weapon->FireOnce(2000.0f), 0);
+    ASSERT_EQ(controller->GetProjectileCount(), before + 1);
+    CProjectile* launched = controller->GetProjectiles().back();
+    ASSERT_TRUE(launched->IsKindOf(CDroneFighter::kClassID));
+    EXPECT_TRUE(launched->GetVelocity().IsFinite());
+    EXPECT_FLOAT_EQ(launched->GetProperty("speed").AsFloat(), 300.0f);
+    for (int k = 0; k < 10; ++k) controller->Update(20.0f, 20.0f);
+    EXPECT_TRUE(launched->GetVelocity().IsFinite());
+    EXPECT_TRUE(Position(static_cast<CSGGameObject*>(launched)).IsFinite());
+}
+
 TEST_F(DroneTest, PropertiesReadBackAndAPooledDroneForgetsItsWeaponOwnerAndTarget)
 {
     CDestructible* target = MakeTarget("target", CVector3(0, 400, 0));

@@ -113,6 +113,45 @@ TEST_F(ProjectileTest, ADatabaseProjectileLivesUnderADecimalNameAndIsNeverPooled
     EXPECT_EQ(GetPooledProjectileCount(), 0u);
 }
 
+TEST_F(ProjectileTest, AProjectileLeavesPlayFromWhereItEnteredWhateverItsFlagSaysInFlight)
+{
+    struct SCase {
+        const char* label;
+        bool inDatabase;  // its flag when it enters play; written the other way in flight
+        bool addedAgain;  // handed to the controller once more after that
+    };
+    const SCase cases[] = {
+        {"entered the database", true, false},
+        {"entered the collision task", false, false},
+        {"entered the database, put into play again", true, true},
+    };
+    int models = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const uint32_t pooled = GetPooledProjectileCount();
+        // A model of its own: never an earlier case's projectile from the pool.
+        auto* projectile = static_cast<CTestProjectile*>(
+            AcquireProjectile(CTestProjectile::kClassID, "model" + std::to_string(++models) + ".pmdl"));
+        projectile->SetBuiltinProperty("shouldaddtogod", CValue(c.inDatabase));
+        controller->AddProjectile(projectile);
+        const std::string name = std::to_string(projectile->GetNetID());
+        EXPECT_EQ(db->FindObjectByName(name) == projectile, c.inDatabase);
+        EXPECT_NE(task->GetRecord(projectile), nullptr);
+        projectile->SetBuiltinProperty("shouldaddtogod", CValue(!c.inDatabase));
+        if (c.addedAgain) controller->AddProjectile(projectile);
+        projectile->SetLifespan(0.0f);
+        controller->Update(16.0f, 16.0f);
+        EXPECT_EQ(InPlay(), 0u);
+        // The database destroys its own (never pooled); the other leaves
+        // the collision task for the pool.
+        EXPECT_EQ(db->FindObjectByName(name), nullptr);
+        EXPECT_EQ(GetPooledProjectileCount(), c.inDatabase ? pooled : pooled + 1);
+        if (!c.inDatabase) {
+            EXPECT_EQ(task->GetRecord(projectile), nullptr);
+        }
+    }
+}
+
 TEST_F(ProjectileTest, HitRadiusComesFromTheModelWhenItHasWidth)
 {
     struct Case {

@@ -258,6 +258,42 @@ TEST_F(MineTest, ExpiresAfterItsExpirationTimeButNeverWithoutOne)
     }
 }
 
+TEST_F(MineTest, AMineWhoseExpirationHasPassedWhenItArmsExpiresInTheUpdateThatArmsIt)
+{
+    // Updates of 125 ms: the first launches the mine and starts its clock,
+    // each later one adds 0.125 s.
+    struct SCase {
+        const char* label;
+        float arming, expiration;
+        int armsOn, expiresOn;
+    };
+    const SCase cases[] = {
+        {"expiration before arming", 0.5f, 0.25f, 5, 5},
+        {"expiration at arming", 0.5f, 0.5f, 5, 5},
+        {"expiration after arming", 0.25f, 0.5f, 3, 5},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        explosions.impacts.clear();
+        CProximityMine* mine = Launch(CVector3());
+        mine->SetProperty("armingtime", CValue(c.arming));
+        mine->SetProperty("expirationtime", CValue(c.expiration));
+        mine->SetProperty("expirationexplosionclassname", CValue("CTestExplosion"));
+        int armed = 0, expired = 0;
+        // Updated here, not by the controller, which would destroy it.
+        for (int update = 1; update <= 8 && expired == 0; ++update) {
+            mine->Update(125.0f);
+            if (armed == 0 && mine->IsArmed()) armed = update;
+            if (mine->GetLifespan() <= 0.0f) expired = update;
+        }
+        EXPECT_EQ(armed, c.armsOn);
+        EXPECT_EQ(expired, c.expiresOn);
+        ASSERT_EQ(explosions.impacts.size(), 1u);
+        EXPECT_EQ(explosions.impacts[0].object, mine);
+        EXPECT_EQ(explosions.impacts[0].className, "CTestExplosion");
+    }
+}
+
 TEST_F(MineTest, ADisarmedMineIsNeverTriggered)
 {
     CCraft* craft = AddCraft("craft", kAffiliationHostile, CVector3(0, 20, 0), 10.0f);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/AtomicFileWriter.h"
+#include "common/ToolArguments.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
 #include "powers/XGClassDetails.h"
@@ -635,13 +636,15 @@ bool ParseClassDescription(const std::string& text, const std::string& sourceNam
 }
 
 bool ReadClassDescription(const std::filesystem::path& file, std::vector<ClassFileDescription>& classes,
-                          std::string* error)
+                          std::string* error, int* exitCode)
 {
+    if (exitCode) *exitCode = kToolNoInput;
     std::ifstream in(file, std::ios::binary);
     if (!in) return Fail(error, file.string() + ": cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) return Fail(error, file.string() + ": cannot be read");
+    if (exitCode) *exitCode = kToolDataError;
     return ParseClassDescription(text.str(), file.string(), classes, error);
 }
 

@@ -73,8 +73,10 @@ struct ClassFileDescription {
 // given twice or no class at all.
 bool ParseClassDescription(const std::string& text, const std::string& sourceName,
                            std::vector<ClassFileDescription>& classes, std::string* error = nullptr);
+// The same read from a file; on a failure, exitCode says what failed:
+// kToolNoInput for a file that cannot be read, kToolDataError for its text.
 bool ReadClassDescription(const std::filesystem::path& file, std::vector<ClassFileDescription>& classes,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, int* exitCode = nullptr);
 
 // The bytes of one class file.
 bool BuildClassFile(const CClassInfo& classInfo, uint8_t majorVersion, uint8_t minorVersion,

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "classtool/ClassFileWriter.h"
+#include "common/AtomicFileWriter.h"
 #include "common/ToolArguments.h"
+#include "packtool/PackWriter.h"
 
 namespace {
 
@@ -36,10 +38,10 @@ constexpr const char* kUsage =
     "kinds: empty text bool char uchar int16 uint16 int32 uint32 float.\n"
     "Output files are replaced whole or not at all.\n";
 
-int Failed(const std::string& error)
+int Failed(const std::string& error, int exitCode)
 {
     std::fprintf(stderr, "classtool: %s\n", error.c_str());
-    return kToolFailed;
+    return exitCode;
 }
 
 int Run(int argc, char** argv)
@@ -57,17 +59,27 @@ int Run(int argc, char** argv)
 
     std::vector<ClassFileDescription> classes;
     std::string error;
-    if (!ReadClassDescription(names[1], classes, &error)) return Failed(error);
+    int failure = kToolDataError;
+    if (!ReadClassDescription(names[1], classes, &error, &failure)) return Failed(error, failure);
+    std::vector<uint8_t> bytes;
     if (command == "class") {
         if (classes.size() != 1)
             return Failed(names[1] + ": a class file holds one class, the description has " +
-                          std::to_string(classes.size()));
-        if (!WriteClassFile(names[2], classes[0], &error)) return Failed(error);
+                              std::to_string(classes.size()),
+                          kToolDataError);
+        const ClassFileDescription& description = classes[0];
+        if (!BuildClassFile(*description.classInfo, description.majorVersion, description.minorVersion, bytes,
+                            &error))
+            return Failed(names[1] + ": " + error, kToolDataError);
+        if (!WriteFileAtomically(names[2], bytes, &error)) return Failed(error, kToolCannotCreate);
         std::printf("classtool: class \"%s\" written to %s\n", classes[0].classInfo->GetName().c_str(),
                     names[2].c_str());
         return kToolOK;
     }
-    if (!WriteClassLibrary(names[2], classes, &error)) return Failed(error);
+    std::vector<PackWriterItem> items;
+    if (!BuildClassLibraryItems(classes, items, &error) || !BuildPackFile(items, {}, bytes, &error))
+        return Failed(names[1] + ": " + error, kToolDataError);
+    if (!WriteFileAtomically(names[2], bytes, &error)) return Failed(error, kToolCannotCreate);
     std::printf("classtool: %zu classes written to %s\n", classes.size(), names[2].c_str());
     return kToolOK;
 }

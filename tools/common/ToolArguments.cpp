@@ -129,5 +129,5 @@ int RunTool(const char* toolName, const char* usage, int argc, char** argv, cons
     } catch (...) {
         std::fprintf(stderr, "%s: unexpected failure\n", toolName);
     }
-    return kToolFailed;
+    return kToolSoftware;
 }

@@ -10,8 +10,9 @@
 //
 // and answers its usage on the output stream with 0 for a help request,
 // its usage on the error stream with 64 for a wrong command line (unknown
-// option, missing or extra argument, bad number), and 1 with a message
-// naming the file for a failure of the work itself.
+// option, missing or extra argument, bad number), and for a failure of the
+// work itself a message naming the file and the sysexits.h code that says
+// what failed (below), as flightgame's own failures take them.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,10 +20,18 @@
 
 // Exit codes.
 constexpr int kToolOK = 0;
-constexpr int kToolFailed = 1;
-// A refused command line takes sysexits' EX_USAGE, as flightgame's refused
-// arguments and settings do.
+// A refused command line (EX_USAGE), as flightgame's refused arguments and
+// settings.
 constexpr int kToolUsage = 64;
+// An input whose data is not of its kind: damaged, or not what the command
+// reads (EX_DATAERR).
+constexpr int kToolDataError = 65;
+// An input that is missing or cannot be read (EX_NOINPUT).
+constexpr int kToolNoInput = 66;
+// The tool itself failed: out of memory, or an unexpected error (EX_SOFTWARE).
+constexpr int kToolSoftware = 70;
+// An output that cannot be written (EX_CANTCREAT).
+constexpr int kToolCannotCreate = 73;
 
 // "--help" or "-h".
 bool IsHelpArgument(std::string_view arg);
@@ -54,5 +63,5 @@ std::string OptionalSingleArgument(int argc, char** argv, const std::string& fal
 
 // Runs body: prints the usage and answers 0 when any argument asks for
 // help (before any work, in argv[1..argc)), otherwise answers what body
-// answers. A usage error gives 64; any other exception a message and 1.
+// answers. A usage error gives 64; any other exception a message and 70.
 int RunTool(const char* toolName, const char* usage, int argc, char** argv, const std::function<int()>& body);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/AtomicFileWriter.h"
+#include "common/ToolArguments.h"
 
 namespace {
 constexpr const char* kTopDirectory = "ZOVRNM";
@@ -80,19 +81,23 @@ bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vecto
 }
 
 bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error, size_t* count,
-                    std::vector<std::filesystem::path>* skipped)
+                    std::vector<std::filesystem::path>* skipped, int* exitCode)
 {
+    const auto failed = [&](int code) {
+        if (exitCode) *exitCode = code;
+        return false;
+    };
     const std::filesystem::path top = discRoot / kTopDirectory;
     std::error_code ec;
     if (!std::filesystem::is_directory(top, ec)) {
         if (error) *error = "no directory " + top.string();
-        return false;
+        return failed(kToolNoInput);
     }
     const std::vector<DiscIndexRecord> records = CollectDiscFiles(discRoot, skipped);
-    if (!CheckDiscIndexNames(discRoot, records, error)) return false;
+    if (!CheckDiscIndexNames(discRoot, records, error)) return failed(kToolDataError);
     // Written whole beside and renamed over, so a reader never sees half an
     // index, and a failed write leaves the old one.
-    if (!WriteFileAtomically(top / kIndexName, FormatDiscIndex(records), error)) return false;
+    if (!WriteFileAtomically(top / kIndexName, FormatDiscIndex(records), error)) return failed(kToolCannotCreate);
     if (count) *count = records.size();
     return true;
 }

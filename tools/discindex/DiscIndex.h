@@ -32,6 +32,9 @@ bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vecto
 // Writes discRoot/ZOVRNM/ZUDADUVE.CD for the files there, all or nothing;
 // false (with a reason in error, and the old index left as it was) when it
 // cannot. count receives the number of records written, skipped the files
-// left out as leftovers of interrupted tools.
+// left out as leftovers of interrupted tools; exitCode, on a failure, what
+// failed: kToolNoInput without a ZOVRNM directory, kToolDataError for names
+// the index cannot hold, kToolCannotCreate for an index that cannot be
+// written.
 bool WriteDiscIndex(const std::filesystem::path& discRoot, std::string* error = nullptr, size_t* count = nullptr,
-                    std::vector<std::filesystem::path>* skipped = nullptr);
+                    std::vector<std::filesystem::path>* skipped = nullptr, int* exitCode = nullptr);

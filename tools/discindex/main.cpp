@@ -22,13 +22,14 @@ int Run(int argc, char** argv)
     std::string error;
     size_t count = 0;
     std::vector<std::filesystem::path> skipped;
-    const bool written = WriteDiscIndex(root, &error, &count, &skipped);
+    int failure = kToolCannotCreate;
+    const bool written = WriteDiscIndex(root, &error, &count, &skipped, &failure);
     for (const std::filesystem::path& leftover : skipped)
         std::fprintf(stderr, "discindex: warning: skipped %s: a temporary file left by an interrupted tool\n",
                      leftover.string().c_str());
     if (!written) {
         std::fprintf(stderr, "discindex: %s\n", error.c_str());
-        return kToolFailed;
+        return failure;
     }
     std::printf("discindex: %zu files listed in %s\n", count, (root / "ZOVRNM" / "ZUDADUVE.CD").string().c_str());
     return kToolOK;

@@ -103,7 +103,7 @@ int RunFontTool(const std::vector<std::string>& args, std::ostream&, std::ostrea
         !texture.Write(tga.data(), tga.size(), &error) || !font.Write(image.fontText, &error) ||
         !texture.Commit(&error) || !font.Commit(&error)) {
         err << "fonttool: " << error << "\n";
-        return 1;
+        return kToolCannotCreate;
     }
-    return 0;
+    return kToolOK;
 }

@@ -43,7 +43,7 @@ std::string TextureNameFor(const std::filesystem::path& texFile);
 } // namespace fonttool
 
 const char* FontToolUsage();
-// The tool on its arguments (without the program name): 0, 1 with a
-// message naming the file on err when writing fails; a wrong command line
-// throws SToolUsageError.
+// The tool on its arguments (without the program name): 0, 73 (EX_CANTCREAT)
+// with a message naming the file on err when writing fails; a wrong command
+// line throws SToolUsageError.
 int RunFontTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

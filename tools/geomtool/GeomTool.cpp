@@ -246,9 +246,13 @@ bool ParseIndex(const std::string& text, size_t count, int& out) {
     return true;
 }
 
-bool ReadObj(const std::string& path, float scale, SObjResult& result, std::string& error) {
+// On a failure, exitCode says what failed: kToolNoInput for a file that
+// cannot be read, kToolDataError for its text.
+bool ReadObj(const std::string& path, float scale, SObjResult& result, std::string& error, int& exitCode) {
     std::string text;
+    exitCode = kToolNoInput;
     if (!ReadFileBytes(path, text, error)) return false;
+    exitCode = kToolDataError;
     std::vector<CVector3> positions, normals;
     std::vector<std::pair<float, float>> uvs;
     std::map<std::string, std::pair<uint32_t, std::string>> library;
@@ -420,21 +424,22 @@ void CollectModelNames(const CSGNode& node, const CModel& model, std::vector<std
 }
 
 // Reads one geometry file with the engine's readers: 0 when it reads whole
-// (its description on out), 1 when it is refused (the reason on err). The
-// names of the files it depends on go to dependencies.
+// (its description on out), kToolNoInput when it cannot be read and
+// kToolDataError when it is refused (the reason on err). The names of the
+// files it depends on go to dependencies.
 int ReadGeometryFile(const std::string& path, std::ostream& out, std::ostream& err,
                      std::vector<std::string>& dependencies) {
     std::string bytes, error;
     if (!ReadFileBytes(path, bytes, error)) {
         err << "geomtool: " << error << "\n";
-        return 1;
+        return kToolNoInput;
     }
     const std::string ext = Extension(path);
     if (ext == "tex" || ext == "tga") {
         CTexture texture;
         if (texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error) != 0) {
             err << "geomtool: " << path << ": " << error << "\n";
-            return 1;
+            return kToolDataError;
         }
         out << path << ": texture " << texture.width << "x" << texture.height << ", depth " << int(texture.depth)
             << "\n";
@@ -489,14 +494,15 @@ int ReadGeometryFile(const std::string& path, std::ostream& out, std::ostream& e
         }
     } else {
         err << "geomtool: " << path << ": not a geometry file (tex, tga, mtl, msh, mdl, pmdl, ani)\n";
-        return 1;
+        return kToolDataError;
     }
     if (result != 0) err << "geomtool: " << path << ": refused (see the message above)\n";
-    return result == 0 ? 0 : 1;
+    return result == 0 ? kToolOK : kToolDataError;
 }
 
 // Checks a file and, as the game's own package would give them, the files
-// it names that lie beside it (by their bare names), and theirs in turn.
+// it names that lie beside it (by their bare names), and theirs in turn:
+// 0, or the code of the first that failed (ReadGeometryFile).
 // A named file that is not beside it may come from another pack or the
 // defaults when the game runs: nothing is said about it.
 int CheckFile(const std::string& path, std::ostream& out, std::ostream& err) {
@@ -508,9 +514,10 @@ int CheckFile(const std::string& path, std::ostream& out, std::ostream& err) {
         const auto [file, namedBy] = pending.back();
         pending.pop_back();
         std::vector<std::string> names;
-        if (ReadGeometryFile(file, out, err, names) != 0) {
+        if (const int read = ReadGeometryFile(file, out, err, names); read != kToolOK) {
             if (!namedBy.empty()) err << "geomtool: " << file << " is named by " << namedBy << "\n";
-            result = 1;
+            // The file asked for decides the code; the first failure, when it reads.
+            if (result == kToolOK) result = read;
             continue;
         }
         for (const std::string& name : names) {
@@ -526,21 +533,22 @@ int CheckFile(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 // Writes each file whole, then reads every one back with the checks of
-// `check`: success only when the tool's own check takes what it wrote.
+// `check`: success only when the tool's own check takes what it wrote (a
+// file it refuses is the tool's own failure).
 int WriteAndReadBack(const std::vector<std::pair<std::string, std::string>>& files, std::ostream& err) {
     std::string error;
     for (const auto& [path, text] : files)
         if (!WriteFileAtomically(path, text, &error)) {
             err << "geomtool: " << error << "\n";
-            return 1;
+            return kToolCannotCreate;
         }
     std::ostringstream quiet;
     for (const auto& [path, text] : files)
         if (CheckFile(path, quiet, err) != 0) {
             err << "geomtool: " << path << ": written, but refused when read back\n";
-            return 1;
+            return kToolSoftware;
         }
-    return 0;
+    return kToolOK;
 }
 
 int WriteModelCommand(const SGeomToolArgs& a, std::ostream& err) {
@@ -549,13 +557,14 @@ int WriteModelCommand(const SGeomToolArgs& a, std::ostream& err) {
     const bool packed = a.command == "obj2pmdl";
     if (Extension(output) != (packed ? "pmdl" : "mdl")) {
         err << "geomtool: " << output << ": the output must end in ." << (packed ? "pmdl" : "mdl") << "\n";
-        return 1;
+        return kToolUsage;
     }
     SObjResult obj;
     std::string error;
-    if (!ReadObj(input, a.scale, obj, error)) {
+    int failure = kToolDataError;
+    if (!ReadObj(input, a.scale, obj, error, failure)) {
         err << "geomtool: " << error << "\n";
-        return 1;
+        return failure;
     }
     const std::string stem = Stem(output);
     CModel* model = WrapMesh(obj.mesh, stem, a.collide, a.flat);
@@ -583,13 +592,13 @@ int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
     const std::string& output = a.words[1];
     if (Extension(output) != "pmdl") {
         err << "geomtool: " << output << ": the output must end in .pmdl\n";
-        return 1;
+        return kToolUsage;
     }
     CModel* model = MakePrimitiveModel(kind, Stem(output), a.sizes, a.colour, a.texture,
                                        CVector3(a.offset[0], a.offset[1], a.offset[2]));
     if (!model) {
         err << "geomtool: unknown primitive " << kind << "\n";
-        return 1;
+        return kToolUsage;
     }
     if (!a.animation.empty()) model->SetAnimationName(model->GetRoot(), a.animation);
     for (const SGeomToolArgs::SObjectNode& wanted : a.objectNodes) {
@@ -608,12 +617,12 @@ int TexCommand(const SGeomToolArgs& a, std::ostream& err) {
     std::string bytes, error;
     if (!ReadFileBytes(a.words[0], bytes, error)) {
         err << "geomtool: " << error << "\n";
-        return 1;
+        return kToolNoInput;
     }
     CTexture texture;
     if (texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error) != 0) {
         err << "geomtool: " << a.words[0] << ": " << error << "\n";
-        return 1;
+        return kToolDataError;
     }
     const std::vector<uint8_t> out =
         texture.depth == 8

@@ -7,8 +7,11 @@
 //                     [--animation NAME.ani] [--offset x,y,z]
 //   geomtool tex <in.tga> <out.tex>
 //   geomtool check <file>
-// Answers 0, 1 for a failure (named on the error stream) or 2 for bad
-// arguments (named, with the usage). Every file written is read back with
+// Answers 0, 64 for bad arguments (named, with the usage), or for a failure
+// named on the error stream the sysexits.h code of what failed: 65 for an
+// input that is not what it should be, 66 for one that is missing or cannot
+// be read, 73 for an output that cannot be written, 70 for a file the tool
+// wrote and its own check refuses. Every file written is read back with
 // check's own checks before the command answers 0.
 #include <iosfwd>
 #include <string>

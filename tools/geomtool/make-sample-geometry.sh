@@ -193,6 +193,14 @@ ring trackmarker 13 16 1 1 0
 "$TOOL" prim plane "$OUT/warnoff.pmdl" 20 20 --color 128,128,128,255
 "$TOOL" prim plane "$OUT/warnacq.pmdl" 20 20 --color 255,255,0,255
 "$TOOL" prim plane "$OUT/warnon.pmdl" 20 20 --color 255,0,0,255
+# The weapon select widget's icons of the sample fighter's four powers when
+# selected, the size of the above (warnoff.pmdl is each one unselected):
+# the lightning bolt blue, the reflex magenta, the shield cyan, the
+# shockwave orange.
+"$TOOL" prim plane "$OUT/iconbolt.pmdl" 20 20 --color 64,128,255,255
+"$TOOL" prim plane "$OUT/iconreflex.pmdl" 20 20 --color 255,64,255,255
+"$TOOL" prim plane "$OUT/iconshield.pmdl" 20 20 --color 0,255,255,255
+"$TOOL" prim plane "$OUT/iconshockwave.pmdl" 20 20 --color 255,160,0,255
 # The menus' green light for a completed objective, the size of the above.
 "$TOOL" prim plane "$OUT/objcomplete.pmdl" 20 20 --color 0,200,0,255
 # The off-screen arrow: a yellow triangle 16 units long, its apex along +y.

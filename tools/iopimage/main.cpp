@@ -22,12 +22,12 @@ int Run(int argc, char** argv)
     std::error_code ec;
     if (!std::filesystem::is_directory(root, ec)) {
         std::fprintf(stderr, "iopimage: no directory %s\n", root.string().c_str());
-        return kToolFailed;
+        return kToolNoInput;
     }
     std::string error;
     if (!WriteIopDiscFiles(root, error)) {
         std::fprintf(stderr, "iopimage: %s\n", error.c_str());
-        return kToolFailed;
+        return kToolCannotCreate;
     }
     std::printf("iopimage: wrote the boot modules and IOPRP.IMG under %s\n",
                 (root / "ZOVRNM" / "SYS").string().c_str());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/ToolArguments.h"
 #include "storage/BinPackage.h"
 #include "storage/PackFile.h"
 #include "storage/MemoryStore.h"
@@ -19,8 +20,18 @@ bool Fail(std::string* error, const std::string& reason)
     return false;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string* error)
+bool Fail(std::string* error, int* exitCode, int code, const std::string& reason)
 {
+    if (exitCode) *exitCode = code;
+    return Fail(error, reason);
+}
+
+// A file that is missing or cannot be read is a missing input; one too large
+// for a pack is data of the wrong kind.
+bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes, std::string* error,
+                   int* exitCode = nullptr)
+{
+    if (exitCode) *exitCode = kToolNoInput;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         if (std::filesystem::is_directory(file, ec)) return Fail(error, file.string() + " is a directory, not a file");
@@ -31,7 +42,8 @@ bool ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& byte
     if (!stream) return Fail(error, "cannot open " + file.string());
     bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     if (stream.bad()) return Fail(error, "cannot read " + file.string());
-    if (bytes.size() > 0xFFFFFFFFull) return Fail(error, "file too large: " + file.string());
+    if (bytes.size() > 0xFFFFFFFFull)
+        return Fail(error, exitCode, kToolDataError, "file too large: " + file.string());
     return true;
 }
 
@@ -68,9 +80,10 @@ struct OpenedPack {
     std::unique_ptr<CMemoryStore> store;
     std::unique_ptr<CBinPackage> package;
 
-    bool Open(const std::filesystem::path& file, std::string* error)
+    bool Open(const std::filesystem::path& file, std::string* error, int* exitCode)
     {
-        if (!ReadWholeFile(file, bytes, error)) return false;
+        if (!ReadWholeFile(file, bytes, error, exitCode)) return false;
+        if (exitCode) *exitCode = kToolDataError;
         if (bytes.empty()) return Fail(error, "empty file: " + file.string());
         store = std::make_unique<CMemoryStore>(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
         package = std::make_unique<CBinPackage>(store.get(), false);
@@ -102,10 +115,11 @@ bool CollectPackItems(const std::filesystem::path& directory, std::vector<PackWr
     return true;
 }
 
-bool ListPack(const std::filesystem::path& file, std::vector<PackListing>& items, uint8_t* version, std::string* error)
+bool ListPack(const std::filesystem::path& file, std::vector<PackListing>& items, uint8_t* version, std::string* error,
+              int* exitCode)
 {
     OpenedPack pack;
-    if (!pack.Open(file, error)) return false;
+    if (!pack.Open(file, error, exitCode)) return false;
     std::vector<std::string> names;
     pack.package->GetItemOrder(names);
     items.clear();
@@ -119,12 +133,13 @@ bool ListPack(const std::filesystem::path& file, std::vector<PackListing>& items
 }
 
 bool ExtractPackItem(const std::filesystem::path& file, const std::string& item, std::vector<uint8_t>& bytes,
-                     std::string* error)
+                     std::string* error, int* exitCode)
 {
     OpenedPack pack;
-    if (!pack.Open(file, error)) return false;
+    if (!pack.Open(file, error, exitCode)) return false;
     CPackageItemInfo info;
-    if (pack.package->GetItemInfo(item, info) != 0) return Fail(error, "no item " + item);
+    if (pack.package->GetItemInfo(item, info) != 0)
+        return Fail(error, exitCode, kToolNoInput, "no item " + item + " in " + file.string());
     // The reader has checked that every item lies inside the file.
     bytes.assign(pack.bytes.begin() + info.offset, pack.bytes.begin() + info.offset + info.length);
     return true;

@@ -11,7 +11,8 @@
 #include "packtool/PackWriter.h"
 
 // Every regular file under directory as an item named by its path below it
-// ('\' between parts), in name order.
+// ('\' between parts), in name order. Fails only on an input that is
+// missing or cannot be read.
 bool CollectPackItems(const std::filesystem::path& directory, std::vector<PackWriterItem>& items,
                       std::string* error = nullptr);
 
@@ -23,11 +24,13 @@ struct PackListing {
     uint32_t tag = 0;
 };
 
-// Items by ascending offset, with the pack's version and item count.
+// Items by ascending offset, with the pack's version and item count. On a
+// failure, exitCode says what failed: kToolNoInput for a pack file that is
+// missing or cannot be read, kToolDataError for one that is no pack.
 bool ListPack(const std::filesystem::path& file, std::vector<PackListing>& items, uint8_t* version = nullptr,
-              std::string* error = nullptr);
+              std::string* error = nullptr, int* exitCode = nullptr);
 
 // The bytes of one item, found as the game finds it (case and separators
-// do not matter).
+// do not matter); an item the pack does not hold is a missing input.
 bool ExtractPackItem(const std::filesystem::path& file, const std::string& item, std::vector<uint8_t>& bytes,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, int* exitCode = nullptr);

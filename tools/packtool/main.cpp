@@ -9,6 +9,7 @@
 #include "common/AtomicFileWriter.h"
 #include "common/ToolArguments.h"
 #include "packtool/PackTool.h"
+#include "packtool/PackWriter.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ std::vector<std::string> Positional(int argc, char** argv, int first)
     return names;
 }
 
-int Failed(const std::string& error)
+int Failed(const std::string& error, int exitCode)
 {
     std::fprintf(stderr, "packtool: %s\n", error.c_str());
-    return kToolFailed;
+    return exitCode;
 }
 
 int Build(int argc, char** argv)
@@ -68,8 +69,10 @@ int Build(int argc, char** argv)
     }
     if (names.size() != 2) throw SToolUsageError{"build takes a directory and a pack file"};
     std::vector<PackWriterItem> items;
-    if (!CollectPackItems(names[0], items, &error) || !WritePackFile(names[1], items, options, &error))
-        return Failed(error);
+    if (!CollectPackItems(names[0], items, &error)) return Failed(error, kToolNoInput);
+    std::vector<uint8_t> bytes;
+    if (!BuildPackFile(items, options, bytes, &error)) return Failed(names[0] + ": " + error, kToolDataError);
+    if (!WriteFileAtomically(names[1], bytes, &error)) return Failed(error, kToolCannotCreate);
     std::printf("packtool: %zu items written to %s (version %u)\n", items.size(), names[1].c_str(), options.version);
     return kToolOK;
 }
@@ -81,7 +84,8 @@ int List(int argc, char** argv)
     std::vector<PackListing> items;
     uint8_t version = 0;
     std::string error;
-    if (!ListPack(names[0], items, &version, &error)) return Failed(error);
+    int failure = kToolDataError;
+    if (!ListPack(names[0], items, &version, &error, &failure)) return Failed(error, failure);
     std::printf("version %u, %zu items\n", version, items.size());
     for (const PackListing& item : items)
         std::printf("%10u %10u  %s\n", item.offset, item.length, item.name.c_str());
@@ -94,8 +98,9 @@ int Extract(int argc, char** argv)
     if (names.size() != 3) throw SToolUsageError{"extract takes a pack file, an item and an output file"};
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ExtractPackItem(names[0], names[1], bytes, &error) || !WriteFileAtomically(names[2], bytes, &error))
-        return Failed(error);
+    int failure = kToolDataError;
+    if (!ExtractPackItem(names[0], names[1], bytes, &error, &failure)) return Failed(error, failure);
+    if (!WriteFileAtomically(names[2], bytes, &error)) return Failed(error, kToolCannotCreate);
     return kToolOK;
 }
 

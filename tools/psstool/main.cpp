@@ -37,10 +37,10 @@ const char kUsage[] =
     "  and time stamps, then each stream's packets and bytes; a stream whose end\n"
     "  is no whole packet fails after its listing.\n";
 
-int Error(const std::string& message)
+int Error(const std::string& message, int exitCode)
 {
     std::fprintf(stderr, "psstool: %s\n", message.c_str());
-    return kToolFailed;
+    return exitCode;
 }
 
 struct Args {
@@ -112,7 +112,7 @@ SVideoOptions VideoOptions(const Args& args)
 int Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::string error;
-    if (!WriteFileAtomically(path, bytes.data(), bytes.size(), &error)) return Error(error);
+    if (!WriteFileAtomically(path, bytes.data(), bytes.size(), &error)) return Error(error, kToolCannotCreate);
     return kToolOK;
 }
 
@@ -147,12 +147,13 @@ int List(int argc, char** argv)
     std::vector<uint8_t> bytes;
     std::string error;
     SListing listing;
-    if (!ReadInputFile(path, bytes, &error)) return Error(error);
-    if (!ListPackets(bytes, listing, &error)) return Error(path + ": " + error);
+    if (!ReadInputFile(path, bytes, &error)) return Error(error, kToolNoInput);
+    if (!ListPackets(bytes, listing, &error)) return Error(path + ": " + error, kToolDataError);
     std::fputs(DescribeListing(listing).c_str(), stdout);
     if (listing.consumed < listing.size)
         return Error(path + ": the last " + std::to_string(listing.size - listing.consumed) +
-                     " bytes are no whole packet");
+                     " bytes are no whole packet",
+                     kToolDataError);
     return kToolOK;
 }
 

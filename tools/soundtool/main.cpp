@@ -37,10 +37,10 @@ const char kUsage[] =
     "  the start of a track's stream). decode: VAG or VBX to WAV, one channel per\n"
     "  track.\n";
 
-int Error(const std::string& message)
+int Error(const std::string& message, int exitCode)
 {
     std::fprintf(stderr, "soundtool: %s\n", message.c_str());
-    return kToolFailed;
+    return exitCode;
 }
 
 // Splits the arguments after the command into positional ones and options;
@@ -111,7 +111,7 @@ double Real(const Args& args, const std::string& name, double min, double max, d
 int Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::string error;
-    if (!WriteFileAtomically(path, bytes, &error)) return Error(error);
+    if (!WriteFileAtomically(path, bytes, &error)) return Error(error, kToolCannotCreate);
     return 0;
 }
 
@@ -122,9 +122,9 @@ int Encode(int argc, char** argv)
     std::vector<uint8_t> bytes;
     std::string error;
     WavData wav;
-    if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error);
-    if (!ParseWav(bytes, wav, &error)) return Error(args.positional[0] + ": " + error);
-    if (wav.channels != 1) return Error(args.positional[0] + ": only mono WAV files can be encoded");
+    if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error, kToolNoInput);
+    if (!ParseWav(bytes, wav, &error)) return Error(args.positional[0] + ": " + error, kToolDataError);
+    if (wav.channels != 1) return Error(args.positional[0] + ": only mono WAV files can be encoded", kToolDataError);
     VagOptions options;
     options.loop = args.options.count("--loop") > 0;
     options.streamPad = args.options.count("--stream") > 0;
@@ -148,11 +148,11 @@ int Vbx(int argc, char** argv)
     std::string error;
     for (size_t i = 1; i < args.positional.size(); ++i) {
         std::vector<uint8_t> bytes;
-        if (!ReadInputFile(args.positional[i], bytes, &error)) return Error(error);
+        if (!ReadInputFile(args.positional[i], bytes, &error)) return Error(error, kToolNoInput);
         tracks.push_back(std::move(bytes));
     }
     std::vector<uint8_t> out;
-    if (!MakeVbx(tracks, interleave, loopStart, out, &error)) return Error(error);
+    if (!MakeVbx(tracks, interleave, loopStart, out, &error)) return Error(error, kToolDataError);
     std::printf("soundtool: loop start %u bytes into each track's stream\n", loopStart);
     return Write(args.positional[0], out);
 }
@@ -163,16 +163,16 @@ int Decode(int argc, char** argv)
     ExpectNames(args, "decode", 2, 2, "an input VAG or VBX file and an output WAV file");
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error);
+    if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error, kToolNoInput);
     WavData wav;
     std::vector<VagFile> tracks;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "VBMX", 4) == 0) {
         VbxFile vbx;
-        if (!ParseVbx(bytes, vbx, &error)) return Error(args.positional[0] + ": " + error);
+        if (!ParseVbx(bytes, vbx, &error)) return Error(args.positional[0] + ": " + error, kToolDataError);
         tracks = vbx.track;
     } else {
         VagFile vag;
-        if (!ParseVag(bytes, vag, &error)) return Error(args.positional[0] + ": " + error);
+        if (!ParseVag(bytes, vag, &error)) return Error(args.positional[0] + ": " + error, kToolDataError);
         tracks.push_back(vag);
     }
     wav.sampleRate = tracks[0].sampleRate ? tracks[0].sampleRate : 48000;
@@ -194,8 +194,8 @@ int Info(int argc, char** argv)
     ExpectNames(args, "info", 1, 1, "one file");
     std::vector<uint8_t> bytes;
     std::string error, text;
-    if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error);
-    if (!DescribeSoundFile(bytes, text, &error)) return Error(args.positional[0] + ": " + error);
+    if (!ReadInputFile(args.positional[0], bytes, &error)) return Error(error, kToolNoInput);
+    if (!DescribeSoundFile(bytes, text, &error)) return Error(args.positional[0] + ": " + error, kToolDataError);
     std::fputs(text.c_str(), stdout);
     return 0;
 }

@@ -1,10 +1,10 @@
 // Game-clock and input commands: the clock's time and speed, where input
 // goes, key and button bindings, the players' mouse and pad tuning, and
 // command calls and aliases for scripts.
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/CommandNumber.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
@@ -78,9 +78,6 @@ bool ParseKey(const CValue& value, uint8_t& keyCode, uint32_t& modifier)
     keyCode = CKeyboard::GetKeyCode(key);
     return keyCode != 0;
 }
-
-// A time multiplier a command takes: not negative, and a number of finite size.
-bool IsMultiplier(float value) { return value >= 0.0f && std::isfinite(value); }
 
 const char* Edge(uint32_t flag) { return flag == CInputRouter::kBindPress ? "Down" : "Up"; }
 
@@ -196,11 +193,10 @@ int32_t CVoskarGame::ToggleGameTime(CValueList&, std::string&, int32_t&)
 int32_t CVoskarGame::SetGameTimeMult(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float multiplier = args.GetAt(0).AsFloat();
-    if (!IsMultiplier(multiplier)) {
-        errorArgument = 1;
+    float multiplier = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetGameTimeMult", "multiplier", ECommandNumber::kNotNegative, multiplier,
+                           errorArgument))
         return kCommandSyntaxError;
-    }
     const float scale = mReflexTimeMult * multiplier;
     if (!CGameClock::AcceptsTimeScale(scale)) {
         Log(kLogWarning, "Game clock multiplier x%f refused: the clock keeps x%f", static_cast<double>(multiplier),
@@ -216,11 +212,10 @@ int32_t CVoskarGame::SetGameTimeMult(CValueList& args, std::string&, int32_t& er
 int32_t CVoskarGame::SetZenthReflexTimeMult(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float multiplier = args.GetAt(0).AsFloat();
-    if (!IsMultiplier(multiplier)) {
-        errorArgument = 1;
+    float multiplier = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetZenthReflexTimeMult", "multiplier", ECommandNumber::kNotNegative, multiplier,
+                           errorArgument))
         return kCommandSyntaxError;
-    }
     float scale = mTaskMgr.GetTimeScale();
     if (mReflexTimeMult > 0.0f) scale /= mReflexTimeMult;
     scale *= multiplier;
@@ -440,13 +435,16 @@ int32_t CVoskarGame::UnbindJoystickButton2(CValueList& args, std::string& errorT
 // Mouse and pad tuning
 // ---------------------------------------------------------------------------
 
-int32_t CVoskarGame::SetMouseSensitivity(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetMouseSensitivity(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() == 0) {
         Log(kLogInfo, "You must specify a mouse sensitivity multiplier argument. (Floating point value > 0.0).");
         return 0;
     }
-    const float sensitivity = args.GetAt(0).AsFloat();
+    float sensitivity = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetMouseSensitivity", "sensitivity", ECommandNumber::kAny, sensitivity,
+                           errorArgument))
+        return kCommandSyntaxError;
     if (!(sensitivity > 0.0f)) {
         Log(kLogInfo, "Mouse sensitivity must be greater than 0.");
         return 0;
@@ -475,13 +473,16 @@ int32_t CVoskarGame::SetMouseExclusive(CValueList& args, std::string&, int32_t&)
     return 0;
 }
 
-int32_t CVoskarGame::SetJoystickSensitivity(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetJoystickSensitivity(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() == 0) {
         Log(kLogInfo, "You must specify a joystick sensitivity multiplier argument. (Floating point value > 0.0).");
         return 0;
     }
-    const float sensitivity = args.GetAt(0).AsFloat();
+    float sensitivity = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetJoystickSensitivity", "sensitivity", ECommandNumber::kAny, sensitivity,
+                           errorArgument))
+        return kCommandSyntaxError;
     if (!(sensitivity > 0.0f)) {
         Log(kLogInfo, "Joystick sensitivity must be greater than 0.");
         return 0;
@@ -493,10 +494,12 @@ int32_t CVoskarGame::SetJoystickSensitivity(CValueList& args, std::string&, int3
     return 0;
 }
 
-int32_t CVoskarGame::SetJoystickExponent(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetJoystickExponent(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() == 0) return kCommandWrongArgumentCount;
-    const float exponent = args.GetAt(0).AsFloat();
+    float exponent = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetJoystickExponent", "exponent", ECommandNumber::kAny, exponent, errorArgument))
+        return kCommandSyntaxError;
     if (!(exponent > 0.0f)) {
         Log(kLogInfo, "Joystick exponent must be greater than 0.");
         return 0;
@@ -508,18 +511,26 @@ int32_t CVoskarGame::SetJoystickExponent(CValueList& args, std::string&, int32_t
     return 0;
 }
 
-int32_t CVoskarGame::SetJoystickExponentNormalized(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetJoystickExponentNormalized(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() == 0) return kCommandWrongArgumentCount;
-    const float setting = args.GetAt(0).AsFloat();
+    float setting = 0.0f;
+    if (!ReadCommandNumber(args, 0, "SetJoystickExponentNormalized", "setting", ECommandNumber::kAny, setting,
+                           errorArgument))
+        return kCommandSyntaxError;
     if (!(setting >= 0.0f && setting <= 1.0f)) {
         Log(kLogInfo, "Joystick exponent must be between 0 and 1, inclusive.");
         return 0;
     }
-    float atHalf = 1.0f, atZero = 1.5f, atOne = 0.7f;
-    if (args.GetCount() > 2) atHalf = args.GetAt(2).AsFloat();
-    if (args.GetCount() > 3) atZero = args.GetAt(3).AsFloat();
-    if (args.GetCount() > 4) atOne = args.GetAt(4).AsFloat();
+    // The exponents at a setting of one half, of 0 and of 1.
+    float points[3] = {1.0f, 1.5f, 0.7f};
+    const char* const pointNames[3] = {"exponent at half", "exponent at zero", "exponent at one"};
+    for (uint32_t i = 0; i < 3 && i + 2 < args.GetCount(); ++i) {
+        if (!ReadCommandNumber(args, i + 2, "SetJoystickExponentNormalized", pointNames[i], ECommandNumber::kAny,
+                               points[i], errorArgument))
+            return kCommandSyntaxError;
+    }
+    const float atHalf = points[0], atZero = points[1], atOne = points[2];
     float exponent = 0.0f;
     if (setting <= 0.5f) {
         const float t = 2.0f * setting;
@@ -527,6 +538,12 @@ int32_t CVoskarGame::SetJoystickExponentNormalized(CValueList& args, std::string
     } else {
         const float t = 2.0f * (setting - 0.5f);
         exponent = t * atOne + (1.0f - t) * atHalf;
+    }
+    // As "SetJoystickExponent": a stick at rest raised to a power of 0 or
+    // below would read as fully deflected or without end.
+    if (!(exponent > 0.0f)) {
+        Log(kLogInfo, "Joystick exponent must be greater than 0.");
+        return 0;
     }
     int first = 0, last = 1;
     if (args.GetCount() >= 5) SelectSticks(args, 2, true, first, last);

@@ -50,6 +50,15 @@ int32_t PortOf(const CValueList& args)
 
 bool SizedStore(CMemoryStore& store) { return store.Open() == 0 && store.SetSize(kSaveBodySize) == 0; }
 
+// A save that did not happen is said once, at error level: the slot, its
+// file and why, so that the player's progress is not thought kept.
+void LogSaveFailure(uint8_t slot, const std::string& directory, const std::string& file, int32_t port,
+                    const std::string& why)
+{
+    Log(kLogError, "The game was not saved in slot %u (the file %s/%s on the memory card in port %d): %s.",
+        unsigned(slot), directory.c_str(), file.empty() ? "(none)" : file.c_str(), int(port) + 1, why.c_str());
+}
+
 const char* StateWord(uint8_t state)
 {
     switch (state) {
@@ -129,18 +138,32 @@ int32_t CVoskarGame::MCSaveToSlot(CValueList& args, std::string&, int32_t&)
     const std::string file = SlotFileName(mWorkingSlot);
     CPs2MemCard card;
     CMemoryStore store;
-    bool saved = card.Probe(mCardPort, 0, nullptr) == 0 && card.ChangeDirectory(SaveDirectory(), nullptr) == 0 &&
-                 ValidSlot(mWorkingSlot) && SizedStore(store) && card.LoadObject(file, store);
-    if (saved) {
+    std::string why;
+    if (card.Probe(mCardPort, 0, nullptr) != 0) {
+        why = card.GetFailure();
+    } else if (card.ChangeDirectory(SaveDirectory(), nullptr) != 0) {
+        why = "entering " + SaveDirectory() + ": " + card.GetFailure();
+    } else if (!ValidSlot(mWorkingSlot)) {
+        why = "no slot is chosen";
+    } else if (!SizedStore(store)) {
+        why = "no memory for the save";
+    } else if (!card.LoadObject(file, store)) {
+        // Only a slot whose file is whole (or repaired from its backup) is
+        // saved over.
+        why = card.GetFailure();
+    } else {
         WriteSaveGame("Game " + std::to_string(mWorkingSlot), store, mpMissionMgr, mpMissionStats);
         store.SeekToStart();
-        saved = card.SaveObject(file, store, 0) != 0;
+        if (!card.SaveObject(file, store, 0)) why = card.GetFailure();
     }
+    const bool saved = why.empty();
     if (saved) {
         store.Close();
         mSaveId = card.ReadFileTag(file);
         mSaveSlot = mWorkingSlot;
         mbNeverSaveGames = 0;
+    } else {
+        LogSaveFailure(mWorkingSlot, SaveDirectory(), file, mCardPort, why);
     }
     SetCardResult(Variable(args, 0), CValue(saved ? "Save_Success" : "Save_Failure"));
     return 0;
@@ -292,13 +315,15 @@ int32_t CVoskarGame::MCCreateSaveGameData(CValueList& args, std::string&, int32_
     const int32_t port = PortOf(args);
     bool created = false;
     CPs2MemCard card;
+    // The save's fingerprint stays: a card laid out again holds empty slots,
+    // and the running game's save, no longer on it, must not be saved over
+    // as if it were.
     if (port < 0) {
     } else if (card.Probe(port, 0, nullptr) != 0) {
         LogDebugString("Unable to init card.");
-    } else if (!card.IsFormatted() && (mSaveId = kNoSaveId, card.Format() != 0)) {
+    } else if (!card.IsFormatted() && card.Format() != 0) {
         LogDebugString("Unable to format card.");
     } else {
-        mSaveId = kNoSaveId;
         created = CreateSaveGameData(mResourceMgr, GetProductCode(mpConfig), port, mCardPort) == 0;
     }
     SetCardResult(Variable(args, 1), CValue(created));
@@ -318,11 +343,8 @@ int32_t CVoskarGame::MCFormatCard(CValueList& args, std::string&, int32_t&)
 {
     const int32_t port = args.GetCount() >= 1 ? PortOf(args) : -1;
     CPs2MemCard card;
-    bool done = port >= 0 && card.Probe(port, 0, nullptr) == 0;
-    if (done) {
-        mSaveId = kNoSaveId;
-        done = card.Format() == 0;
-    }
+    // As for "mccreate", the save's fingerprint stays.
+    const bool done = port >= 0 && card.Probe(port, 0, nullptr) == 0 && card.Format() == 0;
     SetCardResult(Variable(args, 1), CValue(done));
     return done ? 0 : 1;
 }
@@ -691,12 +713,17 @@ int32_t CVoskarGame::MCSaveFromOptions(CValueList& args, std::string&, int32_t&)
     mWorkingSlot = FindFreeSaveSlot(mCardPort);
     if (mWorkingSlot == kNoSlot) return answer("Save_Failure");
     const std::string file = SlotFileName(mWorkingSlot);
-    if (card.ChangeDirectory(SaveDirectory(), nullptr) != 0 || !card.LoadObject(file, store))
+    if (card.ChangeDirectory(SaveDirectory(), nullptr) != 0 || !card.LoadObject(file, store)) {
+        LogSaveFailure(mWorkingSlot, SaveDirectory(), file, mCardPort, card.GetFailure());
         return answer("Load_Failure");
+    }
     if (IsSaveSlotInUse(store)) return answer("Save_Failure");
     WriteSaveGame("Game " + std::to_string(mWorkingSlot), store, mpMissionMgr, mpMissionStats);
     store.SeekToStart();
-    if (!card.SaveObject(file, store, 0)) return answer("Save_Failure");
+    if (!card.SaveObject(file, store, 0)) {
+        LogSaveFailure(mWorkingSlot, SaveDirectory(), file, mCardPort, card.GetFailure());
+        return answer("Save_Failure");
+    }
     mSaveId = card.ReadFileTag(file);
     mSaveSlot = mWorkingSlot;
     return answer("Save_Success");

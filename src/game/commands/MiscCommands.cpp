@@ -581,19 +581,24 @@ void CVoskarGame::ScaleObjectsOfKind(uint32_t kind, uint32_t excludedKind, float
         renderer->SetProperty("normalize", CValue(scale != 1.0f));
 }
 
-int32_t CVoskarGame::ScaleCraft(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::ScaleCraft(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float scale = args.GetAt(0).AsFloat();
+    float scale = 0.0f;
+    if (!ReadCommandNumber(args, 0, "ScaleCraft", "scale", ECommandNumber::kNotNegative, scale, errorArgument))
+        return kCommandSyntaxError;
     ScaleObjectsOfKind(kCraftKind, 0, scale);
     Log(kLogInfo, "All craft scaled to %f.", scale);
     return 0;
 }
 
-int32_t CVoskarGame::ScaleDestructibles(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::ScaleDestructibles(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
-    const float scale = args.GetAt(0).AsFloat();
+    float scale = 0.0f;
+    if (!ReadCommandNumber(args, 0, "ScaleDestructibles", "scale", ECommandNumber::kNotNegative, scale,
+                           errorArgument))
+        return kCommandSyntaxError;
     ScaleObjectsOfKind(CDestructible::kClassID, kCraftKind, scale);
     Log(kLogInfo, "All destructibles scaled to %f.", scale);
     return 0;
@@ -680,12 +685,14 @@ int32_t CVoskarGame::SetRand(CValueList& args, std::string&, int32_t&)
     return result;
 }
 
-int32_t CVoskarGame::SetRandRanged(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetRandRanged(CValueList& args, std::string&, int32_t& errorArgument)
 {
     if (args.GetCount() != 3) return kCommandWrongArgumentCount;
     const std::string name = args.GetAt(0).ToString();
-    const float low = args.GetAt(1).AsFloat();
-    const float high = args.GetAt(2).AsFloat();
+    float low = 0.0f, high = 0.0f;
+    if (!ReadCommandNumber(args, 1, "SetRandRanged", "minimum", ECommandNumber::kAny, low, errorArgument) ||
+        !ReadCommandNumber(args, 2, "SetRandRanged", "maximum", ECommandNumber::kAny, high, errorArgument))
+        return kCommandSyntaxError;
     const double fraction = static_cast<double>(mpRandom->Next()) / 4294967296.0;
     const float value = low + static_cast<float>(fraction * (static_cast<double>(high) - low));
     const int32_t result = mpScript->SetGlobalVar(name, CValue(value));

@@ -134,8 +134,15 @@ int32_t CVoskarGame::LoadMissionThroughOverseer(CValueList& args, std::string& e
         return 0;
     }
     if (!mpOverseer) return 1;
+    const std::string mission = NormalizedKey(ArgText(args, 0));
+    // The load takes down the mission whose actions may be running this
+    // line: the manager loads it at the end of its pass.
+    if (mpMissionMgr && !mpMissionMgr->AreActionsIdle()) {
+        mpMissionMgr->RequestMissionLoad(mission, run);
+        return 0;
+    }
     if (run) mpOverseer->FinishARCFile();
-    return mpOverseer->LoadMission(NormalizedKey(ArgText(args, 0)), errorText, run);
+    return mpOverseer->LoadMission(mission, errorText, run);
 }
 
 int32_t CVoskarGame::LoadMission(CValueList& args, std::string& errorText, int32_t&)

@@ -1031,7 +1031,7 @@ void CCatalogManager::ApplyPitch(const CCatalogItem& item, int32_t playId)
         pitch = range.fLow;
         if (range.fLow != range.fHigh) {
             if (CRandom* random = GetRandom())
-                pitch = range.fLow + static_cast<float>(random->Next() * 0x1p-32) * (range.fHigh - range.fLow);
+                pitch = range.fLow + random->NextUnit() * (range.fHigh - range.fLow);
         }
     }
     if (mpSoundMgr) mpSoundMgr->SetSamplePitch(playId, pitch);

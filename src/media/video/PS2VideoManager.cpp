@@ -84,6 +84,9 @@ bool CPS2VideoManager::FindMovie(const char* name, char (&path)[kPathBytes])
             }
             MakeUpper(candidate);
             std::memcpy(path, candidate.c_str(), candidate.size() + 1);
+            if (wanted != name)
+                Log(kLogWarning, "Movie \"%s\" is not in the video directories; playing \"%s\" in its place.", name,
+                    kDefaultMovie);
             return true;
         }
     }

@@ -165,7 +165,7 @@ CRandom* CParticleModel::GetRandom()
 float CParticleModel::DrawUnit()
 {
     CRandom* random = GetRandom();
-    return random ? static_cast<float>(random->Next()) * 2.3283064e-10f : 0.0f;
+    return random ? random->NextUnit() : 0.0f;
 }
 
 void CParticleModel::SetEmitter(const float pos[3], const float normal[3])

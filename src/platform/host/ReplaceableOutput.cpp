@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-const char* KindOf(mode_t mode)
+const char* DescribeFileKind(mode_t mode)
 {
+    if (S_ISREG(mode)) return "a regular file";
     if (S_ISLNK(mode)) return "a symbolic link";
     if (S_ISDIR(mode)) return "a directory";
     if (S_ISCHR(mode)) return "a character device";
@@ -15,12 +14,10 @@ const char* KindOf(mode_t mode)
     return "something else";
 }
 
-}  // namespace
-
 bool IsReplaceableOutput(const std::filesystem::path& target, std::string* error)
 {
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return true;
-    if (error) *error = target.string() + ": " + KindOf(info.st_mode) + ", not a regular file; it is left as it is";
+    if (error) *error = target.string() + ": " + DescribeFileKind(info.st_mode) + ", not a regular file; it is left as it is";
     return false;
 }

@@ -5,8 +5,14 @@
 // points to, and a device node (/dev/null, /dev/full) by a regular file.
 // Part of the host-file stand-in: the whole-file writer (AtomicFileWriter)
 // asks it before it renames, for the sound pacer's WAV output and the tools.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
+
+// What a file of that mode is, for a message: "a named pipe", "a directory",
+// "a symbolic link"... ("a regular file" for one).
+const char* DescribeFileKind(mode_t mode);
 
 // True when nothing is at target yet, or a regular file is (asked without
 // following a link). Otherwise false with "<target>: <what it is>, not a

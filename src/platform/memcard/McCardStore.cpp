@@ -1,19 +1,23 @@
 #include "platform/memcard/McCardStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <random>
+#include <set>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #ifndef ZOV_DEFAULT_CARD_ROOT
 #define ZOV_DEFAULT_CARD_ROOT "memcard"
@@ -23,6 +27,14 @@ namespace mc {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Components of a host path beneath the card root ("port0", "BASLUS-47719").
+using Parts = std::vector<std::string>;
+
+// Bookkeeping larger than this is not the store's.
+constexpr size_t kMaxBookBytes = 4096;
+// Directories nested deeper than this beneath a socket are not a card's.
+constexpr int kMaxDepth = 64;
 
 struct Book {
     int32_t type = kCardNone;
@@ -63,6 +75,8 @@ struct Store {
     PortState ports[kPortCount];
     bool failNext = false;
     uint32_t serialCounter = 0;
+    std::set<std::string> namedLinks;  // links already named on the error stream
+    std::string problem;               // what the current request found wrong on the host
 };
 
 Store& S()
@@ -71,18 +85,403 @@ Store& S()
     return *store;
 }
 
+// One request (or seam) on the store: holds its lock, and starts with no
+// problem noted.
+struct Request {
+    Store& s;
+    std::lock_guard<std::mutex> lock;
+    Request() : s(S()), lock(s.mu) { s.problem.clear(); }
+};
+
 void ForgetSessionLocked(Store& s)
 {
     for (Handle& h : s.handles) h = Handle{};
     for (PortState& p : s.ports) p = PortState{};
     s.failNext = false;
+    s.namedLinks.clear();
 }
 
 bool ValidPort(int32_t port) { return port >= 0 && port < kPortCount; }
 
-fs::path PortDir(const Store& s, int32_t port) { return s.root / ("port" + std::to_string(port)); }
-fs::path BookPath(const Store& s, int32_t port) { return s.root / ("port" + std::to_string(port) + ".card"); }
-fs::path TempDir(const Store& s) { return s.root / ".tmp"; }
+std::string PortName(int32_t port) { return "port" + std::to_string(port); }
+std::string BookName(int32_t port) { return PortName(port) + ".card"; }
+constexpr const char* kTempName = ".tmp";
+
+// The host path of the first count components (all by default), for messages.
+fs::path HostPath(const Store& s, const Parts& parts, size_t count = size_t(-1))
+{
+    fs::path path = s.root;
+    for (size_t i = 0; i < parts.size() && i < count; ++i) path /= parts[i];
+    return path;
+}
+
+// The socket's components followed by a card name's.
+Parts CardParts(int32_t port, const std::vector<std::string>& name)
+{
+    Parts parts{PortName(port)};
+    parts.insert(parts.end(), name.begin(), name.end());
+    return parts;
+}
+
+// ------------------------------------------------------------ host access
+// Every host file and directory of a card is reached from the root one
+// component at a time, each opened relative to its directory with
+// O_NOFOLLOW: no link is followed, on any component, so nothing outside the
+// root is read, written, renamed or removed however the root is laid out or
+// changed meanwhile. A link where the card keeps a file or a directory is
+// refused (named once on the error stream) and left as it is.
+
+// A descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    void Reset()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// The first problem a request meets is the one it reports.
+void NoteProblem(Store& s, const std::string& text)
+{
+    if (s.problem.empty()) s.problem = text;
+}
+
+void NoteHostError(Store& s, const char* doing, const fs::path& path, int error)
+{
+    NoteProblem(s, std::string(doing) + " " + path.string() + ": " + std::strerror(error));
+}
+
+void RefuseLink(Store& s, const fs::path& path)
+{
+    NoteProblem(s, path.string() + " is a symbolic link, which the memory card refuses");
+    if (s.namedLinks.insert(path.string()).second)
+        std::fprintf(stderr,
+                     "%s: a symbolic link in the memory-card root (ZOV_CARD_ROOT), where the card keeps its files; "
+                     "refused: nothing is read, written or removed through it\n",
+                     path.c_str());
+}
+
+enum class Kind { kMissing, kFile, kDirectory, kLink, kOther };
+
+struct Entry {
+    Kind kind = Kind::kMissing;
+    uint64_t size = 0;
+};
+
+// An entry of an open directory as it is: a link is a link.
+Entry EntryAt(int dir, const std::string& name)
+{
+    struct stat info {};
+    if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Entry{errno == ENOENT ? Kind::kMissing : Kind::kOther, 0};
+    if (S_ISLNK(info.st_mode)) return Entry{Kind::kLink, 0};
+    if (S_ISDIR(info.st_mode)) return Entry{Kind::kDirectory, 0};
+    if (S_ISREG(info.st_mode)) return Entry{Kind::kFile, uint64_t(info.st_size)};
+    return Entry{Kind::kOther, 0};
+}
+
+// The names in an open directory (not "." and ".."), sorted.
+std::vector<std::string> NamesIn(int dir)
+{
+    std::vector<std::string> names;
+    const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return names;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(list)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(list);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Fd OpenRoot(Store& s)
+{
+    Fd root(::open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.Valid()) NoteHostError(s, "opening", s.root, errno);
+    return root;
+}
+
+// The directory name inside dir, never through a link; made first when
+// missing and make is set. kMcOk, kMcErrNoEntry (missing, not a directory,
+// a link) or kMcErrFailed (the host refused).
+int32_t OpenDirectoryAt(Store& s, int dir, const std::string& name, const fs::path& host, bool make, Fd& out)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        out = Fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (out.Valid()) return kMcOk;
+        const int error = errno;
+        switch (EntryAt(dir, name).kind) {
+        case Kind::kLink: RefuseLink(s, host); return kMcErrNoEntry;
+        case Kind::kMissing:
+            if (!make) return kMcErrNoEntry;
+            if (::mkdirat(dir, name.c_str(), 0777) != 0 && errno != EEXIST) {
+                NoteHostError(s, "making", host, errno);
+                return kMcErrFailed;
+            }
+            break;  // made: open it
+        case Kind::kDirectory: NoteHostError(s, "opening", host, error); return kMcErrFailed;
+        default: NoteProblem(s, host.string() + " is not a directory"); return kMcErrNoEntry;
+        }
+    }
+    return kMcErrNoEntry;
+}
+
+// The directory of the first count components, walked from the root.
+int32_t OpenDirectory(Store& s, const Parts& parts, size_t count, bool make, Fd& out)
+{
+    Fd dir = OpenRoot(s);
+    if (!dir.Valid()) return kMcErrFailed;
+    for (size_t i = 0; i < count; ++i) {
+        Fd next;
+        if (const int32_t r = OpenDirectoryAt(s, dir.Get(), parts[i], HostPath(s, parts, i + 1), make, next)) return r;
+        dir = std::move(next);
+    }
+    out = std::move(dir);
+    return kMcOk;
+}
+
+// The last of parts: its directory opened and what it is. A link there is
+// refused (kMcErrNoEntry).
+struct Place {
+    Fd dir;
+    std::string name;
+    fs::path host;
+    Entry entry;
+};
+
+int32_t Locate(Store& s, const Parts& parts, bool makeParents, Place& place)
+{
+    if (parts.empty()) return kMcErrNoEntry;
+    if (const int32_t r = OpenDirectory(s, parts, parts.size() - 1, makeParents, place.dir)) return r;
+    place.name = parts.back();
+    place.host = HostPath(s, parts);
+    place.entry = EntryAt(place.dir.Get(), place.name);
+    if (place.entry.kind == Kind::kLink) {
+        RefuseLink(s, place.host);
+        return kMcErrNoEntry;
+    }
+    return kMcOk;
+}
+
+// A located file's bytes.
+int32_t ReadFileAt(Store& s, const Place& place, std::vector<uint8_t>& bytes, size_t most = size_t(-1))
+{
+    if (place.entry.kind == Kind::kMissing) return kMcErrNoEntry;
+    if (place.entry.kind != Kind::kFile) {
+        NoteProblem(s, place.host.string() + " is not a file");
+        return kMcErrNoEntry;
+    }
+    // O_NONBLOCK: a file put in its place meanwhile that is a FIFO does not
+    // hold the card up.
+    Fd file(::openat(place.dir.Get(), place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.Valid()) {
+        if (errno == ELOOP) {
+            RefuseLink(s, place.host);
+            return kMcErrNoEntry;
+        }
+        NoteHostError(s, "opening", place.host, errno);
+        return kMcErrFailed;
+    }
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        NoteProblem(s, place.host.string() + " is not a file");
+        return kMcErrNoEntry;
+    }
+    if (uint64_t(info.st_size) > most) {
+        NoteProblem(s, place.host.string() + " is too large");
+        return kMcErrFailed;
+    }
+    bytes.resize(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(file.Get(), bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            NoteHostError(s, "reading", place.host, errno);
+            return kMcErrFailed;
+        }
+        if (n == 0) break;  // shorter than it was a moment ago
+        done += size_t(n);
+    }
+    bytes.resize(done);
+    return kMcOk;
+}
+
+std::atomic<bool> g_hostSync{true};
+
+// A name for a temporary file: "w." and six letters or digits.
+std::string TemporaryName()
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}() ^ uint64_t(::getpid())};
+    uint64_t bits = random() ^ (++counter * 0x9E3779B97F4A7C15ull);
+    std::string name = "w.";
+    for (int i = 0; i < 6; ++i, bits /= 62) name += kLetters[bits % 62];
+    return name;
+}
+
+bool IsTemporaryName(const std::string& name) { return name.size() == 8 && name.compare(0, 2, "w.") == 0; }
+
+// Writes the bytes to a new file in tempDir (made exclusively, so no file
+// or link planted there is opened), syncs them, and renames the file over
+// name in dir. false with the failing step and errno.
+bool WriteThenRename(int tempDir, int dir, const std::string& name, const uint8_t* data, size_t size,
+                     const char*& step, int& error)
+{
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryName();
+        fd = ::openat(tempDir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        step = "making a temporary file for";
+        error = errno;
+        return false;
+    }
+    bool ok = true;
+    size_t done = 0;
+    step = "writing";
+    while (ok && done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            error = n < 0 ? errno : EIO;
+        } else {
+            done += size_t(n);
+        }
+    }
+    if (ok && g_hostSync && ::fdatasync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::renameat(tempDir, temporary.c_str(), dir, name.c_str()) != 0) {
+        ok = false;
+        step = "renaming the new file over";
+        error = errno;
+    }
+    if (!ok) ::unlinkat(tempDir, temporary.c_str(), 0);
+    return ok;
+}
+
+// Replaces the file name in dir with the bytes, whole: a process killed at
+// any moment leaves either the old file or the new one. What is there must
+// be a file or nothing; anything else is left alone.
+int32_t ReplaceFileAt(Store& s, int dir, const std::string& name, const fs::path& host, const uint8_t* data,
+                      size_t size)
+{
+    switch (EntryAt(dir, name).kind) {
+    case Kind::kMissing:
+    case Kind::kFile: break;
+    case Kind::kLink: RefuseLink(s, host); return kMcErrNoEntry;
+    default: NoteProblem(s, host.string() + " is not a file"); return kMcErrNoEntry;
+    }
+    Fd root = OpenRoot(s);
+    Fd temp;
+    if (!root.Valid() || OpenDirectoryAt(s, root.Get(), kTempName, s.root / kTempName, false, temp) != kMcOk)
+        return kMcErrFailed;
+    const char* step = "";
+    int error = 0;
+    if (WriteThenRename(temp.Get(), dir, name, data, size, step, error)) return kMcOk;
+    NoteHostError(s, step, host, error);
+    return kMcErrFailed;
+}
+
+int32_t ReplaceFile(Store& s, const Place& place, const uint8_t* data, size_t size)
+{
+    return ReplaceFileAt(s, place.dir.Get(), place.name, place.host, data, size);
+}
+
+// Removes what dir holds, depth first. A link is refused and left, and
+// the answer is then false.
+bool EmptyDirectoryAt(Store& s, int dir, const fs::path& host, int depth)
+{
+    if (depth > kMaxDepth) {
+        NoteProblem(s, host.string() + " is nested too deeply");
+        return false;
+    }
+    bool emptied = true;
+    for (const std::string& name : NamesIn(dir)) {
+        const Entry entry = EntryAt(dir, name);
+        if (entry.kind == Kind::kLink) {
+            RefuseLink(s, host / name);
+            emptied = false;
+        } else if (entry.kind == Kind::kDirectory) {
+            Fd sub;
+            if (OpenDirectoryAt(s, dir, name, host / name, false, sub) != kMcOk ||
+                !EmptyDirectoryAt(s, sub.Get(), host / name, depth + 1)) {
+                emptied = false;
+            } else if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0) {
+                NoteHostError(s, "removing", host / name, errno);
+                emptied = false;
+            }
+        } else if (entry.kind != Kind::kMissing && ::unlinkat(dir, name.c_str(), 0) != 0) {
+            NoteHostError(s, "removing", host / name, errno);
+            emptied = false;
+        }
+    }
+    return emptied;
+}
+
+// Visits every file and directory beneath dir (depth first, in name order)
+// with its path from the socket's top; links are refused and skipped.
+template <class Fn>
+void WalkCardAt(Store& s, int dir, const fs::path& host, const std::string& card, int depth, Fn&& visit)
+{
+    if (depth > kMaxDepth) return;
+    for (const std::string& name : NamesIn(dir)) {
+        const Entry entry = EntryAt(dir, name);
+        if (entry.kind == Kind::kLink) {
+            RefuseLink(s, host / name);
+        } else if (entry.kind == Kind::kFile) {
+            visit(card + "/" + name, entry);
+        } else if (entry.kind == Kind::kDirectory) {
+            visit(card + "/" + name, entry);
+            Fd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.Valid()) WalkCardAt(s, sub.Get(), host / name, card + "/" + name, depth + 1, visit);
+        }
+    }
+}
+
+template <class Fn>
+void WalkCard(Store& s, int32_t port, Fn&& visit)
+{
+    const Parts top{PortName(port)};
+    Fd dir;
+    if (OpenDirectory(s, top, 1, false, dir) == kMcOk) WalkCardAt(s, dir.Get(), HostPath(s, top), "", 0, visit);
+}
+
+// ------------------------------------------------------------ the cards
 
 uint32_t NewSerial(Store& s, uint32_t old)
 {
@@ -97,66 +496,94 @@ bool WriteBookLocked(Store& s, int32_t port, const Book& book)
     const std::string text = "type " + std::to_string(book.type) + "\nformatted " + std::to_string(book.formatted) +
                              "\nserial " + std::to_string(book.serial) + "\nreserved " +
                              std::to_string(book.reserved) + "\n";
-    return WriteHostFileAtomically(BookPath(s, port), TempDir(s), reinterpret_cast<const uint8_t*>(text.data()),
-                                   text.size());
+    Place place;
+    return Locate(s, {BookName(port)}, false, place) == kMcOk &&
+           ReplaceFile(s, place, reinterpret_cast<const uint8_t*>(text.data()), text.size()) == kMcOk;
 }
 
 // The socket's bookkeeping. A socket never written holds the default:
 // port 0 a formatted, empty card (written at once), port 1 nothing.
+// Bookkeeping that cannot be read, or a link in its place, reads as an
+// empty socket and is left as it is.
 Book ReadBookLocked(Store& s, int32_t port)
 {
-    Book book;
-    std::ifstream in(BookPath(s, port));
-    if (!in) {
+    Place place;
+    if (Locate(s, {BookName(port)}, false, place) != kMcOk) return Book{};
+    if (place.entry.kind == Kind::kMissing) {
+        Book book;
         if (port == 0) {
             book = Book{kCardMemory, 1, NewSerial(s, 0), 0};
-            std::error_code ec;
-            fs::create_directories(PortDir(s, port), ec);
+            Fd dir;
+            OpenDirectory(s, {PortName(port)}, 1, true, dir);
             WriteBookLocked(s, port, book);
         }
         return book;
     }
+    std::vector<uint8_t> bytes;
+    if (ReadFileAt(s, place, bytes, kMaxBookBytes) != kMcOk) return Book{};
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string key;
     int64_t value = 0;
     Book read;
     int fields = 0;
-    while (in >> key >> value) {
-        if (value < 0 || value > 0xFFFFFFFFll) return Book{};
+    bool inRange = true;
+    while (inRange && in >> key >> value) {
+        inRange = value >= 0 && value <= 0xFFFFFFFFll;
         if (key == "type") read.type = int32_t(value), ++fields;
         else if (key == "formatted") read.formatted = value ? 1 : 0, ++fields;
         else if (key == "serial") read.serial = uint32_t(value), ++fields;
         else if (key == "reserved") read.reserved = uint32_t(value), ++fields;
     }
-    // Damaged bookkeeping reads as an empty socket.
-    if (fields != 4 || read.type < 0 || read.type > kCardOther) return Book{};
+    if (!inRange || fields != 4 || read.type < 0 || read.type > kCardOther) {
+        NoteProblem(s, place.host.string() + " (the card's bookkeeping) is damaged, so the socket reads as empty");
+        return Book{};
+    }
     return read;
+}
+
+// Removes what the temporary directory holds of this store's own: files a
+// run killed while writing left behind, which never became card files.
+void ClearTemporaryFiles(int temp)
+{
+    for (const std::string& name : NamesIn(temp))
+        if (IsTemporaryName(name) && EntryAt(temp, name).kind == Kind::kFile) ::unlinkat(temp, name.c_str(), 0);
 }
 
 // The root is made and checked at the first request; a root that cannot be
 // used is named once and every socket then reads as empty.
 bool EnsureRootLocked(Store& s)
 {
-    if (s.rootChecked) return s.rootUsable;
+    if (s.rootChecked) {
+        if (!s.rootUsable) NoteProblem(s, s.root.string() + ": the memory-card root cannot be used");
+        return s.rootUsable;
+    }
     s.rootChecked = true;
     s.root = McCardRoot();
+    // The root itself is the setting's path, links and all; beneath it
+    // nothing is followed.
     std::error_code ec;
     fs::create_directories(s.root, ec);
     std::string why;
+    Fd root(::open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (ec) why = ec.message();
-    else if (!fs::is_directory(s.root, ec)) why = "not a directory";
+    else if (!root.Valid()) why = errno == ENOTDIR ? "not a directory" : std::strerror(errno);
+    else if (EntryAt(root.Get(), kTempName).kind == Kind::kLink)
+        why = (s.root / kTempName).string() + " is a symbolic link, which the card refuses (nothing is removed through it)";
     else {
-        fs::create_directories(TempDir(s), ec);
-        // What a run killed while writing left behind never became a file.
-        std::error_code ignored;
-        for (fs::directory_iterator it(TempDir(s), ignored), end; !ignored && it != end; it.increment(ignored))
-            fs::remove(it->path(), ignored);
-        if (ec || ::access(TempDir(s).c_str(), W_OK) != 0 || ::access(s.root.c_str(), W_OK) != 0)
-            why = ec ? ec.message() : std::strerror(errno);
+        Fd temp;
+        if (OpenDirectoryAt(s, root.Get(), kTempName, s.root / kTempName, true, temp) != kMcOk)
+            why = s.problem.empty() ? "its " + std::string(kTempName) + " cannot be made" : s.problem;
+        else if (::faccessat(temp.Get(), ".", W_OK, 0) != 0 || ::faccessat(root.Get(), ".", W_OK, 0) != 0)
+            why = std::strerror(errno);
+        else
+            ClearTemporaryFiles(temp.Get());
     }
     s.rootUsable = why.empty();
-    if (!s.rootUsable)
+    if (!s.rootUsable) {
+        NoteProblem(s, s.root.string() + ": the memory-card root cannot be used: " + why);
         std::fprintf(stderr, "%s: the memory-card root (ZOV_CARD_ROOT) cannot be used: %s; the game runs without saves\n",
                      s.root.c_str(), why.c_str());
+    }
     return s.rootUsable;
 }
 
@@ -196,28 +623,18 @@ bool Resolve(const PortState& p, const std::string& name, std::vector<std::strin
     }
 }
 
-fs::path HostPath(const Store& s, int32_t port, const std::vector<std::string>& parts)
-{
-    fs::path path = PortDir(s, port);
-    for (const std::string& part : parts) path /= part;
-    return path;
-}
-
 uint32_t FileClusters(uint64_t size) { return std::max<uint32_t>(1, uint32_t((size + kClusterSize - 1) / kClusterSize)); }
 
-uint32_t UsedClusters(const Store& s, int32_t port)
+uint32_t UsedClusters(Store& s, int32_t port)
 {
     uint32_t used = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(PortDir(s, port), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code sizeError;
-        if (it->is_directory(sizeError)) used += 1;
-        else used += FileClusters(it->file_size(sizeError));
-    }
+    WalkCard(s, port, [&](const std::string&, const Entry& entry) {
+        used += entry.kind == Kind::kDirectory ? 1 : FileClusters(entry.size);
+    });
     return used;
 }
 
-uint32_t FreeClusters(const Store& s, int32_t port, const Book& book)
+uint32_t FreeClusters(Store& s, int32_t port, const Book& book)
 {
     if (!book.formatted) return 0;
     const uint64_t held = uint64_t(UsedClusters(s, port)) + book.reserved;
@@ -234,14 +651,6 @@ int32_t UsableCard(Store& s, int32_t port, Book& book)
     return kMcOk;
 }
 
-bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 void CloseHandlesOf(Store& s, int32_t port)
 {
     for (Handle& h : s.handles)
@@ -249,13 +658,15 @@ void CloseHandlesOf(Store& s, int32_t port)
     s.ports[port].listing = Listing{};
 }
 
-void EmptyCardLocked(Store& s, int32_t port)
+// Empties the socket's directory (made when missing). false when something
+// in it could not be removed (a link is never removed).
+bool EmptyCardLocked(Store& s, int32_t port)
 {
-    std::error_code ec;
-    fs::remove_all(PortDir(s, port), ec);
-    fs::create_directories(PortDir(s, port), ec);
     CloseHandlesOf(s, port);
     s.ports[port].cwd.clear();
+    const Parts top{PortName(port)};
+    Fd dir;
+    return OpenDirectory(s, top, 1, true, dir) == kMcOk && EmptyDirectoryAt(s, dir.Get(), HostPath(s, top), 0);
 }
 
 Handle* FindHandle(Store& s, int32_t handle)
@@ -281,15 +692,15 @@ bool Matches(const char* pattern, const char* text)
 }
 
 // The start of a request on a named entry: the scripted failure, a usable
-// card and a name on it. kMcOk with the name's components and host path.
+// card and a name on it, located on the host. kMcOk with the name's
+// components and its place.
 int32_t BeginNamed(Store& s, int32_t port, const std::string& name, Book& book, std::vector<std::string>& parts,
-                   fs::path& path)
+                   Place& place)
 {
     if (TakeFailure(s)) return kMcErrFailed;
     if (const int32_t r = UsableCard(s, port, book)) return r;
     if (!Resolve(s.ports[port], name, parts) || parts.empty()) return kMcErrNoEntry;
-    path = HostPath(s, port, parts);
-    return kMcOk;
+    return Locate(s, CardParts(port, parts), false, place);
 }
 
 McDirEntry MakeEntry(const std::string& name, bool directory, uint64_t size)
@@ -301,32 +712,32 @@ McDirEntry MakeEntry(const std::string& name, bool directory, uint64_t size)
     return entry;
 }
 
-}  // namespace
+// A card path of the seams ("/BASLUS-47719/icon.sys", the leading '/'
+// optional) as host components.
+bool SeamParts(int32_t port, const std::string& path, Parts& parts)
+{
+    std::vector<std::string> name;
+    if (!Resolve(PortState{}, "/" + path.substr(path.rfind('/', 0) == 0), name) || name.empty()) return false;
+    parts = CardParts(port, name);
+    return true;
+}
 
-namespace {
-std::atomic<bool> g_hostSync{true};
 }  // namespace
 
 void SetMcHostSync(bool sync) { g_hostSync = sync; }
 
 bool WriteHostFileAtomically(const fs::path& target, const fs::path& tempDirectory, const uint8_t* data, size_t size)
 {
-    std::string name = (tempDirectory / "w.XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
-    }
-    ok = ok && (!g_hostSync || ::fdatasync(fd) == 0);
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(name.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(name.c_str());
-    return ok;
+    const Fd temp(::open(tempDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::string name = target.filename().string();
+    if (!temp.Valid() || !dir.Valid() || name.empty()) return false;
+    const Kind kind = EntryAt(dir.Get(), name).kind;
+    if (kind != Kind::kMissing && kind != Kind::kFile) return false;
+    const char* step = "";
+    int error = 0;
+    return WriteThenRename(temp.Get(), dir.Get(), name, data, size, step, error);
 }
 
 fs::path McCardRoot()
@@ -343,10 +754,17 @@ fs::path McCardRoot()
     return ec ? root : absolute;
 }
 
-int32_t McCardInfo(int32_t port, McInfo& info)
+std::string TakeMcCardProblem()
 {
     Store& s = S();
     std::lock_guard<std::mutex> lock(s.mu);
+    return std::exchange(s.problem, std::string());
+}
+
+int32_t McCardInfo(int32_t port, McInfo& info)
+{
+    Request request;
+    Store& s = request.s;
     info = McInfo{};
     if (TakeFailure(s)) return kMcErrFailed;
     if (!ValidPort(port)) return kMcErrFailed;
@@ -369,34 +787,35 @@ int32_t McCardInfo(int32_t port, McInfo& info)
 
 int32_t McCardOpen(int32_t port, const std::string& name, int32_t mode)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     Book book;
     std::vector<std::string> parts;
-    fs::path path;
-    if (const int32_t r = BeginNamed(s, port, name, book, parts, path)) return r;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return kMcErrNoEntry;
-    if (!fs::is_directory(path.parent_path(), ec)) return kMcErrNoEntry;
+    Place place;
+    if (const int32_t r = BeginNamed(s, port, name, book, parts, place)) return r;
+    if (place.entry.kind == Kind::kDirectory || place.entry.kind == Kind::kOther) {
+        NoteProblem(s, place.host.string() + (place.entry.kind == Kind::kDirectory ? " is a directory" : " is not a file"));
+        return kMcErrNoEntry;
+    }
     int32_t slot = -1;
     for (int32_t i = 0; i < kMaxHandles && slot < 0; ++i)
         if (!s.handles[i].used) slot = i;
     if (slot < 0) return kMcErrTooManyFiles;
-    const bool exists = fs::is_regular_file(path, ec);
+    const bool exists = place.entry.kind == Kind::kFile;
     if (!exists && !(mode & kMcCreate)) return kMcErrNoEntry;
     if (!exists && FreeClusters(s, port, book) < 1) return kMcErrFull;
     // Creating over an existing file empties it: a shorter file written
     // over a longer one must not keep the older tail.
-    if ((!exists || (mode & kMcCreate)) && !WriteHostFileAtomically(path, TempDir(s), nullptr, 0))
-        return kMcErrFailed;
+    if (!exists || (mode & kMcCreate))
+        if (const int32_t r = ReplaceFile(s, place, nullptr, 0)) return r == kMcErrNoEntry ? r : kMcErrFailed;
     s.handles[slot] = Handle{true, port, parts, 0, mode};
     return slot;
 }
 
 int32_t McCardClose(int32_t handle)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     if (TakeFailure(s)) return kMcErrFailed;
     Handle* h = FindHandle(s, handle);
     if (!h) return kMcErrBadHandle;
@@ -406,38 +825,37 @@ int32_t McCardClose(int32_t handle)
 
 int32_t McCardRead(int32_t handle, uint8_t* buffer, int32_t size)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     if (TakeFailure(s)) return kMcErrFailed;
     Handle* h = FindHandle(s, handle);
     if (!h || !(h->mode & kMcRead) || size < 0) return kMcErrBadHandle;
     Book book;
     if (const int32_t r = UsableCard(s, h->port, book)) return r;
-    std::ifstream in(HostPath(s, h->port, h->path), std::ios::binary);
-    if (!in) return kMcErrNoEntry;
-    in.seekg(0, std::ios::end);
-    const uint64_t length = uint64_t(in.tellg());
-    if (h->position >= length || size == 0) return 0;
-    const uint32_t count = uint32_t(std::min<uint64_t>(uint64_t(size), length - h->position));
-    in.seekg(std::streamoff(h->position));
-    in.read(reinterpret_cast<char*>(buffer), count);
-    if (uint32_t(in.gcount()) != count) return kMcErrFailed;
+    Place place;
+    std::vector<uint8_t> bytes;
+    if (const int32_t r = Locate(s, CardParts(h->port, h->path), false, place)) return r;
+    if (const int32_t r = ReadFileAt(s, place, bytes)) return r;
+    if (h->position >= bytes.size() || size == 0) return 0;
+    const uint32_t count = uint32_t(std::min<uint64_t>(uint64_t(size), bytes.size() - h->position));
+    std::memcpy(buffer, bytes.data() + h->position, count);
     h->position += count;
     return int32_t(count);
 }
 
 int32_t McCardWrite(int32_t handle, const uint8_t* data, int32_t size)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     if (TakeFailure(s)) return kMcErrFailed;
     Handle* h = FindHandle(s, handle);
     if (!h || !(h->mode & (kMcWrite | kMcCreate)) || size < 0) return kMcErrBadHandle;
     Book book;
     if (const int32_t r = UsableCard(s, h->port, book)) return r;
-    const fs::path path = HostPath(s, h->port, h->path);
+    Place place;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return kMcErrNoEntry;
+    if (const int32_t r = Locate(s, CardParts(h->port, h->path), false, place)) return r;
+    if (const int32_t r = ReadFileAt(s, place, bytes)) return r;
     const uint64_t end = uint64_t(h->position) + uint32_t(size);
     const uint32_t before = FileClusters(bytes.size());
     const uint32_t after = FileClusters(std::max<uint64_t>(bytes.size(), end));
@@ -454,8 +872,7 @@ int32_t McCardWrite(int32_t handle, const uint8_t* data, int32_t size)
     }
     if (bytes.size() < uint64_t(h->position) + count) bytes.resize(size_t(h->position) + count);
     if (count) std::memcpy(bytes.data() + h->position, data, count);
-    if ((count || !pulled) && !WriteHostFileAtomically(path, TempDir(s), bytes.data(), bytes.size()))
-        return kMcErrFailed;
+    if ((count || !pulled) && ReplaceFile(s, place, bytes.data(), bytes.size()) != kMcOk) return kMcErrFailed;
     if (pulled) {
         p.stopArmed = false;
         book.type = kCardNone;
@@ -470,18 +887,18 @@ int32_t McCardWrite(int32_t handle, const uint8_t* data, int32_t size)
 
 int32_t McCardSeek(int32_t handle, int32_t offset, int32_t origin)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     if (TakeFailure(s)) return kMcErrFailed;
     Handle* h = FindHandle(s, handle);
     if (!h) return kMcErrBadHandle;
     int64_t base = 0;
     if (origin == 1) base = h->position;
     else if (origin == 2) {
-        std::error_code ec;
-        const uint64_t size = fs::file_size(HostPath(s, h->port, h->path), ec);
-        if (ec) return kMcErrNoEntry;
-        base = int64_t(size);
+        Place place;
+        if (const int32_t r = Locate(s, CardParts(h->port, h->path), false, place)) return r;
+        if (place.entry.kind != Kind::kFile) return kMcErrNoEntry;
+        base = int64_t(place.entry.size);
     } else if (origin != 0) return kMcErrFailed;
     const int64_t position = base + offset;
     if (position < 0 || position > 0x7FFFFFFF) return kMcErrFailed;
@@ -491,30 +908,32 @@ int32_t McCardSeek(int32_t handle, int32_t offset, int32_t origin)
 
 int32_t McCardMakeDirectory(int32_t port, const std::string& name)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     Book book;
     std::vector<std::string> parts;
-    fs::path path;
-    if (const int32_t r = BeginNamed(s, port, name, book, parts, path)) return r;
-    std::error_code ec;
-    if (fs::exists(path, ec)) return kMcErrExists;
-    if (!fs::is_directory(path.parent_path(), ec)) return kMcErrNoEntry;
+    Place place;
+    if (const int32_t r = BeginNamed(s, port, name, book, parts, place)) return r;
+    if (place.entry.kind != Kind::kMissing) return kMcErrExists;
     if (FreeClusters(s, port, book) < 1) return kMcErrFull;
-    return fs::create_directory(path, ec) && !ec ? kMcOk : kMcErrFailed;
+    if (::mkdirat(place.dir.Get(), place.name.c_str(), 0777) == 0) return kMcOk;
+    NoteHostError(s, "making", place.host, errno);
+    return errno == EEXIST ? kMcErrExists : kMcErrFailed;
 }
 
 int32_t McCardChangeDirectory(int32_t port, const std::string& name, std::string& previous)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     if (TakeFailure(s)) return kMcErrFailed;
     Book book;
     if (const int32_t r = UsableCard(s, port, book)) return r;
     PortState& p = s.ports[port];
     std::vector<std::string> parts;
-    std::error_code ec;
-    if (!Resolve(p, name, parts) || !fs::is_directory(HostPath(s, port, parts), ec)) return kMcErrNoEntry;
+    if (!Resolve(p, name, parts)) return kMcErrNoEntry;
+    const Parts host = CardParts(port, parts);
+    Fd dir;
+    if (OpenDirectory(s, host, host.size(), false, dir) != kMcOk) return kMcErrNoEntry;
     previous = "/";
     for (size_t i = 0; i < p.cwd.size(); ++i) previous += (i ? "/" : "") + p.cwd[i];
     p.cwd = parts;
@@ -524,8 +943,8 @@ int32_t McCardChangeDirectory(int32_t port, const std::string& name, std::string
 int32_t McCardListDirectory(int32_t port, const std::string& pattern, uint32_t mode, int32_t maxEntries,
                             std::vector<McDirEntry>& entries)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     entries.clear();
     if (TakeFailure(s)) return kMcErrFailed;
     Book book;
@@ -536,23 +955,19 @@ int32_t McCardListDirectory(int32_t port, const std::string& pattern, uint32_t m
         const size_t slash = pattern.rfind('/');
         const std::string leaf = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
         const std::string dirName = slash == std::string::npos ? std::string() : pattern.substr(0, slash);
-        std::vector<std::string> dir = p.cwd;
-        if (slash == 0) dir.clear();
-        else if (!dirName.empty() && !Resolve(p, dirName, dir)) return kMcErrNoEntry;
+        std::vector<std::string> name = p.cwd;
+        if (slash == 0) name.clear();
+        else if (!dirName.empty() && !Resolve(p, dirName, name)) return kMcErrNoEntry;
         if (leaf.empty() || leaf.size() > kMaxNameLength || leaf == "." || leaf == "..") return kMcErrNoEntry;
-        std::error_code ec;
-        const fs::path host = HostPath(s, port, dir);
-        if (!fs::is_directory(host, ec)) return kMcErrNoEntry;
-        std::vector<std::string> names;
-        for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (Matches(leaf.c_str(), name.c_str())) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            std::error_code e;
-            const bool directory = fs::is_directory(host / name, e);
-            p.listing.entries.push_back(MakeEntry(name, directory, directory ? 0 : fs::file_size(host / name, e)));
+        const Parts host = CardParts(port, name);
+        Fd dir;
+        if (OpenDirectory(s, host, host.size(), false, dir) != kMcOk) return kMcErrNoEntry;
+        for (const std::string& entryName : NamesIn(dir.Get())) {
+            if (!Matches(leaf.c_str(), entryName.c_str())) continue;
+            const Entry entry = EntryAt(dir.Get(), entryName);
+            if (entry.kind == Kind::kLink) RefuseLink(s, HostPath(s, host) / entryName);
+            else if (entry.kind == Kind::kFile || entry.kind == Kind::kDirectory)
+                p.listing.entries.push_back(MakeEntry(entryName, entry.kind == Kind::kDirectory, entry.size));
         }
     }
     const size_t room = size_t(std::max(0, maxEntries));
@@ -563,45 +978,54 @@ int32_t McCardListDirectory(int32_t port, const std::string& pattern, uint32_t m
 
 int32_t McCardRename(int32_t port, const std::string& oldName, const std::string& newName)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     Book book;
     std::vector<std::string> parts;
-    fs::path from;
+    Place from;
     if (const int32_t r = BeginNamed(s, port, oldName, book, parts, from)) return r;
     if (!ValidComponent(newName) || newName.find('/') != std::string::npos) return kMcErrNoEntry;
-    const fs::path to = from.parent_path() / newName;
-    std::error_code ec;
-    if (!fs::exists(from, ec)) return kMcErrNoEntry;
-    if (fs::exists(to, ec)) return kMcErrExists;
-    fs::rename(from, to, ec);
-    return ec ? kMcErrFailed : kMcOk;
+    if (from.entry.kind != Kind::kFile && from.entry.kind != Kind::kDirectory) return kMcErrNoEntry;
+    const Kind to = EntryAt(from.dir.Get(), newName).kind;
+    if (to == Kind::kLink) RefuseLink(s, from.host.parent_path() / newName);
+    if (to != Kind::kMissing) return kMcErrExists;
+    if (::renameat(from.dir.Get(), from.name.c_str(), from.dir.Get(), newName.c_str()) == 0) return kMcOk;
+    NoteHostError(s, "renaming", from.host, errno);
+    return kMcErrFailed;
 }
 
 int32_t McCardDelete(int32_t port, const std::string& name)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     Book book;
     std::vector<std::string> parts;
-    fs::path path;
-    if (const int32_t r = BeginNamed(s, port, name, book, parts, path)) return r;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return kMcErrNoEntry;
-    if (fs::is_directory(path, ec) && !fs::is_empty(path, ec)) return kMcErrNotEmpty;
-    return fs::remove(path, ec) && !ec ? kMcOk : kMcErrFailed;
+    Place place;
+    if (const int32_t r = BeginNamed(s, port, name, book, parts, place)) return r;
+    if (place.entry.kind == Kind::kDirectory) {
+        Fd dir;
+        if (OpenDirectoryAt(s, place.dir.Get(), place.name, place.host, false, dir) != kMcOk) return kMcErrFailed;
+        if (!NamesIn(dir.Get()).empty()) return kMcErrNotEmpty;
+        if (::unlinkat(place.dir.Get(), place.name.c_str(), AT_REMOVEDIR) == 0) return kMcOk;
+    } else if (place.entry.kind == Kind::kFile) {
+        if (::unlinkat(place.dir.Get(), place.name.c_str(), 0) == 0) return kMcOk;
+    } else {
+        return kMcErrNoEntry;
+    }
+    NoteHostError(s, "removing", place.host, errno);
+    return kMcErrFailed;
 }
 
 namespace {
 int32_t SetFormatLocked(int32_t port, bool formatted)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     if (TakeFailure(s)) return kMcErrFailed;
     if (!ValidPort(port) || !EnsureRootLocked(s)) return kMcErrNoCard;
     Book book = ReadBookLocked(s, port);
     if (book.type != kCardMemory) return kMcErrNoCard;
-    EmptyCardLocked(s, port);
+    if (!EmptyCardLocked(s, port)) return kMcErrFailed;
     book.formatted = formatted ? 1 : 0;
     book.reserved = 0;
     return WriteBookLocked(s, port, book) ? kMcOk : kMcErrFailed;
@@ -615,19 +1039,17 @@ int32_t McCardUnformat(int32_t port) { return SetFormatLocked(port, false); }
 
 void SetMcCardRootForTests(const fs::path& root)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    s.testRoot = root;
-    s.rootChecked = false;
-    ForgetSessionLocked(s);
+    Request request;
+    request.s.testRoot = root;
+    request.s.rootChecked = false;
+    ForgetSessionLocked(request.s);
 }
 
 void ResetMcCardStore()
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    s.rootChecked = false;
-    ForgetSessionLocked(s);
+    Request request;
+    request.s.rootChecked = false;
+    ForgetSessionLocked(request.s);
 }
 
 namespace {
@@ -635,8 +1057,8 @@ namespace {
 template <class Fn>
 void EditBook(int32_t port, Fn fn)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     if (!ValidPort(port) || !EnsureRootLocked(s)) return;
     Book book = ReadBookLocked(s, port);
     fn(s, book);
@@ -647,8 +1069,8 @@ void EditBook(int32_t port, Fn fn)
 void InsertMcCard(int32_t port, int32_t type, bool formatted)
 {
     EditBook(port, [&](Store& s, Book& book) {
-        std::error_code ec;
-        fs::create_directories(PortDir(s, port), ec);
+        Fd dir;
+        OpenDirectory(s, {PortName(port)}, 1, true, dir);
         book.type = type;
         book.formatted = formatted ? 1 : 0;
         book.serial = NewSerial(s, book.serial);
@@ -684,56 +1106,46 @@ void FillMcCard(int32_t port, uint32_t freeClusters)
 
 void FailNextMcRequest()
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    s.failNext = true;
+    Request request;
+    request.s.failNext = true;
 }
 
 void StopMcWriteAfter(int32_t port, uint32_t bytes)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
     if (!ValidPort(port)) return;
-    s.ports[port].stopArmed = true;
-    s.ports[port].stopBudget = bytes;
+    request.s.ports[port].stopArmed = true;
+    request.s.ports[port].stopBudget = bytes;
 }
 
 bool ReadMcCardFile(int32_t port, const std::string& path, std::vector<uint8_t>& bytes)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    std::vector<std::string> parts;
-    if (!ValidPort(port) || !EnsureRootLocked(s) || !Resolve(PortState{}, "/" + path.substr(path.rfind('/', 0) == 0), parts))
-        return false;
-    std::error_code ec;
-    const fs::path host = HostPath(s, port, parts);
-    return fs::is_regular_file(host, ec) && ReadWholeFile(host, bytes);
+    Request request;
+    Store& s = request.s;
+    Parts parts;
+    Place place;
+    return ValidPort(port) && EnsureRootLocked(s) && SeamParts(port, path, parts) &&
+           Locate(s, parts, false, place) == kMcOk && place.entry.kind == Kind::kFile &&
+           ReadFileAt(s, place, bytes) == kMcOk;
 }
 
 bool WriteMcCardFile(int32_t port, const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
-    std::vector<std::string> parts;
-    if (!ValidPort(port) || !EnsureRootLocked(s) || !Resolve(PortState{}, "/" + path.substr(path.rfind('/', 0) == 0), parts) ||
-        parts.empty())
-        return false;
-    const fs::path host = HostPath(s, port, parts);
-    std::error_code ec;
-    fs::create_directories(host.parent_path(), ec);
-    return WriteHostFileAtomically(host, TempDir(s), bytes.data(), bytes.size());
+    Request request;
+    Store& s = request.s;
+    Parts parts;
+    Place place;
+    return ValidPort(port) && EnsureRootLocked(s) && SeamParts(port, path, parts) &&
+           Locate(s, parts, true, place) == kMcOk && ReplaceFile(s, place, bytes.data(), bytes.size()) == kMcOk;
 }
 
 std::vector<std::string> ListMcCard(int32_t port)
 {
-    Store& s = S();
-    std::lock_guard<std::mutex> lock(s.mu);
+    Request request;
+    Store& s = request.s;
     std::vector<std::string> names;
     if (!ValidPort(port) || !EnsureRootLocked(s)) return names;
-    const fs::path top = PortDir(s, port);
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back("/" + fs::relative(it->path(), top, ec).generic_string());
+    WalkCard(s, port, [&](const std::string& card, const Entry&) { names.push_back(card); });
     std::sort(names.begin(), names.end());
     return names;
 }

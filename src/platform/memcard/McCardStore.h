@@ -9,6 +9,15 @@
 // temporary file under "<root>/.tmp", which is then renamed over the old
 // one, so a process killed at any moment leaves each host file whole.
 //
+// What the root holds may come from elsewhere (card images dropped there),
+// so the store stays inside it: every host file and directory is reached
+// from the root one component at a time without following a link. A link
+// where the card keeps a file or a directory (".tmp", a socket's directory,
+// the bookkeeping, any directory or file of a card) is refused and named
+// once on the error stream; nothing is read, written, renamed or removed
+// through it, and the request fails as for a missing name (".tmp": the root
+// cannot be used).
+//
 // The card root is ZOV_CARD_ROOT (relative to the current directory), by
 // default this tree's memcard/. A missing root is made at the first
 // request; port 0 then holds a formatted, empty card and port 1 is an empty
@@ -91,6 +100,13 @@ int32_t McCardDelete(int32_t port, const std::string& name);
 int32_t McCardFormat(int32_t port);
 int32_t McCardUnformat(int32_t port);
 
+// What the last request found wrong with the host's files, for the message
+// of a caller whose request failed: a link refused, damaged bookkeeping, an
+// unusable root, or a host operation that failed, with the host path and
+// the reason ("writing /x/port0/SAVE: No space left on device"). Empty when
+// nothing was; taken once.
+std::string TakeMcCardProblem();
+
 // Open modes of the card library. A file opened with create may be written.
 enum : int32_t { kMcRead = 0x1, kMcWrite = 0x2, kMcCreate = 0x200 };
 
@@ -135,7 +151,8 @@ void SetMcHostSync(bool sync);
 
 // Writes bytes to a host file under a temporary name in tempDirectory and
 // renames it over the target, syncing the data first: the target is
-// either the old file or the new one, never a mix.
+// either the old file or the new one, never a mix. A target that exists
+// and is not a regular file (a directory, a link) is left alone: false.
 bool WriteHostFileAtomically(const std::filesystem::path& target, const std::filesystem::path& tempDirectory,
                              const uint8_t* data, size_t size);
 

@@ -186,7 +186,16 @@ bool CMpegPictureDecoder::DecodeSlice(CMpegBitReader &bits, int32_t sliceCode, b
                 skip.direction[0] = true;
                 std::memset(mVectorPredictor, 0, sizeof mVectorPredictor);
             } else {
-                skip = mPrevious;
+                // The previous macroblock's directions, but always frame
+                // prediction with the vector predictors: after a field
+                // macroblock, its first field's vectors in frame units.
+                skip.direction[0] = mPrevious.direction[0];
+                skip.direction[1] = mPrevious.direction[1];
+                for (int32_t s = 0; s < 2; ++s)
+                    for (int32_t t = 0; t < 2; ++t) {
+                        int32_t v = mVectorPredictor[0][s][t];
+                        skip.vector[0][s][t] = mPicture.fullPel[s] ? v * 2 : v;
+                    }
             }
             ResetPredictors();
             for (int32_t a = address + 1; a < address + increment; ++a)

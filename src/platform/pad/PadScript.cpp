@@ -1,14 +1,17 @@
 #include "platform/pad/PadScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/host/FrameClock.h"
+#include "platform/host/ReplaceableOutput.h"
 #include "platform/pad/Pad.h"
 #include "platform/pad/PadButtons.h"
 
@@ -105,23 +108,41 @@ bool CPadScript::Parse(std::string_view text, const std::string& name, std::stri
 
 bool CPadScript::Load(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Opened without waiting: a named pipe with no writer would hold the
+    // boot here; it is refused below, as anything else that is not a file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct SCloser {
+        int fd;
+        ~SCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = path + ": " + DescribeFileKind(info.st_mode) + ", not a regular file";
         return false;
     }
     std::string text;
     char buffer[4096];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        text.append(buffer, size_t(file.gcount()));
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = path + ": could not be read: " + std::strerror(errno);
+            return false;
+        }
+        if (got == 0) break;
+        text.append(buffer, size_t(got));
         if (text.size() > kMaxScriptBytes) {
             error = path + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
             return false;
         }
-    }
-    if (file.bad()) {
-        error = path + ": could not be read";
-        return false;
     }
     return Parse(text, path, error);
 }

@@ -630,7 +630,12 @@ TEST_F(PS2VideoManagerTest, ReadsItsDirectoriesAndPlaysDefaultForAMissingName)
     SVideoEventLog events;
     manager.AddSink(&events);
 
+    CLogRecorder log;
     EXPECT_EQ(manager.PlayVideo("missing.pss", 1.0f), 0);
+    // The stand-in plays, and the log names the movie it stands in for.
+    EXPECT_EQ(log.Count(kLogWarning,
+                        "Movie \"missing.pss\" is not in the video directories; playing \"DEFAULT.PSS\" in its place."),
+              1u);
     EXPECT_TRUE(manager.IsPlaying());
     EXPECT_FALSE(manager.IsRenderingOn());
     EXPECT_TRUE(EngineSuspended());
@@ -662,6 +667,7 @@ TEST_F(PS2VideoManagerTest, StopWhilePlayingEndsAtOnceAndRefusalsLeaveTheStateAl
     EXPECT_EQ(manager.SetVolume(1.5f), 1);
 
     EXPECT_EQ(manager.LoadVideo("intro.pss", 0.5f), 0);
+    EXPECT_FALSE(log.Has(kLogWarning, "Movie "));  // found under its own name
     EXPECT_FALSE(manager.IsIdle());
     EXPECT_EQ(manager.LoadVideo("intro.pss", 0.5f), 1);  // not idle
     EXPECT_EQ(manager.PlayLoadedVideo(0.5f), 0);

@@ -19,6 +19,10 @@
 
 namespace {
 
+// How the pictures were taken: whole at once, or as an interlaced camera
+// takes them, the field shown second half a frame later than the first.
+enum class Filming { Progressive, TopFieldFirst, BottomFieldFirst };
+
 struct ClipCase {
     const char *name;
     int32_t width;
@@ -30,6 +34,10 @@ struct ClipCase {
     // 3: intra blocks of one coefficient after runs of every length. The
     // chroma is flat.
     bool basis = false;
+    Filming filming = Filming::Progressive;
+    // Every other band of 32 luma columns holds still, so that B pictures
+    // skip macroblocks right after moving, often field-predicted, ones.
+    bool stillBands = false;
 };
 
 void PrintTo(const ClipCase &clip, std::ostream *out) { *out << clip.name; }
@@ -52,6 +60,18 @@ struct ClipDecoder {
     sceMpeg mp;
     bool created = false;
 };
+
+// The moment at which picture t shows the sample at (x, y) of a plane
+// whose still bands are bandWidth samples wide.
+double SampleTime(const ClipCase &clip, int32_t t, int32_t x, int32_t y, int32_t bandWidth)
+{
+    if (clip.stillBands && (x / bandWidth) % 2 == 1)
+        return 0;
+    bool bottomRow = (y & 1) != 0;
+    bool later = (clip.filming == Filming::TopFieldFirst && bottomRow) ||
+                 (clip.filming == Filming::BottomFieldFirst && !bottomRow);
+    return later ? t + 0.5 : t;
+}
 
 // A 4:2:0 picture sequence with texture moving at whole and fractional
 // speeds, a bright block crossing it, and chroma of its own, so the encoder
@@ -77,11 +97,12 @@ std::vector<uint8_t> GeneratedClip(const ClipCase &clip)
                     continue;
                 }
                 // Fine texture too, for long runs and large levels.
-                double v = 120 + 50 * std::sin((x + 1.5 * t) / 6.0) * std::cos((y + 0.75 * t) / 4.0) +
-                           20 * std::sin((x * 3 + y * 2 - 4 * t) / 9.0) + ((x * 7 + y * 13) % 5) * 4 +
+                double time = SampleTime(clip, t, x, y, 32);
+                double v = 120 + 50 * std::sin((x + 1.5 * time) / 6.0) * std::cos((y + 0.75 * time) / 4.0) +
+                           20 * std::sin((x * 3 + y * 2 - 4 * time) / 9.0) + ((x * 7 + y * 13) % 5) * 4 +
                            static_cast<double>(((static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u) >> 7) % 3);
-                int32_t bx = 8 + 3 * t;
-                int32_t by = 10 + t;
+                double bx = 8 + 3 * time;
+                double by = 10 + time;
                 if (x >= bx && x < bx + 24 && y >= by && y < by + 20)
                     v = 220 - (x - bx) * 2;
                 bytes.push_back(static_cast<uint8_t>(std::lround(std::fmax(16, std::fmin(235, v)))));
@@ -89,7 +110,8 @@ std::vector<uint8_t> GeneratedClip(const ClipCase &clip)
         for (int32_t plane = 0; plane < 2; ++plane)
             for (int32_t y = 0; y < h / 2; ++y)
                 for (int32_t x = 0; x < w / 2; ++x) {
-                    double v = clip.basis ? 128 : 128 + 40 * std::sin((x * (plane + 1) + 2.5 * t) / 5.0 + y / 7.0);
+                    double time = SampleTime(clip, t, x, y, 16);
+                    double v = clip.basis ? 128 : 128 + 40 * std::sin((x * (plane + 1) + 2.5 * time) / 5.0 + y / 7.0);
                     bytes.push_back(static_cast<uint8_t>(std::lround(v)));
                 }
     }
@@ -196,6 +218,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"Interlaced", 96, 64, 12,
                  {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-q:v", "3", "-flags", "+ilme+ildct", "-top", "1",
                   "-alternate_scan", "1", "-f", "mpeg2video"}},
+        ClipCase{"InterlacedTopFirstTwoBPictures", 320, 240, 60,
+                 {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-q:v", "3", "-flags", "+ilme+ildct", "-top", "1",
+                  "-f", "mpeg2video"},
+                 false, Filming::TopFieldFirst, true},
+        ClipCase{"InterlacedBottomFirstTwoBPictures", 320, 240, 60,
+                 {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-q:v", "3", "-flags", "+ilme+ildct", "-top", "0",
+                  "-f", "mpeg2video"},
+                 false, Filming::BottomFieldFirst, true},
         ClipCase{"CustomMatrices", 96, 64, 12,
                  {"-c:v", "mpeg2video", "-g", "12", "-bf", "2", "-qmin", "1", "-q:v", "1", "-intra_matrix", kIntraMatrix,
                   "-inter_matrix", kInterMatrix, "-intra_vlc", "1", "-non_linear_quant", "1", "-qmax", "28", "-dc", "10", "-f",

@@ -1,9 +1,15 @@
 #include "platform/pad/PadScript.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <utility>
 
 #include "input/ps2/PadData.h"
 #include "input/ps2/PadPort.h"
@@ -87,4 +93,40 @@ TEST(PadScript, AMissingFileIsNamed)
     EXPECT_FALSE(pad::StartPadScriptFromEnvironment(error));
     unsetenv("ZOV_PAD_SCRIPT");
     EXPECT_EQ(error, "ZOV_PAD_SCRIPT /nonexistent/run.pad: No such file or directory");
+}
+
+// A named pipe with no writer would hold the boot for good; a device or a
+// directory is no script either. Each is refused at once, named with what
+// it is.
+TEST(PadScript, RefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    TempDir dir;
+    const std::string fifo = (dir / "fifo.pad").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    dir.MakeDir("dir.pad");
+    const struct {
+        std::string path;
+        const char* what;
+    } cases[] = {
+        {fifo, "a named pipe"},
+        {(dir / "dir.pad").string(), "a directory"},
+        {"/dev/null", "a character device"},
+    };
+    for (const auto& c : cases) {
+        auto load = std::async(std::launch::async, [&] {
+            CPadScript script;
+            std::string error;
+            const bool loaded = script.Load(c.path, error);
+            return std::make_pair(loaded, error);
+        });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << c.path << " is still being opened";
+            // A writer that comes and goes lets the waiting open end.
+            const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        const auto [loaded, error] = load.get();
+        EXPECT_FALSE(loaded) << c.path;
+        EXPECT_EQ(error, c.path + ": " + c.what + ", not a regular file");
+    }
 }

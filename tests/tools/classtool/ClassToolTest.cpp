@@ -176,10 +176,10 @@ TEST(ClassTool, ProgramWritesClassFilesAndLibrariesAsAUserRunsIt)
         {{"--fast"}, 64, "", "unknown option --fast"},
         {{"build", in + "/one.classes", "x"}, 64, "", "unknown command build"},
         {{"class", in + "/one.classes"}, 64, "", "class takes a description and an output file"},
-        {{"library", in + "/bad.classes", out + "/keep.pak"}, 1, "", "bad.classes:2: not a float: \"fast\""},
-        {{"library", in + "/none.classes", out + "/keep.pak"}, 1, "", "none.classes: cannot be read"},
-        {{"class", in + "/two.classes", out + "/keep.pak"}, 1, "", "a class file holds one class"},
-        {{"class", in + "/one.classes", out + "/nodir/x.q8tn"}, 1, "", "nodir"},
+        {{"library", in + "/bad.classes", out + "/keep.pak"}, 65, "", "bad.classes:2: not a float: \"fast\""},
+        {{"library", in + "/none.classes", out + "/keep.pak"}, 66, "", "none.classes: cannot be read"},
+        {{"class", in + "/two.classes", out + "/keep.pak"}, 65, "", "a class file holds one class"},
+        {{"class", in + "/one.classes", out + "/nodir/x.q8tn"}, 73, "", "nodir"},
     };
     for (const auto& c : cases) {
         const SProgramRun run = RunProgram(BuiltProgram("classtool"), c.args, options);

@@ -37,6 +37,10 @@ protected:
     {
         dir.WriteFile("input/base/data/a.bin", std::string("abc"));
         dir.WriteFile("input/notapack.pak", std::string("this is no pack file at all, just text"));
+        dir.WriteFile("input/damaged.pmdl", std::string("Model { root"));
+        std::vector<uint8_t> pack;
+        ASSERT_TRUE(BuildPackFile({PackWriterItem{"a.bin", {'a'}}}, {}, pack));
+        dir.WriteFile("input/base.pak", pack);
         dir.MakeDir("input/adir.pak");
         dir.WriteFile("input/disc/ZOVRNM/A.BIN", std::string("a"));
         dir.WriteFile("input/colon/ZOVRNM/A:B.BIN", std::string("a"));
@@ -97,16 +101,32 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"packtool", {"build", "@base", "x.pak", "--block", "4294967295"}, 64, "", "--block takes a whole number from 1 to 65536"},
         {"packtool", {"build", "@base", "x.pak", "--block", "0"}, 64, "", "--block takes a whole number from 1 to 65536"},
         {"packtool", {"build", "@base", "x.pak", "--block"}, 64, "", "--block needs a value"},
-        // Damaged or wrong input: a message naming the file and what is wrong, 1.
-        {"packtool", {"list", "@adir.pak"}, 1, "", "is a directory, not a file"},
-        {"packtool", {"list", "@notapack.pak"}, 1, "", "no pack magic"},
-        {"packtool", {"list", "@missing.pak"}, 1, "", "no file"},
-        {"packtool", {"extract", "@notapack.pak", "a.bin", "out.bin"}, 1, "", "no pack magic"},
-        {"iopimage", {"@nodisc"}, 1, "", "no directory"},
-        {"discindex", {"@nodisc"}, 1, "", "no directory"},
-        {"discindex", {"@colon"}, 1, "", "A:B.BIN: a name holding ':' or a line break cannot be indexed"},
-        {"discindex", {"@newline"}, 1, "", "a name holding ':' or a line break cannot be indexed"},
-        {"discindex", {"@case"}, 1, "", "differ only in case"},
+        // Damaged or wrong input: a message naming the file and what is wrong,
+        // 65 (EX_DATAERR) for data that is not of its kind, 66 (EX_NOINPUT)
+        // for an input that is missing or cannot be read.
+        {"packtool", {"list", "@adir.pak"}, 66, "", "is a directory, not a file"},
+        {"packtool", {"list", "@notapack.pak"}, 65, "", "no pack magic"},
+        {"packtool", {"list", "/etc/passwd"}, 65, "", "/etc/passwd: not a readable pack: no pack magic"},
+        {"packtool", {"list", "@missing.pak"}, 66, "", "no file"},
+        {"packtool", {"build", "@missing", "x.pak"}, 66, "", "not a directory"},
+        {"packtool", {"extract", "@notapack.pak", "a.bin", "out.bin"}, 65, "", "no pack magic"},
+        {"packtool", {"extract", "@base.pak", "nothing.bin", "out.bin"}, 66, "", "no item nothing.bin in"},
+        {"soundtool", {"decode", "@notapack.pak", "x.wav"}, 65, "", "notapack.pak: "},
+        {"soundtool", {"decode", "@missing.vag", "x.wav"}, 66, "", "missing.vag"},
+        {"soundtool", {"info", "@notapack.pak"}, 65, "", "notapack.pak: "},
+        {"geomtool", {"check", "@notapack.pak"}, 65, "", "not a geometry file"},
+        {"geomtool", {"check", "@damaged.pmdl"}, 65, "", "damaged.pmdl: refused"},
+        {"geomtool", {"check", "@missing.pmdl"}, 66, "", "missing.pmdl: not a readable file"},
+        {"geomtool", {"tex", "@missing.tga", "x.tex"}, 66, "", "missing.tga: not a readable file"},
+        {"psstool", {"list", "@notapack.pak"}, 65, "", "notapack.pak: "},
+        {"psstool", {"list", "@missing.pss"}, 66, "", "missing.pss"},
+        {"classtool", {"library", "@missing.classes", "x.pak"}, 66, "", "missing.classes: cannot be read"},
+        {"classtool", {"library", "@notapack.pak", "x.pak"}, 65, "", "notapack.pak:1: "},
+        {"iopimage", {"@nodisc"}, 66, "", "no directory"},
+        {"discindex", {"@nodisc"}, 66, "", "no directory"},
+        {"discindex", {"@colon"}, 65, "", "A:B.BIN: a name holding ':' or a line break cannot be indexed"},
+        {"discindex", {"@newline"}, 65, "", "a name holding ':' or a line break cannot be indexed"},
+        {"discindex", {"@case"}, 65, "", "differ only in case"},
     };
     ExpectEach(cases);
 }
@@ -173,7 +193,7 @@ TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWr
         std::vector<std::string> args;
         for (const std::string& arg : c.args) args.push_back(arg.rfind("@", 0) == 0 ? (dir / "input" / arg.substr(1)).string() : arg);
         const SProgramRun run = RunProgram(BuiltProgram(c.tool), args, options);
-        EXPECT_EQ(run.exitCode, 1) << c.tool << " " << c.target << "\n" << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 73) << c.tool << " " << c.target << "\n" << run.out << run.err;
         EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
         EXPECT_EQ(dir.ReadFile(c.target), c.old) << c.target;
         EXPECT_EQ(ListTree(dir.Path()), before) << c.target;
@@ -185,7 +205,7 @@ TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWr
     SProgramOptions options;
     options.fileSizeLimit = 8;
     const SProgramRun run = RunProgram(BuiltProgram("iopimage"), {(dir / "input/newdisc").string()}, options);
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 73) << run.out << run.err;
     for (const std::string& entry : ListTree(dir / "input/newdisc"))
         EXPECT_TRUE(entry == "ZOVRNM" || entry == "ZOVRNM/SYS") << entry;
 }

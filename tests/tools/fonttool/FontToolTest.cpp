@@ -137,7 +137,7 @@ TEST(FontTool, HelpGoesToTheOutputWithExit0) {
 }
 
 // Whichever of the two cannot be written, the other is not left behind.
-TEST(FontTool, AnOutputThatCannotBeWrittenIsNamedWithExit1AndNothingIsWritten) {
+TEST(FontTool, AnOutputThatCannotBeWrittenIsNamedWithExit73AndNothingIsWritten) {
     for (const bool textureMissing : {true, false}) {
         SCOPED_TRACE(textureMissing ? "texture" : "font");
         TempDir dir{"zov-fonttool"};
@@ -145,7 +145,7 @@ TEST(FontTool, AnOutputThatCannotBeWrittenIsNamedWithExit1AndNothingIsWritten) {
         const std::filesystem::path texture = textureMissing ? dir / "no-such-dir" / "a.tex" : dir / "a.tex";
         const SProgramRun run =
             RunProgram(BuiltProgram("fonttool"), {font.string(), texture.string(), "--height", "11"});
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, 73);
         EXPECT_NE(run.err.find(textureMissing ? "a.tex" : "a.font"), std::string::npos) << run.err;
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
     }

@@ -83,7 +83,7 @@ TEST(GeomTool, AWrittenFileThatItsOwnCheckRefusesIsAFailure)
     TempDir dir{"zov-geomtool"};
     const std::string output = (dir / "box.pmdl").string();
     const SGeomRun run = Geom({"prim", "box", output, "--texture", "odd\\"});
-    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_EQ(run.code, 70) << run.err;
     EXPECT_NE(run.err.find(output + ": written, but refused when read back"), std::string::npos) << run.err;
 
     const SGeomRun sound = Geom({"prim", "box", output, "--texture", "box.tga"});
@@ -205,7 +205,7 @@ TEST(GeomTool, CheckReadsTheFilesAModelNamesBesideItAndSaysNothingOfOthers)
     // A damaged file beside it, named by the model, fails the model's check.
     dir.WriteFile("ship.mtl", std::string("Mesh { }"));
     const SGeomRun damaged = Geom({"check", model});
-    EXPECT_EQ(damaged.code, 1);
+    EXPECT_EQ(damaged.code, 65);
     EXPECT_NE(damaged.err.find((dir / "ship.mtl").string() + " is named by " + (dir / "ship.msh").string()),
               std::string::npos)
         << damaged.err;

@@ -40,7 +40,7 @@ TEST_F(ToolCommandLine, PsstoolRefusesWrongArgumentsByNameAndWritesNothing)
         {{"make", "a.pss", "--width", "40"}, kToolUsage, "psstool: the width must be a multiple of 16 from 32 to 640"},
         {{"make", "a.pss", "--no-audio", "--tone", "440"}, kToolUsage, "psstool: --no-audio takes neither --seconds nor --tone"},
         {{"make"}, kToolUsage, "psstool: make takes one output file"},
-        {{"list", "missing.pss"}, 1, "psstool: cannot open missing.pss"},
+        {{"list", "missing.pss"}, kToolNoInput, "psstool: cannot open missing.pss"},
         {{"frob"}, kToolUsage, "psstool: unknown command frob"},
     };
     for (const auto& c : cases) {
@@ -73,13 +73,13 @@ TEST_F(ToolCommandLine, PsstoolMakesAMovieThatListsWholeAndFailsOnACutOne)
 
     dir.WriteFile("cut.pss", bytes.substr(0, bytes.size() - 100));
     run = Run({"list", "cut.pss"});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 65);
     EXPECT_NE(run.err.find("cut.pss: the last "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" bytes are no whole packet"), std::string::npos) << run.err;
 
     // A write cut short by the file-size limit leaves the old movie whole.
     run = Run({"make", "movie.pss", "--frames", "2"}, 4096);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 73);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
     EXPECT_EQ(dir.ReadFile("movie.pss"), bytes);
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"cut.pss", "movie.pss"}));
