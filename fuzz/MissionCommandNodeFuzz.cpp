@@ -168,6 +168,24 @@ int32_t Apply(SGame& world, const std::string& text)
 
 }  // namespace
 
+// libFuzzer's entropic schedule counts, after every input, how often each
+// feature the input touched has been seen; an input here runs the filters,
+// the class library and the database, tens of thousands of features, and
+// that count cost several times the input itself (some 6 inputs a second
+// against over 100). The plain schedule is this target's default;
+// "-entropic=1" given on the command line still chooses the other.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static char plain[] = "-entropic=0";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), plain);
+    *argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SGame world;
@@ -199,6 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pass == 0 && world.database->HasBookmark("ucl_bookmark")) world.database->RevertToBookmark("ucl_bookmark");
     }
 
+    // Conditions and mission-load actions the file registered go as at a
+    // mission's unload; kept, every input would add to what the next finds.
+    missions->ClearConditions();
+    missions->ClearMissionData();
     // The preloaded models are the template manager's: they go with its
     // own rollback, as at a mission's unload.
     world.game->GetTemplateManager()->RevertToBookmark(kMark);
