@@ -11,8 +11,9 @@
 // start-up (the database, when the file staged a scene, to the scene's own
 // mark), and no object made since may be left but those named "_...",
 // which every rollback keeps (they are destroyed by name). The game boots
-// once, with the first input; after each input the database, the templates
-// and the collision task are back where they were.
+// once, with the first input; after each input the database, the templates,
+// the mission manager's conditions and the collision task are back where
+// they were.
 //
 // Input: a set-up byte (bit 0: two players; bit 1: a bonus mission; bit 2:
 // a training mission; bit 3: a player-one replacement is set; bit 7: the
