@@ -57,6 +57,7 @@
 #include "game/VoskarGOD.h"
 #include "geometry/SubMesh.h"
 #include "god/AbsGameObjectDB.h"
+#include "god/GameObjectHandle.h"
 #include "hud/BombingPip.h"
 #include "hud/ObjectiveTracker.h"
 #include "hud/Page.h"

@@ -10,7 +10,10 @@
 // template manager and the database go back to the marks set after the
 // start-up (the database, when the file staged a scene, to the scene's own
 // mark), and no object made since may be left but those named "_...",
-// which every rollback keeps (they are destroyed by name).
+// which every rollback keeps (they are destroyed by name). The game boots
+// once, with the first input; after each input the database, the templates,
+// the mission manager's conditions and the collision task are back where
+// they were.
 //
 // Input: a set-up byte (bit 0: two players; bit 1: a bonus mission; bit 2:
 // a training mission; bit 3: a player-one replacement is set; bit 7: the
@@ -26,6 +29,7 @@
 
 #include "../bench/SampleGame.h"
 #include "FuzzReader.h"
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/GameObject.h"
@@ -165,6 +169,24 @@ int32_t Apply(SGame& world, const std::string& text)
 
 }  // namespace
 
+// libFuzzer's entropic schedule counts, after every input, how often each
+// feature the input touched has been seen; an input here runs the filters,
+// the class library and the database, tens of thousands of features, and
+// that count cost several times the input itself (some 6 inputs a second
+// against over 100). The plain schedule is this target's default;
+// "-entropic=1" given on the command line still chooses the other.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static char plain[] = "-entropic=0";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + (args.empty() ? 0 : 1), plain);
+    *argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SGame world;
@@ -196,6 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pass == 0 && world.database->HasBookmark("ucl_bookmark")) world.database->RevertToBookmark("ucl_bookmark");
     }
 
+    // Conditions and mission-load actions the file registered go as at a
+    // mission's unload; kept, every input would add to what the next finds.
+    missions->ClearConditions();
+    missions->ClearMissionData();
     // The preloaded models are the template manager's: they go with its
     // own rollback, as at a mission's unload.
     world.game->GetTemplateManager()->RevertToBookmark(kMark);
@@ -223,6 +249,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A scene load may have cleared objects of the start-up: they stay gone.
     world.baseline = world.Names();
+    // A frame's collision pass, as the game runs one after a mission's
+    // unload: the collision task forgets the objects gone. Otherwise every
+    // input would leave more memory than it found, and libFuzzer runs such
+    // an input again and then searches the whole heap for a leak.
+    if (CCollisionTask* task = world.game->GetCollisionTask()) task->Execute(16.0f, 16.0f);
     return 0;
 }
 

@@ -2,7 +2,8 @@
 // sound would be, then handed to the audio client with and without the
 // attach flag, started, served while sound time runs, killed and served
 // again, over ZOVAUDIO as the boot leaves it. The client must read nothing
-// past the image, and the module must go on answering.
+// past the image, and the module must go on answering. Bytes the generator
+// refuses (none at all) go no further.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size) item.Write(data, uint32_t(size));
     CSoundGenerator generator;
     CResource* resource = nullptr;
-    if (generator.LoadResource(nullptr, resource, "fuzz.vbx", item, nullptr, nullptr, 1) != 0) std::abort();
+    // A refusal (an empty item is no sound) is an answer: nothing was made,
+    // and nothing reaches the module.
+    if (generator.LoadResource(nullptr, resource, "fuzz.vbx", item, nullptr, nullptr, 1) != 0) return 0;
+    if (!resource) std::abort();  // success without a sound
     const auto* sound = static_cast<CSound*>(resource);
     for (uint8_t attach = 0; attach < 2; ++attach) {
         const int32_t handle = ZOVAL_alloc_handle();

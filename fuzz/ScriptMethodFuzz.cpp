@@ -7,9 +7,10 @@
 // values, object and group names, while game time passes in frames of the
 // weapons manager. The turrets also take property writes and are updated by
 // the simple-AI manager at frame times from the input, and may be reset.
-// Every answer must be 0, 1 or 101, every actor's position, rotation,
-// velocity and angular velocity stay finite numbers, nothing is left once
-// the database is emptied, and no sanitizer reports.
+// Every answer must be 0, 1, 101 or a refusal that its method answers (a
+// wrong argument count, a damage that is no number), every actor's
+// position, rotation, velocity and angular velocity stay finite numbers,
+// nothing is left once the database is emptied, and no sanitizer reports.
 //
 // Input: the craft's affiliation byte; a count byte of targets, each an
 // affiliation byte and three position bytes; then operations, each a kind
@@ -32,6 +33,7 @@
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/ClassRegistration.h"
+#include "core/CommandSource.h"
 #include "core/Log.h"
 #include "core/ProgramClasses.h"
 #include "core/Random.h"
@@ -121,21 +123,28 @@ bool IsFiniteActor(CActor& actor)
     return true;
 }
 
-// What the game object's own methods answer for a wrong argument count.
-constexpr int32_t kBadArgumentCount = 702;
+// The refusals a method answers besides 0, 1 and 101: the game object's
+// own methods refuse a wrong argument count, and the damage method a damage
+// that is no number. Any other answer from any method stops the run.
+struct SRefusal {
+    const char* method;  // as matched: trimmed, lower case
+    int32_t answer;
+};
+constexpr SRefusal kRefusals[] = {{"addprop", kCommandWrongArgumentCount},
+                                  {"updateprop", kCommandWrongArgumentCount},
+                                  {"dealdamagetocraft", kCommandSyntaxError}};
 
-// Calls the method and stops the run on an answer that is no result code
-// (the game object's own methods also answer a wrong argument count).
 void Call(CImplementsDispatchMethods& object, SReader& in)
 {
     const std::string name = in.Name();
     const int32_t answer = object.InvokeMethod(name, in.Arguments());
+    if (answer == 0 || answer == 1 || answer == kResultMethodNotFound) return;
     // Method names are matched trimmed, in any case and up to a zero byte.
     std::string key = name.c_str();
     NormalizeKey(key, 0);
-    const bool gameObjectMethod = key == "addprop" || key == "updateprop";
-    if (answer == kBadArgumentCount && gameObjectMethod) return;
-    if (answer != 0 && answer != 1 && answer != kResultMethodNotFound) __builtin_trap();
+    for (const SRefusal& refusal : kRefusals)
+        if (key == refusal.method && answer == refusal.answer) return;
+    __builtin_trap();
 }
 
 CEmitter* AddEmitter(CSGGameObject* parent, const char* name)

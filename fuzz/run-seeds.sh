@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs every fuzz target once over its seeds, without fuzzing: a crash, a
-# leak, undefined behaviour or a hang on any seed fails the run.
+# Runs every fuzz target once over its seeds and the empty input, without
+# fuzzing: a crash, a leak, undefined behaviour or a hang on any of them
+# fails the run.
 #
 #   sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>]
 #
@@ -160,6 +161,8 @@ for source in "$HERE"/*.cpp; do
         status=1
         continue
     fi
+    # Every target also takes the empty input, libFuzzer's first.
+    : >"$corpus/empty-input"
     log=$OUT/$target.log
     if "$exe" "$@" -runs=0 -timeout=60 "$corpus" >"$log" 2>&1; then
         echo "fuzz seeds: $target ran its $count seeds"

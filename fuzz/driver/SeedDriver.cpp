@@ -97,12 +97,14 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<uint8_t> bytes;
+    // An empty input still comes at an address, as libFuzzer gives it.
+    static const uint8_t kNoBytes = 0;
     for (const std::filesystem::path& input : inputs) {
         if (!ReadWhole(input, bytes)) {
             std::fprintf(stderr, "%s: cannot read %s\n", argv[0], input.c_str());
             return 1;
         }
-        target->testOneInput(bytes.data(), bytes.size());
+        target->testOneInput(bytes.empty() ? &kNoBytes : bytes.data(), bytes.size());
     }
     std::printf("%s %s: ran %zu inputs\n", argv[0], target->name, inputs.size());
     return 0;

@@ -114,8 +114,11 @@ int32_t CCollisionTask::Init(CTaskManager*)
 
 int32_t CCollisionTask::Execute(float, float gameMs)
 {
-    if (gameMs == 0.0f || mObjects.empty()) return 0;
+    // The removed set speaks of the pass under way only: what went since
+    // the last one is forgotten here even when no pass runs, or a world
+    // whose objects all come and go between passes would grow it for ever.
     mRemovedNodes.Clear(mRemoved);
+    if (gameMs == 0.0f || mObjects.empty()) return 0;
     for (CCollisionRecord* record : mRecordList) record->ResetHit();
     mpRoot->Update(false);
 

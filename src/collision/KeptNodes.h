@@ -4,6 +4,7 @@
 // than it held before takes nothing from the heap (its buckets grow only
 // at a new largest size). The keeper owns the nodes it holds: they are
 // freed by Free or with the keeper, never by the container.
+#include <cstddef>
 #include <utility>
 #include <vector>
 

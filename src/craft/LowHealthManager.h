@@ -23,6 +23,7 @@
 #include "god/GameObjectClass.h"
 #include "weapons/DamageEvent.h"
 
+class CAbsGameObjectDB;
 class CAITask;
 class CCraft;
 class CRandom;

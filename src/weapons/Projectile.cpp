@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "collision/CollisionCounters.h"
@@ -184,5 +185,14 @@ void CProjectile::SetLaunchTransform(const CMatrix3& rotation)
     SetRotation(rotation);
     CVector3 forward;
     GetForwardVector(forward);
-    SetVelocity(forward * GetVelocity().Length());
+    // Data can make a speed huge but finite (a tracker's top speed), and a
+    // pooled projectile comes back with the speed of its last flight: the
+    // square of such a speed overflows a float, so the length is taken in
+    // double and held to the float range. A velocity that is still no
+    // number is not stored; the projectile keeps its last finite one.
+    const CVector3& velocity = GetVelocity();
+    const double speed = std::sqrt(double(velocity.x) * velocity.x + double(velocity.y) * velocity.y +
+                                   double(velocity.z) * velocity.z);
+    const CVector3 aimed = forward * static_cast<float>(std::min(speed, double(std::numeric_limits<float>::max())));
+    if (aimed.IsFinite()) SetVelocity(aimed);
 }

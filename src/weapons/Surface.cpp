@@ -16,6 +16,8 @@ constexpr uint8_t kMeshNodeCollisionBits = kMeshNodeHeightProbes | kMeshNodeBoxT
 
 CSurface::~CSurface() { Detach(); }
 
+CCollisionTask* CSurface::GetCollisionTask() { return mCollisionTask.Get(); }
+
 void CSurface::Cleanup()
 {
     Detach();

@@ -62,7 +62,7 @@ public:
     uint32_t GetScenegraphNetID() const { return mScenegraphNetID; }
 
 protected:
-    CCollisionTask* GetCollisionTask() { return mCollisionTask.Get(); }
+    CCollisionTask* GetCollisionTask();
 
 private:
     void Detach();

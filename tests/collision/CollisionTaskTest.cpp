@@ -78,6 +78,29 @@ TEST_F(CollisionTaskTest, ChildActorsAndRepeatedRegistrationsKeepOneRecord)
     EXPECT_TRUE(task->WasRemoved(child));
 }
 
+// The removed set holds the objects gone during a pass; a frame that runs
+// no pass (nothing registered, or the game clock standing) forgets them too,
+// or a world whose objects all come and go between passes would keep every
+// one of them.
+TEST_F(CollisionTaskTest, AFrameWithoutAPassForgetsTheObjectsRemoved)
+{
+    struct SCase {
+        const char* what;
+        bool keepAnother;
+        float gameMs;
+    };
+    const SCase cases[] = {{"nothing left registered", false, 16.0f}, {"the game clock standing", true, 0.0f}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.keepAnother) AddActor("stays", kActorCollidee, MakeBoxModel(2, 0), CVector3(50, 0, 0));
+        CActor* gone = AddActor("gone", kActorCollider, MakeBoxModel(2, 0), CVector3());
+        ASSERT_EQ(db->DestroyObjectByName("gone"), 0);
+        ASSERT_TRUE(task->WasRemoved(gone));
+        task->Execute(16.0f, c.gameMs);
+        EXPECT_FALSE(task->WasRemoved(gone));
+    }
+}
+
 TEST_F(CollisionTaskTest, CollidableMeshNodesOfActorsGetMovingShapesGivenBackOnDestruction)
 {
     CModelNode* model = MakeBoxModel(3, kMeshNodeCollidable | kMeshNodeHeightProbes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,42 @@ TEST_F(ProjectileTest, AProjectileLeavesPlayFromWhereItEnteredWhateverItsFlagSay
         if (!c.inDatabase) {
             EXPECT_EQ(task->GetRecord(projectile), nullptr);
         }
+    }
+}
+
+// A launch turns the speed the projectile has along its aim. Data can make
+// that speed huge but finite (a tracker's top speed, kept by a pooled
+// projectile from its last flight), and its square then overflows a float:
+// the aimed velocity must still be that speed, or the largest float where
+// the speed is beyond the float range, never a velocity that is no number.
+TEST_F(ProjectileTest, ALaunchAimsItsSpeedEvenWhenTheSquareOfItOverflows)
+{
+    struct SCase {
+        const char* what;
+        CVector3 velocity;
+        float speed;
+    };
+    const SCase cases[] = {{"an ordinary speed", CVector3(3.0f, 4.0f, 0.0f), 5.0f},
+                           {"a speed whose square overflows", CVector3(3e30f, 0.0f, 4e30f), 5e30f},
+                           {"a speed beyond the float range", CVector3(3e38f, 3e38f, 0.0f),
+                            std::numeric_limits<float>::max()}};
+    // Yawed a quarter turn, so that the aim is not the velocity's own axis.
+    CMatrix3 yawed;
+    yawed.SetRow(0, CVector3(0.0f, 1.0f, 0.0f));
+    yawed.SetRow(1, CVector3(-1.0f, 0.0f, 0.0f));
+    yawed.SetRow(2, CVector3(0.0f, 0.0f, 1.0f));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestProjectile* projectile = Launch();
+        projectile->SetVelocity(c.velocity);
+        projectile->SetLaunchTransform(yawed);
+        CVector3 forward;
+        projectile->GetForwardVector(forward);
+        const CVector3 velocity = projectile->GetVelocity();
+        ASSERT_TRUE(velocity.IsFinite()) << velocity.x << " " << velocity.y << " " << velocity.z;
+        EXPECT_FLOAT_EQ(velocity.x, forward.x * c.speed);
+        EXPECT_FLOAT_EQ(velocity.y, forward.y * c.speed);
+        EXPECT_FLOAT_EQ(velocity.z, forward.z * c.speed);
     }
 }
 
