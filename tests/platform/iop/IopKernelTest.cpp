@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -478,6 +479,9 @@ std::vector<std::string> TakeNotesWhenThere(size_t count, int timeoutMs = 5000)
     return TakeLog();
 }
 
+// The deadlines of the delays below, in the order they ended.
+std::vector<uint64_t> g_deadlines;
+
 // Delays for arg milliseconds of the real clock and says whether it ended
 // early.
 void DelayAndSayWhen(void* arg)
@@ -486,6 +490,10 @@ void DelayAndSayWhen(void* arg)
     const uint64_t start = iop::GetIopTimeMicros();
     const int32_t result = iop::DelayThread(ms * 1000);
     const uint64_t elapsed = iop::GetIopTimeMicros() - start;
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_deadlines.push_back(start + ms * 1000);
+    }
     Note(std::to_string(ms) + " ms " + (result != iop::KE_OK ? "failed" : elapsed >= ms * 1000 ? "on time" : "early"));
 }
 
@@ -493,16 +501,22 @@ void DelayAndSayWhen(void* arg)
 
 // On the real clock a delayed thread's own host thread sleeps until the
 // delay falls due: the delays still end at their times, in deadline order
-// whatever the order they began in.
+// whatever the order they began in. (The threads begin one after another,
+// each on its host thread's first turn, so the deadlines are read back.)
 TEST_F(Kernel, RealClockDelaysEndAtTheirTimesInDeadlineOrder)
 {
     iop::UseRealIopClock();
+    g_deadlines.clear();
     Spawn(
         [](void*) {
-            for (uintptr_t ms : {30u, 5u, 15u}) Spawn(DelayAndSayWhen, 20, reinterpret_cast<void*>(ms));
+            for (uintptr_t ms : {80u, 10u, 40u, 20u}) Spawn(DelayAndSayWhen, 20, reinterpret_cast<void*>(ms));
         },
         10);
-    EXPECT_EQ(TakeNotesWhenThere(3), (std::vector<std::string>{"5 ms on time", "15 ms on time", "30 ms on time"}));
+    std::vector<std::string> notes = TakeNotesWhenThere(4);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    EXPECT_TRUE(std::is_sorted(g_deadlines.begin(), g_deadlines.end()));
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{"10 ms on time", "20 ms on time", "40 ms on time", "80 ms on time"}));
 }
 
 // A thread asleep until its delay's deadline still leaves the wait at once
@@ -533,18 +547,15 @@ TEST_F(Kernel, RealClockDelayDueWhileAWorseThreadRunsTakesTheCpuAtItsNextCall)
     sema = iop::CreateSema(&param);
     Spawn(
         [](void*) {
-            Spawn(DelayAndSayWhen, 20, reinterpret_cast<void*>(uintptr_t(2)));
-            Spawn(
-                [](void*) {
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-                    while (std::chrono::steady_clock::now() < until) host::SpinPause();
-                    Note("worse before its call");
-                    iop::PollSema(sema);
-                    Note("worse after its call");
-                },
-                40);
+            // The better thread runs at once, until its delay begins.
+            Spawn(DelayAndSayWhen, 20, reinterpret_cast<void*>(uintptr_t(5)));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+            while (std::chrono::steady_clock::now() < until) host::SpinPause();
+            Note("worse before its call");
+            iop::PollSema(sema);
+            Note("worse after its call");
         },
-        10);
+        40);
     EXPECT_EQ(TakeNotesWhenThere(3),
-              (std::vector<std::string>{"worse before its call", "2 ms on time", "worse after its call"}));
+              (std::vector<std::string>{"worse before its call", "5 ms on time", "worse after its call"}));
 }
