@@ -368,25 +368,35 @@ void CompareScene(benchmark::State& state, const char* driver)
 }
 #endif
 
+// A draw of a case takes milliseconds on the library and on llvmpipe, a fifth
+// of a second of least running time a repetition is dozens of draws; softpipe
+// takes a tenth of a second and more a draw, so each of its repetitions is
+// one draw (after the untimed one). Ten cases with three repetitions on each
+// side then take about a minute rather than four.
+constexpr double kDrawMinSeconds = 0.2;
 const bool g_registered = [] {
     for (const SCase& c : kCases) {
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(), [&c](benchmark::State& s) { RunZgl(s, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MeasureProcessCPUTime()
+            ->MinTime(kDrawMinSeconds)
             ->Repetitions(3)
             ->ComputeStatistics("min", MinOf)
             ->ReportAggregatesOnly(true);
 #ifdef ZOV_MESA_BASELINE
-        for (const char* driver : {"llvmpipe", "softpipe"})
-            benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/" + driver).c_str(),
-                                         [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); })
-                ->Unit(benchmark::kMillisecond)
+        for (const char* driver : {"llvmpipe", "softpipe"}) {
+            auto* mesa = benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/" + driver).c_str(),
+                                                      [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); });
+            if (std::string(driver) == "softpipe") mesa->Iterations(1);
+            else mesa->MinTime(kDrawMinSeconds);
+            mesa->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MeasureProcessCPUTime()
                 ->Repetitions(3)
                 ->ComputeStatistics("min", MinOf)
                 ->ReportAggregatesOnly(true);
+        }
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/rounds").c_str(),
                                      [&c](benchmark::State& s) { RunRounds(s, c); })
             ->Iterations(1)

@@ -41,6 +41,10 @@ struct Thread {
     // sees one without the kernel's lock.
     std::atomic<uint32_t> signals{0};
     bool pollsWaits = false;    // PollBeforeSleeping
+    // Its last delay on a clock stepped from outside ended within a brief
+    // poll: the steps come back to back (a fixed-step run), so the next such
+    // delay is polled for before sleeping; steps paced in real time are not.
+    bool stepsBackToBack = true;
     // Run in place by a caller's host thread (RunSemaWaiterInPlace): the
     // thread's own host thread waits meanwhile.
     bool borrowed = false;
@@ -344,7 +348,8 @@ public:
         const auto granted = [&] { return Granted(self); };
         self->parked = true;
         const bool stepped = virtualClock && !autoAdvance && self->wait == WaitKind::Delay;
-        if ((self->pollsWaits || stepped) && !granted()) {
+        const uint64_t waitStart = stepped ? host::SpinClockNanos() : 0;
+        if ((self->pollsWaits || (stepped && self->stepsBackToBack)) && !granted()) {
             const uint32_t seen = self->signals.load(std::memory_order_relaxed);
             lock.unlock();
             host::SpinBriefly([&] { return self->signals.load(std::memory_order_acquire) != seen; });
@@ -365,6 +370,9 @@ public:
         }
         self->keepsTime = false;
         self->parked = false;
+        if (stepped)
+            self->stepsBackToBack =
+                host::SpinClockNanos() - waitStart <= 2 * uint64_t(host::kBriefSpinLimit.count());
         self->wokenFromSema = 0;
         if (self->killed) {
             current = self;
