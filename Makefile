@@ -173,7 +173,8 @@ bench:
 	  cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DZOV_TESTS=OFF -DZOV_BENCH=ON
 	@cmake --build $(BENCH) -j$(JOBS)
 	@failed=""; for b in $(BENCH)/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; \
-	  "$$b" || failed="$$failed $${b##*/}"; done; \
+	  start=$$(date +%s); "$$b" || failed="$$failed $${b##*/}"; \
+	  echo "== $${b##*/}: $$(( $$(date +%s) - start )) s, load $$(cut -d' ' -f1-3 /proc/loadavg)"; done; \
 	  if [ -n "$$failed" ]; then echo "make bench: these benchmarks failed:$$failed" >&2; exit 1; fi
 
 # libFuzzer needs clang (tools/setup-deps.sh installs it).

@@ -4,7 +4,8 @@
 // depth-tested, small and large; the fill rate; lit textured triangles; a
 // display list against vertex arrays. Items are triangles; "pixels" counts
 // the fill rate. Times are wall-clock (Mesa draws on a thread of its own),
-// after one untimed draw on each side; read the min of the repetitions. The
+// after one untimed draw on each side; read the min of the repetitions
+// (softpipe, the reference picture's driver, draws once). The
 // CPU column is the whole process's processor time, Mesa's drawing thread
 // included. With Mesa, GL/<case>/rounds draws the case on the library and on
 // llvmpipe in turn, five rounds of at least 50 ms each, and reports the
@@ -368,25 +369,38 @@ void CompareScene(benchmark::State& state, const char* driver)
 }
 #endif
 
+// Each call of a case makes its scene, and on Mesa a context whose first draw
+// compiles the driver's shaders, which takes longer than the draws timed; a
+// least running time would call each repetition several times to find its
+// count. So each repetition is one call of a fixed count of draws: 20 on the
+// library and llvmpipe (a few milliseconds each), and on softpipe, a tenth of
+// a second and more a draw and there only as the reference picture's
+// driver, one draw in one repetition. The ten cases then take about a
+// minute rather than four.
+constexpr int kDraws = 20;
 const bool g_registered = [] {
     for (const SCase& c : kCases) {
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(), [&c](benchmark::State& s) { RunZgl(s, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MeasureProcessCPUTime()
+            ->Iterations(kDraws)
             ->Repetitions(3)
             ->ComputeStatistics("min", MinOf)
             ->ReportAggregatesOnly(true);
 #ifdef ZOV_MESA_BASELINE
-        for (const char* driver : {"llvmpipe", "softpipe"})
+        for (const char* driver : {"llvmpipe", "softpipe"}) {
+            const bool soft = std::string(driver) == "softpipe";
             benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/" + driver).c_str(),
                                          [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MeasureProcessCPUTime()
-                ->Repetitions(3)
+                ->Iterations(soft ? 1 : kDraws)
+                ->Repetitions(soft ? 1 : 3)
                 ->ComputeStatistics("min", MinOf)
                 ->ReportAggregatesOnly(true);
+        }
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/rounds").c_str(),
                                      [&c](benchmark::State& s) { RunRounds(s, c); })
             ->Iterations(1)

@@ -8,7 +8,7 @@
 // plain kinematics, asking for the exact terrain height under each one
 // every frame. Arg 0 times the whole frame, arg 1 the terrain drives, arg
 // 2 the boats, arg 3 the barrel roll and arg 4 the view manager (the other
-// parts run untimed). Goal: the whole frame within 25 us (0.15% of a
+// parts run untimed; for the views only what they look at moves). Goal: the whole frame within 25 us (0.15% of a
 // frame) on one core, with no allocation per frame, also in the frames
 // where a zoom passes its halfway point and runs its two console lines
 // (sensitivity and level of detail), here about once in 45 frames per
@@ -189,18 +189,25 @@ public:
     void AfterFrame()
     {
         mTask->Execute(kFrameMs, kFrameMs);
-        ++mFrame;
-        if (mFrame % kZoomFrames == 0) {
-            const std::string line = (mFrame / kZoomFrames) % 2 ? "BeginZoom" : "EndZoom";
-            std::string error;
-            int32_t argument = 0;
-            mScript.ExecuteLine(line, error, argument, nullptr);
-            mScript.ExecuteLine(line + " 2", error, argument, nullptr);
-        }
+        Zoom();
         if (mFrame % kRollFrames == 0) HandOverWrecks();
         // Vehicles that reach the edge are turned round.
         for (CTerrainDriveCtrl* drive : mDrives) TurnAtEdge(drive->GetCraft());
         for (CBoatCtrl* boat : mBoats) TurnAtEdge(boat->GetCraft());
+    }
+
+    // The views' own frame is a fraction of a microsecond, while the rest of
+    // the frame takes a hundred or more: timed between whole frames it would
+    // be the small difference of two large times. So between the views'
+    // frames only what they look at moves: the two players' vehicles (their
+    // drives ask the terrain directly, not the collision pass) and the zoom.
+    void ViewsMove()
+    {
+        for (uint32_t player = 0; player < 2; ++player) {
+            mDrives[player]->Update(kFrameMs, kFrameMs);
+            TurnAtEdge(mDrives[player]->GetCraft());
+        }
+        Zoom();
     }
 
     CCollisionTask& Task() { return *mTask; }
@@ -238,6 +245,19 @@ private:
         craft->Yaw(mStart.headings[i]);
         return craft;
     }
+    // The frame count, and every kZoomFrames frames both players' zooms.
+    void Zoom()
+    {
+        ++mFrame;
+        if (mFrame % kZoomFrames == 0) {
+            const std::string line = (mFrame / kZoomFrames) % 2 ? "BeginZoom" : "EndZoom";
+            std::string error;
+            int32_t argument = 0;
+            mScript.ExecuteLine(line, error, argument, nullptr);
+            mScript.ExecuteLine(line + " 2", error, argument, nullptr);
+        }
+    }
+
     void HandOverWrecks()
     {
         for (int i = 0; i < kRollers; ++i) {
@@ -293,6 +313,10 @@ void BM_GroundVehicleFrame(benchmark::State& state)
         world.Frame(kWholeFrame);
         world.AfterFrame();
     }
+    if (part == kViewsPart) {
+        TimeFrameBatches(state, kFramesPerBatch, gAllocations, [&] { world.Frame(part); }, [&] { world.ViewsMove(); });
+        return;
+    }
     TimeFrameBatches(
         state, kFramesPerBatch, gAllocations, [&] { world.Frame(part); },
         [&] {
@@ -300,10 +324,24 @@ void BM_GroundVehicleFrame(benchmark::State& state)
             world.AfterFrame();
         });
 }
+// Every part runs the same number of batches rather than until its timed
+// share adds up to the least running time: a part of a microsecond a frame
+// (the views, the barrel roll) would take the rest of the frame, run
+// untimed, millions of times over, minutes for one figure. 200 batches are
+// 20,000 frames, over five minutes of game time; the views, whose frames
+// are cheap with their short moves, run ten times as many.
+constexpr int kGroundBatches = 200;
 BENCHMARK(BM_GroundVehicleFrame)
-    ->DenseRange(kWholeFrame, kViewsPart)
+    ->DenseRange(kWholeFrame, kRollerPart)
     ->UseManualTime()
-    ->MinTime(kBatchMinSeconds)
+    ->Iterations(kGroundBatches)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_GroundVehicleFrame)
+    ->Arg(kViewsPart)
+    ->UseManualTime()
+    ->Iterations(10 * kGroundBatches)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);

@@ -406,17 +406,22 @@ void BM_GameFlowPassPlainBaseline(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_GameFlowPassPlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_GameFlowPassInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_OverseerPulsePlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_OverseerPulseInPlay)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_OverseerPulseDeathWaitingPlainBaseline)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_OverseerPulseDeathWaiting)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_OverseerResourceNoticesPlainBaseline)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_OverseerResourceNotices)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+// Each call of a benchmark boots the sample game (two seconds and more on a
+// loaded machine), and finding an iteration count takes calls of its own:
+// a fixed count, a tenth to a third of a second of work, makes it one boot
+// a repetition.
+namespace {
+constexpr int kIterations = 2000;
+void Settings(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMicrosecond)->Iterations(kIterations)->Repetitions(5)->ComputeStatistics("min", MinOf);
+}
+}  // namespace
+BENCHMARK(BM_GameFlowPassPlainBaseline)->Apply(Settings);
+BENCHMARK(BM_GameFlowPassInPlay)->Apply(Settings);
+BENCHMARK(BM_OverseerPulsePlainBaseline)->Apply(Settings);
+BENCHMARK(BM_OverseerPulseInPlay)->Apply(Settings);
+BENCHMARK(BM_OverseerPulseDeathWaitingPlainBaseline)->Apply(Settings);
+BENCHMARK(BM_OverseerPulseDeathWaiting)->Apply(Settings);
+BENCHMARK(BM_OverseerResourceNoticesPlainBaseline)->Apply(Settings);
+BENCHMARK(BM_OverseerResourceNotices)->Apply(Settings);

@@ -41,11 +41,19 @@ struct Thread {
     // sees one without the kernel's lock.
     std::atomic<uint32_t> signals{0};
     bool pollsWaits = false;    // PollBeforeSleeping
+    // Its last delay on a clock stepped from outside ended within a brief
+    // poll: the steps come back to back (a fixed-step run), so the next such
+    // delay is polled for before sleeping; steps paced in real time are not.
+    bool stepsBackToBack = true;
     // Run in place by a caller's host thread (RunSemaWaiterInPlace): the
     // thread's own host thread waits meanwhile.
     bool borrowed = false;
     // A host thread is in WaitForCpu for the thread.
     bool parked = false;
+    // The thread waits on a delay of the real clock and its host thread
+    // sleeps until the delay falls due, readying it itself, so the timer
+    // thread need not wake for it.
+    bool keepsTime = false;
     // The semaphore whose signal gave the thread its last wake-up, until a
     // host thread goes on as the thread (0: none).
     int32_t wokenFromSema = 0;
@@ -108,6 +116,9 @@ public:
     int32_t interruptWaiters = 0;
     std::condition_variable interruptCv;
     std::condition_variable idleCv;
+    // Counts the notifications of idleCv, so a waiter for the quiet point
+    // polling before it sleeps sees one without the kernel's lock.
+    std::atomic<uint32_t> idleSignals{0};
     std::map<int32_t, Sema> semas;
     std::map<int32_t, EventFlag> flags;
     int32_t nextId = 1;
@@ -139,6 +150,10 @@ public:
     host::CHostThread timerThread;
     std::condition_variable timerCv;
     bool timerStop = false;
+    // The time the timer thread sleeps until (kNever: until it is told),
+    // 0 while it is awake or starting and so looks at the timers anyway.
+    static constexpr uint64_t kNever = UINT64_MAX;
+    uint64_t timerSleepsUntil = 0;
 
     bool cpuIntr = false;
     std::set<int32_t> enabledIrqs;
@@ -251,8 +266,31 @@ public:
             }
             break;
         }
-        idleCv.notify_all();
+        NotifyIdle();
         if (!virtualClock && !timers.empty()) EnsureTimerThread();
+    }
+
+    void NotifyIdle()
+    {
+        idleSignals.fetch_add(1, std::memory_order_release);
+        idleCv.notify_all();
+    }
+
+    // The first delay that no parked host thread keeps itself, kNever for
+    // none.
+    uint64_t NextUnkeptDeadline() const
+    {
+        for (const auto& [when, t] : timers)
+            if (!t->keepsTime) return when;
+        return kNever;
+    }
+
+    // Whether the calling host thread, parked for the thread, sleeps until
+    // the thread's delay falls due instead of until it is woken.
+    bool KeepsOwnTime(const Thread* self) const
+    {
+        return !virtualClock && self->state == TState::Waiting && self->wait == WaitKind::Delay &&
+               self->borrowed == tl_borrowing;
     }
 
     // After a call that may have readied threads from outside any thread.
@@ -299,19 +337,42 @@ public:
     // Waits until the CPU is the thread's; a killed thread takes the free CPU
     // to unwind, one at a time.
     // A thread that polls its waits (a remote call's server between calls)
-    // watches for its wake-up a little before it sleeps.
+    // watches for its wake-up a little before it sleeps, and so does one
+    // delayed on a clock stepped from outside: the next step comes as soon as
+    // the stepper has seen the processor settle.
+    // A thread delayed on the real clock sleeps until its delay falls due and
+    // readies itself then (and whatever else is due), rather than the timer
+    // thread waking to do it and then waking it.
     void WaitForCpu(Thread* self, std::unique_lock<std::mutex>& lock)
     {
         const auto granted = [&] { return Granted(self); };
         self->parked = true;
-        if (self->pollsWaits && !granted()) {
+        const bool stepped = virtualClock && !autoAdvance && self->wait == WaitKind::Delay;
+        const uint64_t waitStart = stepped ? host::SpinClockNanos() : 0;
+        if ((self->pollsWaits || (stepped && self->stepsBackToBack)) && !granted()) {
             const uint32_t seen = self->signals.load(std::memory_order_relaxed);
             lock.unlock();
             host::SpinBriefly([&] { return self->signals.load(std::memory_order_acquire) != seen; });
             lock.lock();
         }
-        self->cv.wait(lock, granted);
+        while (!granted()) {
+            if (!KeepsOwnTime(self)) {
+                self->cv.wait(lock);
+                continue;
+            }
+            self->keepsTime = true;
+            self->cv.wait_until(lock, realBase + std::chrono::microseconds(self->wakeTime));
+            self->keepsTime = false;
+            if (!virtualClock && !timers.empty() && timers.begin()->first <= Now()) {
+                ExpireTimers();
+                AfterExternalChange();
+            }
+        }
+        self->keepsTime = false;
         self->parked = false;
+        if (stepped)
+            self->stepsBackToBack =
+                host::SpinClockNanos() - waitStart <= 2 * uint64_t(host::kBriefSpinLimit.count());
         self->wokenFromSema = 0;
         if (self->killed) {
             current = self;
@@ -323,6 +384,9 @@ public:
     int32_t Block(Thread* self, std::unique_lock<std::mutex>& lock)
     {
         self->state = TState::Waiting;
+        // Its host thread keeps the delay's time from here on (WaitForCpu):
+        // the dispatch below need not wake the timer thread for it.
+        self->keepsTime = KeepsOwnTime(self);
         current = nullptr;
         Dispatch();
         WaitForCpu(self, lock);
@@ -354,25 +418,25 @@ public:
         else AfterExternalChange();
     }
 
+    // Wakes the timer thread only when it would sleep past a delay that no
+    // parked thread keeps; starts it for the first such delay.
     void EnsureTimerThread()
     {
-        if (timerThread.joinable()) {
-            timerCv.notify_all();
-            return;
-        }
-        timerThread = host::CHostThread([this] { TimerLoop(); });
+        const uint64_t next = NextUnkeptDeadline();
+        if (next == kNever) return;
+        if (!timerThread.joinable()) timerThread = host::CHostThread([this] { TimerLoop(); });
+        else if (next < timerSleepsUntil) timerCv.notify_all();
     }
 
     void TimerLoop()
     {
         std::unique_lock<std::mutex> lock(mu);
         while (!timerStop) {
-            if (virtualClock || timers.empty()) {
-                timerCv.wait(lock);
-                continue;
-            }
-            const auto deadline = realBase + std::chrono::microseconds(timers.begin()->first);
-            timerCv.wait_until(lock, deadline);
+            const uint64_t next = virtualClock ? kNever : NextUnkeptDeadline();
+            timerSleepsUntil = next;
+            if (next == kNever) timerCv.wait(lock);
+            else timerCv.wait_until(lock, realBase + std::chrono::microseconds(next));
+            timerSleepsUntil = 0;
             if (timerStop) break;
             if (!virtualClock && !timers.empty() && timers.begin()->first <= Now()) {
                 ExpireTimers();
@@ -398,7 +462,7 @@ public:
         if (t->deleted) std::erase_if(departed, [t](const std::unique_ptr<Thread>& d) { return d.get() == t; });
         NotifyKilled();
         Dispatch();
-        idleCv.notify_all();
+        NotifyIdle();
     }
 
     void Run(Thread* t)
@@ -1174,6 +1238,12 @@ void UseRealIopClock()
     const uint64_t now = k.Now();
     k.virtualClock = false;
     k.realBase = std::chrono::steady_clock::now() - std::chrono::microseconds(now);
+    // The delayed threads' host threads, asleep until woken, now keep their
+    // delays' time themselves.
+    for (const auto& [when, t] : k.timers) {
+        t->keepsTime = k.KeepsOwnTime(t);
+        Kernel::Signal(t);
+    }
     if (!k.timers.empty()) k.EnsureTimerThread();
 }
 
@@ -1227,6 +1297,14 @@ bool WaitIopIdle(uint32_t timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!k.Quiet()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
+        // A stepped clock's step mostly readies one short pass (a loop's
+        // yield): its end is polled for a little before sleeping.
+        const uint32_t seen = k.idleSignals.load(std::memory_order_relaxed);
+        lock.unlock();
+        const bool changed =
+            host::SpinBriefly([&] { return k.idleSignals.load(std::memory_order_acquire) != seen; });
+        lock.lock();
+        if (changed) continue;
         // Wakes now and then: real-clock delays may fall due meanwhile.
         k.idleCv.wait_for(lock, std::chrono::milliseconds(2));
         if (!k.current && !k.interruptActive) k.Dispatch();
@@ -1264,7 +1342,7 @@ void EndIopThreads()
     k.timers.clear();
     k.spareTimers.clear();
     k.timerStop = false;
-    k.idleCv.notify_all();
+    k.NotifyIdle();
 }
 
 void ResetIopKernel()
@@ -1281,7 +1359,7 @@ void ResetIopKernel()
     k.cpuIntr = false;
     k.enabledIrqs.clear();
     k.interruptCv.notify_all();
-    k.idleCv.notify_all();
+    k.NotifyIdle();
     lock.unlock();
     std::lock_guard<std::mutex> consoleLock(k.consoleMu);
     k.console.clear();

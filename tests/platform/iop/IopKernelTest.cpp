@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/BriefSpin.h"
@@ -457,4 +461,101 @@ TEST_F(Kernel, WaiterRunsInPlaceAsItselfAndWaitsAgain)
     EXPECT_EQ(info.status, iop::THS_DORMANT);
     EXPECT_EQ(iop::DeleteThread(waiter), iop::KE_OK);
     EXPECT_TRUE(TakeLog().empty());
+}
+
+namespace {
+
+// Waits (real time) until the log holds count notes, then takes them.
+std::vector<std::string> TakeNotesWhenThere(size_t count, int timeoutMs = 5000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(g_logMutex);
+            if (g_log.size() >= count || std::chrono::steady_clock::now() >= until) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return TakeLog();
+}
+
+// The deadlines of the delays below, in the order they ended.
+std::vector<uint64_t> g_deadlines;
+
+// Delays for arg milliseconds of the real clock and says whether it ended
+// early.
+void DelayAndSayWhen(void* arg)
+{
+    const auto ms = uint32_t(reinterpret_cast<uintptr_t>(arg));
+    const uint64_t start = iop::GetIopTimeMicros();
+    const int32_t result = iop::DelayThread(ms * 1000);
+    const uint64_t elapsed = iop::GetIopTimeMicros() - start;
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_deadlines.push_back(start + ms * 1000);
+    }
+    Note(std::to_string(ms) + " ms " + (result != iop::KE_OK ? "failed" : elapsed >= ms * 1000 ? "on time" : "early"));
+}
+
+}  // namespace
+
+// On the real clock a delayed thread's own host thread sleeps until the
+// delay falls due: the delays still end at their times, in deadline order
+// whatever the order they began in. (The threads begin one after another,
+// each on its host thread's first turn, so the deadlines are read back.)
+TEST_F(Kernel, RealClockDelaysEndAtTheirTimesInDeadlineOrder)
+{
+    iop::UseRealIopClock();
+    g_deadlines.clear();
+    Spawn(
+        [](void*) {
+            for (uintptr_t ms : {80u, 10u, 40u, 20u}) Spawn(DelayAndSayWhen, 20, reinterpret_cast<void*>(ms));
+        },
+        10);
+    std::vector<std::string> notes = TakeNotesWhenThere(4);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    EXPECT_TRUE(std::is_sorted(g_deadlines.begin(), g_deadlines.end()));
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, (std::vector<std::string>{"10 ms on time", "20 ms on time", "40 ms on time", "80 ms on time"}));
+}
+
+// A thread asleep until its delay's deadline still leaves the wait at once
+// when it is released or the kernel is reset long before that deadline.
+TEST_F(Kernel, RealClockDelayEndsEarlyWhenReleasedOrReset)
+{
+    iop::UseRealIopClock();
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t released = Spawn(
+        [](void*) { Note("released with " + std::to_string(iop::DelayThread(60000000))); }, 20);
+    Spawn([](void*) { iop::DelayThread(60000000); Note("never"); }, 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(iop::ReleaseWaitThread(released), iop::KE_OK);
+    EXPECT_EQ(TakeNotesWhenThere(1), (std::vector<std::string>{"released with " + std::to_string(iop::KE_RELEASE_WAIT)}));
+    iop::ResetIopKernel();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(iop::CountIopThreads(), 0);
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+// A delay that falls due while a worse thread holds the CPU (spinning,
+// without kernel calls) takes the CPU at that thread's next kernel call.
+TEST_F(Kernel, RealClockDelayDueWhileAWorseThreadRunsTakesTheCpuAtItsNextCall)
+{
+    iop::UseRealIopClock();
+    static int32_t sema;
+    iop::iop_sema_t param;
+    sema = iop::CreateSema(&param);
+    Spawn(
+        [](void*) {
+            // The better thread runs at once, until its delay begins.
+            Spawn(DelayAndSayWhen, 20, reinterpret_cast<void*>(uintptr_t(5)));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+            while (std::chrono::steady_clock::now() < until) host::SpinPause();
+            Note("worse before its call");
+            iop::PollSema(sema);
+            Note("worse after its call");
+        },
+        40);
+    EXPECT_EQ(TakeNotesWhenThere(3),
+              (std::vector<std::string>{"worse before its call", "5 ms on time", "worse after its call"}));
 }
