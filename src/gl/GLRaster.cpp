@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #ifdef __SSE2__
@@ -28,96 +29,12 @@ int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
     return uint32_t(value * 255.0f + 0.5f);
 }
 
-// floor() of a float within int32's range, without a library call.
-int32_t FloorInt(float x)
-{
-    const int32_t i = int32_t(x);
-    return i - (float(i) > x ? 1 : 0);
-}
-
 // floor() of a double within int64's range, without a library call.
 int64_t FloorInt64(double x)
 {
     const int64_t i = int64_t(x);
     return i - (double(i) > x ? 1 : 0);
 }
-
-// Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
-// Scaled() leaves a repeated coordinate at most one texel outside.
-int32_t Wrap(int32_t i, int32_t size, bool repeat)
-{
-    if (repeat) return i < 0 ? i + size : (i >= size ? i - size : i);
-    return std::clamp(i, 0, size - 1);
-}
-
-// The texture coordinate times the size, kept where int32 arithmetic holds
-// (repeat: the fraction only; clamp: just outside the edges). NaN gives 0.
-float Scaled(float coordinate, uint32_t size, bool repeat)
-{
-    if (!(std::fabs(coordinate) < 1e6f)) coordinate = std::isnan(coordinate) ? 0.0f : (coordinate > 0 ? 1e6f : -1e6f);
-    if (repeat) coordinate -= float(FloorInt(coordinate));
-    else coordinate = std::clamp(coordinate, -1.0f, 2.0f);
-    return coordinate * float(size);
-}
-
-// A texel's red and blue, or green and alpha, in the two 32-bit halves of
-// a word: four weighted sums at once, none spilling into the other half.
-uint64_t RedBlue(uint32_t t) { return (t & 0xFF) | uint64_t(t & 0xFF0000) << 16; }
-uint64_t GreenAlpha(uint32_t t) { return ((t >> 8) & 0xFF) | uint64_t(t >> 24) << 32; }
-
-// Four texels around a point, (ax, ay) / 256 of the way from the first to
-// the last.
-[[gnu::always_inline]] inline uint32_t Filter(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t ax, uint32_t ay)
-{
-    const uint64_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
-    constexpr uint64_t kHalf = 32768 | uint64_t(32768) << 32;
-    const uint64_t rb = RedBlue(t00) * w00 + RedBlue(t10) * w10 + RedBlue(t01) * w01 + RedBlue(t11) * w11 + kHalf;
-    const uint64_t ga = GreenAlpha(t00) * w00 + GreenAlpha(t10) * w10 + GreenAlpha(t01) * w01 + GreenAlpha(t11) * w11 + kHalf;
-    return uint32_t((rb >> 16) & 0xFF) | uint32_t((ga >> 16) & 0xFF) << 8 | uint32_t((rb >> 48) & 0xFF) << 16 |
-           uint32_t((ga >> 48) & 0xFF) << 24;
-}
-
-// What sampling reads of a texture, copied out of it: a span's writes to
-// the colour and depth buffers would otherwise oblige the compiler to read
-// the texture's fields again for every fragment.
-struct SSampler {
-    const uint32_t* texels = nullptr;
-    const uint8_t* indices = nullptr;
-    const uint32_t* palette = nullptr;
-    uint32_t width = 0, height = 0;
-    bool repeatS = false, repeatT = false, indexed = false;
-
-    SSampler() = default;
-    explicit SSampler(const SGLTexture& t)
-        : texels(t.texels.data()), indices(t.indices.data()), palette(t.palette), width(t.width), height(t.height),
-          repeatS(t.repeatS), repeatT(t.repeatT), indexed(t.indexed)
-    {
-    }
-
-    [[gnu::always_inline]] uint32_t Texel(int32_t x, int32_t y) const
-    {
-        const size_t i = size_t(y) * width + size_t(x);
-        return indexed ? palette[indices[i]] : texels[i];
-    }
-
-    // The texel word at (u, v): the nearest texel, or the four around it
-    // weighted in 1/256 steps.
-    [[gnu::always_inline]] uint32_t Sample(bool linear, float u, float v) const
-    {
-        const int32_t w = int32_t(width), h = int32_t(height);
-        const float su = Scaled(u, width, repeatS);
-        const float sv = Scaled(v, height, repeatT);
-        if (!linear) return Texel(Wrap(FloorInt(su), w, repeatS), Wrap(FloorInt(sv), h, repeatT));
-        // Positions in 1/256 texel, rounded to the nearest: a coordinate a hair
-        // short of a texel centre samples that texel alone.
-        const int32_t fx = FloorInt((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt((sv - 0.5f) * 256.0f + 0.5f);
-        const uint32_t ax = uint32_t(fx & 0xFF), ay = uint32_t(fy & 0xFF);
-        const int32_t bx = fx >> 8, by = fy >> 8;
-        const int32_t x0 = Wrap(bx, w, repeatS), x1 = Wrap(bx + 1, w, repeatS);
-        const int32_t y0 = Wrap(by, h, repeatT), y1 = Wrap(by + 1, h, repeatT);
-        return Filter(Texel(x0, y0), Texel(x1, y0), Texel(x0, y1), Texel(x1, y1), ax, ay);
-    }
-};
 
 bool DepthPasses(GLenum function, float z, float stored)
 {
@@ -187,71 +104,269 @@ using Byte4 = uint8_t __attribute__((vector_size(4)));
     return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
 }
 
-// ToByte on each lane.
-[[gnu::always_inline]] inline uint32_t Pack(Float4 c)
+// --- Four fragments a step -------------------------------------------------
+// Lane k of a step is fragment n + k of a run. Each lane takes the very
+// operations the fragment took alone (the same single-precision steps in the
+// same order, one IEEE division a lane), so the words written are the same
+// as one fragment at a time, bit for bit.
+using Mask4 = Int4;   // a lane all ones where true, zero where false
+using Uint4 = uint32_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Float4 Splat(float x) { return Float4{x, x, x, x}; }
+[[gnu::always_inline]] inline Int4 Splat(int32_t x) { return Int4{x, x, x, x}; }
+[[gnu::always_inline]] inline Float4 ToFloat4(Int4 x) { return __builtin_convertvector(x, Float4); }
+
+[[gnu::always_inline]] inline bool Any(Mask4 m)
 {
-    const Float4 high = 1.0f < c ? Float4{1.0f, 1.0f, 1.0f, 1.0f} : c;
-    return Word((c > 0.0f ? high : Float4{}) * 255.0f + 0.5f);
+#ifdef __SSE2__
+    return _mm_movemask_epi8(__m128i(m)) != 0;
+#else
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
 }
 
-// A blend factor for the four channels (colours 0 to 1 a channel).
-[[gnu::always_inline]] inline Float4 Factor4(GLenum factor, Float4 source, Float4 destination)
+// ToByte on each lane of the four channels (one vector a channel): the
+// fragments' words.
+[[gnu::always_inline]] inline Int4 Pack4(const Float4 c[4])
 {
-    const float alpha = source[3], rest = 1.0f - source[3];
+    Uint4 words{};
+    for (int j = 0; j < 4; ++j) {
+        const Float4 high = 1.0f < c[j] ? Splat(1.0f) : c[j];
+        words |= Uint4(__builtin_convertvector((c[j] > 0.0f ? high : Float4{}) * 255.0f + 0.5f, Int4)) << (8 * j);
+    }
+    return Int4(words);
+}
+
+// The first lanes of a run's words (lanes of them, the others zero), and
+// back: a run's last step may hold fewer than four fragments.
+template <class TVector, class T>
+[[gnu::always_inline]] inline TVector LoadLanes(const T* p, int lanes)
+{
+    static_assert(sizeof(T) * 4 == sizeof(TVector));
+    TVector v{};
+    if (lanes == 4) std::memcpy(&v, p, sizeof v);
+    else std::memcpy(&v, p, sizeof(T) * size_t(lanes));
+    return v;
+}
+template <class TVector, class T>
+[[gnu::always_inline]] inline void StoreLanes(T* p, TVector v, int lanes)
+{
+    static_assert(sizeof(T) * 4 == sizeof(TVector));
+    if (lanes == 4) std::memcpy(p, &v, sizeof v);
+    else std::memcpy(p, &v, sizeof(T) * size_t(lanes));
+}
+
+// floor() of each lane (within int32's range), without a library call.
+[[gnu::always_inline]] inline Int4 FloorInt4(Float4 x)
+{
+    const Int4 i = __builtin_convertvector(x, Int4);
+    return i + (ToFloat4(i) > x);   // a true comparison is -1
+}
+
+// The texture coordinate times the size, kept where int32 arithmetic holds
+// (repeat: the fraction only; clamp: just outside the edges). NaN gives 0.
+[[gnu::always_inline]] inline Float4 Scaled4(Float4 coordinate, uint32_t size, bool repeat)
+{
+    const Float4 magnitude = Float4(Int4(coordinate) & Splat(0x7FFFFFFF));
+    const Float4 limit = coordinate != coordinate ? Float4{} : (coordinate > 0.0f ? Splat(1e6f) : Splat(-1e6f));
+    coordinate = magnitude < 1e6f ? coordinate : limit;
+    if (repeat) coordinate -= ToFloat4(FloorInt4(coordinate));
+    else coordinate = coordinate < -1.0f ? Splat(-1.0f) : (2.0f < coordinate ? Splat(2.0f) : coordinate);
+    return coordinate * float(size);
+}
+
+// Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
+// Scaled4() leaves a repeated coordinate at most one texel outside.
+[[gnu::always_inline]] inline Int4 Wrap4(Int4 i, int32_t size, bool repeat)
+{
+    if (repeat) return i < 0 ? i + size : (i >= size ? i - size : i);
+    return i < 0 ? Int4{} : (i > size - 1 ? Splat(size - 1) : i);
+}
+
+// Channel j (0 red to 3 alpha) of four texel words, 0 to 255.
+[[gnu::always_inline]] inline Float4 ChannelOf(Int4 words, int j)
+{
+    return ToFloat4(Int4(__builtin_convertvector(words, Uint4) >> (8 * j)) & 0xFF);
+}
+
+// What sampling reads of a texture, copied out of it: a span's writes to
+// the colour and depth buffers would otherwise oblige the compiler to read
+// the texture's fields again for every fragment.
+struct SSampler {
+    const uint32_t* texels = nullptr;
+    const uint8_t* indices = nullptr;
+    const uint32_t* palette = nullptr;
+    uint32_t width = 0, height = 0;
+    bool repeatS = false, repeatT = false, indexed = false;
+
+    SSampler() = default;
+    explicit SSampler(const SGLTexture& t)
+        : texels(t.texels.data()), indices(t.indices.data()), palette(t.palette), width(t.width), height(t.height),
+          repeatS(t.repeatS), repeatT(t.repeatT), indexed(t.indexed)
+    {
+    }
+
+    [[gnu::always_inline]] uint32_t Texel(int32_t x, int32_t y) const
+    {
+        const size_t i = size_t(y) * width + size_t(x);
+        return indexed ? palette[indices[i]] : texels[i];
+    }
+
+    // The channels (0 to 255) of the texel at each lane's (u, v), one
+    // vector a channel: the nearest texel, or the four around it weighted
+    // in 1/256 steps and rounded to the nearest. Weighted sums of bytes stay
+    // below 2^24, exact in floats, so they round as integer arithmetic would.
+    template <bool kLinear>
+    [[gnu::always_inline]] void Sample4(Float4 u, Float4 v, Float4 channels[4]) const
+    {
+        const int32_t w = int32_t(width), h = int32_t(height);
+        const Float4 su = Scaled4(u, width, repeatS), sv = Scaled4(v, height, repeatT);
+        const auto texels = [this](Int4 x, Int4 y) __attribute__((always_inline)) {
+            return Int4{int32_t(Texel(x[0], y[0])), int32_t(Texel(x[1], y[1])), int32_t(Texel(x[2], y[2])),
+                        int32_t(Texel(x[3], y[3]))};
+        };
+        if constexpr (!kLinear) {
+            const Int4 words = texels(Wrap4(FloorInt4(su), w, repeatS), Wrap4(FloorInt4(sv), h, repeatT));
+            for (int j = 0; j < 4; ++j) channels[j] = ChannelOf(words, j);
+        } else {
+            // Positions in 1/256 texel, rounded to the nearest: a coordinate a
+            // hair short of a texel centre samples that texel alone.
+            const Int4 fx = FloorInt4((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt4((sv - 0.5f) * 256.0f + 0.5f);
+            const Float4 ax = ToFloat4(fx & 0xFF), ay = ToFloat4(fy & 0xFF);
+            const Float4 w00 = (256.0f - ax) * (256.0f - ay), w10 = ax * (256.0f - ay), w01 = (256.0f - ax) * ay,
+                         w11 = ax * ay;
+            const Int4 bx = fx >> 8, by = fy >> 8;
+            const Int4 x0 = Wrap4(bx, w, repeatS), x1 = Wrap4(bx + 1, w, repeatS);
+            const Int4 y0 = Wrap4(by, h, repeatT), y1 = Wrap4(by + 1, h, repeatT);
+            const Int4 t00 = texels(x0, y0), t10 = texels(x1, y0), t01 = texels(x0, y1), t11 = texels(x1, y1);
+            for (int j = 0; j < 4; ++j) {
+                const Float4 sum = ChannelOf(t00, j) * w00 + ChannelOf(t10, j) * w10 + ChannelOf(t01, j) * w01 +
+                                   ChannelOf(t11, j) * w11;
+                channels[j] = ToFloat4(__builtin_convertvector((sum + 32768.0f) * (1.0f / 65536.0f), Int4));
+            }
+        }
+    }
+};
+
+// The depth test on four lanes, chosen once for a run from the function's
+// bits (GL numbers them less 1, equal 2, greater 4, from "never" on).
+// "Not equal" and "always" pass a NaN depth, which no comparison does:
+// they are "equal" and "never" turned round.
+struct SDepthTest4 {
+    Mask4 less{}, equal{}, greater{}, flip{};
+
+    explicit SDepthTest4(GLenum function)
+    {
+        uint32_t bits = function >= GL_NEVER && function <= GL_ALWAYS ? function - GL_NEVER : 0;
+        const bool turned = bits == GL_NOTEQUAL - GL_NEVER || bits == GL_ALWAYS - GL_NEVER;
+        if (turned) bits ^= 7;
+        less = Splat(bits & 1 ? -1 : 0);
+        equal = Splat(bits & 2 ? -1 : 0);
+        greater = Splat(bits & 4 ? -1 : 0);
+        flip = Splat(turned ? -1 : 0);
+    }
+    [[gnu::always_inline]] Mask4 Passes(Float4 z, Float4 stored) const
+    {
+        return (((z < stored) & less) | ((z == stored) & equal) | ((z > stored) & greater)) ^ flip;
+    }
+};
+
+// A blend factor for channel j of four fragments (one vector a channel,
+// colours 0 to 1).
+[[gnu::always_inline]] inline Float4 Factor4(GLenum factor, int j, const Float4 source[4], const Float4 destination[4])
+{
     switch (factor) {
-    case GL_ONE: return Float4{1.0f, 1.0f, 1.0f, 1.0f};
-    case GL_SRC_COLOR: return source;
-    case GL_SRC_ALPHA: return Float4{alpha, alpha, alpha, alpha};
-    case GL_ONE_MINUS_SRC_ALPHA: return Float4{rest, rest, rest, rest};
-    case GL_DST_COLOR: return destination;
+    case GL_ONE: return Splat(1.0f);
+    case GL_SRC_COLOR: return source[j];
+    case GL_SRC_ALPHA: return source[3];
+    case GL_ONE_MINUS_SRC_ALPHA: return 1.0f - source[3];
+    case GL_DST_COLOR: return destination[j];
     default: return Float4{};
     }
 }
 
-// A run of count fragments from buffer index i on, the interpolated values
-// start[] at the first and stepping by dX[] from one to the next. Compiled
-// once for each combination of the per-fragment stages, so the loop carries
-// no tests for stages that are off: kPerspective divides by the
-// interpolated 1/w (off when w is the same at every vertex, where the
-// planes hold the attributes themselves); kFlat takes the colour from
-// start[] unchanged (one colour at every vertex, its planes not divided).
+// Calls body with flag as a std::bool_constant, chosen once for a run; a
+// flag the run does not read (kUsed false) is always false.
+template <bool kUsed, class Body>
+void WithFlag(bool flag, Body&& body)
+{
+    if constexpr (!kUsed) body(std::false_type{});
+    else if (flag) body(std::true_type{});
+    else body(std::false_type{});
+}
+
+// A run of count fragments from buffer index i on, four a step, the
+// interpolated values start[] at the first and stepping by dX[] from one
+// to the next. Compiled once for each combination of the per-fragment
+// stages, so the loop carries no tests for stages that are off:
+// kPerspective divides by the interpolated 1/w (off when w is the same at
+// every vertex, where the planes hold the attributes themselves); kFlat
+// takes the colour from start[] unchanged (one colour at every vertex, its
+// planes not divided); kWrite writes the depth of fragments that pass;
+// kReplace takes the texel for the colour (else modulates); kLinear
+// filters the texture.
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kFlat, bool kWrite,
+          bool kReplace, bool kLinear>
+void Quads(const SFragmentState& s, size_t i, int64_t count, const float start[kPlanes], const float dX[kPlanes])
+{
+    SSampler sampler;
+    if constexpr (kTexture) sampler = SSampler(*s.texture);
+    const SDepthTest4 depthTest(s.depthFunc);
+    float* const depth = s.depth + i;
+    uint32_t* const colour = s.colour + i;
+    // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
+    Float4 fn{0.0f, 1.0f, 2.0f, 3.0f};
+    for (int64_t n = 0; n < count; n += 4, fn += 4.0f) {
+        const int lanes = int(std::min<int64_t>(4, count - n));
+        Mask4 pass = Int4{0, 1, 2, 3} < lanes;
+        if constexpr (kDepth) {
+            const Float4 z = start[0] + fn * dX[0], stored = LoadLanes<Float4>(depth + n, lanes);
+            pass &= depthTest.Passes(z, stored);
+            if (!Any(pass)) continue;
+            if constexpr (kWrite) StoreLanes(depth + n, pass ? z : stored, lanes);
+        }
+        const Float4 w = kPerspective ? 1.0f / (start[1] + fn * dX[1]) : Splat(1.0f);
+        // One vector a channel, a lane a fragment.
+        Float4 c[4];
+        for (int j = 0; j < 4; ++j) c[j] = kFlat ? Splat(start[2 + j]) : (start[2 + j] + fn * dX[2 + j]) * w;
+        if constexpr (kTexture) {
+            const Float4 u = (start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w;
+            const Float4 v = (start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w;
+            Float4 t[4];
+            sampler.Sample4<kLinear>(u, v, t);
+            for (int j = 0; j < 4; ++j) c[j] = kReplace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
+        }
+        if constexpr (kFog) {
+            Float4 f = (start[2 + kAttrFog] + fn * dX[2 + kAttrFog]) * w;
+            f = f < 0.0f ? Float4{} : (1.0f < f ? Splat(1.0f) : f);
+            for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * s.fogColour[j];
+        }
+        const Int4 before = LoadLanes<Int4>(colour + n, lanes);
+        if constexpr (kBlend) {
+            Float4 d[4];
+            for (int j = 0; j < 4; ++j) d[j] = ChannelOf(before, j) * (1.0f / 255.0f);
+            Float4 blended[4];
+            for (int j = 0; j < 4; ++j)
+                blended[j] = c[j] * Factor4(s.blendSource, j, c, d) + d[j] * Factor4(s.blendDestination, j, c, d);
+            std::copy(blended, blended + 4, c);
+        }
+        StoreLanes(colour + n, pass ? Pack4(c) : before, lanes);
+    }
+}
+
+// The run's flags chosen once, then its fragments four a step.
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kFlat>
 void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
           const float dX[kPlanes])
 {
-    const bool linear = extra.linear;
-    SSampler sampler;
-    if constexpr (kTexture) sampler = SSampler(*s.texture);
-    // The colour's four channels side by side: each lane takes the same
-    // steps a channel took one at a time, so the words written are the same.
-    const Float4 colourStart{start[2], start[3], start[4], start[5]}, colourStep{dX[2], dX[3], dX[4], dX[5]};
-    const Float4 fogColour{s.fogColour[0], s.fogColour[1], s.fogColour[2], 0.0f};
-    for (int64_t n = 0; n < count; ++n, ++i) {
-        const float fn = float(n);
-        if (kDepth) {
-            const float z = start[0] + fn * dX[0];
-            if (!DepthPasses(s.depthFunc, z, s.depth[i])) continue;
-            if (s.depthWrite) s.depth[i] = z;
-        }
-        const float w = kPerspective ? 1.0f / (start[1] + fn * dX[1]) : 1.0f;
-        Float4 c = kFlat ? colourStart : (colourStart + fn * colourStep) * w;
-        if (kTexture) {
-            const float u = (start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w, v = (start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w;
-            const Float4 t = Channels(sampler.Sample(linear, u, v)) * (1.0f / 255.0f);
-            c = s.replace ? t : c * t;
-        }
-        if (kFog) {
-            const float f = std::clamp((start[2 + kAttrFog] + fn * dX[2 + kAttrFog]) * w, 0.0f, 1.0f);
-            const Float4 fogged = f * c + (1.0f - f) * fogColour;
-            c = Float4{fogged[0], fogged[1], fogged[2], c[3]};
-        }
-        uint32_t& pixel = s.colour[i];
-        if (kBlend) {
-            const Float4 d = Channels(pixel) * (1.0f / 255.0f);
-            c = c * Factor4(s.blendSource, c, d) + d * Factor4(s.blendDestination, c, d);
-        }
-        pixel = Pack(c);
-    }
+    WithFlag<kDepth>(s.depthWrite, [&](auto write) {
+        WithFlag<kTexture>(s.replace, [&](auto replace) {
+            WithFlag<kTexture>(extra.linear, [&](auto linear) {
+                Quads<kDepth, kTexture, kFog, kBlend, kPerspective, kFlat, decltype(write)::value,
+                      decltype(replace)::value, decltype(linear)::value>(s, i, count, start, dX);
+            });
+        });
+    });
 }
 
 // One word for every fragment that passes: written without a branch so that

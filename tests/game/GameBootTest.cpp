@@ -56,6 +56,7 @@
 #include "powers/ZenthHost.h"
 #include "powers/ZenthHostMgr.h"
 #include "powers/ZenthPowerDataRes.h"
+#include "platform/host/FrameClock.h"
 #include "platform/sound/LibSd.h"
 #include "script/ScriptEngine.h"
 #include "storage/Package.h"
@@ -205,6 +206,9 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
 {
     // Two seconds after the start-up the splash's curtain has closed and
     // opened again on the start page.
+    // The curtain moves by the frames' real time: a fixed step of a
+    // console frame makes the 120 frames two seconds however fast they run.
+    setenv(host::kFrameStepSetting, "17", 1);
     const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         const COverseer* overseer = game.GetOverseer();
         std::printf("probe: overseer state %u\n", overseer ? overseer->GetOverseerState() : 0u);
@@ -212,6 +216,7 @@ TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
         const CPS2Console* console = game.GetPlatformConsole();
         std::printf("probe: console page %s\n", console && console->GetDebugScreenHandle() ? "created" : "missing");
     });
+    unsetenv(host::kFrameStepSetting);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"Loading resource pakfile \"base.pak\"", "INFO: Starting input manager...",
@@ -628,6 +633,9 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
 {
     // On the start page the curtain is made to cover the screen; the frame
     // drawn next is dumped.
+    // The curtain moves by the frames' real time: a fixed step of a
+    // console frame makes the 120 frames two seconds however fast they run.
+    setenv(host::kFrameStepSetting, "17", 1);
     const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         COverseer* overseer = game.GetOverseer();
         std::printf("probe: overseer state %u\n", overseer ? overseer->GetOverseerState() : 0u);
@@ -636,6 +644,7 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
         game.GetRenderer()->WriteScreenShot();
         if (CTask* engine = dynamic_cast<CTask*>(game.Get3DEngine())) engine->Execute(0.0f, 0.0f);
     });
+    unsetenv(host::kFrameStepSetting);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"INFO: Loading start page", "probe: overseer state 5", "INFO: Wrote out screen shot"});
     const auto shot = run.hostFiles.find("screen.tga");

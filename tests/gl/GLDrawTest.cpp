@@ -421,6 +421,65 @@ TEST_F(GLDraw, BlendFunctionsAndDepthTest)
     }
 }
 
+// Each depth function on a run of nine fragments from an odd column, over
+// stored depths that are nearer, equal and farther in turn: each fragment
+// passes as its own comparison says, writes its depth only with the mask on,
+// and nothing beside the run changes. The filled, fogged and fogged textured
+// paths draw runs their own ways.
+TEST_F(GLDraw, EveryDepthFunctionTestsEachFragmentOfARunOnItsOwn)
+{
+    const uint32_t red = Rgba(255, 0, 0), green = Rgba(0, 255, 0), white = Rgba(255, 255, 255);
+    const float eyeZ[3] = {0.5f, 0.0f, -0.5f};   // stored nearer, equal, farther than the run's eye z 0
+    const float stored[3] = {0.25f, 0.5f, 0.75f};
+    const struct {
+        GLenum function;
+        bool nearer, equal, farther;   // passes over a stored depth that is nearer, equal, farther
+    } functions[] = {
+        {GL_NEVER, false, false, false},  {GL_LESS, false, false, true},    {GL_EQUAL, false, true, false},
+        {GL_LEQUAL, false, true, true},   {GL_GREATER, true, false, false}, {GL_NOTEQUAL, true, false, true},
+        {GL_GEQUAL, true, true, false},   {GL_ALWAYS, true, true, true},
+    };
+    const char* const paths[] = {"filled", "fogged", "fogged textured"};
+    Texture(1, 1, &white);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 1e9f);   // a factor of 1 to float precision
+    glEnable(GL_DEPTH_TEST);
+    for (int path = 0; path < 3; ++path)
+        for (const auto& f : functions)
+            for (const bool mask : {true, false}) {
+                glDisable(GL_FOG);
+                glDisable(GL_TEXTURE_2D);
+                glDepthMask(GL_TRUE);
+                glDepthFunc(GL_ALWAYS);
+                for (int x = 0; x < 11; ++x) Quad(float(x), 0, float(x + 1), 3, eyeZ[x % 3], red);
+                Draw();
+                (path > 0 ? glEnable : glDisable)(GL_FOG);
+                (path == 2 ? glEnable : glDisable)(GL_TEXTURE_2D);
+                glDepthMask(mask ? GL_TRUE : GL_FALSE);
+                glDepthFunc(f.function);
+                Quad(1, 0, 10, 3, 0, green);
+                Draw(true, path == 2);
+                for (uint32_t y = 0; y < 3; ++y)
+                    for (uint32_t x = 0; x < 11; ++x) {
+                        const int k = int(x % 3);
+                        const bool inside = x >= 1 && x < 10;
+                        const bool pass = inside && (k == 0 ? f.nearer : (k == 1 ? f.equal : f.farther));
+                        EXPECT_EQ(Pixel(x, y), pass ? green : red)
+                            << paths[path] << " function 0x" << std::hex << f.function << std::dec << " mask " << mask
+                            << " at " << x << "," << y;
+                        EXPECT_EQ(GetFrameBuffer().GetDepth(x, y), pass && mask ? 0.5f : stored[k])
+                            << paths[path] << " function 0x" << std::hex << f.function << std::dec << " mask " << mask
+                            << " at " << x << "," << y;
+                    }
+            }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+}
+
 TEST_F(GLDraw, FogReachesItsColourByDistance)
 {
     glEnable(GL_FOG);

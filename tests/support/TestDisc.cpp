@@ -15,6 +15,7 @@
 #include "core/ProgramClasses.h"
 #include "game/VoskarGame.h"
 #include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/FrameClock.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/sound/SoundPacer.h"
 #include "support/SourceTree.h"
@@ -70,6 +71,9 @@ private:
     SetLogWarningStream(stdout);
     SetDiscRoot(SourceDir() / "data/disc");
     SetHostRoot(hostRoot);
+    // As the program does: with ZOV_FRAME_STEP_MS set, every frame moves the
+    // clocks by that step, however fast the frames are drawn.
+    host::StartFrameStepClock(host::ReadFrameStepMs().value_or(0));
     EnlistProgramClasses();
     if (!StartSoundPacer()) _exit(1);
     PlatformStartup();
