@@ -114,8 +114,10 @@ int32_t CCollisionTask::Init(CTaskManager*)
 
 int32_t CCollisionTask::Execute(float, float gameMs)
 {
-    if (gameMs == 0.0f || mObjects.empty()) return 0;
+    if (gameMs == 0.0f) return 0;
+    // Those gone since the last pass are forgotten even when none is left.
     mRemovedNodes.Clear(mRemoved);
+    if (mObjects.empty()) return 0;
     for (CCollisionRecord* record : mRecordList) record->ResetHit();
     mpRoot->Update(false);
 
