@@ -31,9 +31,12 @@ uint32_t CInputRouter::KeyBank(uint32_t flags)
 
 void CInputRouter::Bind(BindingPtr& binding, const std::string& command, const CValueList& arguments)
 {
-    if (!binding) binding = std::make_unique<SBinding>();
-    binding->command = NormalizedKey(command);
-    binding->arguments = arguments;
+    // A new binding each time: the one it replaces may be running.
+    auto made = std::make_shared<SBinding>();
+    made->command = NormalizedKey(command);
+    made->arguments = arguments;
+    made->runArguments = arguments;
+    binding = std::move(made);
 }
 
 int32_t CInputRouter::BindKey(uint32_t keyCode, uint32_t flags, const std::string& command,
@@ -130,18 +133,32 @@ const std::string* CInputRouter::GetKeyBinding(uint32_t keyCode, uint32_t bank, 
     return binding ? &binding->command : nullptr;
 }
 
-void CInputRouter::Run(SBinding* binding)
+void CInputRouter::Run(const BindingPtr& slot)
 {
     // A binding with an empty command still ends the search: it runs nothing.
-    if (!binding || binding->command.empty()) return;
+    if (!slot || slot->command.empty()) return;
     mResultText.clear();
     mResultCode = 0;
-    // The command runs on copies: it may rebind or unbind the very key or
-    // button that ran it (a controller map bound to a button rebinds that
-    // button), and the command source may change its argument list.
-    const std::string command = binding->command;
-    CValueList arguments = binding->arguments;
-    mpCommandTarget->ExecuteCommandLine(command, arguments, mResultText, mResultCode, nullptr);
+    // Held for the run: the slot may be rebound or emptied by the command.
+    const BindingPtr binding = slot;
+    SBinding& bound = *binding;
+    // A command that presses its own key again runs the inner press on a
+    // copy: the outer run still reads its list.
+    if (bound.running) {
+        CValueList arguments = bound.arguments;
+        mpCommandTarget->ExecuteCommandLine(bound.command, arguments, mResultText, mResultCode, nullptr);
+        return;
+    }
+    CValueList& arguments = bound.runArguments;
+    const uint32_t count = bound.arguments.GetCount();
+    if (arguments.GetCount() != count) {
+        arguments = bound.arguments;
+    } else {
+        for (uint32_t i = 0; i < count; ++i) arguments.SetAt(i, bound.arguments.GetAt(i));
+    }
+    bound.running = true;
+    mpCommandTarget->ExecuteCommandLine(bound.command, arguments, mResultText, mResultCode, nullptr);
+    bound.running = false;
 }
 
 void CInputRouter::HandleKeyboardEvent(CKeyboardEvent& event)
@@ -151,13 +168,13 @@ void CInputRouter::HandleKeyboardEvent(CKeyboardEvent& event)
     const uint32_t select = pressed ? kBindPress : kBindRelease;
     SKeyEntry& key = mKeys[event.mKeyCode];
 
-    SBinding* binding = nullptr;
-    if (event.mFlags & CKeyboardEvent::kShiftHeld) binding = key.banks[kBankShift].Select(select).get();
-    if (!binding && (event.mFlags & CKeyboardEvent::kControlHeld)) {
-        binding = key.banks[kBankControl].Select(select).get();
+    const BindingPtr* binding = nullptr;
+    if (event.mFlags & CKeyboardEvent::kShiftHeld) binding = &key.banks[kBankShift].Select(select);
+    if ((!binding || !*binding) && (event.mFlags & CKeyboardEvent::kControlHeld)) {
+        binding = &key.banks[kBankControl].Select(select);
     }
-    if (!binding) binding = key.banks[kBankPlain].Select(select).get();
-    Run(binding);
+    if (!binding || !*binding) binding = &key.banks[kBankPlain].Select(select);
+    Run(*binding);
 }
 
 void CInputRouter::HandleButtonEvent(CButtonEvent& event)
@@ -168,13 +185,11 @@ void CInputRouter::HandleButtonEvent(CButtonEvent& event)
     const uint32_t select = event.IsPressed() == 1 ? kBindPress : kBindRelease;
     if (controller >= kControllerCount) return;
 
-    SBinding* binding = nullptr;
     if (event.GetDeviceKind() == CButtonEvent::kDeviceJoystick) {
         if (button >= kPadButtonCount) return;
-        binding = mButtons[controller].pad[button].Select(select).get();
+        Run(mButtons[controller].pad[button].Select(select));
     } else {
         if (button >= kMouseButtonCount) return;
-        binding = mButtons[controller].mouse[button].Select(select).get();
+        Run(mButtons[controller].mouse[button].Select(select));
     }
-    Run(binding);
 }

@@ -66,11 +66,18 @@ public:
     int32_t GetResultCode() const { return mResultCode; }
 
 private:
+    // A command runs on its binding's own argument list, refreshed from the
+    // bound arguments at each press (the command source may change the list
+    // it is given), so that a press takes nothing from the heap. A run holds
+    // its binding: the command may rebind or unbind the very key or button
+    // that ran it, and its text and list stay until it returns.
     struct SBinding {
         std::string command;
         CValueList arguments;
+        CValueList runArguments;
+        bool running = false;
     };
-    using BindingPtr = std::unique_ptr<SBinding>;
+    using BindingPtr = std::shared_ptr<SBinding>;
     // A press binding then a release binding.
     struct SBindingPair {
         BindingPtr press;
@@ -87,7 +94,7 @@ private:
 
     static uint32_t KeyBank(uint32_t flags);
     static void Bind(BindingPtr& binding, const std::string& command, const CValueList& arguments);
-    void Run(SBinding* binding);
+    void Run(const BindingPtr& slot);
 
     CCommandSource* mpCommandTarget = nullptr;
     std::unique_ptr<SKeyEntry[]> mKeys;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "actorctrl/LevelOfDifficultyInfo.h"
+#include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/GameClock.h"
@@ -989,18 +990,11 @@ SProjectileKind& KindOf(SWeaponUnitPools& pools, uint32_t classID, const std::st
 
 }  // namespace
 
-CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
+namespace {
+
+// A new projectile of the class with its model loaded, or none.
+CProjectile* MakeProjectile(SWeaponUnitPools& pools, uint32_t classID, const std::string& modelName)
 {
-    SWeaponUnitPools& pools = Pools();
-    if (!modelName.empty()) {
-        if (CProjectile* spare = TakeSpareProjectile(pools, classID, NormalizedKey(modelName))) return spare;
-    } else {
-        for (const SDefaultProjectileModel& known : pools.defaultModels)
-            if (known.classID == classID) {
-                if (CProjectile* spare = TakeSpareProjectile(pools, classID, known.modelName)) return spare;
-                break;
-            }
-    }
     CClassManager* manager = GetClassManager();
     CZOVObject* object = manager ? manager->CreateObject(classID, nullptr) : nullptr;
     if (!object) return nullptr;
@@ -1023,6 +1017,107 @@ CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
     // retirement in a later frame takes nothing from the heap.
     if (projectile->IsRecyclable()) KindOf(pools, classID, projectile->GetModelName());
     return projectile;
+}
+
+// A kind the weapons in the world fire (the model as a weapon names it,
+// and as the pool keys it), and how many of them fire it.
+struct SFiredKind {
+    uint32_t classID = 0;
+    std::string modelName;
+    std::string key;
+    uint32_t weapons = 0;
+};
+
+// The spares of the kind that a launch would take.
+size_t SpareCount(const SWeaponUnitPools& pools, uint32_t classID, const std::string& modelName)
+{
+    std::string key = NormalizedKey(modelName);
+    if (modelName.empty()) {
+        for (const SDefaultProjectileModel& known : pools.defaultModels)
+            if (known.classID == classID) key = known.modelName;
+        if (key.empty()) return 0;
+    }
+    for (const SProjectileKind& kind : pools.projectileKinds)
+        if (kind.classID == classID && kind.modelName == key) return kind.spare.size();
+    return 0;
+}
+
+}  // namespace
+
+CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName)
+{
+    SWeaponUnitPools& pools = Pools();
+    if (!modelName.empty()) {
+        if (CProjectile* spare = TakeSpareProjectile(pools, classID, NormalizedKey(modelName))) return spare;
+    } else {
+        for (const SDefaultProjectileModel& known : pools.defaultModels)
+            if (known.classID == classID) {
+                if (CProjectile* spare = TakeSpareProjectile(pools, classID, known.modelName)) return spare;
+                break;
+            }
+    }
+    return MakeProjectile(pools, classID, modelName);
+}
+
+void FillProjectilePool()
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!database) return;
+    std::vector<CGameObject*> objects;
+    database->GetAllObjects(objects);
+    std::vector<SFiredKind> kinds;
+    uint32_t weapons = 0;
+    for (CGameObject* object : objects) {
+        const auto* host = dynamic_cast<const CWeaponsHost*>(object);
+        if (!host) continue;
+        for (const CWeaponsGroup* group : host->GetWeaponGroups()) {
+            if (!group) continue;
+            for (const CWeapon* weapon : group->GetWeapons()) {
+                if (!weapon || weapon->GetProjectileClassID() == 0) continue;
+                const std::string& model = weapon->GetProjectileModel();
+                const std::string key = NormalizedKey(model);
+                SFiredKind* kind = nullptr;
+                for (SFiredKind& known : kinds)
+                    if (known.classID == weapon->GetProjectileClassID() && known.key == key) kind = &known;
+                if (!kind) kind = &kinds.emplace_back(SFiredKind{weapon->GetProjectileClassID(), model, key, 0});
+                ++kind->weapons;
+                ++weapons;
+            }
+        }
+    }
+    if (weapons == 0) return;
+    // Each kind's share of the pool follows the number of weapons firing
+    // it; what the rounding leaves goes to the kinds in the order found.
+    SWeaponUnitPools& pools = Pools();
+    uint32_t left = kProjectilePoolLimit;
+    for (const SFiredKind& kind : kinds) left -= kProjectilePoolLimit * kind.weapons / weapons;
+    std::vector<CProjectile*> made;
+    made.reserve(kProjectilePoolLimit);
+    for (const SFiredKind& kind : kinds) {
+        uint32_t share = kProjectilePoolLimit * kind.weapons / weapons;
+        if (left > 0) --left, ++share;
+        size_t have = SpareCount(pools, kind.classID, kind.modelName);
+        while (have < share && pools.projectileCount + made.size() < kProjectilePoolLimit) {
+            CProjectile* projectile = MakeProjectile(pools, kind.classID, kind.modelName);
+            if (!projectile) break;
+            // A kind the pool does not keep is left to be made at launch.
+            if (!projectile->IsRecyclable() || projectile->ShouldAddToDatabase()) {
+                ReleaseProjectile(projectile);
+                break;
+            }
+            made.push_back(projectile);
+            ++have;
+        }
+    }
+    // All of them in the collision task at once, then out again, as shots in
+    // flight come and go: the task's room for that many, their shapes and
+    // their meshes' collision data are made now too.
+    static CNamedObjectCache<CCollisionTask> collisionCache("CollisionTask");
+    if (CCollisionTask* collision = collisionCache.Get()) {
+        for (CProjectile* projectile : made) collision->AddRootObject(projectile);
+        for (CProjectile* projectile : made) collision->UnregisterObject(projectile);
+    }
+    for (CProjectile* projectile : made) ReleaseProjectile(projectile);
 }
 
 void ReleaseProjectile(CProjectile* projectile)

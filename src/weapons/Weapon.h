@@ -324,6 +324,11 @@ CProjectile* AcquireProjectile(uint32_t classID, const std::string& modelName);
 // Kept for reuse when recyclable, not a database projectile and the pool is
 // under its limit; otherwise destroyed through the class manager.
 void ReleaseProjectile(CProjectile* projectile);
+// Fills the pool, as a mission's load ends, with projectiles of the kinds
+// the weapons of the world's weapon hosts fire (their models loaded), so
+// that shots in play take spares rather than make projectiles. Each kind's
+// share of the pool's limit follows the number of weapons firing it.
+void FillProjectilePool();
 // Destroys every pooled projectile.
 void FreeProjectilePool();
 uint32_t GetPooledProjectileCount();

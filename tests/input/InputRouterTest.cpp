@@ -1,8 +1,16 @@
 #include "input/InputRouter.h"
 
 #include "input/InputTestSupport.h"
+#include "support/CountingMemoryHooks.h"
+
+// This program's `new` goes through the memory hooks, so that a test can
+// count it.
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
+
+// Longer than a string's own buffer: a copy of it would take from the heap.
+constexpr const char* kLongArgument = "the primary weapons group of the player's craft";
 
 class InputRouterTest : public testing::Test {
 protected:
@@ -186,6 +194,54 @@ TEST_F(InputRouterTest, ACommandThatRebindsOrChangesItsOwnBindingRunsOnWhatWasBo
     Key(0x02, 2);
     EXPECT_EQ(commands.lines,
               (std::vector<std::string>{"pushmap pausemenu", "quit changed", "bye", "popmap", "quit pausemenu"}));
+}
+
+// A press runs its command without taking from the heap: neither the
+// command text nor its arguments are copied, though the command may change
+// the list it is given (the next press gets the bound arguments again).
+TEST_F(InputRouterTest, APressOrReleaseRunsItsCommandWithoutTakingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    // Records nothing that allocates: the runs, and whether each one saw
+    // the bound command and arguments.
+    struct CCheckingSource : CRecordingCommandSource {
+        int32_t ExecuteCommandLine(const std::string& name, CValueList& arguments, std::string&, int32_t&,
+                                   const CValueList*) override
+        {
+            ++runs;
+            const bool bound = arguments.GetCount() == 2 && arguments.GetAt(0).AsString() == kLongArgument &&
+                               arguments.GetAt(1).AsLong() == 3;
+            if (!(name == "firegroup" || name == "stopgroup") || !bound) ++wrong;
+            arguments.SetAt(1, CValue(4));   // as a source resolving a reference would
+            return 0;
+        }
+        uint32_t runs = 0, wrong = 0;
+    } source;
+    router.SetCommandTarget(&source);
+    CValueList arguments;
+    arguments.Add(CValue(kLongArgument));
+    arguments.Add(CValue(3));
+    ASSERT_EQ(router.BindKey(0x39, CInputRouter::kBindPress, "FireGroup", arguments), 0);
+    ASSERT_EQ(router.BindKey(0x39, CInputRouter::kBindRelease, "StopGroup", arguments), 0);
+    ASSERT_EQ(router.BindJoystickButton(1, 5, CInputRouter::kBindPress, "FireGroup", arguments), 0);
+    ASSERT_EQ(router.BindMouseButton(0, 1, CInputRouter::kBindRelease, "StopGroup", arguments), 0);
+
+    constexpr uint32_t kRounds = 20;
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        for (uint32_t i = 0; i < kRounds; ++i) {
+            Key(0x39, CKeyboardEvent::kKeyPressed);
+            Key(0x39, 0);
+            Button(CButtonEvent::kDeviceJoystick, 1, 5, 1);
+            Button(0, 0, 1, 0);  // a mouse button
+        }
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(source.runs, 4 * kRounds);
+    EXPECT_EQ(source.wrong, 0u);
 }
 
 }  // namespace

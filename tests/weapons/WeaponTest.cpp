@@ -523,6 +523,43 @@ TEST_F(WeaponTest, AProjectileThePoolMadeIsRetiredWithoutTakingFromTheHeap)
     ReleaseProjectile(made);
 }
 
+// The mission's load fills the pool with the kinds its weapons fire, each
+// kind's share of the pool following the number of its weapons: every shot
+// in play up to that share takes a spare, and none makes a projectile.
+TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CWeapon* bolts[3] = {MakeWeapon(WeaponDetailsBuilder()), MakeWeapon(WeaponDetailsBuilder()),
+                         MakeWeapon(WeaponDetailsBuilder())};
+    CWeapon* other = MakeWeapon(WeaponDetailsBuilder());
+    other->SetProjectileModel("other.pmdl");
+    AddGroup({bolts[0], bolts[1]});
+    AddGroup({bolts[2], other});
+
+    FillProjectilePool();
+    ASSERT_EQ(GetPooledProjectileCount(), kProjectilePoolLimit);
+    task->Execute(16.0f, 16.0f);   // a frame between the load and play
+    // Three weapons of four fire "bolt.pmdl": 150 of the 200, 50 of "other.pmdl".
+    constexpr uint32_t kRounds = 50;
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        for (uint32_t round = 0; round < kRounds; ++round) {
+            const float time = 1000.0f * static_cast<float>(round);
+            for (CWeapon* weapon : bolts) weapon->FireOnce(time);
+            other->FireOnce(time);
+        }
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(InPlay(), 4 * kRounds);
+    EXPECT_EQ(GetPooledProjectileCount(), 0u);
+    uint32_t others = 0;
+    for (CProjectile* projectile : controller->GetProjectiles()) others += projectile->GetModelName() == "other.pmdl";
+    EXPECT_EQ(others, kRounds);
+}
+
 // Without a model name a launch loads the class's default model; a spare of
 // that model and class serves it, one of another model does not.
 TEST_F(WeaponTest, LaunchesWithoutAModelReuseOnlySparesOfTheDefaultModel)
