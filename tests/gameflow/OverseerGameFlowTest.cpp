@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <string>
@@ -30,6 +31,7 @@
 #include "script/ScriptEngine.h"
 #include "support/LogRecorder.h"
 #include "core/TickCounter.h"
+#include "platform/host/FrameClock.h"
 #include "platform/kernel/Timer.h"
 #include "support/TestDisc.h"
 #include "weapons/Letterbox.h"
@@ -598,6 +600,9 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
 {
     // From the start page the flow starts at the ARC's last step, the
     // sample's mission; the frames and the curtain's notices are driven here.
+    // The start page's curtain moves by the frames' real time: a fixed step
+    // of a console frame makes the 120 frames two seconds however fast they run.
+    setenv(host::kFrameStepSetting, "17", 1);
     const STestDiscRun run = BootTestDisc(kLastStartUpPulse + 120, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
         COverseer* overseer = game.GetOverseer();
         CScriptEngine* script = game.GetScriptEngine();
@@ -641,6 +646,7 @@ TEST(GameFlowDisc, TheSampleMissionStepLoadsBehindTheLoadingScreenAndPlaysAfterT
         std::printf("probe: enemy brain %s\n", enemy && ai && ai->FindBrainForActor(enemy) ? "registered" : "missing");
         std::printf("probe: end\n");
     });
+    unsetenv(host::kFrameStepSetting);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     const size_t start = run.log.find("probe: start in state 5");
