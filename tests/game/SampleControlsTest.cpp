@@ -134,7 +134,8 @@ TEST(SampleControls, EveryBindingOfTheShippedFlightMapsReachesItsTarget)
         for (int shown = 0; shown < 2; ++shown)
             for (const std::string& call : {hud + ".ShowWingComms", wing + ".AcceptingInput", select + ".AcceptingInput"})
                 calls.push_back(call);
-        for (const char* method : {"TargetNextHostile", "BeginBoost", "EndBoost", "BeginBrake", "EndBrake"})
+        for (const char* method :
+             {"TargetNextHostile", "BeginAutoTarget", "EndAutoTarget", "BeginBoost", "EndBoost", "BeginBrake", "EndBrake"})
             calls.push_back(p + "." + method);
         const std::string map = p == "_player" ? "probe: map default pushed" : "probe: map default2 pushed";
         const size_t start = run.log.find(map);
