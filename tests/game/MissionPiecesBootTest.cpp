@@ -117,10 +117,9 @@ TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAns
 {
     disc.SetPackItem("orders.ctrl", "btn_up, down, Call, $player\\samplehud\\wingmen, UpButtonPressed\n"
                                     "btn_square, down, Call, $player, TargetNextHostile\n");
-    EditMission({{"position -40 -850 45", "position -40 3000 45"},
-                 {"\"UpdateObjective 1, reveal\" \"Performance\"",
-                  "\"UpdateObjective 1, reveal\" \"Performance\" \"GOB+ CWing, _wingmen\" "
-                  "\"Call _wingmen, AddCraft, wingman1\" \"Call _player\\samplehud, ActivateWingComms\" "
+    EditMission({{"position -40 -850 305", "position -40 3000 305"},
+                 {"\"Call _player\\samplehud, ActivateWingComms\"",
+                  "\"Call _player\\samplehud, ActivateWingComms\" "
                   "\"Call _player\\samplehud, ShowWingComms, true\" \"Call _player\\samplehud\\wingmen, AcceptingInput\" "
                   "\"PushMap orders\" \"DumpGOB _player\\samplehud\\wingmen\" \"DumpGOB _wingmen\""}},
                 "");
@@ -158,8 +157,8 @@ TEST_F(MissionPiecesBoot, AMissionsTractorBeamCatchesThePlayerInItsConeAndRangeO
                "var catchplayeronly bool true\n"
                "detail class fighter.pmdl\n");
     EditMission({}, R"(
-CreateInstance { class "CSampleBeam" name "_beam" position 0 -1000 40 orientation -1 0 0 0 -1 0 0 0 1 }
-CreateInstance { class "CSampleBeam" name "_aside" position 60 -1200 40 }
+CreateInstance { class "CSampleBeam" name "_beam" position 0 -1000 300 orientation -1 0 0 0 -1 0 0 0 1 }
+CreateInstance { class "CSampleBeam" name "_aside" position 60 -1200 300 }
 OnTractorBeamCatch { name "caught" tractorbeam "_beam" target "_player"
   actions [ ScriptAction { script "Print The beam caught the player." } ] }
 OnTractorBeamCatch { name "asidecaught" tractorbeam "_aside" target "_player"

@@ -224,8 +224,8 @@ protected:
 }  // namespace
 
 // flightgame plays the sample mission from pad 1 with the shipped flight
-// map. The test's disc copy adds to the mission a wing "_wingmen" of the
-// wingman, whose orders the HUD offers, and marks in the log: each button
+// map (the mission puts its wingman in the wing "_wingmen", whose orders
+// the HUD offers). The test's disc copy adds marks in the log: each button
 // takes its effect in play.
 TEST_F(SampleControlsInPlay, EachButtonTakesItsEffect)
 {
@@ -233,8 +233,6 @@ TEST_F(SampleControlsInPlay, EachButtonTakesItsEffect)
     const std::string mission = disc.PackItem("m01_informant.wrl");
     ASSERT_FALSE(mission.empty());
     disc.SetPackItem("m01_informant.wrl", mission + R"(
-OnMissionStart { name "wing" actions [ ScriptAction { script [ "GOB+ CWing, _wingmen"
-  "Call _wingmen, AddCraft, wingman1" "Call _player\samplehud, ActivateWingComms" ] } ] }
 OnTargetted { name "targeted" targets "enemy1" targeters "_player" repeats 1
   actions [ ScriptAction { script "Print probe: the player targets the enemy" } ] }
 OnMissionClock { name "early" time 0.1 actions [ ScriptAction { script "Print probe: play" } ] }
