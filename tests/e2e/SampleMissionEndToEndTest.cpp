@@ -590,11 +590,11 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     }
     const std::filesystem::path pressing =
         scripts.WriteFile("pressing.pad", PadScriptWith(kSuccessScript, 100000, buttons));
-    // Nothing after the fight's last press (frame 1199): the idle exit falls
-    // on the success menu (near frame 3074), the end splash follows, and
-    // select on it ends the game at once.
+    // Nothing after the loading screen's cross: the enemies bring the
+    // player down, the idle exit falls on the retry menu (near frame 2581),
+    // the end splash follows, and select on it ends the game at once.
     const std::filesystem::path idle = scripts.WriteFile(
-        "idle.pad", PadScriptWith(kSuccessScript, 1200, {"3300 press btn_select", "3306 release btn_select"}));
+        "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
     const std::string noHost = (scripts / "nohost").string();
 
     struct SCase {
@@ -610,8 +610,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
                                            "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
     const std::vector<SCase> cases = {
         {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit},
-        {"the idle exit on the success menu, then select on the end splash", idle, {}, 2, true,
-         {"INFO: Mission success.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
+        {"the idle exit after the player's death, then select on the end splash", idle, {}, 2, false,
+         {"INFO: Player down.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
         {"the success menu's quit with an unusable host root", kSuccessScript,
          {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit},
         {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},
