@@ -111,12 +111,15 @@ protected:
 // widget's buttons on the pad: the widget shows, "up" without a target is
 // refused with the error tone (CMN_UI_ERR, 1100 Hz), and with the enemy
 // targeted it orders the wing to attack ("Attacking target.", the wing's
-// line) with the order tone (CMN_UI_BEEP, 1320 Hz). The enemy starts far off,
-// so the wingman is still in the wing when the orders come.
+// line) with the order tone (CMN_UI_BEEP, 1320 Hz); "down" (guard me) sends
+// the wingman's brain to its node "guardplayer1", with the order tone too.
+// The enemy starts far off, so the wingman is still in the wing when the
+// orders come.
 TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAnswers)
 {
     disc.SetPackItem("orders.ctrl", "btn_up, down, Call, $player\\samplehud\\wingmen, UpButtonPressed\n"
-                                    "btn_square, down, Call, $player, TargetNextHostile\n");
+                                    "btn_square, down, Call, $player, TargetNextHostile\n"
+                                    "btn_down, down, Call, $player\\samplehud\\wingmen, DownButtonPressed\n");
     EditMission({{"position -40 -850 305", "position -40 3000 305"},
                  {"\"Call _player\\samplehud, ActivateWingComms\"",
                   "\"Call _player\\samplehud, ActivateWingComms\" "
@@ -125,19 +128,22 @@ TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAns
                 "");
     const SProgramRun run = PlayMission("800 press btn_up\n803 release btn_up\n"
                                         "830 press btn_square\n833 release btn_square\n"
-                                        "860 press btn_up\n863 release btn_up\n",
-                                        900);
+                                        "860 press btn_up\n863 release btn_up\n"
+                                        "880 press btn_down\n883 release btn_down\n",
+                                        920);
     ExpectCleanRun(run, 5);
     const size_t widget = run.out.find("INFO: Name: \"pilot\\samplehud\\wingmen\"");
     ASSERT_NE(widget, std::string::npos) << run.out;
     EXPECT_EQ(run.out.compare(run.out.find("INFO: Hidden: ", widget), 20, "INFO: Hidden: false\n"), 0);
     EXPECT_NE(run.out.find("INFO: Members: wingman1\n"), std::string::npos);
     EXPECT_NE(run.out.find("Attacking target."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INFO: Transitioned to node guardplayer1"), std::string::npos) << run.out;
 
     // Each answer within a quarter second of its press.
     const std::vector<double> refused = ToneTimes(1100.0, 2500.0), given = ToneTimes(1320.0, 2500.0);
     EXPECT_TRUE(AnyBetween(refused, 800 * kFrameSeconds, 800 * kFrameSeconds + 0.25));
     EXPECT_TRUE(AnyBetween(given, 860 * kFrameSeconds, 860 * kFrameSeconds + 0.25));
+    EXPECT_TRUE(AnyBetween(given, 880 * kFrameSeconds, 880 * kFrameSeconds + 0.25));
     EXPECT_FALSE(AnyBetween(given, 800 * kFrameSeconds - 0.25, 800 * kFrameSeconds + 0.4));
     EXPECT_FALSE(AnyBetween(refused, 860 * kFrameSeconds - 0.25, 860 * kFrameSeconds + 0.4));
 }
