@@ -68,6 +68,7 @@ disc: configure-release
 	@cp $(SOUND)/MUSIC.VBX $(STREAMPACK)/music.vbx
 	@cp $(SOUNDTMP)/line.vbx $(STREAMPACK)/line.vbx
 	@cp $(SOUNDTMP)/m01_briefing.vbx $(STREAMPACK)/m01_briefing.vbx
+	@cp $(SOUNDTMP)/m01_music.vbx $(STREAMPACK)/m01_music.vbx
 	@./$(RELEASE)/packtool build $(STREAMPACK) data/disc/ZOVRNM/STREAMS.PAK --block 2048
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
@@ -84,10 +85,13 @@ SOUNDTMP := build/sounds
 # The base pack's sample sounds ("<title>.vbx" whatever their container):
 # the one-shot beep, the looping hum, a two-channel chord, the user
 # interface's tones that OSText.catalog names, and the laser's shot, the
-# fighter's explosion and the missile's launch that sample.catalog names.
-# The sample catalog's streamed line ("line.vbx", one track) and the first
-# mission's briefing ("m01_briefing.vbx", a second of 1900 Hz) join the
-# music in the stream pack.
+# fighter's explosion, the missile's launch, the pilot's cry as the player's
+# craft is lost and the cues of a mission won and lost that sample.catalog
+# names. The sample catalog's streamed line ("line.vbx", one track), the
+# first mission's briefing ("m01_briefing.vbx", a second of 1900 Hz) and its
+# soundtrack ("m01_music.vbx": 262 Hz on the left, 392 Hz on the right, six
+# seconds that the game flow loops from the start of play to the mission's
+# end, below the other sounds) join the music in the stream pack.
 PACKSOUND := data/packs/base/sound
 sounds:
 	@mkdir -p $(SOUNDTMP) $(SOUND)
@@ -122,19 +126,38 @@ sounds:
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/line.wav $(SOUNDTMP)/line.vbx --stream --name LINE
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_briefing.wav --freq 1900 --seconds 1 --amplitude 9000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_briefing.wav $(SOUNDTMP)/m01_briefing.vbx --stream --name M01BRIEF
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_musicleft.wav --freq 262 --seconds 6 --amplitude 3000
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_musicright.wav --freq 392 --seconds 6 --amplitude 3000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_musicleft.wav $(SOUNDTMP)/m01_musicleft.vag --stream --name M01MUSICL
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_musicright.wav $(SOUNDTMP)/m01_musicright.vag --stream --name M01MUSICR
+	@$(SOUNDTOOL) vbx $(SOUNDTMP)/m01_music.vbx $(SOUNDTMP)/m01_musicleft.vag $(SOUNDTMP)/m01_musicright.vag \
+	  --interleave 0x800
+	@$(SOUNDTOOL) sweep $(SOUNDTMP)/pilot_cry.wav --from 900 --to 300 --seconds 0.8 --amplitude 10000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/pilot_cry.wav $(PACKSOUND)/pilot_cry.vbx --name PILOTCRY
+	@$(SOUNDTOOL) sweep $(SOUNDTMP)/mission_won.wav --from 523 --to 1047 --seconds 1 --amplitude 9000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/mission_won.wav $(PACKSOUND)/mission_won.vbx --name MISSIONWON
+	@$(SOUNDTOOL) sweep $(SOUNDTMP)/mission_lost.wav --from 523 --to 262 --seconds 1 --amplitude 9000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/mission_lost.wav $(PACKSOUND)/mission_lost.vbx --name MISSIONLOST
 
 # The sample mission played from the boot to the player's quit: pad 1 fed by
 # the mission's success script, each frame 16 ms of game and sound time. The
 # screen shot lands in host/screen.tga, the sound in host/m01_informant.wav,
-# the save on the card under memcard/. The game flow's own ends are normal
-# ends: 2 after 30 s without a button on the start page, 5 a quit by the
-# player.
+# the save on the card under memcard/. The log's output stream reaches the
+# terminal and build/run.log, and tools/run-summary.sh then says how the run
+# ended and where its outputs are. The game flow's own ends are normal ends:
+# 2 after 30 s without a button, 5 a quit by the player.
 RUNPAD := data/pad/m01_informant-success.pad
+RUNLOG := build/run.log
+RUNSTATUS := build/run.status
+RUNSTART := build/run.start
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
 	@mkdir -p host
-	ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV=host/m01_informant.wav ./$(RELEASE)/flightgame || \
-	  { status=$$?; [ $$status -eq 2 ] || [ $$status -eq 5 ] || exit $$status; }
+	@rm -f $(RUNSTATUS) && touch $(RUNSTART)
+	{ ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV=host/m01_informant.wav ./$(RELEASE)/flightgame; \
+	  echo $$? > $(RUNSTATUS); } | tee $(RUNLOG)
+	@sh tools/run-summary.sh "$$(cat $(RUNSTATUS) 2>/dev/null)" $(RUNLOG) $(RUNSTART) \
+	  "$${ZOV_HOST_ROOT:-host}/screen.tga" host/m01_informant.wav "$${ZOV_CARD_ROOT:-memcard}"
 
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`

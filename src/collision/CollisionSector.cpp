@@ -808,7 +808,8 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
     CActor* objectB = b->GetObject();
     const bool aMoving = HasMovingShapes(objectA);
     const bool bMoving = HasMovingShapes(objectB);
-    if (!bMoving && !(objectB->TestsAgainstMeshes() && aMoving)) {
+    const bool bMeshTest = objectB->TestsAgainstMeshes();
+    if (!bMoving && !(bMeshTest && aMoving)) {
         if (objectB->IsProjectile()) {
             TestCustom(b, a, out);
         } else if (objectA->IsProjectile()) {
@@ -826,8 +827,20 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
         }
         return;
     }
+    // Shapes of a model are in play. An object that has its own test and
+    // asks for no mesh test holds an area (a mine's trigger sphere, a
+    // burst): a hull inside it is reached only by that test, and a craft
+    // meeting the area is not swept against the projectile's own model.
+    if (!bMeshTest && objectB->IsProjectile()) {
+        TestCustom(b, a, out);
+        return;
+    }
+    if (objectA->IsProjectile() && !objectA->TestsAgainstMeshes()) {
+        TestCustom(a, b, out);
+        return;
+    }
     CShapeListsScope lists;
-    if (objectB->TestsAgainstMeshes() && aMoving) {
+    if (bMeshTest && aMoving) {
         for (CMeshCollisionShape* shape : lists.CollectMovingShapes(objectA)) {
             float distance = 1e7f;
             CVector3 normal;

@@ -470,7 +470,17 @@ CActor* CVoskarGOD::FindActor(const CValue& nameValue)
 {
     const std::string name = nameValue.ToString();
     auto* actor = dynamic_cast<CActor*>(FindObjectByName(name));
-    if (!actor) Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", name.c_str());
+    if (!actor) {
+        Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", name.c_str());
+        return nullptr;
+    }
+    // An actor made without a model has no node to hold its place: moving
+    // it would do nothing, and a camera aimed from it would stand at the
+    // origin, with nothing said.
+    if (!actor->GetNode()) {
+        Log(kLogError, "Actor \"%s\" has no scene node, so no place in the world.", name.c_str());
+        return nullptr;
+    }
     return actor;
 }
 

@@ -92,7 +92,8 @@ public:
     int32_t DistanceBetween(CValueList& args);
 
 private:
-    // The named object when it is an actor; else logs the refusal.
+    // The named object when it is an actor with a place in the world (a
+    // scene node); else logs the refusal.
     CActor* FindActor(const CValue& name);
     // Creates, names and adds an object of the class; an object the
     // database refuses is destroyed and reported at once. 0 or the code.

@@ -148,6 +148,9 @@ public:
     // it: the shockwave's.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                           CVector3& contact) override;
+    // Exploded (or disarmed, which counts as exploded): no segment is left,
+    // a hull is reached by the shockwave's test alone.
+    bool TestsAgainstMeshes() override { return !IsExploded(); }
     // The impact: the scene's plane or terrain explosion class, else the
     // bomblet's own spheres; its children destroyed.
     void Explode(const CVector3* point, const CVector3* normal, bool onPlane) override;

@@ -42,6 +42,9 @@ public:
     // that holds the object, each object once.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                           CVector3& contact) override;
+    // After the impact (or disarmed) a hull is reached by the rings' test
+    // alone.
+    bool TestsAgainstMeshes() override { return !IsExploded(); }
     // The impact: its explosion, the first ring and the front set out.
     void Explode(const CVector3* point, const CVector3* normal, bool onPlane) override;
     // The sum of the terms of the rings that hold the target after the

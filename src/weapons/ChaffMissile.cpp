@@ -180,5 +180,8 @@ bool CChaffMissile::IntersectSegment(CCollisionRecord* own, CCollisionRecord* ot
     const CVector3 d = ChaffPosition(object->GetNode()) - ChaffPosition(GetNode());
     if (!(d.LengthSquared() < mDamageRadiusSquared)) return false;
     mHitNetIDs.push_back(id);
+    // The hit is placed on the object reached (its damage and its hit
+    // explosion go there), as the flak's burst places its hits.
+    contact = other->GetStoredPosition();
     return true;
 }

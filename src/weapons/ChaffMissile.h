@@ -32,9 +32,11 @@ public:
     static void AddBuiltinPropertyNames(CPropertyNameSet& names);
 
     // Before the burst the projectile's test; after it, each object within
-    // the damage radius once.
+    // the damage radius once, the hit placed at the object's record.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                           CVector3& contact) override;
+    // The cloud is no segment: a hull is reached by the cloud's test alone.
+    bool TestsAgainstMeshes() override { return !mbDetonated; }
     float GetDamageAgainst(CActor*) override { return mDamageDealt; }
     // Flies, bursts when its time is up, then ends one bomblet a frame.
     void Update(float gameMs) override;

@@ -37,6 +37,12 @@ public:
 
     // --- The actor's collision hooks ---
     bool IsProjectile() override { return true; }
+    // Its swept segment is clipped against each mesh of a hull that
+    // collides mesh by mesh, and of the scene. A class whose own test
+    // becomes an area (a trigger sphere, a burst) answers false then: the
+    // collision pass asks that test of every actor, whatever shapes either
+    // of them has, and a shape of the scene sweeps the projectile's motion
+    // as it does any actor's.
     bool TestsAgainstMeshes() override { return true; }
     // The swept segment of this frame against another object's record.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,

@@ -43,6 +43,9 @@ public:
     // radius), each object once. Before: the projectile's swept test.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                           CVector3& contact) override;
+    // Armed, the trigger sphere reaches a hull, not its segment; spent, it
+    // reaches nothing.
+    bool TestsAgainstMeshes() override { return !mbArmed && !mbSpent; }
     // The armed or pre-armed damage, scaled by the friendly factor for the
     // mine's own side.
     float GetDamageAgainst(CActor* target) override;

@@ -149,6 +149,8 @@ public:
     // once. Otherwise the projectile's swept test.
     bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
                           CVector3& contact) override;
+    // The burst is no segment: a hull is reached by the burst test alone.
+    bool TestsAgainstMeshes() override { return !mbBursting; }
     // While bursting: the epicentre damage falling linearly to 0 at the
     // maximum radius. Otherwise the missile's.
     float GetDamageAgainst(CActor* target) override;

@@ -74,6 +74,10 @@ struct SRunChanges {
     // A directory is made where the WAV file goes once the run has begun
     // writing it, so that the file cannot be completed at the end.
     bool blockWav = false;
+    // A card the run starts with, copied into its own card root and then
+    // changed there (a file damaged) before the boot.
+    std::filesystem::path cardFrom{};
+    std::function<void(const std::filesystem::path&)> changeCard{};
 };
 
 std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript, const SRunChanges& changes = {})
@@ -81,6 +85,9 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript,
     auto mission = std::make_unique<SMissionRun>();
     mission->dir.MakeDir("host");
     mission->dir.MakeDir("cards");
+    if (!changes.cardFrom.empty())
+        std::filesystem::copy(changes.cardFrom, mission->Cards(), std::filesystem::copy_options::recursive);
+    if (changes.changeCard) changes.changeCard(mission->Cards());
     SFlightgameOptions options;
     options.workingDirectory = mission->dir.Path();
     options.hostRoot = mission->dir / "host";
@@ -148,7 +155,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 100 resources. 100 were expected.",
+    "INFO: Overseer: The mission loaded 103 resources. 103 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
@@ -289,6 +296,27 @@ std::string PadScriptWith(const std::filesystem::path& script, uint32_t lastFram
     std::string text;
     for (const auto& [frame, line] : lines) text += line + "\n";
     return text;
+}
+
+// The frame of a pad script's last press of a button; 0 when it has none.
+uint32_t LastPress(const std::filesystem::path& script, const std::string& button)
+{
+    uint32_t frame = 0;
+    std::istringstream in(ReadBytes(script));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && std::isdigit(uint8_t(line[0])) && line.ends_with(" press " + button))
+            frame = uint32_t(std::stoul(line));
+    return frame;
+}
+
+// Bytes of a card file's body turned over in place, its size kept: its
+// check word no longer fits.
+void DamageCardFile(const std::filesystem::path& file)
+{
+    std::string bytes = ReadBytes(file);
+    ASSERT_GT(bytes.size(), 200u) << file;
+    for (size_t at = 100; at < 104; ++at) bytes[at] = char(~uint8_t(bytes[at]));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // The resources the log shows loaded after the end splash's page, which
@@ -640,6 +668,123 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
             EXPECT_NE(mission->run.err, "");
             std::istringstream lines(mission->run.err);
             for (std::string line; std::getline(lines, line);) EXPECT_NE(line.find(named), std::string::npos) << line;
+        }
+    }
+}
+
+// The next boot on the same card reads the save back before the start page.
+// Flown again, the mission was won before: the game raises the retry menu
+// in place of the success menu and keeps no new save, since nothing new was
+// won, so the player quits with select and the card stays as the first run
+// saved it. A boot on a card whose slot 1 holds no save, or a save damaged
+// in its file and its backup, says so in one line and starts new; a save
+// damaged in its file alone is read from its backup, which repairs the file.
+TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
+{
+    TempDir scripts{"zov-e2e-pads"};
+    const uint32_t menu = LastPress(kSuccessScript, "btn_x");
+    ASSERT_GT(menu, kPlayFrame) << "the success script's cross on the menu";
+    const std::filesystem::path again = scripts.WriteFile(
+        "again.pad", PadScriptWith(kSuccessScript, menu - 1,
+                                   {std::to_string(menu) + " press btn_select",
+                                    std::to_string(menu + 6) + " release btn_select"}));
+    // Select on the start page, and on the end splash that follows.
+    const std::filesystem::path quit = scripts.WriteFile(
+        "quit.pad", "500 press btn_select\n506 release btn_select\n600 press btn_select\n606 release btn_select\n");
+    const std::string noSave = "INFO: Slot 1 of the memory card holds no save: the game starts new.";
+    const std::string readBack = "INFO: The campaign was read back from the save in slot 1 of the memory card.";
+    const std::string unreadable = "INFO: Slot 1 of the memory card cannot be read (no usable card, or the slot's "
+                                   "file and its backup are both damaged): the game starts new.";
+    const std::string variable = "INFO: Loading var gsampleprogress with value 1.";
+    const std::string startPage = "INFO: Loading start page";
+
+    // Two cards, each saved by a first run and booted again by a second
+    // run on the same card root; the damaged saves are copies of the first.
+    struct SCase {
+        const char* label;
+        bool backupDamaged;
+        std::string line;
+    };
+    const std::vector<SCase> cases = {{"a save damaged in its file and its backup", true, unreadable},
+                                      {"a save damaged in its file alone", false, readBack}};
+    const auto playAgain = [&again](const SMissionRun& first) {
+        return PlayMission(again, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
+    };
+    std::array<std::unique_ptr<SMissionRun>, 2> firsts, seconds;
+    std::array<std::string, 2> saved;
+    auto firstB = std::async(std::launch::async, [] { return PlayMission(kSuccessScript); });
+    firsts[0] = PlayMission(kSuccessScript);
+    saved[0] = firsts[0]->SlotFile(1);
+    std::vector<std::future<std::unique_ptr<SMissionRun>>> damaged;
+    for (const SCase& c : cases) {
+        SRunChanges changes;
+        changes.cardFrom = firsts[0]->Cards();
+        changes.changeCard = [&c](const std::filesystem::path& cards) {
+            const std::filesystem::path slot = cards / kSaveDir / "BASLUS-47719";
+            DamageCardFile(slot);
+            if (c.backupDamaged) DamageCardFile(slot.string() + "_BU");
+        };
+        damaged.push_back(std::async(std::launch::async, [&quit, changes] { return PlayMission(quit, changes); }));
+    }
+    auto secondA = std::async(std::launch::async, [&] { return playAgain(*firsts[0]); });
+    firsts[1] = firstB.get();
+    saved[1] = firsts[1]->SlotFile(1);
+    seconds[1] = playAgain(*firsts[1]);
+    seconds[0] = secondA.get();
+
+    const std::vector<std::string> firstMilestones = {noSave, startPage, "INFO: Mission success.",
+                                                      "INFO: Lowest incomplete mission is m02."};
+    const std::vector<std::string> secondMilestones = {
+        variable, readBack, startPage, "INFO: Loading mission resource m01_informant.wrl...",
+        "INFO: Mission success.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+        "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE("card " + std::to_string(i + 1));
+        const SMissionRun& first = *firsts[i];
+        const SMissionRun& second = *seconds[i];
+        {
+            SCOPED_TRACE("first run");
+            ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(first, firstMilestones));
+            EXPECT_EQ(Occurrences(first.run.out, noSave), 1u);
+            EXPECT_EQ(Occurrences(first.run.out, "Loading var "), 0u);
+        }
+        SCOPED_TRACE("second run");
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(second, secondMilestones));
+        for (const std::string& line : {variable, readBack}) EXPECT_EQ(Occurrences(second.run.out, line), 1u) << line;
+        EXPECT_EQ(Occurrences(second.run.out, "holds no save"), 0u);
+        EXPECT_EQ(Occurrences(second.run.out, "OSDemoSuccess.page"), 0u) << "the success menu";
+        EXPECT_EQ(Occurrences(second.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        // The card as the first run left it: slot 1 the save, whole, in use
+        // and the same as its backup; slots 2 to 8 as the boot laid them out.
+        ExpectSaveDirectory(first);
+        const std::string slot1 = first.SlotFile(1);
+        ExpectWholeSlotFile(slot1, "slot 1");
+        EXPECT_EQ(slot1.size() > 5 ? uint8_t(slot1[5]) : 0, 1) << "slot 1 in use";
+        EXPECT_EQ(first.SlotFile(1, true), slot1) << "slot 1's backup";
+        EXPECT_EQ(slot1, saved[i]) << "the first run's save";
+        ExpectUnusedSlots(first, 2);
+    }
+    // The two cards agree.
+    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(firsts[0]->SlotFile(slot), firsts[1]->SlotFile(slot)) << slot;
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const std::unique_ptr<SMissionRun> mission = damaged[i].get();
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*mission, {c.line, startPage}));
+        for (const std::string& line : {noSave, readBack, unreadable})
+            EXPECT_EQ(Occurrences(mission->run.out, line), line == c.line ? 1u : 0u) << line;
+        EXPECT_EQ(Occurrences(mission->run.out, variable), c.backupDamaged ? 0u : 1u);
+        // The damaged file is left as it was when nothing can be read, and
+        // written again from its backup when the backup is whole.
+        const std::string file = mission->SlotFile(1), backup = mission->SlotFile(1, true);
+        if (c.backupDamaged) {
+            ASSERT_EQ(file.size(), 4100u);
+            EXPECT_NE(LittleWord(file), Crc32Bzip2(file.substr(4)));
+            EXPECT_EQ(file, backup);
+        } else {
+            EXPECT_EQ(file, saved[0]);
+            EXPECT_EQ(backup, saved[0]);
         }
     }
 }

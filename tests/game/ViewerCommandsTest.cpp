@@ -8,6 +8,7 @@
 #include "engine3d/Voskar3DEngine.h"
 #include "engine3d/WorldNode.h"
 #include "game/GameCommandFixture.h"
+#include "geometry/AnimationCtrl.h"
 #include "god/Actor.h"
 #include "script/scene/Scene.h"
 #include "weapons/Banner.h"
@@ -189,6 +190,39 @@ TEST_F(ViewerCommands, ViewBannerHangsABannerUnderTheBannerRootReplacingOnlyCurr
     const Outcome failed = Run("vb nothing.zzz");
     EXPECT_NE(failed.result, 0);
     EXPECT_TRUE(Has(failed.log, "ERR:   Error encountered loading banner model. (Err = ")) << failed.log;
+}
+
+// The sample disc's success banner: its model's own clip (two seconds,
+// started by itself) runs from the moment the banner is shown, rises it
+// into view, and the banner goes from the database and the banner root when
+// the clip ends.
+TEST_F(ViewerCommands, ABannersOwnClipPlaysOnceAndTheBannerGoesWhenItEnds)
+{
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const char* name : {"missionsuccess.pmdl", "banner.ani", "banner.tex"})
+        items.emplace_back(name, SampleGeometryFile(name));
+    Start(true, items);
+    CAnimationCtrl* animator = game->GetAnimationCtrl();
+    ASSERT_NE(animator, nullptr);
+    CSGNode* bannerRoot = game->Get3DEngine()->GetBannerRootNode();
+    ASSERT_EQ(Run("ViewBanner missionsuccess.pmdl").result, 0);
+    auto* node = dynamic_cast<CWorldNode*>(NodeOf("currbanner"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(animator->GetClipCount(), 1u);
+
+    // It rises from where it was shown for a second and a half.
+    const float shown = node->GetLocalPosition()[2];
+    animator->Update(500.0f, 500.0f);
+    const float rising = node->GetLocalPosition()[2];
+    EXPECT_GT(rising, shown);
+    animator->Update(1000.0f, 1000.0f);
+    EXPECT_GT(node->GetLocalPosition()[2], rising);
+    EXPECT_EQ(bannerRoot->GetNumChildren(), 1u);
+
+    animator->Update(600.0f, 600.0f);
+    EXPECT_EQ(animator->GetClipCount(), 0u);
+    EXPECT_EQ(Object("currbanner"), nullptr);
+    EXPECT_EQ(bannerRoot->GetNumChildren(), 0u);
 }
 
 TEST_F(ViewerCommands, ViewCutsceneSuspendsTheCollisionTask)

@@ -128,6 +128,8 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
     const std::string noActor = "ERR:   Could not retrieve actor \"ghost\" from the GOD.\n";
     const std::string noObject = "ERR:   Could not retrieve game object \"ghost\" from the GOD.\n";
     const std::string noNamed = "ERR:   Could not retrieve a game object named \"ghost\" from the GOD.\n";
+    // An actor made without a model (a mark a script places) has no node.
+    const std::string noPlace = "ERR:   Actor \"mark\" has no scene node, so no place in the world.\n";
     struct Case {
         const char* line;
         int32_t result;
@@ -205,6 +207,14 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
         {"Face ship", 702, ""},
         {"distbw ship", 702, ""},
         {"distbw ship, ghost", 0, noActor.c_str()},
+        {"CreateGOB CActor, mark", 0, ""},
+        {"Warp mark, ship", 0, noPlace.c_str()},
+        {"Warp ship, mark", 0, noPlace.c_str()},
+        {"OdY mark, 350", 0, noPlace.c_str()},
+        {"Mv mark, 1, 2, 3", 0, noPlace.c_str()},
+        {"Yaw mark, 90", 0, noPlace.c_str()},
+        {"distbw mark, ship", 0, noPlace.c_str()},
+        {"GOB- mark", 0, nullptr},
         {"CreateGOB CActor, third", 0, ""},
         {"RB 1", 0, "INFO:  GOD rolled back to Net ID 1.\n"},
         {"GOB- third", 0, "INFO:  Game object does not exist.\n"},

@@ -36,6 +36,10 @@ protected:
         SetKernelClockSource([this] { return now; });
         GameCommandTest::SetUp();
         Start(true, BasePackage());
+        // The start-up, which this fixture does not run, always makes a
+        // music system (the null one at least): the menus' scripts stop its
+        // streams.
+        ASSERT_EQ(game->InitMusicSystem(), 0);
         overseer = game->GetOverseer();
         ASSERT_NE(overseer, nullptr);
         if (!overseer->GetCurtain()) {

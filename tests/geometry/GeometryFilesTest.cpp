@@ -542,13 +542,13 @@ TEST(GeomTool, RefusesBadArgumentsWithUsage) {
     const std::vector<Case> cases = {
         {{"--help"}, 0}, {{"-h"}, 0}, {{"--bogus"}, 64}, {{"prim", "box", target, "abc"}, 64},
         {{"prim", "box", target, "1e9"}, 64}, {{"prim", "box", target, "--color", "1,2,3"}, 64},
-        {{"prim", "cone", target}, 64}, {{"check", dir.Path().string()}, 1}, {{"tex", "missing.tga", target}, 1},
+        {{"prim", "cone", target}, 64}, {{"check", dir.Path().string()}, 66}, {{"tex", "missing.tga", target}, 66},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
         EXPECT_EQ(RunGeomTool(c.args, out, err), c.code) << c.args[0];
         const std::string& usage = c.code == 0 ? out.str() : err.str();
-        if (c.code != 1) {
+        if (c.code != 66) {
             EXPECT_NE(usage.find("usage: geomtool"), std::string::npos);
         }
     }

@@ -91,13 +91,24 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 # tail (crafts fly along +Y), so the trail is the craft's child from the
 # moment the craft is made.
 "$TOOL" prim box "$OUT/aifighter.pmdl" 1 --texture crate.tga --node _trail,CVaporTrail,0,-0.5,0
-"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani
-"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani
-"$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani
-"$TOOL" prim quad "$OUT/objectivecomplete.pmdl" 4 1 --color 255,255,255,255 --texture banner.tga --animation banner.ani
+# The banners are drawn with the panels' fixed camera (its eye at the
+# origin, looking along +Y with 90 degrees across): each stands 5 units ahead
+# of it, 0.5 below the middle of the picture, and its clip lifts it 2 units
+# into the upper half, clear of the middle, where the end sequences' flyby
+# holds the player's craft.
+"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani \
+    --offset 0,5,-0.5
+"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani \
+    --offset 0,5,-0.5
+"$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani \
+    --offset 0,5,-0.5
+"$TOOL" prim quad "$OUT/objectivecomplete.pmdl" 4 1 --color 255,255,255,255 --texture banner.tga \
+    --animation banner.ani --offset 0,5,-0.5
 
 # default.ani: a one-second turn about z; banner.ani: the banners' two-second
-# clip, rising into view and settling, started as each banner appears.
+# clip, rising and settling 2 units above where the banner appeared (a clip
+# that starts by itself moves its model from where it stands), started as
+# each banner appears.
 cat > "$OUT/default.ani" <<'ANI'
 Animation {
   clips [ Clip { name "default" start 0 end 1 loop TRUE autostart FALSE } ]

@@ -295,6 +295,9 @@ int32_t CVoskarGame::ViewCutscene(CValueList& args, std::string&, int32_t&)
 
 // The banner mark is the top object's class: the animation controller and
 // the banner manager look no further, so the parts of the model need none.
+// The banner enters the database only once it holds its model: its entry
+// starts the model's own clips (the banner rises into view), and the banner
+// manager removes it when the last of them ends.
 int32_t CVoskarGame::ViewBanner(CValueList& args, std::string&, int32_t&)
 {
     if (args.GetCount() == 0) {
@@ -304,25 +307,31 @@ int32_t CVoskarGame::ViewBanner(CValueList& args, std::string&, int32_t&)
     const std::string model = NormalizedKey(args.GetAt(0).ToString());
     const std::string name = args.GetCount() > 1 ? args.GetAt(1).ToString() : kBannerObject;
     if (args.GetCount() == 1) DestroyNamed(kBannerObject);
-    CGOBCreateArgs create(name);
     CClassManager* manager = GetClassManager();
-    auto* banner = manager ? dynamic_cast<CSGGameObject*>(manager->CreateObject(CBanner::kClassID, &create)) : nullptr;
-    if (!banner) return 1;
+    CZOVObject* created = manager ? manager->CreateObject(CBanner::kClassID, nullptr) : nullptr;
+    auto* banner = dynamic_cast<CSGGameObject*>(created);
+    if (!banner) {
+        if (created) manager->DestroyObject(created);
+        return 1;
+    }
+    banner->SetName(name);
     CWorldNode* instance = nullptr;
     const int32_t result = LoadModelInstance(model, banner, instance);
     if (result != 0) {
         Log(kLogError, "Error encountered loading banner model. (Err = %ld)", static_cast<long>(result));
-        // Kept in the database as it is; one the database refused (its name
-        // taken) would belong to nobody.
-        if (!banner->IsInDatabase()) manager->DestroyObject(banner);
+        manager->DestroyObject(banner);
         return result;
     }
     banner->SetNode(instance);
-    if (CSGNode* root = mp3DEngine ? mp3DEngine->GetBannerRootNode() : nullptr) root->AddChild(instance);
-    EnsureListed(banner);
-    if (!banner->IsInDatabase()) {
+    CSGNode* root = mp3DEngine ? mp3DEngine->GetBannerRootNode() : nullptr;
+    if (root) root->AddChild(instance);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    const int32_t added = database ? database->AddObject(banner, nullptr) : 1;
+    if (added != 0) {
+        // Refused (its name taken): nobody would own it or take it down.
+        if (root) root->RemoveChild(instance);
         manager->DestroyObject(banner);
-        return 1;
+        return added;
     }
     return 0;
 }

@@ -672,7 +672,7 @@ TEST_F(MetabaseSampleDisc, TheSampleFighterCarriesTheLightningAndTheReflexPowers
     ASSERT_NE(fighter, nullptr);
     const auto* details = dynamic_cast<const CXGClassDetails*>(fighter->GetDetails());
     ASSERT_NE(details, nullptr);
-    // Each bundle's "standard" power, by the native class its power class names.
+    // Each bundle's powers, "standard" and "perfect", by the native class its power class names.
     std::vector<std::pair<std::string, uint32_t>> powers;
     for (const XGZenthBundleSpec& bundle : details->GetZenthPowerList())
         for (const XGZenthPowerPair& pair : bundle.powers) {
@@ -681,10 +681,15 @@ TEST_F(MetabaseSampleDisc, TheSampleFighterCarriesTheLightningAndTheReflexPowers
                 powerClass ? dynamic_cast<CXGZenthPowerDetails*>(powerClass->GetDetails()) : nullptr;
             powers.emplace_back(pair.key, powerDetails ? powerDetails->GetPowerClass() : 0u);
         }
-    EXPECT_EQ(powers, (std::vector<std::pair<std::string, uint32_t>>{{"standard", CZenthLightning::kClassID},
-                                                                      {"standard", CZenthReflex::kClassID},
-                                                                      {"standard", CZenthShield::kClassID},
-                                                                      {"standard", CZenthShockwave::kClassID}}));
+    using Power = std::pair<std::string, uint32_t>;
+    EXPECT_EQ(powers, (std::vector<Power>{{"standard", CZenthLightning::kClassID},
+                                          {"perfect", CZenthLightning::kClassID},
+                                          {"standard", CZenthReflex::kClassID},
+                                          {"perfect", CZenthReflex::kClassID},
+                                          {"standard", CZenthShield::kClassID},
+                                          {"perfect", CZenthShield::kClassID},
+                                          {"standard", CZenthShockwave::kClassID},
+                                          {"perfect", CZenthShockwave::kClassID}}));
 }
 
 }  // namespace

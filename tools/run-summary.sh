@@ -1,0 +1,85 @@
+#!/bin/sh
+# The few lines `make run` prints after flightgame has ended: its exit code
+# and what it means, the mission's outcome as the log gives it, and where
+# the run's outputs are.
+#
+#   sh tools/run-summary.sh CODE LOG START SHOT WAV CARDROOT
+#
+# CODE is flightgame's exit status as the shell gave it (128 + N when signal
+# N stopped it), LOG the file holding its output stream, START a file made
+# as the run began (an output older than it is an earlier run's), SHOT and
+# WAV the frame of play and the sound file, CARDROOT the memory cards' root.
+# The script's own status is `make run`'s: 0 for the game's normal ends
+# (0, 2 and 5), else CODE (1 when no code was recorded).
+
+if [ "$#" -ne 6 ]; then
+    echo "usage: sh tools/run-summary.sh CODE LOG START SHOT WAV CARDROOT" >&2
+    exit 64
+fi
+code=$1 log=$2 start=$3 shot=$4 wav=$5 cards=$6
+
+# The meanings are those of the README's table of exit codes.
+case $code in
+    0) meaning="the run ended normally (a quit with no other end stored)" ;;
+    1) meaning="the end of an attract-mode demo, by its total-play time-out" ;;
+    2) meaning="30 seconds went by without a button pressed (the demo's idle exit)" ;;
+    3) meaning="the total-play time-out of a demo disc" ;;
+    5) meaning="the player quit from a menu (or with select)" ;;
+    64) meaning="an argument or a setting was refused; nothing was booted (see the error stream)" ;;
+    66) meaning="a boot file is missing or damaged (see the error stream)" ;;
+    70) meaning="the game could not start, or stopped on an error (see the error stream)" ;;
+    73) meaning="an output could not be written, the frame of play or the sound (see the error stream)" ;;
+    12[6-9] | 1[3-9][0-9] | 2[0-5][0-9])
+        if [ "$code" -gt 128 ]; then
+            meaning="stopped by signal $((code - 128)) (a crash, or the run was interrupted)"
+        else
+            meaning="flightgame could not be started (see the error stream)"
+        fi
+        ;;
+    *[!0-9]* | "") meaning="no exit code was recorded" ;;
+    *) meaning="not one of flightgame's exit codes (see the error stream)" ;;
+esac
+
+# The last outcome the mission logged: a restarted mission's counts.
+outcome=$(grep -E '^INFO: Mission (success|failure)\.$' "$log" 2>/dev/null | tail -n 1 | sed 's/^INFO: //')
+[ -n "$outcome" ] || outcome='none in the log (neither "Mission success." nor "Mission failure.")'
+
+# A file named, with a note when the run left none there or it is older
+# than the run.
+earlier() {
+    [ -f "$start" ] && [ -z "$(find "$1" -newer "$start" 2>/dev/null)" ]
+}
+where() {
+    if [ ! -f "$1" ]; then
+        echo "$1 (not there)"
+    elif earlier "$1"; then
+        echo "$1 (from an earlier run)"
+    else
+        echo "$1"
+    fi
+}
+
+# The card's save directory on port 0: the one that holds a slot 1 file
+# named as itself.
+save=""
+for dir in "$cards"/port0/*/; do
+    dir=${dir%/}
+    if [ -f "$dir/${dir##*/}" ]; then
+        save="$(where "$dir/${dir##*/}"): slot 1, beside its backup ${dir##*/}_BU and slots 2 to 8 (XGSave2 to XGSave8)"
+        break
+    fi
+done
+[ -n "$save" ] || save="none under $cards (no card was written)"
+
+echo "make run: flightgame exited with $code: $meaning."
+echo "  Mission:       $outcome"
+echo "  Frame of play: $(where "$shot")"
+echo "  Sound:         $(where "$wav")"
+echo "  Card's save:   $save"
+echo "  Whole log:     $(where "$log")"
+
+case $code in
+    0 | 2 | 5) exit 0 ;;
+    *[!0-9]* | "") exit 1 ;;
+    *) exit "$code" ;;
+esac
