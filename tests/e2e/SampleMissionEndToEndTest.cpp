@@ -526,6 +526,7 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
         EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
         // The menu's quit, not its restart, which would load the mission again.
         EXPECT_EQ(Occurrences(mission.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
 
