@@ -1,15 +1,19 @@
-// The AI of a busy mission with real movers and transitions: 50 AI crafts on
-// the AI pitch-yaw model, each brain an agent of five test thinkers that
+// The AI of a busy mission with real movers and transitions: 50, 200 or 800
+// AI crafts (the benchmark's argument) on the AI pitch-yaw model, each brain an agent of five test thinkers that
 // move the desired and aim points, three range transitions per thinker,
 // and the stick, wings-level, throttle, trigger and boost movers plus one
 // cone-based firer (its group never ready here: the crafts carry no
 // weapons, so it stops at the readiness test as it mostly does in play);
-// ten of the brains carry a turret sub-brain with a turret mover. One
+// one brain in five carries a turret sub-brain with a turret mover. The
+// crafts stand on a square grid whose side grows with their number, each
+// with its own target ahead of it, so a craft's work is the same at every
+// size; each size is timed beside its baselines, and reported per craft
+// too ("us_per_craft"), with the machine's load average ("load"). One
 // iteration is a 16.7 ms frame: the AI task's Execute. The targets move,
 // and their nodes are brought up to date, outside the timing, as the
 // collision pass before the AI would. Beside it, the baseline makes the
 // same local offsets, angles, range tests and axis writes over a plain
-// array of 50 records. A second, fair baseline does that and also makes
+// array of as many records. A second, fair baseline does that and also makes
 // what the program's frame produces beside the axes: the trigger's and the
 // cone firer's decisions from each craft's group readiness and sides, the
 // flight model's input record (the throttle choosing its friction) and the
@@ -28,9 +32,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -71,15 +77,36 @@
 
 namespace {
 
-constexpr int kCrafts = 50;
+constexpr int kCraftSizes[] = {50, 200, 800};
+constexpr int kMostCrafts = 800;   // the world holds these; a size's task flies the first ones
 constexpr int kThinkers = 5;
-constexpr int kTurrets = 10;
+constexpr int kCraftsPerTurret = 5;
+constexpr int kGridSide = 29;   // crafts a row: the square of kMostCrafts
 constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kFrameSeconds = kFrameMs / 1000.0f;
 
-// Where craft i flies, its target and the points its thinkers steer to.
-CVector3 CraftAt(int i) { return CVector3(float(i % 10) * 300.0f, float(i / 10) * 300.0f, 100.0f); }
+// The turret of craft i, numbered among the turrets, or -1.
+int TurretOf(int i) { return i % kCraftsPerTurret == 0 ? i / kCraftsPerTurret : -1; }
+
+// Where craft i flies, its target and the points its thinkers steer to: a
+// grid filled from its centre outwards, ring by ring, so the first crafts of
+// every size stand together.
+CVector3 CraftAt(int i)
+{
+    static const std::vector<CVector3> places = [] {
+        std::vector<std::pair<int, int>> cells;
+        for (int x = 0; x < kGridSide; ++x)
+            for (int y = 0; y < kGridSide; ++y) cells.emplace_back(x - kGridSide / 2, y - kGridSide / 2);
+        std::stable_sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+            return std::max(std::abs(a.first), std::abs(a.second)) < std::max(std::abs(b.first), std::abs(b.second));
+        });
+        std::vector<CVector3> out;
+        for (const auto& [x, y] : cells) out.emplace_back(float(x) * 300.0f, float(y) * 300.0f, 100.0f);
+        return out;
+    }();
+    return places[size_t(i)];
+}
 CVector3 TargetAt(int i, float phase)
 {
     return CraftAt(i) + CVector3(200.0f * std::sin(phase + float(i)), 600.0f, 20.0f * std::cos(phase));
@@ -110,7 +137,7 @@ public:
         task.Init(nullptr);
         GetClassManager()->RegisterObject("AITask", &task);
 
-        for (int i = 0; i < kCrafts; ++i) {
+        for (int i = 0; i < kMostCrafts; ++i) {
             CCraft* craft = Craft("ai" + std::to_string(i), kAffiliationHostile, CraftAt(i));
             CCraft* foe = Craft("foe" + std::to_string(i), kAffiliationFriendly, TargetAt(i, 0.0f));
             foes.push_back(foe);
@@ -130,7 +157,7 @@ public:
             brain->AddMover(new CConeBasedWeaponFirer());
             brain->GetBrainState().mBoostRequest = 1;
             brain->GetBrainState().mAttackRun = 1;
-            if (i < kTurrets) {
+            if (TurretOf(i) >= 0) {
                 CCraft* gun = Craft("gun" + std::to_string(i), kAffiliationHostile, CraftAt(i) + CVector3(0, 0, 5));
                 gun->SetTarget(foe);
                 auto* turret = Brain<CSubBrain>(gun, "CTurretAICtrl", false);
@@ -140,8 +167,19 @@ public:
                 turrets.push_back(turret);
                 guns.push_back(gun);
             }
-            task.RegisterBrain(brain->GetFullName(), true);
         }
+    }
+
+    // The task flies the first `crafts` brains: those past them are taken
+    // off it, those before them put on it.
+    void Use(int crafts)
+    {
+        for (int i = 0; i < kMostCrafts; ++i) {
+            const bool registered = task.FindBrain(aiCrafts[i]->GetNetID()) != nullptr;
+            if (i < crafts && !registered) task.RegisterBrain(brains[i]->GetFullName(), true);
+            if (i >= crafts && registered) task.UnregisterBrain(brains[i], true);
+        }
+        used = crafts;
     }
 
     // The targets fly on, outside the timing; the turrets aim at them. The
@@ -150,11 +188,11 @@ public:
     void Move()
     {
         phase += 0.01f;
-        for (int i = 0; i < kCrafts; ++i) {
+        for (int i = 0; i < used; ++i) {
             foes[i]->SetPosition(TargetAt(i, phase));
             GetNodeWorldPosition(foes[i]->GetNode());
+            if (const int t = TurretOf(i); t >= 0) turrets[size_t(t)]->GetBrainState().mAimPoint = TargetAt(i, phase);
         }
-        for (int i = 0; i < kTurrets; ++i) turrets[i]->GetBrainState().mAimPoint = TargetAt(i, phase);
     }
     void Frame() { task.Execute(kFrameMs, kFrameMs); }
 
@@ -164,6 +202,7 @@ public:
     std::vector<CBrain*> brains;
     std::vector<CSubBrain*> turrets;
     float phase = 0.0f;
+    int used = 0;   // the brains the task flies: the first ones
 
 private:
     CCraft* Craft(const std::string& name, uint8_t affiliation, const CVector3& position)
@@ -230,25 +269,32 @@ private:
     CVoskarGOD* db = nullptr;
 };
 
-CMoverWorld& World()
+// The world with the task flying the benchmark's number of crafts.
+CMoverWorld& World(benchmark::State& state)
 {
     // Built once and kept: the benchmark program ends without tearing down.
     static CMoverWorld& world = *new CMoverWorld();
+    world.Use(int(state.range(0)));
     return world;
+}
+
+// The frame's time per craft in microseconds, and the load average as the
+// case began.
+void ReportPerCraft(benchmark::State& state, double load)
+{
+    state.counters["us_per_craft"] = benchmark::Counter(
+        double(state.range(0)) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["load"] = load;
 }
 
 void BM_AIMoverFrame(benchmark::State& state)
 {
-    CMoverWorld& world = World();
+    const double load = LoadAverage();
+    CMoverWorld& world = World(state);
     world.Frame();  // the first frame enters and binds what it needs
     TimeFrameBatches(state, kBatch, gAllocations, [&world] { world.Frame(); }, [&world] { world.Move(); });
+    ReportPerCraft(state, load);
 }
-BENCHMARK(BM_AIMoverFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
 
 // The baseline, written the plainest way over the same crafts: per craft its
 // node's and its target's node's world positions read through the crafts'
@@ -452,19 +498,19 @@ struct SPlainMovers {
     // thinker, whether it boosts, the turret's last command.
     explicit SPlainMovers(CMoverWorld& world)
     {
-        for (int i = 0; i < kCrafts; ++i) {
+        for (int i = 0; i < world.used; ++i) {
             SPlainCraft c;
             std::string thinker;
             world.brains[i]->GetCurrentThinkerName(thinker);
             c.thinker = thinker.empty() ? 0 : (thinker.back() - '0') % kThinkers;
             c.boosting = world.brains[i]->GetJoystickEvent().mAxis3 == 2.0f;
-            if (i < kTurrets) {
-                c.turretLast = world.turrets[i]->GetJoystickEvent().mX;
-                c.gunAim = &world.turrets[i]->GetBrainState().mAimPoint;
+            if (const int t = TurretOf(i); t >= 0) {
+                c.turretLast = world.turrets[size_t(t)]->GetJoystickEvent().mX;
+                c.gunAim = &world.turrets[size_t(t)]->GetBrainState().mAimPoint;
             }
             c.node = world.aiCrafts[i]->GetNode();
             c.target = world.foes[i]->GetNode();
-            c.gun = i < kTurrets ? world.guns[i]->GetNode() : nullptr;
+            c.gun = TurretOf(i) >= 0 ? world.guns[size_t(TurretOf(i))]->GetNode() : nullptr;
             for (int t = 0; t < kThinkers; ++t) c.points[t] = PointOf(i, t);
             c.aim = TargetAt(i, 0.0f);
             inputs.push_back(std::make_unique<SInputRecord>());
@@ -484,14 +530,15 @@ struct SFairMovers {
     std::vector<SFairCraft> crafts;
     std::vector<std::unique_ptr<SInputRecord>> inputs;
     std::vector<std::unique_ptr<SFlightInput>> flights;
-    std::vector<float> turretSticks = std::vector<float>(kTurrets, 0.0f);
+    std::vector<float> turretSticks;
     std::string unlike;  // why the program's world is one this baseline does not cover
 
     explicit SFairMovers(CMoverWorld& world)
     {
         SPlainMovers plain(world);
         inputs = std::move(plain.inputs);
-        for (int i = 0; i < kCrafts; ++i) {
+        turretSticks.assign(size_t(world.used + kCraftsPerTurret - 1) / kCraftsPerTurret, 0.0f);
+        for (int i = 0; i < world.used; ++i) {
             SFairCraft c;
             static_cast<SPlainCraft&>(c) = plain.crafts[i];
             CBrainState& state = world.brains[i]->GetBrainState();
@@ -515,15 +562,15 @@ struct SFairMovers {
             if (c.triggerGroupReady || c.coneGroupReady) unlike = "a weapon group ready to fire";
             c.firingRange = state.mFiringRange;
             c.firingRangeSquared = state.mFiringRangeSquared;
-            if (i < kTurrets) {
-                auto* turret = dynamic_cast<CTurretCtrl*>(world.turrets[i]->GetBrainState().mpController);
+            if (const int t = TurretOf(i); t >= 0) {
+                auto* turret = dynamic_cast<CTurretCtrl*>(world.turrets[size_t(t)]->GetBrainState().mpController);
                 if (!turret || turret->GetJoystickAxis() != CTurretCtrl::kJoyX)
                     unlike = "a turret model not steered by the stick's X";
                 else
                     c.turretNegates = turret->GetRotationAxis() == CTurretCtrl::kAxisZ ||
                                       turret->GetRotationAxis() == CTurretCtrl::kAxisMinusZ;
-                turretSticks[i] = turret ? turret->GetStickValue() : 0.0f;
-                c.turretStick = &turretSticks[i];
+                turretSticks[size_t(t)] = turret ? turret->GetStickValue() : 0.0f;
+                c.turretStick = &turretSticks[size_t(t)];
             }
             crafts.push_back(c);
         }
@@ -541,7 +588,7 @@ struct SFairMovers {
 std::string FairOutputsDisagree(CMoverWorld& world, SFairMovers& fair)
 {
     const auto off = [](float a, float b) { return !(std::fabs(a - b) <= 1e-5f); };
-    for (int i = 0; i < kCrafts; ++i) {
+    for (int i = 0; i < world.used; ++i) {
         const SFairCraft& c = fair.crafts[i];
         CBrainState& state = world.brains[i]->GetBrainState();
         auto* model = static_cast<CFlightModelPYCtrl*>(state.mpController);
@@ -555,8 +602,9 @@ std::string FairOutputsDisagree(CMoverWorld& world, SFairMovers& fair)
             what = "the flight model's axes";
         if (off(model->GetSpeed(), c.flight->throttle) || off(model->GetLinearFriction(), c.flight->linearFriction))
             what = "the flight model's throttle";
-        if (i < kTurrets &&
-            off(static_cast<const CTurretCtrl*>(world.turrets[i]->GetBrainState().mpController)->GetStickValue(),
+        if (TurretOf(i) >= 0 &&
+            off(static_cast<const CTurretCtrl*>(world.turrets[size_t(TurretOf(i))]->GetBrainState().mpController)
+                    ->GetStickValue(),
                 *c.turretStick))
             what = "the turret model's stick";
         if (!what.empty()) return "craft " + std::to_string(i) + ": " + what + " differs";
@@ -580,15 +628,16 @@ std::string PlainMoversDisagree(CMoverWorld& world, Movers& plain)
         } else {
             plain.Frame(false);
         }
-        for (int i = 0; i < kCrafts; ++i) {
+        for (int i = 0; i < world.used; ++i) {
             const CAIJoystickEvent& stick = world.brains[i]->GetJoystickEvent();
             const auto& c = plain.crafts[i];
             std::string what;
             if (off(stick.mY, c.input->pitch)) what = "Y";
             if (off(stick.mAxis6, -c.input->roll)) what = "Z";
             if (off(stick.mAxis3, c.input->throttle)) what = "T";
-            if (i < kTurrets && off(world.turrets[i]->GetJoystickEvent().mX, c.turretX))
-                what = "the turret's X (" + std::to_string(world.turrets[i]->GetJoystickEvent().mX) + " against " +
+            const int t = TurretOf(i);
+            if (t >= 0 && off(world.turrets[size_t(t)]->GetJoystickEvent().mX, c.turretX))
+                what = "the turret's X (" + std::to_string(world.turrets[size_t(t)]->GetJoystickEvent().mX) + " against " +
                        std::to_string(c.turretX) + ")";
             if (!what.empty())
                 return "frame " + std::to_string(frame) + ", craft " + std::to_string(i) + ": " + what + " differs (" +
@@ -601,7 +650,8 @@ std::string PlainMoversDisagree(CMoverWorld& world, Movers& plain)
 
 void BM_AIMoverFrameBaseline(benchmark::State& state)
 {
-    CMoverWorld& world = World();
+    const double load = LoadAverage();
+    CMoverWorld& world = World(state);
     SPlainMovers plain(world);
     const std::string disagreement = PlainMoversDisagree(world, plain);
     if (!disagreement.empty()) {
@@ -618,13 +668,8 @@ void BM_AIMoverFrameBaseline(benchmark::State& state)
             benchmark::DoNotOptimize(plain.inputs.data());
         },
         [&world] { world.Move(); });
+    ReportPerCraft(state, load);
 }
-BENCHMARK(BM_AIMoverFrameBaseline)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
 
 // The fair baseline: the first baseline's work plus what the program's
 // outputs also need (the fire decisions, the flight model's input record
@@ -632,7 +677,8 @@ BENCHMARK(BM_AIMoverFrameBaseline)
 // plain values per craft, checked against the program before timing.
 void BM_AIMoverFrameFairBaseline(benchmark::State& state)
 {
-    CMoverWorld& world = World();
+    const double load = LoadAverage();
+    CMoverWorld& world = World(state);
     SFairMovers fair(world);
     if (!fair.unlike.empty()) {
         state.SkipWithError(("the fair baseline does not cover " + fair.unlike).c_str());
@@ -651,12 +697,27 @@ void BM_AIMoverFrameFairBaseline(benchmark::State& state)
             benchmark::DoNotOptimize(fair.turretSticks.data());
         },
         [&world] { world.Move(); });
+    ReportPerCraft(state, load);
 }
-BENCHMARK(BM_AIMoverFrameFairBaseline)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kBatchMinSeconds)
-    ->Repetitions(3)
-    ->ComputeStatistics("min", MinOf);
+
+// Each size's program side and its two baselines one after the other, so
+// that the ratios at a size are read from the same stretch of the
+// machine's load.
+const bool kRegistered = [] {
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> cases[] = {{"BM_AIMoverFrame", BM_AIMoverFrame},
+                                                      {"BM_AIMoverFrameBaseline", BM_AIMoverFrameBaseline},
+                                                      {"BM_AIMoverFrameFairBaseline", BM_AIMoverFrameFairBaseline}};
+    for (int crafts : kCraftSizes)
+        for (const auto& [name, function] : cases)
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(crafts)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(kBatchMinSeconds)
+                ->Repetitions(3)
+                ->ComputeStatistics("min", MinOf);
+    return true;
+}();
 
 }  // namespace

@@ -1,13 +1,18 @@
 // A busy mission frame, measured whole: the sample disc's game booted
 // headless in-process with a fixed step of 16 ms a frame, its first mission
 // ("m01_informant") run through the game flow, and the mission's world made
-// busy: 48 more AI fighters of the sample class (so 50 AI crafts), half on
+// busy: more AI fighters of the sample class, to 50, 200 or 800 AI crafts
+// with the mission's wingman and enemy (the benchmark's argument), half on
 // the attack brains of the mission's own wingman and enemy, half flying a
-// waypoint route, every one with its weapon groups and a target of the
-// other side; 40 particle emitters (sprites, scripted smoke and fast
-// particles) in front of the player; the player's craft with its HUD page
-// over the sample terrain; and the fighters' guns held down until some 200
-// bolts are in flight. The application's own task list then runs unpaced
+// waypoint route near where they start, every one with its weapon groups
+// and a target of the other side beside it; the fighters stand on a grid
+// over the sample terrain, one to a square of 80 units at heights from 60
+// to 120, the sides alternating like a chessboard's squares, so that the
+// fight's density is the same at every size and the grid grows with the
+// crafts; 40 particle emitters (sprites, scripted smoke and fast particles)
+// in front of the player; the player's craft with its HUD page over the
+// sample terrain; and the fighters' guns held down until some four bolts a
+// craft are in flight. The application's own task list then runs unpaced
 // for MeasuredFrames() frames (input, AI, flight models, weapons, collision,
 // particles, sound, the HUD and the renderer into the frame buffer).
 //
@@ -15,8 +20,11 @@
 // wall time), each task's share of the frame, the allocations (the counting
 // global operator new) and the look-ups of named instances by name, each as
 // a mean a frame, the frames that had any and the most in one frame, and the
-// frame's share of the console's 16.7 ms frame. Frames are timed one by one (a frame is milliseconds; the
-// clock's read is about 2 µs).
+// frame's share of the console's 16.7 ms frame; each task's time a frame
+// per craft too ("task_<name>_us_per_craft"), for the sizes to be set side
+// by side, and the machine's load average as the size began ("load").
+// Frames are timed one by one (a frame is milliseconds; the clock's read is
+// about 2 µs).
 //
 // The frame's drawing against Mesa's llvmpipe on one thread: the GL calls
 // the game's renderer makes to the GL library are recorded over the frames
@@ -33,14 +41,17 @@
 // be a round nothing else ran through).
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,11 +87,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kStepMs = 16;
-constexpr int kExtraCrafts = 48;   // beside the mission's wingman and enemy
+constexpr int kMissionCrafts = 2;   // the mission's wingman and enemy
 constexpr int kEmitters = 40;
-constexpr uint32_t kTargetBolts = 200;
+constexpr uint32_t kBoltsPerCraft = 4;
+constexpr float kCellUnits = 80.0f;   // the square of the grid one fighter stands on
+constexpr int kBlockCells = 4;        // route fliers share waypoints in blocks of 4 x 4 squares
 constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
-constexpr uint32_t kWarmUpFrames = 120;
+// Past a bolt's life (4 s): the bolt pool has grown to the fight's count,
+// and bolts die and are made again, before the measured frames.
+constexpr uint32_t kWarmUpFrames = 300;
 constexpr uint32_t kMeasuredFrames = 300;   // unless ZOV_BENCH_FRAMES names another count
 constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
 constexpr int kReplayRounds = 10;          // of at least 50 ms on each driver, alternating
@@ -112,31 +127,84 @@ double WallSeconds()
 }
 #endif
 
-// The extra fighters and their route: even ones attack (the mission's
-// brains), odd ones fly the route; sides alternate in pairs, so each side
-// has attackers and route fliers. They start in two lines facing each other
-// ahead of the player's craft, which flies towards them (+y, 150 units a
-// second).
-std::string WorldText()
-{
-    std::string text = "#VRML V2.0 utf8\n";
-    const char* points[3][3] = {{"-300", "-300", "90"}, {"300", "-100", "110"}, {"0", "100", "100"}};
-    for (int w = 0; w < 3; ++w)
-        text += std::string("CreateInstance { class \"CWaypoint\" name \"_busywp") + std::to_string(w + 1) +
-                "\" radius 80 position " + points[w][0] + " " + points[w][1] + " " + points[w][2] + " }\n";
-    for (int i = 0; i < kExtraCrafts; ++i) {
-        const bool hostile = (i / 2) % 2 == 1;
-        const bool attack = i % 2 == 0;
-        const float x = -240.0f + 10.0f * static_cast<float>(i);
-        const float y = hostile ? -250.0f : -400.0f;
-        const float z = 60.0f + 4.0f * static_cast<float>(i % 8);
-        text += "CreateInstance { class \"CSampleFighter\" name \"_busy" + std::to_string(i) + "\" ai \"" +
-                (attack ? (hostile ? "m01enemy.ai" : "m01wingman.ai") : "default.ai") + "\" affiliation \"" +
-                (hostile ? "hostile" : "friendly") + "\" position " + std::to_string(x) + " " + std::to_string(y) +
-                " " + std::to_string(z) + " }\n";
+// One of the extra fighters: its square of the grid, its side, whether it
+// attacks (the mission's brains) or flies its block's route, and the extra
+// fighter it aims at (a neighbour of the other side).
+struct SBusyCraft {
+    int x = 0, y = 0;
+    bool hostile = false, attack = false;
+    int block = 0;
+    int target = -1;
+};
+
+// The extra fighters of a frame of `crafts` AI crafts, row by row over a
+// square grid centred ahead of the player's craft, which flies towards
+// them (+y, 150 units a second). Sides alternate like a chessboard's
+// squares and attackers and route fliers by rows, so each side has both
+// everywhere and every fighter has foes next to it.
+struct SBusyWorld {
+    int side = 0;   // squares a row
+    std::vector<SBusyCraft> crafts;
+
+    explicit SBusyWorld(int aiCrafts)
+    {
+        const int extra = aiCrafts - kMissionCrafts;
+        while (side * side < extra) ++side;
+        std::vector<int> at(size_t(side) * size_t(side), -1);
+        for (int i = 0; i < extra; ++i) {
+            SBusyCraft c;
+            c.x = i % side;
+            c.y = i / side;
+            c.hostile = (c.x + c.y) % 2 == 1;
+            c.attack = c.y % 2 == 0;
+            c.block = c.y / kBlockCells * Blocks() + c.x / kBlockCells;
+            at[size_t(c.y * side + c.x)] = i;
+            crafts.push_back(c);
+        }
+        // The nearest of the four neighbours (each of the other side).
+        for (SBusyCraft& c : crafts) {
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : steps) {
+                const int x = c.x + step[0], y = c.y + step[1];
+                if (x < 0 || y < 0 || x >= side || y >= side || at[size_t(y * side + x)] < 0) continue;
+                c.target = at[size_t(y * side + x)];
+                break;
+            }
+        }
     }
-    return text;
-}
+    int Blocks() const { return (side + kBlockCells - 1) / kBlockCells; }
+    // A square's centre: the grid is centred on (0, -300), ahead of the
+    // player; heights and a small offset vary from square to square.
+    float X(int x, int y) const { return (float(x) - 0.5f * float(side - 1)) * kCellUnits + float((x * 7 + y * 3) % 5) * 4.0f; }
+    float Y(int x, int y) const { return -300.0f + (float(y) - 0.5f * float(side - 1)) * kCellUnits + float((x * 3 + y * 5) % 5) * 4.0f; }
+    float Z(int x, int y) const { return 60.0f + float((x * 5 + y * 11) % 7) * 10.0f; }
+    static std::string Name(int i) { return "_busy" + std::to_string(i); }
+    static std::string Waypoint(int block, int w) { return "_busywp" + std::to_string(block) + "_" + std::to_string(w); }
+
+    // The extra fighters and their blocks' waypoints (a triangle over each
+    // block of squares).
+    std::string Text() const
+    {
+        std::string text = "#VRML V2.0 utf8\n";
+        const int blocks = Blocks();
+        for (int b = 0; b < blocks * blocks; ++b) {
+            const int x0 = b % blocks * kBlockCells, y0 = b / blocks * kBlockCells, last = kBlockCells - 1;
+            const int corners[3][2] = {{x0, y0}, {x0 + last, y0 + last / 2}, {x0 + last / 2, y0 + last}};
+            for (int w = 0; w < 3; ++w)
+                text += "CreateInstance { class \"CWaypoint\" name \"" + Waypoint(b, w + 1) + "\" radius 80 position " +
+                        std::to_string(X(corners[w][0], corners[w][1])) + " " +
+                        std::to_string(Y(corners[w][0], corners[w][1])) + " 100 }\n";
+        }
+        for (size_t i = 0; i < crafts.size(); ++i) {
+            const SBusyCraft& c = crafts[i];
+            text += "CreateInstance { class \"CSampleFighter\" name \"" + Name(int(i)) + "\" ai \"" +
+                    (c.attack ? (c.hostile ? "m01enemy.ai" : "m01wingman.ai") : "default.ai") + "\" affiliation \"" +
+                    (c.hostile ? "hostile" : "friendly") + "\" position " + std::to_string(X(c.x, c.y)) + " " +
+                    std::to_string(Y(c.x, c.y)) + " " + std::to_string(Z(c.x, c.y)) + " }\n";
+        }
+        return text;
+    }
+};
 
 // The emitters, in three kinds, in a band the player's craft comes up to
 // by the end of the measured frames.
@@ -182,6 +250,16 @@ using CGLRecorderHook = void*;
 
 namespace {
 
+// What one size's run reports: its counters and, when it failed, why.
+struct SReport {
+    std::map<std::string, double> counters;
+    std::string error;
+    void SkipWithError(const std::string& why)
+    {
+        if (error.empty()) error = why;
+    }
+};
+
 struct SFrameFigures {
     std::vector<double> cpu, wall;
     uint64_t allocations = 0;
@@ -202,6 +280,7 @@ struct SFrameFigures {
     } allocationFrames, lookupFrames;
     double bolts = 0.0;
     std::vector<std::pair<std::string, double>> tasks;   // seconds over the measured frames
+    std::vector<float> frameTasks;   // each measured frame's milliseconds of each task, frame by frame
     std::string error;
 };
 
@@ -210,8 +289,8 @@ struct SFrameFigures {
 // loop.
 class CMissionFrameRun : public CEventSink<CFramePulseEvent> {
 public:
-    CMissionFrameRun(CVoskarGame& game, CGLRecorderHook recorder)
-        : mGame(game), mTasks(game.GetTaskManager()), mRecorder(recorder)
+    CMissionFrameRun(CVoskarGame& game, CGLRecorderHook recorder, int aiCrafts)
+        : mGame(game), mTasks(game.GetTaskManager()), mRecorder(recorder), mBusy(aiCrafts), mAICrafts(aiCrafts)
     {
         mFigures.cpu.reserve(MeasuredFrames());
         mFigures.wall.reserve(MeasuredFrames());
@@ -368,7 +447,7 @@ private:
             return false;
         }
         CVrmlParseTree tree;
-        ReadVrmlText(WorldText(), tree);
+        ReadVrmlText(mBusy.Text(), tree);
         if (filters->ProcessParseTree(tree, nullptr, true) != 0) {
             Fail("the busy world's objects were not made");
             return false;
@@ -378,36 +457,43 @@ private:
                 Fail("an emitter was not made");
                 return false;
             }
-        std::vector<CCraft*> friends, foes;
-        for (const char* name : {"wingman1", "enemy1"})
-            if (auto* craft = dynamic_cast<CCraft*>(database->FindObjectByName(name)))
-                (name[1] == 'w' ? friends : foes).push_back(craft);
-        for (int i = 0; i < kExtraCrafts; ++i) {
-            auto* craft = dynamic_cast<CCraft*>(database->FindObjectByName("_busy" + std::to_string(i)));
+        auto* wingman = dynamic_cast<CCraft*>(database->FindObjectByName("wingman1"));
+        auto* enemy = dynamic_cast<CCraft*>(database->FindObjectByName("enemy1"));
+        if (!wingman || !enemy) {
+            Fail("the mission's wingman or enemy is missing");
+            return false;
+        }
+        // The mission's two fight each other, as in the mission.
+        wingman->SetTarget(enemy);
+        enemy->SetTarget(wingman);
+        mCrafts = {wingman, enemy};
+        const size_t first = mCrafts.size();
+        for (size_t i = 0; i < mBusy.crafts.size(); ++i) {
+            const std::string name = SBusyWorld::Name(int(i));
+            auto* craft = dynamic_cast<CCraft*>(database->FindObjectByName(name));
             if (!craft) {
-                Fail("the fighter _busy" + std::to_string(i) + " was not made");
+                Fail("the fighter " + name + " was not made");
                 return false;
             }
-            ((i / 2) % 2 == 1 ? foes : friends).push_back(craft);
-            if (i % 2 == 1 && !Line("Dispatch _busy" + std::to_string(i) + "ai, FlyWPLoop, _busywp1, _busywp2, _busywp3")) {
+            mCrafts.push_back(craft);
+            const SBusyCraft& c = mBusy.crafts[i];
+            if (!c.attack && !Line("Dispatch " + name + "ai, FlyWPLoop, " + SBusyWorld::Waypoint(c.block, 1) + ", " +
+                                   SBusyWorld::Waypoint(c.block, 2) + ", " + SBusyWorld::Waypoint(c.block, 3))) {
                 Fail("a route was not given");
                 return false;
             }
         }
+        // Every fighter aims at a neighbour of the other side.
+        for (size_t i = 0; i < mBusy.crafts.size(); ++i)
+            if (mBusy.crafts[i].target >= 0) mCrafts[first + i]->SetTarget(mCrafts[first + size_t(mBusy.crafts[i].target)]);
         // Hits land and are handled, but nobody dies: the frame stays the
         // same busy frame throughout (a craft's death would end the mission
         // or thin the fight).
-        for (CCraft* craft : friends) craft->SetInvincible(true);
-        for (CCraft* craft : foes) craft->SetInvincible(true);
+        for (CCraft* craft : mCrafts) craft->SetInvincible(true);
         if (auto* pilot = dynamic_cast<CCraft*>(database->FindObjectByName("pilot"))) pilot->SetInvincible(true);
-        // Every fighter aims at one of the other side.
-        for (size_t i = 0; i < friends.size(); ++i) friends[i]->SetTarget(foes[i % foes.size()]);
-        for (size_t i = 0; i < foes.size(); ++i) foes[i]->SetTarget(friends[i % friends.size()]);
-        mCrafts = friends;
-        mCrafts.insert(mCrafts.end(), foes.begin(), foes.end());
         // The game's cap on the AI's bolts in flight, raised to the busy
         // frame's count (the sample registry holds 150).
-        SetMaxProjectiles(kTargetBolts);
+        SetMaxProjectiles(kBoltsPerCraft * uint32_t(mAICrafts));
         return true;
     }
 
@@ -425,6 +511,7 @@ private:
         mpPerformance->GetTopLevelNodes(mNodes);
         mNodeLast.assign(mNodes.size(), 0.0f);
         mNodeSum.assign(mNodes.size(), 0.0);
+        mFigures.frameTasks.reserve(size_t(MeasuredFrames()) * mNodes.size());
     }
 
     void AddPerformanceTree()
@@ -432,7 +519,9 @@ private:
         for (size_t i = 0; i < mNodes.size(); ++i) {
             const float now = mNodes[i]->GetTime();
             // Less than last time: the tree was emptied since.
-            mNodeSum[i] += now >= mNodeLast[i] ? now - mNodeLast[i] : now;
+            const float gained = now >= mNodeLast[i] ? now - mNodeLast[i] : now;
+            mNodeSum[i] += gained;
+            mFigures.frameTasks.push_back(gained);
             mNodeLast[i] = now;
         }
     }
@@ -455,6 +544,8 @@ private:
     std::vector<float> mNodeLast;
     std::vector<double> mNodeSum;
     CProjectileCtrl* mProjectiles = nullptr;
+    SBusyWorld mBusy;
+    int mAICrafts;
     std::vector<CCraft*> mCrafts;
     uint64_t mAllocations = 0, mLastAllocations = 0;
     uint64_t mLookups = 0, mLastLookups = 0;
@@ -625,7 +716,7 @@ SReplayFigures CompareReplays(const SGLRecording& recording)
 #ifdef ZOV_MESA_BASELINE
 // The replays' figures, and an error when the library's replay is not the
 // game's frame or llvmpipe's picture is further from it than the bound.
-void ReportReplays(benchmark::State& state, const SReplayFigures& r)
+void ReportReplays(SReport& state, const SReplayFigures& r)
 {
     if (!r.error.empty() && r.renderer.empty() && r.frames == 0) {
         state.SkipWithError(("the frame's drawing was not replayed: " + r.error).c_str());
@@ -668,8 +759,11 @@ void ReportReplays(benchmark::State& state, const SReplayFigures& r)
 }
 #endif
 
-void BM_MissionFrame(benchmark::State& state)
+// One size measured whole, in a process of its own (BM_MissionFrame): the
+// game boots once in a process.
+void MeasureSize(int crafts, SReport& state)
 {
+    const double load = LoadAverage();
     MeasuredFrames();   // a bad setting ends the run before the game boots
     SetLogEcho(0);
     const fs::path root = fs::temp_directory_path() / ("zov-bench-frame-" + std::to_string(getpid()));
@@ -696,8 +790,8 @@ void BM_MissionFrame(benchmark::State& state)
         if (game->Initialize(0, 0) != 0) {
             figures.error = "the game did not initialise";
         } else {
-            CMissionFrameRun run(*game, hook);
-            for (auto _ : state) figures = run.Run();
+            CMissionFrameRun run(*game, hook, crafts);
+            figures = run.Run();
         }
         game->Terminate();
     }
@@ -714,7 +808,9 @@ void BM_MissionFrame(benchmark::State& state)
     host::StartFrameStepClock(0);
     // The busy frame's picture beside this program.
     std::error_code ec;
-    const fs::path picture = fs::read_symlink("/proc/self/exe", ec).parent_path() / "mission-frame.tga";
+    const fs::path picture =
+        fs::read_symlink("/proc/self/exe", ec).parent_path() /
+        (crafts == 50 ? std::string("mission-frame.tga") : "mission-frame-" + std::to_string(crafts) + ".tga");
     if (fs::copy_file(root / "screen.tga", picture, fs::copy_options::overwrite_existing, ec))
         std::printf("MissionFrame: the busy frame's picture: %s\n", picture.c_str());
     fs::remove_all(root);
@@ -738,17 +834,22 @@ void BM_MissionFrame(benchmark::State& state)
     state.counters["allocs_per_frame"] = double(figures.allocations) / MeasuredFrames();
     state.counters["lookups_per_frame"] = double(figures.lookups) / MeasuredFrames();
     state.counters["bolts"] = figures.bolts;
+    state.counters["load"] = load;
+    std::printf("MissionFrame: %d AI crafts, load average %.2f as the size began\n", crafts, load);
     std::printf("MissionFrame: %u frames at %u ms a step: mean %.3f ms, worst %.3f ms CPU (the game's thread); "
                 "mean %.3f ms, worst %.3f ms wall; %.1f%% of the console's 16.7 ms frame\n",
                 MeasuredFrames(), kStepMs, cpuMean, cpuWorst, wallMean, wallWorst, 100.0 * cpuMean / kConsoleFrameMs);
     double tasks = 0.0;
     for (const auto& [name, seconds] : figures.tasks) tasks += seconds;
     if (tasks > 0.0) {
-        std::printf("MissionFrame: each task's share, from the game's performance tree (its own clock):\n");
+        std::printf("MissionFrame: each task's share, from the game's performance tree (its own clock), and its "
+                    "time a frame per AI craft:\n");
         for (const auto& [name, seconds] : figures.tasks) {
-            std::printf("MissionFrame:   %-20s %8.3f ms  %5.1f%%\n", name.c_str(), seconds * 1e3 / MeasuredFrames(),
-                        100.0 * seconds / tasks);
+            const double perCraft = seconds * 1e6 / MeasuredFrames() / crafts;
+            std::printf("MissionFrame:   %-20s %8.3f ms  %5.1f%%  %7.3f us a craft\n", name.c_str(),
+                        seconds * 1e3 / MeasuredFrames(), 100.0 * seconds / tasks, perCraft);
             state.counters["task_" + name + "_%"] = 100.0 * seconds / tasks;
+            state.counters["task_" + name + "_us_per_craft"] = perCraft;
         }
     } else {
         std::printf("MissionFrame: the game's performance tree held no task times (%zu nodes, all at 0 ms)\n",
@@ -771,6 +872,26 @@ void BM_MissionFrame(benchmark::State& state)
     };
     spread("allocations", figures.allocationFrames, "allocs");
     spread("look-ups by name", figures.lookupFrames, "lookups");
+    // The worst frames and the tasks that took most of each: where a spike
+    // comes from.
+    const size_t taskCount = figures.tasks.size();
+    if (taskCount && figures.frameTasks.size() == figures.cpu.size() * taskCount) {
+        std::vector<size_t> frames(figures.cpu.size());
+        for (size_t f = 0; f < frames.size(); ++f) frames[f] = f;
+        std::sort(frames.begin(), frames.end(), [&](size_t a, size_t b) { return figures.cpu[a] > figures.cpu[b]; });
+        for (size_t w = 0; w < std::min<size_t>(3, frames.size()); ++w) {
+            const size_t f = frames[w];
+            const float* row = &figures.frameTasks[f * taskCount];
+            std::vector<size_t> order(taskCount);
+            for (size_t t = 0; t < taskCount; ++t) order[t] = t;
+            std::sort(order.begin(), order.end(), [row](size_t a, size_t b) { return row[a] > row[b]; });
+            std::printf("MissionFrame: worst frame %zu of the measured (from 1): %.3f ms CPU; %s %.3f ms, %s %.3f ms, "
+                        "%s %.3f ms\n",
+                        f + 1, figures.cpu[f] * 1e3, figures.tasks[order[0]].first.c_str(), row[order[0]],
+                        figures.tasks[order[1 % taskCount]].first.c_str(), row[order[1 % taskCount]],
+                        figures.tasks[order[2 % taskCount]].first.c_str(), row[order[2 % taskCount]]);
+        }
+    }
 #ifdef ZOV_MESA_BASELINE
     ReportReplays(state, replay);
 #else
@@ -778,6 +899,76 @@ void BM_MissionFrame(benchmark::State& state)
                 "build time)\n");
 #endif
 }
-BENCHMARK(BM_MissionFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Each size in a child process (the game boots once in a process), its
+// figures handed back through a pipe as lines of "counter", name and value,
+// or "error" and the reason, separated by tabs.
+void BM_MissionFrame(benchmark::State& state)
+{
+    const int crafts = int(state.range(0));
+    for (auto _ : state) {
+        std::fflush(stdout);
+        int ends[2];
+        if (pipe(ends) != 0) {
+            state.SkipWithError("no pipe for the measuring process");
+            return;
+        }
+        const pid_t child = fork();
+        if (child < 0) {
+            state.SkipWithError("the measuring process was not started");
+            return;
+        }
+        if (child == 0) {
+            close(ends[0]);
+            SReport report;
+            MeasureSize(crafts, report);
+            std::string text;
+            for (const auto& [name, value] : report.counters) {
+                char number[64];
+                std::snprintf(number, sizeof number, "%.17g", value);
+                text += "counter\t" + name + "\t" + number + "\n";
+            }
+            if (!report.error.empty()) text += "error\t" + report.error + "\n";
+            std::fflush(stdout);
+            for (size_t done = 0; done < text.size();) {
+                const ssize_t n = write(ends[1], text.data() + done, text.size() - done);
+                if (n <= 0) _exit(3);
+                done += size_t(n);
+            }
+            _exit(0);
+        }
+        close(ends[1]);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            text.append(buffer, size_t(n));
+        }
+        close(ends[0]);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::string error;
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            const size_t tab = line.find('\t');
+            if (line.compare(0, tab, "error") == 0) {
+                error = line.substr(tab + 1);
+            } else if (line.compare(0, tab, "counter") == 0) {
+                const size_t second = line.find('\t', tab + 1);
+                if (second != std::string::npos)
+                    state.counters[line.substr(tab + 1, second - tab - 1)] = std::strtod(line.c_str() + second + 1, nullptr);
+            }
+        }
+        if (error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            error = "the measuring process ended with status " + std::to_string(status);
+        if (!error.empty()) state.SkipWithError(error.c_str());
+    }
+}
+BENCHMARK(BM_MissionFrame)->Arg(50)->Arg(200)->Arg(800)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

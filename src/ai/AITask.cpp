@@ -5,8 +5,10 @@
 #include "ai/Brain.h"
 #include "ai/BrainFrame.h"
 #include "ai/SubBrain.h"
+#include "ai/Thinker.h"
 #include "craft/Craft.h"
 #include "craft/SimpleAI.h"
+#include "craft/TargetManager.h"
 #include "god/Controller.h"
 #include "weapons/Destructible.h"
 
@@ -20,6 +22,71 @@ constexpr int32_t kCraftHasBrain = 18015;
 constexpr uint8_t kThinkGroupCount = 1;
 
 uint8_t NextGroup(uint8_t group) { return static_cast<uint8_t>((group + 1) % kThinkGroupCount); }
+
+// A brain's frame reads some thirty cache lines of separate heap objects
+// (the brain, its movers and thinker, its craft and its node, the flight
+// model); over hundreds of brains they no longer stay in the cache from
+// frame to frame, and each read in turn waits for memory. The walk asks for
+// them ahead of the brain that needs them, in steps: the brain itself
+// several brains ahead, then what it points to (read from the brain, by
+// then at hand), then what those point to. A prefetch never faults; the
+// reads are of what the brain's own frame reads.
+void PrefetchLines(const void* object, size_t bytes)
+{
+    const char* first = static_cast<const char*>(object);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+}
+
+template <class T>
+void PrefetchObject(const T* object, size_t most = 4 * 64)
+{
+    if (object) PrefetchLines(object, std::min(sizeof(T), most));
+}
+
+// The brain's own lines.
+void PrefetchBrain(const CBrain* brain) { PrefetchLines(brain, sizeof(CBrain)); }
+
+// What the brain points to: its craft (the scene object's and the
+// targeter's lines), its movers, its flight model and its thinker.
+void PrefetchBrainReach(CBrain* brain)
+{
+    const CBrainState& state = brain->GetBrainState();
+    if (const CCraft* craft = state.mpCraft) {
+        PrefetchObject(static_cast<const CSGGameObject*>(craft));
+        PrefetchObject(static_cast<const CTargeter*>(craft), 2 * 64);
+    }
+    for (const CMover* mover : brain->GetMovers()) PrefetchObject(mover, 2 * 64);
+    PrefetchObject(state.mpController, 4 * 64);
+    PrefetchObject(brain->GetCurrentThinker(), 2 * 64);
+}
+
+// What those point to: the craft's node, its current target's entry and
+// the thinker's exit transitions.
+void PrefetchCraftReach(CBrain* brain)
+{
+    if (const CThinker* thinker = brain->GetCurrentThinker())
+        if (const auto* transitions = thinker->GetExitTransitions()) PrefetchLines(transitions->data(), 64);
+    const CCraft* craft = brain->GetBrainState().mpCraft;
+    if (!craft) return;
+    PrefetchObject(craft->GetNode(), 4 * 64);
+    PrefetchObject(craft->GetCurrentEntry(), 64);
+}
+
+// The target the entry names.
+void PrefetchTarget(CBrain* brain)
+{
+    const CCraft* craft = brain->GetBrainState().mpCraft;
+    const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
+    if (entry) PrefetchObject(static_cast<const CSGGameObject*>(entry->pObject));
+}
+
+// And the target's node.
+void PrefetchTargetNode(CBrain* brain)
+{
+    const CCraft* craft = brain->GetBrainState().mpCraft;
+    const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
+    if (entry && entry->pObject) PrefetchObject(entry->pObject->GetNode(), 4 * 64);
+}
 
 }  // namespace
 
@@ -86,6 +153,12 @@ int32_t CAITask::Execute(float, float gameMs)
         const uint32_t key = mWalkOrder[i].first;
         CBrain* brain = mWalkOrder[i].second;
         const uint32_t edits = mBrainEdits;
+        const size_t count = mWalkOrder.size();
+        if (i + 8 < count) PrefetchBrain(mWalkOrder[i + 8].second);
+        if (i + 6 < count) PrefetchBrainReach(mWalkOrder[i + 6].second);
+        if (i + 4 < count) PrefetchCraftReach(mWalkOrder[i + 4].second);
+        if (i + 2 < count) PrefetchTarget(mWalkOrder[i + 2].second);
+        if (i + 1 < count) PrefetchTargetNode(mWalkOrder[i + 1].second);
         if (brain->IsEnabled()) {
             if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->RunThink(seconds);
             bool present = edits == mBrainEdits;

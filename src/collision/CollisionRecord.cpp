@@ -107,22 +107,21 @@ void ApplyBoxTreeLevel(CActor* object)
 
 // --- Record ---
 
+CCollisionRecord::CCollisionRecord() { mMeshNodes.reserve(4); }
+
 CCollisionRecord::~CCollisionRecord() { delete mpClearanceBox; }
 
 void CCollisionRecord::Init(CActor* object)
 {
     mpObject = object;
     StorePosition();
+    // The mesh nodes are found here, once, and the meshes' collision data
+    // built rather than on the first precise test, so that a pass takes
+    // nothing from the heap for an object meeting another for the first
+    // time. A mesh reset later is prepared again when next needed.
+    CollectMeshNodes();
     ApplyBoxTreeLevel(object);
-    // The meshes' collision data is built here rather than on the first
-    // precise test, so that a pass takes nothing from the heap for an
-    // object meeting another for the first time. A mesh reset later is
-    // prepared again when next needed.
-    {
-        SScratchScope scratch(0);
-        CollectOwnMeshNodes(object, scratch.list);
-        for (CMeshNode* node : scratch.list) node->GetMesh()->Prepare();
-    }
+    for (CMeshNode* node : mMeshNodes) node->GetMesh()->Prepare();
     mLarge = object->GetBoundingRadius() > gSmallThreshold ? 1 : 0;
     StorePosition();
     mSphereStale = 1;
@@ -190,14 +189,56 @@ float CCollisionRecord::GetMeshReach()
     mMeshReach = 0.0f;
     if (node) {
         const CVector3 at = CVector3::FromArray(GetNodeWorldPosition(node));
-        auto reach = [this, &at](CMeshNode* mesh) {
+        for (CMeshNode* mesh : GetOwnMeshNodes()) {
             const CVector3 centre = CVector3::FromArray(GetNodeWorldPosition(mesh));
             mMeshReach = std::max(mMeshReach, (centre - at).Length() + mesh->GetBoundingSphere().radius);
-        };
-        VisitModelMeshNodes(node, mpObject->GetChildren(), reach);
+        }
     }
     mReachStale = 0;
     return mMeshReach;
+}
+
+namespace {
+
+// Calls visit for the scene node of each of the object's children that is a
+// scene game object, in the child set's order: the nodes the walk of the
+// object's own meshes leaves out.
+template <class TVisit>
+void VisitChildObjectNodes(const CActor* object, TVisit&& visit)
+{
+    if (const CGameObject::ChildSet* children = object ? object->GetChildren() : nullptr)
+        for (CGameObject* child : *children)
+            if (child->IsKindOf(CSGGameObject::kClassID)) visit(static_cast<CSGGameObject*>(child)->GetNode());
+}
+
+}  // namespace
+
+void CCollisionRecord::CollectMeshNodes()
+{
+    mMeshNodes.clear();
+    mChildNodes.clear();
+    CSGNode* node = mpObject ? mpObject->GetNode() : nullptr;
+    mpMeshRoot = node;
+    mMeshSerial = node ? node->GetSubtreeSerial() : 0;
+    VisitChildObjectNodes(mpObject, [this](const CSGNode* child) { mChildNodes.push_back(child); });
+    CollectOwnMeshNodes(mpObject, mMeshNodes);
+}
+
+const std::vector<CMeshNode*>& CCollisionRecord::GetOwnMeshNodes()
+{
+    // The walk's answer depends on the object's node, the nodes under it
+    // and which of them are child objects': the list holds while none of
+    // these changed. Most objects have no child objects, a few have one or
+    // two: comparing their nodes costs less than a serial kept for them.
+    const CSGNode* node = mpObject ? mpObject->GetNode() : nullptr;
+    bool holds = node == mpMeshRoot && (!node || node->GetSubtreeSerial() == mMeshSerial);
+    size_t i = 0;
+    VisitChildObjectNodes(mpObject, [this, &holds, &i](const CSGNode* child) {
+        holds = holds && i < mChildNodes.size() && mChildNodes[i] == child;
+        ++i;
+    });
+    if (!holds || i != mChildNodes.size()) CollectMeshNodes();
+    return mMeshNodes;
 }
 
 void CCollisionRecord::RemoveFromSector()
@@ -274,9 +315,7 @@ void CCollisionRecord::BuildCameraClearanceBox()
 
 bool CCollisionRecord::IntersectsTriangle(const CTriangle& triangle)
 {
-    SScratchScope scratch(0);
-    CollectOwnMeshNodes(mpObject, scratch.list);
-    for (CMeshNode* node : scratch.list) {
+    for (CMeshNode* node : GetOwnMeshNodes()) {
         CAbsMesh* mesh = node->GetMesh();
         const CBBox* tree = BoxTreeOf(mesh);
         if (!tree) continue;
@@ -301,18 +340,16 @@ bool CCollisionRecord::CollideWith(CCollisionRecord* collider, float& otherMoved
     const CVector3 dC = cAt - cNow;
     const CVector3 dK = kAt - kNow;
 
-    SScratchScope ownNodes(0);
-    SScratchScope colliderNodes(1);
-    CollectOwnMeshNodes(mpObject, ownNodes.list);
-    CollectOwnMeshNodes(collider->mpObject, colliderNodes.list);
+    const std::vector<CMeshNode*>& ownNodes = GetOwnMeshNodes();
+    const std::vector<CMeshNode*>& colliderNodes = collider->GetOwnMeshNodes();
     const CBBox* leafC = nullptr;
     const CBBox* leafK = nullptr;
     CMeshNode* nodeC = nullptr;
     CMeshNode* nodeK = nullptr;
     CVector3 pcFound, pkFound;
-    for (CMeshNode* k : colliderNodes.list) {
+    for (CMeshNode* k : colliderNodes) {
         const CVector3 pk = CVector3::FromArray(GetNodeWorldPosition(k)) + dK;
-        for (CMeshNode* c : ownNodes.list) {
+        for (CMeshNode* c : ownNodes) {
             const CVector3 pc = CVector3::FromArray(GetNodeWorldPosition(c)) + dC;
             const float reach = k->GetBoundingSphere().radius + c->GetBoundingSphere().radius;
             if (!((pk - pc).Length() < reach)) continue;
@@ -476,11 +513,9 @@ bool CollisionRecordHitBySegment(CCollisionRecord* record, const CVector3& from,
     const CVector3 shift = objectAt - centre;
     const CVector3 a = from - shift;
     const CVector3 b = to - shift;
-    SScratchScope scratch(0);
-    CollectOwnMeshNodes(object, scratch.list);
     bool found = false;
     float nearest = 0.0f;
-    for (CMeshNode* node : scratch.list) {
+    for (CMeshNode* node : record->GetOwnMeshNodes()) {
         const CBBox* tree = BoxTreeOf(node->GetMesh());
         if (!tree) continue;
         const CVector3 p = CVector3::FromArray(GetNodeWorldPosition(node));

@@ -19,6 +19,7 @@ class CMeshCollisionShape;
 class CPlanarCollisionShape;
 class CMeshNode;
 class CGameObject;
+class CSGNode;
 struct CBBox;
 struct CTriangle;
 
@@ -34,8 +35,9 @@ constexpr uint32_t kStretchedBoltClassID = 16200;
 
 class alignas(16) CCollisionRecord {
 public:
-    // Clear: no object, no hit, distance 1e25, sphere stale.
-    CCollisionRecord() = default;
+    // Clear: no object, no hit, distance 1e25, sphere stale; room for the
+    // mesh nodes of a small model (a pooled record is made before play).
+    CCollisionRecord();
     // Deletes the replacement box it owns.
     ~CCollisionRecord();
     CCollisionRecord(const CCollisionRecord&) = delete;
@@ -56,6 +58,13 @@ public:
     float GetMeshReach();
     // Asks the record's sector, when it has one, to remove it.
     void RemoveFromSector();
+    // The object's own mesh nodes, as CollectOwnMeshNodes finds them: kept
+    // between tests, made as the record is bound and made again only after
+    // the object's scene node was replaced, a node joined or left its
+    // subtree (a model node's levels included), or the scene nodes of its
+    // child objects (whose subtrees are theirs) are no longer those it was
+    // made with.
+    const std::vector<CMeshNode*>& GetOwnMeshNodes();
 
     // --- Projectile look-ahead ---
     // For a projectile: the segment it will fly in its remaining lifespan
@@ -122,6 +131,7 @@ public:
 
 private:
     void RefreshSweptSphere();
+    void CollectMeshNodes();
 
     CActor* mpObject = nullptr;
     CCollisionRecord* mpHitRecord = nullptr;
@@ -148,6 +158,12 @@ private:
     CMeshCollisionShape* mpPredictedShape = nullptr;
     CVector3 mPreviousCentre;
     uint8_t mCountedCollidee = 0;
+    // GetOwnMeshNodes's list and what it was made from: the object's node,
+    // its subtree serial and its child objects' nodes.
+    std::vector<CMeshNode*> mMeshNodes;
+    const CSGNode* mpMeshRoot = nullptr;
+    uint32_t mMeshSerial = 0;
+    std::vector<const CSGNode*> mChildNodes;
 };
 
 // --- The process-wide record pool ---

@@ -608,9 +608,7 @@ void CCollisionSector::WalkRecord(SSegmentQuery& query, CCollisionRecord* record
         RetainHit(query, (point - query.from).Length(), CVector3::Normalize(query.from - query.to), nullptr);
         return;
     }
-    std::vector<CMeshNode*> nodes;
-    CollectOwnMeshNodes(object, nodes);
-    for (CMeshNode* node : nodes) {
+    for (CMeshNode* node : record->GetOwnMeshNodes()) {
         auto* shape = node->GetCollisionShape();
         if (!shape) continue;
         float d = query.nearest;
@@ -737,7 +735,6 @@ bool HasMovingShapes(CActor* actor) { return (actor->GetModelCollisionFlags() & 
 // another holds them (an object's own mesh test running a pass) takes lists
 // of its own.
 struct SShapeLists {
-    std::vector<CMeshNode*> nodes;
     std::vector<CMeshCollisionShape*> shapes;
     bool busy = false;
 };
@@ -751,20 +748,18 @@ public:
     }
     ~CShapeListsScope()
     {
-        mpLists->nodes.clear();
         mpLists->shapes.clear();
         if (mbShared) gShapeLists.busy = false;
     }
     CShapeListsScope(const CShapeListsScope&) = delete;
     CShapeListsScope& operator=(const CShapeListsScope&) = delete;
 
-    // The shapes of an object's own collidable meshes, in node order.
-    std::vector<CMeshCollisionShape*>& CollectMovingShapes(CActor* actor)
+    // The shapes of the record's object's own collidable meshes, in node
+    // order (copied: a test may change the model it came from).
+    std::vector<CMeshCollisionShape*>& CollectMovingShapes(CCollisionRecord* record)
     {
-        mpLists->nodes.clear();
         mpLists->shapes.clear();
-        CollectOwnMeshNodes(actor, mpLists->nodes);
-        for (CMeshNode* node : mpLists->nodes)
+        for (CMeshNode* node : record->GetOwnMeshNodes())
             if (CMeshCollisionShape* shape = node->GetCollisionShape()) mpLists->shapes.push_back(shape);
         return mpLists->shapes;
     }
@@ -841,7 +836,7 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
     }
     CShapeListsScope lists;
     if (bMeshTest && aMoving) {
-        for (CMeshCollisionShape* shape : lists.CollectMovingShapes(objectA)) {
+        for (CMeshCollisionShape* shape : lists.CollectMovingShapes(a)) {
             float distance = 1e7f;
             CVector3 normal;
             if (!objectB->IntersectMesh(b, shape, distance, normal)) continue;
@@ -857,7 +852,7 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
     }
     if (a->IsPredicting()) return;
     ++pass.counters->actorVsMeshChecks;
-    for (CMeshCollisionShape* shape : lists.CollectMovingShapes(objectB)) {
+    for (CMeshCollisionShape* shape : lists.CollectMovingShapes(b)) {
         float distance = b->GetHitDistance();
         if (!shape->SweepRecord(a, distance)) continue;
         out.hit = true;
@@ -869,6 +864,26 @@ void TestPair(SCollisionPass& pass, CCollisionRecord* a, CCollisionRecord* b, SP
 }
 
 uint32_t gSweepThreshold = CCollisionSector::kSplitCount + 1;
+
+std::vector<uint32_t> gSphereBoundClasses;
+
+}  // namespace
+
+void AddSphereBoundProjectileClass(uint32_t classID)
+{
+    if (std::find(gSphereBoundClasses.begin(), gSphereBoundClasses.end(), classID) == gSphereBoundClasses.end())
+        gSphereBoundClasses.push_back(classID);
+}
+
+bool IsSphereBoundProjectile(const CActor* object)
+{
+    const uint32_t classID = object->GetClassID();
+    for (const uint32_t bound : gSphereBoundClasses)
+        if (bound == classID) return true;
+    return false;
+}
+
+namespace {
 
 // Strips across y, each as high as a few of the crowd's boxes: a crowd of
 // fewer records, or one with no spread, is swept as one strip.
@@ -916,14 +931,19 @@ SSweep gSweep;
 
 constexpr uint8_t kCollideeRole = 1;
 constexpr uint8_t kColliderRole = 2;
+// A projectile whose own test needs the spheres to overlap: its pairs are
+// found by the sweep, and tested by that test rather than by the meshes'
+// reach.
+constexpr uint8_t kOwnTestRole = 4;
+
 
 // A record whose pair tests with others like it are decided by the overlap
-// of the swept spheres alone: no moving shapes, no projectile's own test,
-// a finite sphere.
+// of the swept spheres alone: no moving shapes, no projectile's own test
+// but one that needs the spheres to overlap, a finite sphere.
 bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
 {
     CActor* object = record->GetObject();
-    if (HasMovingShapes(object) || object->IsProjectile()) return false;
+    if (HasMovingShapes(object) || (object->IsProjectile() && !IsSphereBoundProjectile(object))) return false;
     const CBoundingSphere& sphere = record->GetSweptSphere();
     // The three axes in the lanes of one vector, each lane summed as one
     // axis alone would be.
@@ -1040,7 +1060,8 @@ void FindOverlaps(SSweep& sweep)
         highY = std::max(highY, sphere.centre[1]);
         heights += box.hi[1] - box.lo[1];
         const CActor* object = sweep.records[i]->GetObject();
-        sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0));
+        sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0) |
+                                 (sweep.records[i]->GetObject()->IsProjectile() ? kOwnTestRole : 0));
         if (!sameList) sweep.order.push_back(i);
     }
     for (uint64_t& entry : sweep.order) {
@@ -1112,10 +1133,11 @@ void FindOverlaps(SSweep& sweep)
         const float x = a.centre[0] - b.centre[0], y = a.centre[1] - b.centre[1], z = a.centre[2] - b.centre[2];
         return x * x + y * y + z * z < reach * reach;
     };
-    // Nor does a plain pair whose spheres meet meet at all unless the two
-    // come near enough over the pass for their meshes to be tested.
-    const auto approach = [&sweep](uint64_t i, uint64_t j) {
-        return CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
+    // Nor does a plain pair of actors whose spheres meet meet at all unless
+    // the two come near enough over the pass for their meshes to be tested;
+    // a projectile's own test decides its pairs.
+    const auto approach = [&sweep](uint64_t i, uint64_t j, uint8_t pairRoles) {
+        return (pairRoles & kOwnTestRole) || CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
     };
     for (uint32_t k = 0; k < strips.count; ++k) {
         const uint32_t* members = sweep.stripMembers[k].data();
@@ -1146,7 +1168,7 @@ void FindOverlaps(SSweep& sweep)
                     const bool taking = (rb & kCollideeRole) && (ra & kColliderRole);
                     const uint64_t i = uint32_t(sweep.order[p]);
                     const uint64_t j = uint32_t(sweep.order[q]);
-                    if (!(taken || taking) || !approach(i, j)) continue;
+                    if (!(taken || taking) || !approach(i, j, ra | rb)) continue;
                     if (taken) found.push_back(i << 32 | j);
                     if (taking) found.push_back(j << 32 | i);
                 }
@@ -1158,7 +1180,7 @@ void FindOverlaps(SSweep& sweep)
                     if (!meet(a, b) || !overlap(spheres[p], spheres[q]) || !ours(a, b)) continue;
                     const uint64_t i = uint32_t(sweep.order[p]);
                     const uint64_t j = uint32_t(sweep.order[q]);
-                    if (approach(i, j)) found.push_back(j << 32 | i);
+                    if (approach(i, j, ra | roles[q])) found.push_back(j << 32 | i);
                 }
             }
         }

@@ -78,6 +78,15 @@ void AddCollisionHit(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_
 // Empties a hit set, keeping its nodes as spares.
 void ClearCollisionHits(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>& spare);
 
+// Projectile classes (exact classes, not those derived from them) whose own
+// test of an object without moving shapes (IntersectSegment) never hits
+// unless the two records' swept spheres overlap: the pass finds their
+// candidates by the sweep of spheres, as for two plain actors, rather than
+// asking every record of the sector. Each class's registration says so
+// for its own test.
+void AddSphereBoundProjectileClass(uint32_t classID);
+bool IsSphereBoundProjectile(const CActor* object);
+
 class alignas(16) CCollisionSector : public CAbsBox {
 public:
     static constexpr float kStaticSplitSide = 2000.0f;

@@ -74,7 +74,11 @@ bool CSGNode::RemoveChild(CSGNode* child) {
 }
 
 void CSGNode::MarkSubtreeChanged() {
-    for (CSGNode* n = this; n; n = n->mpParent) ++n->mSubtreeSerial;
+    // A value no node has had: a node made where another was never shows
+    // that one's serial.
+    static uint32_t serial = 0;
+    const uint32_t value = ++serial;
+    for (CSGNode* n = this; n; n = n->mpParent) n->mSubtreeSerial = value;
 }
 
 void CSGNode::ReserveChildren(uint32_t n) {

@@ -451,9 +451,13 @@ int32_t COverseer::RetryQuitImmediate()
     om::SetReturnToMissionScreen();
     mbRestartRequested = mbReturnToMissionScreen = mbRestartDeferred = false;
     Wake();
-    RaiseUserInterface(true);
+    const bool toFrontEnd = RaiseUserInterface(true) == 0;
     if (mpTaskManager) mpTaskManager->ResumeGameClock();
     if (mbARCRunning) CloseCurtain();
+    // Without a front end to go back to, the quit ends the game, as the
+    // success menu's does: the closing curtain would otherwise cover the
+    // screen for good and leave the player nothing to press.
+    if (!toFrontEnd) QuitGame(om::kExitFromMenu);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 // tracker flak, the little lerper, the surfaces (their abstract base a name
 // only) and the explosion (its objects are those of script classes bound to
 // it; the class record is what the metabase binds them to).
+#include "collision/CollisionSector.h"
 #include "core/Factory.h"
 #include "core/ProgramClasses.h"
 #include "god/AbsGameObjectDB.h"
@@ -94,6 +95,12 @@ void EnlistWeaponsClasses()
     ZOV_GOB_NAMED_CLASS(CFlakLaser, CLaser);
     ZOV_GOB_NAMED_CLASS(CProceduralLaser, CProjectile);
     ZOV_GOB_CLASS(CDroneFighter, CProjectile);
+    // The bolts' own tests (CProjectile's, the flak's wide and direct
+    // passes, the procedural laser's) each begin by asking that the swept
+    // spheres overlap: the collision pass finds their candidates by sweeping
+    // the spheres.
+    for (const uint32_t bolt : {CLaser::kClassID, CFlakLaser::kClassID, CProceduralLaser::kClassID})
+        AddSphereBoundProjectileClass(bolt);
 
     ZOV_GOB_NAMED_CLASS(CDestructible, CActor);
     // "CComponent", base "CDestructible"; no name set of its own: a part of a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <unordered_set>
+#include <utility>
 
 #include "collision/CollisionCounters.h"
 #include "collision/CollisionRecord.h"
@@ -14,6 +15,8 @@
 #include "engine3d/CameraNode.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
+#include "god/AbsGameObjectDB.h"
+#include "god/GameObjectClass.h"
 #include "motion/ViewManager.h"
 #include "support/CollisionFixture.h"
 #include "support/TestCollisionActor.h"
@@ -575,6 +578,90 @@ TEST_F(CollisionPass, ARecordTurningPlainBetweenSweptPassesIsStillSwept)
         EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "record " << i;
     EXPECT_EQ(sweptPass.second, everyPass.second);
     EXPECT_GT(everyPass.second.size(), 10u);
+}
+
+// A bolt whose own test, like the game's lasers', asks first that the two
+// swept spheres overlap, and counts how often it is asked.
+class CSphereBoundBolt : public CTestCollisionActor {
+public:
+    static constexpr uint32_t kClassID = 0x5B01;
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
+                          CVector3& contact) override
+    {
+        ++asked;
+        if (!CollisionSpheresOverlap(own, other)) return false;
+        return CTestCollisionActor::IntersectSegment(own, other, entry, exit, contact);
+    }
+    uint32_t asked = 0;
+};
+
+// A crowd of plain actors and many such bolts in one leaf: every record
+// takes what testing every pair gives it, in the same order, but a bolt is
+// asked only by the records whose spheres its own meets, not by every
+// record of the leaf (which made a dogfight's pass grow with the crafts
+// times the bolts).
+TEST_F(CollisionPass, ASphereBoundBoltIsAskedOnlyWhereTheSpheresMeet)
+{
+    // The bolts' class, known to the database for as long as any bolt may be.
+    static CStdGameObjectClass<CSphereBoundBolt, CSphereBoundBolt::kClassID, CActor> boltClass("CSphereBoundBolt",
+                                                                                              "CActor");
+    static CGameObjectClassLink boltLink(CActor::kClassID, CSphereBoundBolt::kClassID, "CSphereBoundBolt");
+    AddSphereBoundProjectileClass(CSphereBoundBolt::kClassID);
+    task->SetWorldBounds(-700, -700, -700, 700, 700, 700);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-150.0f, 150.0f);
+    std::uniform_real_distribution<float> step(-6.0f, 6.0f);
+    std::vector<CTestCollisionActor*> actors;
+    std::vector<CSphereBoundBolt*> bolts;
+    for (int i = 0; i < 160; ++i) {
+        const bool bolt = i % 3 == 1;
+        CTestCollisionActor* actor = bolt ? new CSphereBoundBolt : new CTestCollisionActor;
+        actor->SetCollision(bolt ? kActorCollider : (i % 2 ? kBoth : kActorCollidee));
+        CSGNode* node = MakeBoxModel(bolt ? 0.5f : 1.0f + float(i % 7), 0);
+        actor->SetNode(node);
+        engine->GetDynamicRootNode()->AddChild(node);
+        actor->SetPosition(CVector3(across(random), across(random), across(random) * 0.2f));
+        actor->SetName("fight" + std::to_string(i));
+        if (bolt) {
+            actor->projectile = true;
+            actor->segmentHit = true;
+            actor->segmentDistance = float(i % 5);
+            bolts.push_back(static_cast<CSphereBoundBolt*>(actor));
+        }
+        ASSERT_EQ(db->AddObject(actor, nullptr), 0);
+        actors.push_back(actor);
+    }
+    std::vector<CCollisionRecord*> records;
+    for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
+    const auto asked = [&bolts] {
+        uint32_t sum = 0;
+        for (CSphereBoundBolt* bolt : bolts) sum += std::exchange(bolt->asked, 0u);
+        return sum;
+    };
+    size_t hitsSeen = 0;
+    for (int frame = 0; frame < 6; ++frame) {
+        for (size_t i = 0; i < actors.size(); ++i) {
+            CVector3 p;
+            actors[i]->GetPosition(p);
+            actors[i]->SetPosition(p + CVector3(step(random), step(random), step(random) * 0.2f) *
+                                           (i % 3 == 1 ? 8.0f : 1.0f));
+        }
+        task->GetRoot()->Update(false);
+        CCollisionCounters swept, every;
+        asked();
+        const auto sweptPass = PassWithSweepThreshold(0, records, swept);
+        const uint32_t sweptAsked = asked();
+        const auto everyPass = PassWithSweepThreshold(UINT32_MAX, records, every);
+        const uint32_t everyAsked = asked();
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "frame " << frame << ", record " << i;
+        EXPECT_EQ(sweptPass.second, everyPass.second) << "frame " << frame;
+        EXPECT_LT(sweptAsked * 10, everyAsked) << "frame " << frame;
+        hitsSeen += everyPass.second.size();
+        Frame();
+    }
+    EXPECT_GT(hitsSeen, 20u);
 }
 
 // A registered object's meshes carry their collision data from the start,

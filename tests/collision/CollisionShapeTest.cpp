@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "collision/CollisionRecord.h"
 #include "collision/PlanarCollisionShape.h"
@@ -313,6 +316,101 @@ TEST_F(CollisionRecordTests, CollideWithFindsMeshesHungFarFromTheirObjects)
     task->GetRecord(collider)->StorePosition();
     EXPECT_FALSE(CollisionRecordsApproach(record, task->GetRecord(collider)));
     EXPECT_FALSE(CollisionRecordsApproach(task->GetRecord(collider), record));
+}
+
+// A record keeps its object's mesh nodes between tests; whatever changes
+// which meshes are the object's own (a mesh replaced by another elsewhere
+// in the model, the model replaced, a part taken over by a child object)
+// is seen by the next
+// test: a beam through where the mesh went hits, one through where it was
+// misses, and a collider there is met.
+TEST_F(CollisionRecordTests, AChangedModelsMeshesAreTheOnesTested)
+{
+    struct SModel {
+        CModelNode* model;
+        CWorldNode* hangers[2];   // at y 0 and y 20
+        CMeshNode* mesh;          // a box, hung at y 0
+    };
+    const auto makeModel = [](bool boxAt20) {
+        // Boxes without collision shapes of their own: the record's tests
+        // read their box trees.
+        SModel m{new CModelNode, {new CWorldNode, new CWorldNode}, MakeBoxMeshNode(1, 0)};
+        m.hangers[1]->SetLocalPosition(0, 20, 0);
+        m.hangers[0]->AddChild(m.mesh);
+        if (boxAt20) m.hangers[1]->AddChild(MakeBoxMeshNode(1, 0));
+        m.model->AddChild(m.hangers[0]);
+        m.model->AddChild(m.hangers[1]);
+        return m;
+    };
+    CActor* part = nullptr;   // the child object, gone with its case
+    struct SCase {
+        const char* what;
+        bool boxAt20;   // the model starts with a second box at y 20
+        std::function<void(CActor&, SModel&)> change;
+    } cases[] = {
+        {"a mesh taken out and another hung elsewhere", false,
+         [](CActor&, SModel& m) {
+             m.hangers[0]->RemoveChild(m.mesh);
+             m.mesh->Release();
+             m.hangers[1]->AddChild(MakeBoxMeshNode(1, 0));
+         }},
+        {"the model replaced", false,
+         [&](CActor& actor, SModel&) {
+             CSGNode* parent = actor.GetNode()->GetParent();
+             parent->RemoveChild(actor.GetNode());
+             SModel replacement = makeModel(false);
+             replacement.hangers[1]->AddChild(replacement.mesh);
+             actor.SetNode(replacement.model);
+             parent->AddChild(replacement.model);
+         }},
+        {"a part taken over by a child object", true,
+         [&part](CActor& actor, SModel& m) {
+             part = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", nullptr));
+             actor.AddChild(part);
+             part->SetNode(m.hangers[0]);
+         }},
+    };
+    int n = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SModel m = makeModel(c.boxAt20);
+        CActor* actor = AddActor("changing" + std::to_string(n), kActorCollidee, m.model, CVector3());
+        CActor* collider =
+            AddActor("collider" + std::to_string(n++), kActorCollider, MakeBoxModel(1, kMeshNodeCollidable),
+                     CVector3(-10, 20, 0));
+        CCollisionRecord* record = task->GetRecord(actor);
+        CCollisionRecord* colliderRecord = task->GetRecord(collider);
+        const auto beamHits = [record](float y) {
+            CVector3 point;
+            return CollisionRecordHitBySegment(record, CVector3(-50, y, 0), CVector3(50, y, 0), point, 0.0f);
+        };
+        const auto met = [&] {
+            collider->SetPosition(CVector3(-1.5f, 20, 0));
+            record->MarkSphereStale();
+            float moved = 0, distance = 0;
+            CVector3 point, otherNormal, ownNormal;
+            const bool hit =
+                record->CollideWith(colliderRecord, moved, distance, point, otherNormal, ownNormal);
+            collider->SetPosition(CVector3(-10, 20, 0));
+            colliderRecord->StorePosition();
+            record->MarkSphereStale();
+            return hit;
+        };
+        // Tested before the change, so that the record has its list.
+        EXPECT_TRUE(beamHits(0.0f));
+        EXPECT_EQ(beamHits(20.0f), c.boxAt20);
+        EXPECT_EQ(met(), c.boxAt20);
+
+        c.change(*actor, m);
+        std::vector<CMeshNode*> own;
+        CollectOwnMeshNodes(actor, own);
+        EXPECT_EQ(record->GetOwnMeshNodes(), own);
+        EXPECT_FALSE(beamHits(0.0f)) << "the mesh is no longer there, or no longer the object's";
+        EXPECT_TRUE(beamHits(20.0f));
+        EXPECT_TRUE(met());
+        if (part) GetClassManager()->DestroyObject(part);
+        part = nullptr;
+    }
 }
 
 TEST_F(CollisionRecordTests, PredictedHitsFallDueWithinTheDistanceMoved)

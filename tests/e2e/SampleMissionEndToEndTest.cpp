@@ -78,6 +78,9 @@ struct SRunChanges {
     // changed there (a file damaged) before the boot.
     std::filesystem::path cardFrom{};
     std::function<void(const std::filesystem::path&)> changeCard{};
+    // The disc booted: a changed copy of the sample disc; empty, the sample
+    // disc itself.
+    std::filesystem::path disc{};
 };
 
 std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript, const SRunChanges& changes = {})
@@ -97,11 +100,12 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript,
     options.environment["ZOV_SOUND_WAV"] = mission->Wav().string();
     for (const auto& [name, value] : changes.environment) options.environment[name] = value;
     options.timeoutSeconds = 550.0;
+    const std::filesystem::path disc = changes.disc.empty() ? SourceDir() / "data/disc" : changes.disc;
     if (!changes.blockWav) {
-        mission->run = RunFlightgame(SourceDir() / "data/disc", options);
+        mission->run = RunFlightgame(disc, options);
         return mission;
     }
-    auto run = std::async(std::launch::async, [&] { return RunFlightgame(SourceDir() / "data/disc", options); });
+    auto run = std::async(std::launch::async, [&] { return RunFlightgame(disc, options); });
     // The temporary file beside the WAV file is made before the disc boots.
     while (run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         bool writing = false;
@@ -296,17 +300,6 @@ std::string PadScriptWith(const std::filesystem::path& script, uint32_t lastFram
     std::string text;
     for (const auto& [frame, line] : lines) text += line + "\n";
     return text;
-}
-
-// The frame of a pad script's last press of a button; 0 when it has none.
-uint32_t LastPress(const std::filesystem::path& script, const std::string& button)
-{
-    uint32_t frame = 0;
-    std::istringstream in(ReadBytes(script));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && std::isdigit(uint8_t(line[0])) && line.ends_with(" press " + button))
-            frame = uint32_t(std::stoul(line));
-    return frame;
 }
 
 // Bytes of a card file's body turned over in place, its size kept: its
@@ -600,6 +593,55 @@ TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
     for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
 }
 
+// The player's death: the sample mission on a copy of the disc whose
+// mission also runs "OnPlayerDeath" 3 s into play, and the pad stays on the
+// way the success script starts it. The death sequence plays (its mark, its
+// tracking camera, the mission's event), the retry menu rises with restart
+// selected 4 s after the death, down moves to its quit and cross takes it:
+// the game ends with the player's quit and the card as the boot left it.
+TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSaving)
+{
+    TempDir scratch{"zov-e2e-death"};
+    SampleDiscCopy disc(scratch / "disc");
+    const std::string mission = disc.PackItem("m01_informant.wrl");
+    ASSERT_FALSE(mission.empty());
+    disc.SetPackItem("m01_informant.wrl", mission + "\nOnMissionClock {\n  name \"shotdown\"\n  time 3\n"
+                                                    "  actions [ ScriptAction { script \"OnPlayerDeath\" } ]\n}\n");
+    disc.WriteIndex();
+    // Play begins near frame 737; the death comes 3 s later and the retry
+    // menu takes the pad 4 s after it, near frame 1174.
+    const std::filesystem::path script = scratch.WriteFile(
+        "death.pad", PadScriptWith(kSuccessScript, 706,
+                                   {"1200 press btn_down", "1206 release btn_down", "1230 press btn_x",
+                                    "1236 release btn_x"}));
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Controller \"_track\" successfully activated", "INFO: Player destroyed.",
+                             "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+                             "script file \"onlowerretrymenu.con\"",
+                             "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
+        milestones.push_back(line);
+
+    SRunChanges onTheCopy;
+    onTheCopy.disc = disc.Root();
+    auto first = std::async(std::launch::async, [&] { return PlayMission(script, onTheCopy); });
+    std::unique_ptr<SMissionRun> second = PlayMission(script, onTheCopy);
+    const std::array<std::unique_ptr<SMissionRun>, 2> runs = {first.get(), std::move(second)};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& run = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        // Nothing on the error stream: the sequence found every object it
+        // moves and the mission's event.
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
+        for (const char* line : {"Mission success.", "Mission failure.", "Lowest incomplete mission"})
+            EXPECT_EQ(Occurrences(run.run.out, line), 0u) << line;
+        EXPECT_EQ(Occurrences(run.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
+        EXPECT_EQ(LoadedAfterTheEndSplash(run.run.out), "");
+        ExpectSaveDirectory(run);
+        ExpectUnusedSlots(run, 1);
+    }
+    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+}
+
 // The exit code of each way a run of the sample mission ends: the game's
 // own end (5 for the player's quit, 2 for the idle exit, whatever the pad
 // pressed before or after), and the program's failure to write an output
@@ -676,19 +718,15 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
 // The next boot on the same card reads the save back before the start page.
 // Flown again, the mission was won before: the game raises the retry menu
 // in place of the success menu and keeps no new save, since nothing new was
-// won, so the player quits with select and the card stays as the first run
-// saved it. A boot on a card whose slot 1 holds no save, or a save damaged
+// won. Played by the same script, whose down moves the retry menu from its
+// restart to its quit before the cross, the run ends with the player's
+// quit, there being no front end to go back to, and the card stays as the
+// first run saved it. A boot on a card whose slot 1 holds no save, or a save damaged
 // in its file and its backup, says so in one line and starts new; a save
 // damaged in its file alone is read from its backup, which repairs the file.
 TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
 {
     TempDir scripts{"zov-e2e-pads"};
-    const uint32_t menu = LastPress(kSuccessScript, "btn_x");
-    ASSERT_GT(menu, kPlayFrame) << "the success script's cross on the menu";
-    const std::filesystem::path again = scripts.WriteFile(
-        "again.pad", PadScriptWith(kSuccessScript, menu - 1,
-                                   {std::to_string(menu) + " press btn_select",
-                                    std::to_string(menu + 6) + " release btn_select"}));
     // Select on the start page, and on the end splash that follows.
     const std::filesystem::path quit = scripts.WriteFile(
         "quit.pad", "500 press btn_select\n506 release btn_select\n600 press btn_select\n606 release btn_select\n");
@@ -708,8 +746,8 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     };
     const std::vector<SCase> cases = {{"a save damaged in its file and its backup", true, unreadable},
                                       {"a save damaged in its file alone", false, readBack}};
-    const auto playAgain = [&again](const SMissionRun& first) {
-        return PlayMission(again, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
+    const auto playAgain = [](const SMissionRun& first) {
+        return PlayMission(kSuccessScript, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
     };
     std::array<std::unique_ptr<SMissionRun>, 2> firsts, seconds;
     std::array<std::string, 2> saved;
@@ -738,7 +776,7 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     const std::vector<std::string> secondMilestones = {
         variable, readBack, startPage, "INFO: Loading mission resource m01_informant.wrl...",
         "INFO: Mission success.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
-        "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
+        "script file \"onlowerretrymenu.con\"", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE("card " + std::to_string(i + 1));
         const SMissionRun& first = *firsts[i];
@@ -755,6 +793,10 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
         EXPECT_EQ(Occurrences(second.run.out, "holds no save"), 0u);
         EXPECT_EQ(Occurrences(second.run.out, "OSDemoSuccess.page"), 0u) << "the success menu";
         EXPECT_EQ(Occurrences(second.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        // The menu's quit, not its restart, which would load the mission
+        // again; and nothing loaded once the end splash has unloaded it.
+        EXPECT_EQ(Occurrences(second.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
+        EXPECT_EQ(LoadedAfterTheEndSplash(second.run.out), "");
         // The card as the first run left it: slot 1 the save, whole, in use
         // and the same as its backup; slots 2 to 8 as the boot laid them out.
         ExpectSaveDirectory(first);

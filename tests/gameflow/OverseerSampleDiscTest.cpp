@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,7 +78,8 @@ protected:
     }
 
     // Every file of the base package and the sample geometry, at the pack's
-    // top as on the disc (those the fixture adds itself left out).
+    // top as on the disc (those the fixture adds itself left out), and the
+    // game flow's text catalog, whose items the menus' texts name.
     static std::vector<std::pair<std::string, std::string>> BasePackage()
     {
         const std::set<std::string> own = {"AutoExec.con", "common.scene", "sample.scene", "sample_start.con",
@@ -92,6 +94,7 @@ protected:
                 items.emplace_back(name, folder[0] == 'd' ? SampleFile(name) : SampleGeometryFile(name));
             }
         }
+        items.emplace_back("OSText.catalog", SampleFile("catalogs/OSText.catalog"));
         return items;
     }
     // Pulses the overseer after each step of time.
@@ -182,6 +185,66 @@ TEST_F(SampleDiscEnding, AFailureRaisesTheRetryMenuWhoseQuitEndsBehindTheCurtain
     EXPECT_TRUE(Shown("endsplash"));
     EXPECT_EQ(Complaints(), "");
 }
+
+// Each way to the retry menu: its title says how the mission ended, and its
+// quit, with no front end to go back to, ends the game with the player's
+// quit behind the curtain; the end splash unloads the mission and nothing
+// loads one again.
+struct SRetryEnding {
+    const char* name;
+    std::vector<std::string> lines;  // run in play
+    uint64_t playedMs;               // then played this long
+    bool curtainCloses;              // the success's curtain closes before the menu
+    const char* title;
+    const char* quitLine;
+    friend void PrintTo(const SRetryEnding& c, std::ostream* os) { *os << c.name; }
+};
+
+class SampleDiscRetry : public SampleDiscEnding, public testing::WithParamInterface<SRetryEnding> {};
+
+TEST_P(SampleDiscRetry, TheTitleSaysHowTheMissionEndedAndTheQuitEndsTheGame)
+{
+    const SRetryEnding& ending = GetParam();
+    ASSERT_NE(Object("failpoint"), nullptr);
+    // The start-up's catalog, which the disc's start-up script loads again
+    // to keep it past the missions' loads.
+    ASSERT_EQ(Run("LoadCatalog OSText.catalog").result, 0);
+    for (const std::string& line : ending.lines) ASSERT_EQ(Run(line).result, 0) << line;
+    Play(ending.playedMs);
+    if (ending.curtainCloses) Curtain(CLetterboxEvent::kFullyShown);
+    ASSERT_TRUE(Shown("_retry"));
+    CGameObject* title = Object("_retry\\retry\\title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetProperty("text").ToString(), ending.title);
+    EXPECT_EQ(overseer->GetMenuLine(2), ending.quitLine);
+    EXPECT_EQ(overseer->GetSelectedMenuOption(), 2);
+    EXPECT_EQ(Run("OSPrivSelectNext").result, 0);
+    EXPECT_EQ(Run("OSPrivActivateSelection").result, 0);
+    EXPECT_EQ(GetExitCode(), 5);
+    EXPECT_TRUE(overseer->IsQuitting());
+    EXPECT_EQ(overseer->GetCurtain()->GetState(), CLetterbox::kShowing);
+    Curtain(CLetterboxEvent::kFullyShown);
+    EXPECT_TRUE(Shown("endsplash"));
+    EXPECT_EQ(Object("failpoint"), nullptr) << "the mission unloaded";
+    Play(2000);
+    Curtain(CLetterboxEvent::kFullyShown);
+    EXPECT_EQ(Object("failpoint"), nullptr) << "a mission loaded after the end splash";
+    EXPECT_EQ(GetExitCode(), 5);
+    EXPECT_EQ(Complaints(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SampleDiscRetry,
+    testing::Values(SRetryEnding{"Failure", {"OnMissionFailure"}, 7200, false, "Mission failed", "OSPrivRetryQuit"},
+                    SRetryEnding{"Death", {"GOB+ CCraft, downed", "player downed", "OnPlayerDeath"}, 4200, false,
+                                 "Your craft was destroyed", "OSPrivRetryQuit"},
+                    // Won before at the hardest level: nothing to save, so the
+                    // retry menu in place of the success menu.
+                    SRetryEnding{"WinOfAMissionWonBefore",
+                                 {"mstat_AddStoryMissionSequential m01_informant",
+                                  "mstat_SetMissionComplete m01_informant, hard", "UpdateObjective 1, complete"},
+                                 7200, true, "Mission complete", "OSPrivRetryQuitImd"}),
+    [](const testing::TestParamInfo<SRetryEnding>& info) { return std::string(info.param.name); });
 
 TEST_F(SampleDiscEnding, TheCreditsRollOnTheirPageAndTheOverseerHearsTheirEnd)
 {
