@@ -542,7 +542,7 @@ TEST(SampleMissionEndToEnd, DeathPlaysItsSequenceAndQuitsFromTheRetryMenuWithout
 {
     const auto runs = PlayTwice(kDeathScript);
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Controller \"_track\" successfully activated", "INFO: Player down.",
+    for (const char* line : {"INFO: Controller \"_track\" successfully activated", "INFO: Player destroyed.",
                              "INFO: Mission manager fired event onplayerdeath.",
                              "INFO: Page \"OSDemoRetry.page\" successfully loaded",
                              "script file \"onlowerretrymenu.con\"",
@@ -553,7 +553,7 @@ TEST(SampleMissionEndToEnd, DeathPlaysItsSequenceAndQuitsFromTheRetryMenuWithout
         const SMissionRun& mission = *runs[i];
         SCOPED_TRACE("run " + std::to_string(i + 1));
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
-        EXPECT_EQ(Occurrences(mission.run.out, "Player down."), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Player destroyed."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
         for (const char* line : {"Mission success.", "Mission failure.", "Lowest incomplete mission"})
             EXPECT_EQ(Occurrences(mission.run.out, line), 0u) << line;
@@ -682,7 +682,7 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     const std::vector<SCase> cases = {
         {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit},
         {"the idle exit after the player's death, then select on the end splash", idle, {}, 2, false,
-         {"INFO: Player down.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
+         {"INFO: Player destroyed.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
         {"the success menu's quit with an unusable host root", kSuccessScript,
          {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit},
         {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},
