@@ -122,56 +122,41 @@ Animation {
 }
 ANI
 
-# samplescene.pmdl: a 16x16 terrain grid of gentle hills, collidable, with
-# the normals of its slopes (so that a light shades the hills) and the
-# ground texture repeated every four squares.
+# hills NAME N SIZE HEIGHT FX FY TILE: a collidable terrain grid of N x N
+# squares over SIZE units a side, its hills HEIGHT * sin(i * FX) *
+# cos(j * FY) at grid point (i, j), with the normals of its slopes (so that
+# a light shades the hills) and the ground texture repeated every TILE
+# squares.
 printf 'newmtl ground\nKd 1 1 1\nmap_Kd ground.tga\n' > "$WORK/terrain.mtl"
-awk 'BEGIN {
-    n = 16; size = 400; height = 12;
-    print "mtllib terrain.mtl";
-    for (j = 0; j <= n; ++j)
-        for (i = 0; i <= n; ++i) {
-            x = (i / n - 0.5) * size; y = (j / n - 0.5) * size;
-            printf "v %.3f %.3f %.3f\n", x, y, height * sin(i * 0.7) * cos(j * 0.5);
-            printf "vt %.4f %.4f\n", i / 4, j / 4;
-            dx = height * 0.7 * cos(i * 0.7) * cos(j * 0.5) * n / size;
-            dy = -height * 0.5 * sin(i * 0.7) * sin(j * 0.5) * n / size;
-            len = sqrt(dx * dx + dy * dy + 1);
-            printf "vn %.4f %.4f %.4f\n", -dx / len, -dy / len, 1 / len;
-        }
-    print "usemtl ground";
-    for (j = 0; j < n; ++j)
-        for (i = 0; i < n; ++i) {
-            a = j * (n + 1) + i + 1; b = a + 1; c = a + n + 2; d = a + n + 1;
-            printf "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d;
-        }
-}' > "$WORK/terrain.obj"
-"$TOOL" obj2pmdl "$WORK/terrain.obj" "$OUT/samplescene.pmdl" --collide
-
+hills() {
+    awk -v n="$2" -v size="$3" -v height="$4" -v fx="$5" -v fy="$6" -v tile="$7" 'BEGIN {
+        print "mtllib terrain.mtl";
+        for (j = 0; j <= n; ++j)
+            for (i = 0; i <= n; ++i) {
+                x = (i / n - 0.5) * size; y = (j / n - 0.5) * size;
+                printf "v %.3f %.3f %.3f\n", x, y, height * sin(i * fx) * cos(j * fy);
+                printf "vt %.4f %.4f\n", i / tile, j / tile;
+                dx = height * fx * cos(i * fx) * cos(j * fy) * n / size;
+                dy = -height * fy * sin(i * fx) * sin(j * fy) * n / size;
+                len = sqrt(dx * dx + dy * dy + 1);
+                printf "vn %.4f %.4f %.4f\n", -dx / len, -dy / len, 1 / len;
+            }
+        print "usemtl ground";
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                a = j * (n + 1) + i + 1; b = a + 1; c = a + n + 2; d = a + n + 1;
+                printf "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d;
+            }
+    }' > "$WORK/$1.obj"
+    "$TOOL" obj2pmdl "$WORK/$1.obj" "$OUT/$1.pmdl" --collide
+}
+# samplescene.pmdl: 16 x 16 squares of gentle hills over 400 units, the
+# texture every four squares.
+hills samplescene 16 400 12 0.7 0.5 4
 # m01terrain.pmdl, the first mission's ground: the same hills and texture
 # over 3200 units a side in squares of 100, up to 40 units high or deep, so
 # that a fight at a fighter's speed stays over the ground.
-awk 'BEGIN {
-    n = 32; size = 3200; height = 40;
-    print "mtllib terrain.mtl";
-    for (j = 0; j <= n; ++j)
-        for (i = 0; i <= n; ++i) {
-            x = (i / n - 0.5) * size; y = (j / n - 0.5) * size;
-            printf "v %.3f %.3f %.3f\n", x, y, height * sin(i * 0.45) * cos(j * 0.35);
-            printf "vt %.4f %.4f\n", i, j;
-            dx = height * 0.45 * cos(i * 0.45) * cos(j * 0.35) * n / size;
-            dy = -height * 0.35 * sin(i * 0.45) * sin(j * 0.35) * n / size;
-            len = sqrt(dx * dx + dy * dy + 1);
-            printf "vn %.4f %.4f %.4f\n", -dx / len, -dy / len, 1 / len;
-        }
-    print "usemtl ground";
-    for (j = 0; j < n; ++j)
-        for (i = 0; i < n; ++i) {
-            a = j * (n + 1) + i + 1; b = a + 1; c = a + n + 2; d = a + n + 1;
-            printf "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d;
-        }
-}' > "$WORK/m01terrain.obj"
-"$TOOL" obj2pmdl "$WORK/m01terrain.obj" "$OUT/m01terrain.pmdl" --collide
+hills m01terrain 32 3200 40 0.45 0.35 1
 
 # sampleband.pmdl, the sample page's geometry: a band across the bottom of
 # the 640 x 448 design screen (y down, 40 units high at y 408), textured
