@@ -85,13 +85,13 @@ SOUNDTMP := build/sounds
 # The base pack's sample sounds ("<title>.vbx" whatever their container):
 # the one-shot beep, the looping hum, a two-channel chord, the user
 # interface's tones that OSText.catalog names, and the laser's shot, the
-# fighter's explosion, the pilot's cry as the player's craft is lost and the
-# cues of a mission won and lost that sample.catalog names. The sample
-# catalog's streamed line ("line.vbx", one track), the first mission's
-# briefing ("m01_briefing.vbx", a second of 1900 Hz) and its soundtrack
-# ("m01_music.vbx": 262 Hz on the left, 392 Hz on the right, six seconds that
-# the game flow loops from the start of play to the mission's end, below the
-# other sounds) join the music in the stream pack.
+# fighter's explosion, the missile's launch, the pilot's cry as the player's
+# craft is lost and the cues of a mission won and lost that sample.catalog
+# names. The sample catalog's streamed line ("line.vbx", one track), the
+# first mission's briefing ("m01_briefing.vbx", a second of 1900 Hz) and its
+# soundtrack ("m01_music.vbx": 262 Hz on the left, 392 Hz on the right, six
+# seconds that the game flow loops from the start of play to the mission's
+# end, below the other sounds) join the music in the stream pack.
 PACKSOUND := data/packs/base/sound
 sounds:
 	@mkdir -p $(SOUNDTMP) $(SOUND)
@@ -120,6 +120,8 @@ sounds:
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/laser.wav $(PACKSOUND)/laser.vbx --name LASER
 	@$(SOUNDTOOL) sweep $(SOUNDTMP)/explode.wav --from 180 --to 50 --seconds 0.6 --amplitude 12000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/explode.wav $(PACKSOUND)/explode.vbx --name EXPLODE
+	@$(SOUNDTOOL) sweep $(SOUNDTMP)/missile.wav --from 300 --to 1200 --seconds 0.4 --amplitude 10000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/missile.wav $(PACKSOUND)/missile.vbx --name MISSILE
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/line.wav --freq 550 --seconds 0.2 --amplitude 9000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/line.wav $(SOUNDTMP)/line.vbx --stream --name LINE
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_briefing.wav --freq 1900 --seconds 1 --amplitude 9000

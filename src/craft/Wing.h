@@ -5,7 +5,7 @@
 // removing a member moves the wing to the new centre without touching the
 // members. It is also a target set, so a targeter's filter can name it; it
 // answers for its members and for the members killed while in it, until
-// they leave the database. Its 64 script methods (WingMethods.cpp) hand
+// they leave the database. Its 65 script methods (WingMethods.cpp) hand
 // orders on to each member's targeter, script methods or AI brain.
 //
 // Members are crafts and are never owned. The wing follows the crafts'
@@ -56,7 +56,7 @@ public:
     // A hidden world node under the 3D engine's world root. 0; 1 when the
     // node cannot be made.
     int32_t LoadDefaultModel() override;
-    // The wing's 64 methods, then the game object's.
+    // The wing's 65 methods, then the game object's.
     int32_t RegisterDispatchMethods() override;
     int32_t UnregisterDispatchMethods() override;
 

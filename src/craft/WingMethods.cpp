@@ -1,7 +1,8 @@
-// The wing's 64 script methods: membership, targeting through each
+// The wing's 65 script methods: membership, targeting through each
 // member's targeter, the members' target filters, orders handed to each
 // member's AI brain (plain, against another craft's target, and pushed so
-// that CancelOrders can unwind them), and the spoken acknowledgement.
+// that CancelOrders can unwind them), the HUD's "guard me" node, and the
+// spoken acknowledgement.
 #include <cstdint>
 #include <string>
 
@@ -249,6 +250,22 @@ int32_t TargetOfMethod(CImplementsDispatchMethods* object, const CValueList& arg
     return 0;
 }
 
+// The HUD's "guard me" order names a node of the members' brains
+// ("guardplayer1" for the first player): each brain goes there as a pushed
+// order, so that CancelOrders brings it back; a brain without the node says
+// so and stays where it is.
+int32_t SetCurrentNodeMethod(CImplementsDispatchMethods* object, const CValueList& args)
+{
+    CWing* wing = AsWing(object);
+    if (!wing) return 0;
+    if (args.GetCount() != 1) {
+        LogInfo("Wrong number of arguments. Use \"call %s, SetCurrentNode, <node>\".", wing->GetName().c_str());
+        return 0;
+    }
+    GiveBrainOrder(*wing, "setnode", args, true);
+    return 0;
+}
+
 int32_t CancelOrdersMethod(CImplementsDispatchMethods* object, const CValueList&)
 {
     CWing* wing = AsWing(object);
@@ -293,7 +310,7 @@ struct SWingMethod {
     PFNDispatchMethod handler;
 };
 
-// The 64 methods, in the order they are registered and removed.
+// The 65 methods, in the order they are registered and removed.
 const SWingMethod kWingMethods[] = {
     {"AddCraft", &AddCraftMethod},
     {"RemoveCraft", &RemoveCraftMethod},
@@ -357,10 +374,11 @@ const SWingMethod kWingMethods[] = {
     {"GuardTargetPush", &PushedOrderMethod<kGuardRow>},
     {"AttackTargetOfPush", &TargetOfMethod<kAttackRow, true>},
     {"GuardTargetOfPush", &TargetOfMethod<kGuardRow, true>},
+    {"SetCurrentNode", &SetCurrentNodeMethod},
     {"CancelOrders", &CancelOrdersMethod},
     {"Acknowledge", &AcknowledgeMethod},
 };
-static_assert(sizeof(kWingMethods) / sizeof(kWingMethods[0]) == 64);
+static_assert(sizeof(kWingMethods) / sizeof(kWingMethods[0]) == 65);
 
 }  // namespace
 

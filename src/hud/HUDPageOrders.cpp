@@ -275,9 +275,8 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
         break;
     }
     case CWingmanCommands::kDown:
-        // The wing has no method of this name, so the line answers the
-        // unknown-method code and nothing changes; the page looks at no
-        // order's answer.
+        // The wing sends each member's brain to the guard-me node; the page
+        // looks at no order's answer.
         if (mpCraft)
             give(wing + ".setcurrentnode guardplayer" + (GetPanel() == 0 ? "1" : ""), nullptr, "protectowneritems",
                  "guardplayervoitems", "acknowledgeguardplayeritems", false);

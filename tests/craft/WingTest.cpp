@@ -377,6 +377,33 @@ TEST_F(WingTest, PushedOrdersUnwindEachOtherAndCancelReturnsEachMemberToItsFirst
     EXPECT_EQ(members[0]->GetTarget(), first);
 }
 
+// The HUD's "guard me" line, ".setcurrentnode guardplayer1": each member's
+// brain goes to that node as a pushed order, which CancelOrders unwinds; a
+// node the brain lacks leaves it where it is.
+TEST_F(WingTest, SetCurrentNodeSendsEachMemberToTheNodeUntilTheOrdersAreCanceled)
+{
+    std::vector<CCraft*> members = {AddThinkingCraft("one", "idle"), AddThinkingCraft("two", "idle")};
+    for (CCraft* craft : members) wing->AddMember(craft);
+    CScriptEngine* engine = script.get();
+    std::string errorText;
+    int32_t errorArgument = 0;
+    EXPECT_EQ(engine->ExecuteLine("_wingmen.setcurrentnode other", errorText, errorArgument, nullptr), 0) << errorText;
+    for (CCraft* craft : members) {
+        EXPECT_EQ(ThinkerOf(craft, *task), craft->GetName() + "brain\\other");
+        EXPECT_TRUE(task->FindBrain(craft->GetNetID())->HasLabeledState("cancel"));
+    }
+    Call("CancelOrders");
+    for (CCraft* craft : members) EXPECT_EQ(ThinkerOf(craft, *task), craft->GetName() + "brain\\idle");
+
+    CLogRecorder log;
+    Call("SetCurrentNode", {"nowhere"});
+    EXPECT_TRUE(log.Has(kLogInfo, "Unable to transition to node nowhere"));
+    for (CCraft* craft : members) EXPECT_EQ(ThinkerOf(craft, *task), craft->GetName() + "brain\\idle");
+    log.lines.clear();
+    Call("SetCurrentNode");
+    EXPECT_TRUE(log.Has(kLogInfo, "Wrong number of arguments. Use \"call _wingmen, SetCurrentNode, <node>\"."));
+}
+
 TEST_F(WingTest, AcknowledgeSpeaksOneItemPerMemberThroughDoItemAsTwoValues)
 {
     CCraft* a = AddCraft("a", kAffiliationHostile);

@@ -40,6 +40,7 @@ constexpr uint32_t kPlayFrame = 737;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
 const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
 const std::filesystem::path kRestartScript = SourceDir() / "tests/e2e/m01_informant-restart.pad";
+const std::filesystem::path kDeathScript = SourceDir() / "tests/e2e/m01_informant-death.pad";
 constexpr const char* kSaveDir = "port0/BASLUS-47719";
 
 std::string ReadBytes(const std::filesystem::path& file)
@@ -158,7 +159,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 131 resources. 131 were expected.",
+    "INFO: Overseer: The mission loaded 103 resources. 103 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
@@ -239,9 +240,9 @@ bool Near(const std::array<int, 3>& rgb, const std::array<int, 3>& want, int sla
     return true;
 }
 
-// The frame of play the mission dumps at 10 s: the sample HUD's fixed
-// widgets at their pixels, the sky and the hills around them, not the
-// curtain.
+// The frame of play the mission dumps after the first kill: the sample
+// HUD's fixed widgets at their pixels, the sky and the hills around them,
+// not the curtain.
 void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
 {
     ASSERT_EQ(shot.width, 640u) << label;
@@ -331,14 +332,88 @@ double Rms(const std::vector<double>& samples, size_t first, size_t n)
     return std::sqrt(sum / double(n));
 }
 
+// Pixels of a colour inside a rectangle.
+uint32_t CountNear(const SScreenShot& shot, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                   const std::array<int, 3>& want, int slack)
+{
+    uint32_t count = 0;
+    for (uint32_t y = y0; y < y1 && y < shot.height; ++y)
+        for (uint32_t x = x0; x < x1 && x < shot.width; ++x) count += Near(shot.Rgb(x, y), want, slack) ? 1 : 0;
+    return count;
+}
+
+// What the frame of play shows of the fight: the objective's text under
+// the gauges, the weapon select widget's first icon (the missile's, blue
+// with a white bar) lit, the radar's green mark of the wingman, and the
+// target marker's yellow ring on the remaining enemy, one ring no wider
+// than the craft's projection with the marker's margin.
+void ExpectTheFightInTheFrame(const SScreenShot& shot, const std::string& label)
+{
+    EXPECT_GT(CountNear(shot, 16, 44, 316, 56, {255, 255, 255}, 40), 60u) << label << ": the objective's text";
+    EXPECT_GT(CountNear(shot, 512, 364, 528, 380, {64, 128, 255}, 40), 40u) << label << ": the missile's icon";
+    EXPECT_GT(CountNear(shot, 514, 370, 526, 374, {255, 255, 255}, 40), 8u) << label << ": the missile on its icon";
+    // The wingman's green mark, away from the life bar (y 16 to 24).
+    EXPECT_GT(CountNear(shot, 0, 30, 640, 360, {0, 255, 0}, 60), 4u) << label << ": the wingman on the radar";
+    // The target marker: its yellow ring's bounding box, and the hull's
+    // grey inside it.
+    uint32_t left = 640, right = 0, top = 448, bottom = 0, ring = 0;
+    for (uint32_t y = 30; y < 360; ++y)
+        for (uint32_t x = 0; x < 500; ++x)
+            if (Near(shot.Rgb(x, y), {255, 255, 0}, 50)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y), ++ring;
+            }
+    ASSERT_GT(ring, 10u) << label << ": the target marker";
+    EXPECT_LT(right - left, 60u) << label << ": one ring";
+    EXPECT_LT(bottom - top, 60u) << label << ": one ring";
+}
+
+// The starts, in seconds, of the rising sweeps of the missile's launch
+// (300 to 1200 Hz in 0.4 s): 350 Hz, then 400 Hz 20 ms later, while 350 Hz
+// has faded, between two times. A sound that holds a tone is no launch.
+std::vector<double> MissileLaunches(const std::vector<double>& samples, double from, double to)
+{
+    const size_t window = size_t(kWavRate * 0.02), step = size_t(kWavRate * 0.01);
+    std::vector<double> launches;
+    for (size_t at = size_t(from * kWavRate); at + 4 * window < samples.size() && at < size_t(to * kWavRate);
+         at += step) {
+        const double low = ToneAmplitude(samples, at, window, 350.0);
+        if (low < 4000.0) continue;
+        if (ToneAmplitude(samples, at + window, window, 400.0) < 4000.0) continue;
+        if (ToneAmplitude(samples, at + 2 * window, window, 350.0) > low / 2) continue;
+        const double seconds = double(at) / kWavRate;
+        if (launches.empty() || seconds - launches.back() > 0.3) launches.push_back(seconds);
+    }
+    return launches;
+}
+
+// The starts of the stretches of at least a tenth of a second in which a
+// tone stays loud.
+std::vector<double> HeldTones(const std::vector<double>& samples, double frequency, double from, double to)
+{
+    const size_t window = size_t(kWavRate * 0.02);
+    std::vector<double> starts;
+    size_t held = 0;
+    for (size_t at = size_t(from * kWavRate); at + window < samples.size() && at < size_t(to * kWavRate);
+         at += window) {
+        held = ToneAmplitude(samples, at, window, frequency) > 3000.0 ? held + 1 : 0;
+        if (held == 5) starts.push_back(double(at - 4 * window) / kWavRate);
+    }
+    return starts;
+}
+
 }  // namespace
 
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
     const auto runs = PlayTwice(kSuccessScript);
+    // The shield fired, the two kills with the frame of play between them,
+    // the objective completed by them, the success and its save.
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Mission success.",
-                             "INFO: Lowest incomplete mission is m02."})
+    for (const char* line :
+         {"INFO: ZPShield (standard):  Activated", "INFO: Enemy destroyed.", "INFO: Wrote out screen shot",
+          "INFO: Enemy destroyed.", "INFO: Objective 1 complete.", "INFO: Mission success.",
+          "INFO: Lowest incomplete mission is m02."})
         milestones.push_back(line);
 
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -346,27 +421,25 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         const std::string label = "run " + std::to_string(i + 1);
         SCOPED_TRACE(label);
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
-        // The AI crafts' lasers hit each other in the first seconds of play:
-        // each hit is logged after the load and before the mission's frame.
-        const size_t loaded = mission.run.out.find("INFO: File successfully loaded.");
-        const size_t frame = mission.run.out.find("INFO: Wrote out screen shot", loaded);
-        for (const char* hit : {"INFO: Enemy hit.", "INFO: Wingman hit."}) {
-            const size_t at = mission.run.out.find(hit, loaded);
-            EXPECT_TRUE(at != std::string::npos && at < frame) << hit << "\n" << mission.Tail();
-        }
+        EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
+        EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
         ASSERT_FALSE(shot.Empty()) << label;
         ExpectFrameOfPlay(shot, label);
+        ExpectTheFightInTheFrame(shot, label);
 
         // The sound: the briefing's tone (1900 Hz) in the first seconds of
-        // play, sound through most of the fight, and the menu's select
-        // tone (1320 Hz) last.
+        // play, sound through the fight, the wingman's answer to the order,
+        // the missiles' launches and the enemies' explosions, and the
+        // menu's select tone (1320 Hz) last.
         const SStereoWav sound = ReadStereoWav(mission.Wav());
         ASSERT_FALSE(sound.left.empty());
         const size_t perMs = size_t(kWavRate / 1000.0), window = 10 * perMs;
         const size_t play = size_t(kPlayFrame) * kFrameMs * perMs;
+        const double playSeconds = double(play) / kWavRate;
         size_t briefing = 0;
         for (size_t at = play; at + window <= play + 5000 * perMs && at + window <= sound.left.size(); at += perMs)
             briefing += ToneAmplitude(sound.left, at, window, 1900.0) + ToneAmplitude(sound.right, at, window, 1900.0) >
@@ -374,19 +447,30 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
                             ? 1
                             : 0;
         EXPECT_GT(briefing, 800u) << "milliseconds of the briefing";
-        // The fight, from 2 s into play to 28 s: 100 ms windows above the floor.
+        // The fight, from 1 s into play to 5 s: 100 ms windows above the floor.
         const double floor = 100.0;
         size_t loud = 0, windows = 0;
-        for (size_t at = play + 2000 * perMs; at + 100 * perMs <= play + 28000 * perMs && at < sound.left.size();
+        for (size_t at = play + 1000 * perMs; at + 100 * perMs <= play + 5000 * perMs && at < sound.left.size();
              at += 100 * perMs, ++windows)
             loud += Rms(sound.left, at, 100 * perMs) + Rms(sound.right, at, 100 * perMs) > floor ? 1 : 0;
-        EXPECT_EQ(windows, 260u);
+        EXPECT_EQ(windows, 40u);
         EXPECT_GT(loud, windows * 7 / 10) << "100 ms windows of the fight with sound above " << floor;
+        // The wingman's answer (the sample line's 550 Hz) within 3 s of play.
+        EXPECT_FALSE(HeldTones(sound.left, 550.0, playSeconds, playSeconds + 3.0).empty()) << "the wingman's answer";
+        // Missiles away, then an explosion for each enemy after the first.
+        const std::vector<double> launches = MissileLaunches(sound.left, playSeconds, playSeconds + 8.0);
+        ASSERT_GE(launches.size(), 2u) << "missile launches";
+        EXPECT_GE(HeldTones(sound.left, 120.0, launches.front(), playSeconds + 8.0).size(), 2u)
+            << "explosions after the first launch at " << launches.front() << " s";
+        // The menu's select tone among the last sounds: the drones the
+        // raider left may still fire a shot while the mission unloads.
         size_t last = sound.left.size();
         while (last > window && Rms(sound.left, last - window, window) < 50.0) last -= window;
-        ASSERT_GT(last, 200 * perMs);
-        EXPECT_GT(ToneAmplitude(sound.left, last - 100 * perMs, 80 * perMs, 1320.0), 1000.0)
-            << "the last sound is the select tone";
+        ASSERT_GT(last, 1000 * perMs);
+        bool select = false;
+        for (size_t at = last - 1000 * perMs; at + 80 * perMs <= last; at += window)
+            select = select || ToneAmplitude(sound.left, at, 80 * perMs, 1320.0) > 1000.0;
+        EXPECT_TRUE(select) << "the select tone within the last second of sound";
 
         // The card: slot 1 holds the save of the campaign.
         ExpectSaveDirectory(mission);
@@ -435,6 +519,7 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
         EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
         // The menu's quit, not its restart, which would load the mission again.
         EXPECT_EQ(Occurrences(mission.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
 
@@ -450,6 +535,34 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
     EXPECT_EQ(ReadBytes(runs[0]->Cards() / kSaveDir / "icon.sys"), ReadBytes(runs[1]->Cards() / kSaveDir / "icon.sys"));
 }
 
+// The player's craft dives into the hills: the blow that takes it to its
+// last hit point is its death, whose sequence fires the mission's
+// "OnPlayerDeath" and raises the retry menu, whose quit ends the game.
+TEST(SampleMissionEndToEnd, DeathPlaysItsSequenceAndQuitsFromTheRetryMenuWithoutSaving)
+{
+    const auto runs = PlayTwice(kDeathScript);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Controller \"_track\" successfully activated", "INFO: Player destroyed.",
+                             "INFO: Mission manager fired event onplayerdeath.",
+                             "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+                             "script file \"onlowerretrymenu.con\"",
+                             "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
+        milestones.push_back(line);
+
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& mission = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        EXPECT_EQ(Occurrences(mission.run.out, "Player destroyed."), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
+        for (const char* line : {"Mission success.", "Mission failure.", "Lowest incomplete mission"})
+            EXPECT_EQ(Occurrences(mission.run.out, line), 0u) << line;
+        ExpectSaveDirectory(mission);
+        ExpectUnusedSlots(mission, 1);
+    }
+    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+}
+
 TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
 {
     const auto runs = PlayTwice(kRestartScript);
@@ -457,8 +570,7 @@ TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
     for (const char* line :
          {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
           "script file \"onlowerretrymenu.con\"", "INFO: Loading mission resource m01_informant.wrl...",
-          "INFO: Craft \"pilot\" is now player #1.", "INFO: File successfully loaded.", "INFO: Enemy hit.",
-          "INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+          "INFO: Craft \"pilot\" is now player #1.", "INFO: File successfully loaded.", "INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
           "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
         milestones.push_back(line);
 
@@ -470,7 +582,7 @@ TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
         // The same mission twice: the craft made anew and given the pad,
         // which flew it into the waypoint again, and the fight again.
         for (const char* line : {"Loading mission resource m01_informant.wrl...", "Craft \"pilot\" is now player #1.",
-                                 "Enemy hit.", "Wingman hit.", "Mission failure.", "script file \"onraiseretrymenu.con\""})
+                                 "Wingman hit.", "Mission failure.", "script file \"onraiseretrymenu.con\""})
             EXPECT_EQ(Occurrences(mission.run.out, line), 2u) << line;
         EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
         EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
@@ -538,20 +650,20 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
 TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
 {
     TempDir scripts{"zov-e2e-pads"};
-    // Buttons that fly nothing, pressed as play begins, before the fire.
+    // Buttons that the flight map leaves free (the sticks' own buttons),
+    // pressed through the fight.
     std::vector<std::string> buttons;
     uint32_t frame = 745;
-    for (const char* button : {"btn_triangle", "btn_o", "btn_square", "btn_l1", "btn_l2", "btn_r2", "btn_up",
-                               "btn_down", "btn_left", "btn_right"}) {
+    for (const char* button : {"btn_joyl", "btn_joyr", "btn_joyl", "btn_joyr", "btn_joyl", "btn_joyr"}) {
         buttons.push_back(std::to_string(frame) + " press " + button);
         buttons.push_back(std::to_string(frame + 2) + " release " + button);
         frame += 3;
     }
     const std::filesystem::path pressing =
         scripts.WriteFile("pressing.pad", PadScriptWith(kSuccessScript, 100000, buttons));
-    // Nothing after the loading screen's cross: the idle exit falls in the
-    // frames of the success (near frame 2616), the end splash follows, and
-    // select on it ends the game at once.
+    // Nothing after the loading screen's cross: the enemies bring the
+    // player down, the idle exit falls on the retry menu (near frame 2581),
+    // the end splash follows, and select on it ends the game at once.
     const std::filesystem::path idle = scripts.WriteFile(
         "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
     const std::string noHost = (scripts / "nohost").string();
@@ -569,8 +681,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
                                            "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
     const std::vector<SCase> cases = {
         {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit},
-        {"the idle exit in the frames of the success, then select on the end splash", idle, {}, 2, false,
-         {"INFO: Mission success.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
+        {"the idle exit after the player's death, then select on the end splash", idle, {}, 2, false,
+         {"INFO: Player destroyed.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
         {"the success menu's quit with an unusable host root", kSuccessScript,
          {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit},
         {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},

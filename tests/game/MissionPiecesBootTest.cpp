@@ -111,34 +111,39 @@ protected:
 // widget's buttons on the pad: the widget shows, "up" without a target is
 // refused with the error tone (CMN_UI_ERR, 1100 Hz), and with the enemy
 // targeted it orders the wing to attack ("Attacking target.", the wing's
-// line) with the order tone (CMN_UI_BEEP, 1320 Hz). The enemy starts far off,
-// so the wingman is still in the wing when the orders come.
+// line) with the order tone (CMN_UI_BEEP, 1320 Hz); "down" (guard me) sends
+// the wingman's brain to its node "guardplayer1", with the order tone too.
+// The enemy starts far off, so the wingman is still in the wing when the
+// orders come.
 TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAnswers)
 {
     disc.SetPackItem("orders.ctrl", "btn_up, down, Call, $player\\samplehud\\wingmen, UpButtonPressed\n"
-                                    "btn_square, down, Call, $player, TargetNextHostile\n");
-    EditMission({{"position -40 -850 45", "position -40 3000 45"},
-                 {"\"UpdateObjective 1, reveal\" \"Performance\"",
-                  "\"UpdateObjective 1, reveal\" \"Performance\" \"GOB+ CWing, _wingmen\" "
-                  "\"Call _wingmen, AddCraft, wingman1\" \"Call _player\\samplehud, ActivateWingComms\" "
+                                    "btn_square, down, Call, $player, TargetNextHostile\n"
+                                    "btn_down, down, Call, $player\\samplehud\\wingmen, DownButtonPressed\n");
+    EditMission({{"position -40 -850 305", "position -40 3000 305"},
+                 {"\"Call _player\\samplehud, ActivateWingComms\"",
+                  "\"Call _player\\samplehud, ActivateWingComms\" "
                   "\"Call _player\\samplehud, ShowWingComms, true\" \"Call _player\\samplehud\\wingmen, AcceptingInput\" "
                   "\"PushMap orders\" \"DumpGOB _player\\samplehud\\wingmen\" \"DumpGOB _wingmen\""}},
                 "");
     const SProgramRun run = PlayMission("800 press btn_up\n803 release btn_up\n"
                                         "830 press btn_square\n833 release btn_square\n"
-                                        "860 press btn_up\n863 release btn_up\n",
-                                        900);
+                                        "860 press btn_up\n863 release btn_up\n"
+                                        "880 press btn_down\n883 release btn_down\n",
+                                        920);
     ExpectCleanRun(run, 5);
     const size_t widget = run.out.find("INFO: Name: \"pilot\\samplehud\\wingmen\"");
     ASSERT_NE(widget, std::string::npos) << run.out;
     EXPECT_EQ(run.out.compare(run.out.find("INFO: Hidden: ", widget), 20, "INFO: Hidden: false\n"), 0);
     EXPECT_NE(run.out.find("INFO: Members: wingman1\n"), std::string::npos);
     EXPECT_NE(run.out.find("Attacking target."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("INFO: Transitioned to node guardplayer1"), std::string::npos) << run.out;
 
     // Each answer within a quarter second of its press.
     const std::vector<double> refused = ToneTimes(1100.0, 2500.0), given = ToneTimes(1320.0, 2500.0);
     EXPECT_TRUE(AnyBetween(refused, 800 * kFrameSeconds, 800 * kFrameSeconds + 0.25));
     EXPECT_TRUE(AnyBetween(given, 860 * kFrameSeconds, 860 * kFrameSeconds + 0.25));
+    EXPECT_TRUE(AnyBetween(given, 880 * kFrameSeconds, 880 * kFrameSeconds + 0.25));
     EXPECT_FALSE(AnyBetween(given, 800 * kFrameSeconds - 0.25, 800 * kFrameSeconds + 0.4));
     EXPECT_FALSE(AnyBetween(refused, 860 * kFrameSeconds - 0.25, 860 * kFrameSeconds + 0.4));
 }
@@ -158,8 +163,8 @@ TEST_F(MissionPiecesBoot, AMissionsTractorBeamCatchesThePlayerInItsConeAndRangeO
                "var catchplayeronly bool true\n"
                "detail class fighter.pmdl\n");
     EditMission({}, R"(
-CreateInstance { class "CSampleBeam" name "_beam" position 0 -1000 40 orientation -1 0 0 0 -1 0 0 0 1 }
-CreateInstance { class "CSampleBeam" name "_aside" position 60 -1200 40 }
+CreateInstance { class "CSampleBeam" name "_beam" position 0 -1000 300 orientation -1 0 0 0 -1 0 0 0 1 }
+CreateInstance { class "CSampleBeam" name "_aside" position 60 -1200 300 }
 OnTractorBeamCatch { name "caught" tractorbeam "_beam" target "_player"
   actions [ ScriptAction { script "Print The beam caught the player." } ] }
 OnTractorBeamCatch { name "asidecaught" tractorbeam "_aside" target "_player"

@@ -134,7 +134,8 @@ TEST(SampleControls, EveryBindingOfTheShippedFlightMapsReachesItsTarget)
         for (int shown = 0; shown < 2; ++shown)
             for (const std::string& call : {hud + ".ShowWingComms", wing + ".AcceptingInput", select + ".AcceptingInput"})
                 calls.push_back(call);
-        for (const char* method : {"TargetNextHostile", "BeginBoost", "EndBoost", "BeginBrake", "EndBrake"})
+        for (const char* method :
+             {"TargetNextHostile", "BeginAutoTarget", "EndAutoTarget", "BeginBoost", "EndBoost", "BeginBrake", "EndBrake"})
             calls.push_back(p + "." + method);
         const std::string map = p == "_player" ? "probe: map default pushed" : "probe: map default2 pushed";
         const size_t start = run.log.find(map);
@@ -223,8 +224,8 @@ protected:
 }  // namespace
 
 // flightgame plays the sample mission from pad 1 with the shipped flight
-// map. The test's disc copy adds to the mission a wing "_wingmen" of the
-// wingman, whose orders the HUD offers, and marks in the log: each button
+// map (the mission puts its wingman in the wing "_wingmen", whose orders
+// the HUD offers). The test's disc copy adds marks in the log: each button
 // takes its effect in play.
 TEST_F(SampleControlsInPlay, EachButtonTakesItsEffect)
 {
@@ -232,8 +233,6 @@ TEST_F(SampleControlsInPlay, EachButtonTakesItsEffect)
     const std::string mission = disc.PackItem("m01_informant.wrl");
     ASSERT_FALSE(mission.empty());
     disc.SetPackItem("m01_informant.wrl", mission + R"(
-OnMissionStart { name "wing" actions [ ScriptAction { script [ "GOB+ CWing, _wingmen"
-  "Call _wingmen, AddCraft, wingman1" "Call _player\samplehud, ActivateWingComms" ] } ] }
 OnTargetted { name "targeted" targets "enemy1" targeters "_player" repeats 1
   actions [ ScriptAction { script "Print probe: the player targets the enemy" } ] }
 OnMissionClock { name "early" time 0.1 actions [ ScriptAction { script "Print probe: play" } ] }

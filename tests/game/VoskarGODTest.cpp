@@ -291,7 +291,7 @@ TEST_F(VoskarGODTest, MissionsMakeTractorBeamsAndWingsByNameAndCallTheirMethods)
     };
     for (const SCase& c : {SCase{"GOB+ CTractorBeam, Beam1", 0}, SCase{"GOB+ CWing, _wingmen", 0},
                            SCase{"call _wingmen, NotEmpty", 1}, SCase{"call _wingmen, CancelOrders", 0},
-                           SCase{"call _wingmen, setcurrentnode, guardplayer", 101}, SCase{"call beam1, nosuchmethod", 101}}) {
+                           SCase{"call _wingmen, setcurrentnode, guardplayer", 0}, SCase{"call beam1, nosuchmethod", 101}}) {
         EXPECT_EQ(Line(c.line), c.result) << c.line;
     }
     EXPECT_NE(dynamic_cast<CTractorBeam*>(god->FindObjectByName("beam1")), nullptr);

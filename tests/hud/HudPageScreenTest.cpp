@@ -57,7 +57,10 @@ protected:
             {"arial-11.tex", ReadSource("data/packs/base/fonts/arial-11.tex")}};
         for (const char* name : {"hudwhite.tex", "reticle.pmdl", "reticleacq.pmdl", "reticlelock.pmdl",
                                  "trackmarker.pmdl", "trackarrow.pmdl", "warnoff.pmdl", "warnacq.pmdl", "warnon.pmdl",
-                                 "iconbolt.pmdl", "iconreflex.pmdl", "iconshield.pmdl", "iconshockwave.pmdl"})
+                                 "iconbolt.pmdl", "iconmissile.pmdl", "iconreflex.pmdl", "iconshield.pmdl",
+                                 "iconshockwave.pmdl", "radarfriend.pmdl", "radarfoe.pmdl", "radarfriendarrow.pmdl",
+                                 "radarfoearrow.pmdl", "objectivemark.pmdl", "objectivearrow.pmdl", "wingpad.pmdl",
+                                 "winghighlight.pmdl"})
             items.emplace_back(name, ReadSource(std::string("build/sample-geometry/") + name));
         for (const auto& [name, bytes] : items) ASSERT_FALSE(bytes.empty()) << name << " (make disc makes it)";
         world.WritePack("samplehud.pak", items);
@@ -191,8 +194,10 @@ TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerWarningAndPower
     // The grey warning square.
     EXPECT_TRUE(Near(610, 90, Rgb(128, 128, 128)));
     // The weapon select widget's four icons low on the right: the first
-    // selected (the lightning bolt's blue), the others grey.
-    EXPECT_TRUE(Near(520, 372, Rgb(64, 128, 255)));
+    // selected (the lightning bolt's blue with the missile's white bar
+    // across it), the others grey.
+    EXPECT_TRUE(Near(520, 365, Rgb(64, 128, 255)));
+    EXPECT_TRUE(Near(520, 372, Rgb(255, 255, 255)));
     for (int x : {546, 572, 598}) EXPECT_TRUE(Near(x, 372, Rgb(128, 128, 128))) << x;
 
     // The reticle's white ring 11 pixels round the aim point, not at it;

@@ -570,10 +570,11 @@ TEST_F(HudPageTest, GuardOrderRefusesAWingmanOfTheRealWing)
     Command(CWingmanCommands::kLeft, page);
     EXPECT_EQ(Played("CMN_UI_ERR"), 1u);
     EXPECT_EQ(page->GetCommandedTarget(), nullptr);
-    // The wing has no method for the guard-me line: 101, and the page goes on.
+    // The wing takes the guard-me line (its member has no brain to send),
+    // and the page goes on.
     std::string error;
     int32_t argument = 0;
-    EXPECT_EQ(script->ExecuteLine("_wingmen.setcurrentnode guardplayer1", error, argument, nullptr), 101);
+    EXPECT_EQ(script->ExecuteLine("_wingmen.setcurrentnode guardplayer1", error, argument, nullptr), 0) << error;
     Command(CWingmanCommands::kDown, page);
     EXPECT_EQ(Played("CMN_UI_BEEP"), 1u);
 }

@@ -51,7 +51,7 @@ protected:
         GameCommandTest::SetUp();
         std::vector<std::pair<std::string, std::string>> items = {{"AutoExec.con", kAutoExec}};
         for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "common.scene",
-                                 "sample.scene", "sample_start.con", "sample.ctrl", "sample.zpdata", "m01wingman.ai",
+                                 "sample.scene", "m01_informant.scene", "sample_start.con", "sample.ctrl", "sample.zpdata", "m01wingman.ai",
                                  "m01enemy.ai", "player.ai"})
             items.emplace_back(name, SampleFile(name));
         // Two more AI files, so that a binding shows which one it used.
@@ -436,20 +436,32 @@ TEST_F(CreateInstance, SampleMissionsAICraftsPickEachOtherOncePlayBegins)
     EXPECT_EQ(enemy->GetTarget(), static_cast<CGameObject*>(wingman));
 }
 
-// The class library's mission crafts derive from the sample fighter and only
-// name their own AI file: they show, carry and fly what the fighter does.
+// The class library's mission crafts derive from the sample fighter's craft
+// and name their own AI file: they show and fly what the fighter does, the
+// wingman and the enemy with its laser and missiles, the raider with its
+// laser and drone bay. Flown by their brains, they carry no HUD page; the
+// player's fighter does.
 TEST_F(CreateInstance, CraftsOfDerivedLibraryClassesArePlacedArmedAndFlownByTheirOwnBrain)
 {
     CLogRecorder log;
     ASSERT_EQ(Load("CreateInstance { class \"CM01Wingman\" name \"_w\" affiliation \"friendly\" position 1 2 3 }\n"
                    "CreateInstance { class \"CM01Enemy\" name \"_e\" affiliation \"hostile\" position 4 5 6 }\n"
+                   "CreateInstance { class \"CM01Raider\" name \"_r\" affiliation \"hostile\" position 7 8 9 }\n"
                    "CreateInstance { class \"CSampleFighter\" name \"_f\" ai \"default.ai\" }"),
               0);
     auto* fighter = Find<CCraft>("_f");
     ASSERT_NE(fighter, nullptr);
     ASSERT_NE(fighter->GetNode(), nullptr);
-    for (const auto& [craft, file, y] : {std::tuple<const char*, const char*, float>{"_w", "m01wingman.ai", 2.0f},
-                                         {"_e", "m01enemy.ai", 5.0f}}) {
+    EXPECT_EQ(fighter->GetProperty("hud").ToString(), "samplehud.page");
+    struct SCase {
+        const char* craft;
+        const char* file;
+        float y;
+        const char* secondary;
+    };
+    for (const auto& [craft, file, y, secondary] : {SCase{"_w", "m01wingman.ai", 2.0f, "missiles"},
+                                                     SCase{"_e", "m01enemy.ai", 5.0f, "missiles"},
+                                                     SCase{"_r", "m01enemy.ai", 8.0f, "drones"}}) {
         auto* object = Find<CCraft>(craft);
         ASSERT_NE(object, nullptr) << craft;
         ASSERT_NE(object->GetNode(), nullptr) << craft;
@@ -457,8 +469,10 @@ TEST_F(CreateInstance, CraftsOfDerivedLibraryClassesArePlacedArmedAndFlownByThei
         EXPECT_EQ(object->GetNode()->GetChildren() ? object->GetNode()->GetChildren()->size() : 0u,
                   fighter->GetNode()->GetChildren() ? fighter->GetNode()->GetChildren()->size() : 0u)
             << craft;
-        ASSERT_EQ(object->GetWeaponGroups().size(), 1u) << craft;
+        ASSERT_EQ(object->GetWeaponGroups().size(), 2u) << craft;
         EXPECT_EQ(object->GetWeaponGroups()[0]->GetName(), "lasers") << craft;
+        EXPECT_EQ(object->GetWeaponGroups()[1]->GetName(), secondary) << craft;
+        EXPECT_TRUE(object->GetProperty("hud").IsEmpty()) << craft << " loads a HUD page";
         EXPECT_NE(game->GetAITask()->FindBrain(object->GetNetID()), nullptr) << craft;
         EXPECT_EQ(BrainFile(craft), file);
         EXPECT_NE(Find<CFlightModel>(std::string(craft) + "fm"), nullptr) << craft;

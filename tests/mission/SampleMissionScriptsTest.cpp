@@ -104,11 +104,12 @@ TEST_F(SampleMission, AnActionThatReloadsItsMissionLoadsItOnceThePassIsOver)
     EXPECT_GT(second, asked);
     EXPECT_EQ(LineOf(log, loading, second), -1);
     EXPECT_EQ(LineOf(log, "Script action"), -1);
-    // The mission is there again, its timed event fresh.
+    // The mission is there again, its timed event and its objective's
+    // condition fresh.
     CMissionCondition* reload = manager->FindCondition("reload");
     ASSERT_NE(reload, nullptr);
     EXPECT_FALSE(reload->IsDone());
-    EXPECT_NE(manager->FindCondition("holdout"), nullptr);
+    EXPECT_NE(manager->FindCondition("enemiesdown"), nullptr);
     EXPECT_EQ(manager->GetUnloadedCount(), 0u);
     EXPECT_FALSE(manager->IsMissionLoadRequested());
 }

@@ -79,8 +79,14 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 # The sample fighter: a flat hull 3 wide and 4 long, its nose along +Y,
 # with its laser's emitter (a node standing for a CEmitter) just ahead of
 # the nose; the fighter's class fires its laser group from it.
-"$TOOL" prim box "$OUT/fighter.pmdl" 3 4 0.8 --color 170,180,200,255 --node muzzle,CEmitter,0,2.5,0
+# A vapor trail hangs at its tail, so the trail is the craft's child from
+# the moment the craft is made, and a missile launcher's emitter "rack"
+# sits under its belly.
+"$TOOL" prim box "$OUT/fighter.pmdl" 3 4 0.8 --color 170,180,200,255 --node muzzle,CEmitter,0,2.5,0 \
+    --node rack,CEmitter,0,1.5,-0.6 --node _trail,CVaporTrail,0,-2.2,0
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
+# The homing missile: a slim white body along +Y.
+"$TOOL" prim box "$OUT/missile.pmdl" 0.3 1.6 0.3 --color 240,240,240,255
 # The sample AI fighter: the crate box with a vapor trail's node at its
 # tail (crafts fly along +Y), so the trail is the craft's child from the
 # moment the craft is made.
@@ -116,31 +122,41 @@ Animation {
 }
 ANI
 
-# samplescene.pmdl: a 16x16 terrain grid of gentle hills, collidable, with
-# the normals of its slopes (so that a light shades the hills) and the
-# ground texture repeated every four squares.
+# hills NAME N SIZE HEIGHT FX FY TILE: a collidable terrain grid of N x N
+# squares over SIZE units a side, its hills HEIGHT * sin(i * FX) *
+# cos(j * FY) at grid point (i, j), with the normals of its slopes (so that
+# a light shades the hills) and the ground texture repeated every TILE
+# squares.
 printf 'newmtl ground\nKd 1 1 1\nmap_Kd ground.tga\n' > "$WORK/terrain.mtl"
-awk 'BEGIN {
-    n = 16; size = 400; height = 12;
-    print "mtllib terrain.mtl";
-    for (j = 0; j <= n; ++j)
-        for (i = 0; i <= n; ++i) {
-            x = (i / n - 0.5) * size; y = (j / n - 0.5) * size;
-            printf "v %.3f %.3f %.3f\n", x, y, height * sin(i * 0.7) * cos(j * 0.5);
-            printf "vt %.4f %.4f\n", i / 4, j / 4;
-            dx = height * 0.7 * cos(i * 0.7) * cos(j * 0.5) * n / size;
-            dy = -height * 0.5 * sin(i * 0.7) * sin(j * 0.5) * n / size;
-            len = sqrt(dx * dx + dy * dy + 1);
-            printf "vn %.4f %.4f %.4f\n", -dx / len, -dy / len, 1 / len;
-        }
-    print "usemtl ground";
-    for (j = 0; j < n; ++j)
-        for (i = 0; i < n; ++i) {
-            a = j * (n + 1) + i + 1; b = a + 1; c = a + n + 2; d = a + n + 1;
-            printf "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d;
-        }
-}' > "$WORK/terrain.obj"
-"$TOOL" obj2pmdl "$WORK/terrain.obj" "$OUT/samplescene.pmdl" --collide
+hills() {
+    awk -v n="$2" -v size="$3" -v height="$4" -v fx="$5" -v fy="$6" -v tile="$7" 'BEGIN {
+        print "mtllib terrain.mtl";
+        for (j = 0; j <= n; ++j)
+            for (i = 0; i <= n; ++i) {
+                x = (i / n - 0.5) * size; y = (j / n - 0.5) * size;
+                printf "v %.3f %.3f %.3f\n", x, y, height * sin(i * fx) * cos(j * fy);
+                printf "vt %.4f %.4f\n", i / tile, j / tile;
+                dx = height * fx * cos(i * fx) * cos(j * fy) * n / size;
+                dy = -height * fy * sin(i * fx) * sin(j * fy) * n / size;
+                len = sqrt(dx * dx + dy * dy + 1);
+                printf "vn %.4f %.4f %.4f\n", -dx / len, -dy / len, 1 / len;
+            }
+        print "usemtl ground";
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                a = j * (n + 1) + i + 1; b = a + 1; c = a + n + 2; d = a + n + 1;
+                printf "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, c, c, c, d, d, d;
+            }
+    }' > "$WORK/$1.obj"
+    "$TOOL" obj2pmdl "$WORK/$1.obj" "$OUT/$1.pmdl" --collide
+}
+# samplescene.pmdl: 16 x 16 squares of gentle hills over 400 units, the
+# texture every four squares.
+hills samplescene 16 400 12 0.7 0.5 4
+# m01terrain.pmdl, the first mission's ground: the same hills and texture
+# over 3200 units a side in squares of 100, up to 40 units high or deep, so
+# that a fight at a fighter's speed stays over the ground.
+hills m01terrain 32 3200 40 0.45 0.35 1
 
 # sampleband.pmdl, the sample page's geometry: a band across the bottom of
 # the 640 x 448 design screen (y down, 40 units high at y 408), textured
@@ -176,10 +192,11 @@ printf 'newmtl band\nKd 1 1 1\nmap_Kd sampleband.tga\n' > "$WORK/sampleband.mtl"
 # HUD's gauges so their bars show their own colour exactly, and flat
 # models in the x-y plane, centred on their origin, one colour each.
 checker hudwhite '\377\377\377\377' '\377\377\377\377'
-# ring NAME INNER OUTER R G B: a flat ring of 24 segments.
+# ring NAME INNER OUTER R G B [N]: a flat ring of N segments (24 when not
+# given; 4 makes a diamond).
 ring() {
-    awk -v r1="$2" -v r2="$3" -v name="$1" 'BEGIN {
-        n = 24; pi = 3.14159265358979
+    awk -v r1="$2" -v r2="$3" -v name="$1" -v n="${7:-24}" 'BEGIN {
+        pi = 3.14159265358979
         printf "mtllib %s.mtl\n", name
         for (i = 0; i < n; i++) {
             a = 2 * pi * i / n
@@ -200,6 +217,11 @@ ring reticle 10 12 1 1 1
 ring reticleacq 10 12 1 1 0
 ring reticlelock 10 12 1 0 0
 ring trackmarker 13 16 1 1 0
+# The radar's marks of the other crafts, green for a friend and red for a
+# foe, and the objective tracker's orange diamond round each objective.
+ring radarfriend 6 8 0 1 0
+ring radarfoe 6 8 1 0 0
+ring objectivemark 20 23 1 0.5 0 4
 # The missile warning's squares, 20 units a side: grey, yellow, red.
 "$TOOL" prim plane "$OUT/warnoff.pmdl" 20 20 --color 128,128,128,255
 "$TOOL" prim plane "$OUT/warnacq.pmdl" 20 20 --color 255,255,0,255
@@ -212,6 +234,26 @@ ring trackmarker 13 16 1 1 0
 "$TOOL" prim plane "$OUT/iconreflex.pmdl" 20 20 --color 255,64,255,255
 "$TOOL" prim plane "$OUT/iconshield.pmdl" 20 20 --color 0,255,255,255
 "$TOOL" prim plane "$OUT/iconshockwave.pmdl" 20 20 --color 255,160,0,255
+# The first selection also arms the missiles (the secondary weapon group
+# after the laser's): the bolt's blue square with a white missile across it,
+# in front of it.
+cat > "$WORK/iconmissile.obj" <<'OBJ'
+mtllib iconmissile.mtl
+v -10 -10 0
+v 10 -10 0
+v 10 10 0
+v -10 10 0
+v -8 -2 -0.1
+v 8 -2 -0.1
+v 8 2 -0.1
+v -8 2 -0.1
+usemtl bolt
+f 1 2 3 4
+usemtl missile
+f 5 6 7 8
+OBJ
+printf 'newmtl bolt\nKd 0.25 0.5 1\nnewmtl missile\nKd 1 1 1\n' > "$WORK/iconmissile.mtl"
+"$TOOL" obj2pmdl "$WORK/iconmissile.obj" "$OUT/iconmissile.pmdl"
 # The menus' green light for a completed objective, the size of the above.
 "$TOOL" prim plane "$OUT/objcomplete.pmdl" 20 20 --color 0,200,0,255
 # The off-screen arrow: a yellow triangle 16 units long, its apex along +y.
@@ -225,6 +267,28 @@ f 1 2 3
 OBJ
 printf 'newmtl flat\nKd 1 1 0\n' > "$WORK/trackarrow.mtl"
 "$TOOL" obj2pmdl "$WORK/trackarrow.obj" "$OUT/trackarrow.pmdl"
+# arrow NAME SIZE R G B: a flat triangle SIZE units long, its apex along +y
+# (the radar's off-screen arrows); along +x with a fifth argument "x" (the
+# wingman order pad's highlight, which turns from pointing right).
+arrow() {
+    awk -v s="$2" -v dir="${6:-y}" -v name="$1" 'BEGIN {
+        h = s / 2
+        printf "mtllib %s.mtl\n", name
+        if (dir == "x") printf "v %.3f %.3f 0\nv %.3f %.3f 0\nv %.3f 0 0\n", -h, -h, -h, h, h
+        else printf "v %.3f %.3f 0\nv %.3f %.3f 0\nv 0 %.3f 0\n", -h, -h, h, -h, h
+        print "usemtl flat"
+        print "f 1 2 3"
+    }' > "$WORK/$1.obj"
+    printf 'newmtl flat\nKd %s %s %s\n' "$3" "$4" "$5" > "$WORK/$1.mtl"
+    "$TOOL" obj2pmdl "$WORK/$1.obj" "$OUT/$1.pmdl"
+}
+arrow radarfriendarrow 10 0 1 0
+arrow radarfoearrow 10 1 0 0
+arrow objectivearrow 14 1 0.5 0
+# The wingman order pad: a grey diamond, and the yellow arrow that points
+# at the order chosen.
+ring wingpad 12 14 0.6 0.6 0.6 4
+arrow winghighlight 10 1 1 0 x
 
 # Every file made is read back by the engine's readers.
 for f in "$OUT"/*; do "$TOOL" check "$f" > /dev/null; done
