@@ -126,6 +126,15 @@ using Uint4 = uint32_t __attribute__((vector_size(16)));
 #endif
 }
 
+[[gnu::always_inline]] inline bool All(Mask4 m)
+{
+#ifdef __SSE2__
+    return _mm_movemask_epi8(__m128i(m)) == 0xFFFF;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) == -1;
+#endif
+}
+
 // ToByte on each lane of the four channels (one vector a channel): the
 // fragments' words.
 [[gnu::always_inline]] inline Int4 Pack4(const Float4 c[4])
@@ -207,10 +216,13 @@ struct SSampler {
     {
     }
 
-    [[gnu::always_inline]] uint32_t Texel(int32_t x, int32_t y) const
+    // The texels at four indices into the texture (row times width plus column).
+    [[gnu::always_inline]] Int4 Texels(Int4 at) const
     {
-        const size_t i = size_t(y) * width + size_t(x);
-        return indexed ? palette[indices[i]] : texels[i];
+        if (indexed)
+            return Int4{int32_t(palette[indices[at[0]]]), int32_t(palette[indices[at[1]]]),
+                        int32_t(palette[indices[at[2]]]), int32_t(palette[indices[at[3]]])};
+        return Int4{int32_t(texels[at[0]]), int32_t(texels[at[1]]), int32_t(texels[at[2]]), int32_t(texels[at[3]])};
     }
 
     // The channels (0 to 255) of the texel at each lane's (u, v), one
@@ -222,12 +234,10 @@ struct SSampler {
     {
         const int32_t w = int32_t(width), h = int32_t(height);
         const Float4 su = Scaled4(u, width, repeatS), sv = Scaled4(v, height, repeatT);
-        const auto texels = [this](Int4 x, Int4 y) __attribute__((always_inline)) {
-            return Int4{int32_t(Texel(x[0], y[0])), int32_t(Texel(x[1], y[1])), int32_t(Texel(x[2], y[2])),
-                        int32_t(Texel(x[3], y[3]))};
-        };
+        // Sides are at most 4096 texels, so every index fits int32.
+        const Int4 stride = Splat(w);
         if constexpr (!kLinear) {
-            const Int4 words = texels(Wrap4(FloorInt4(su), w, repeatS), Wrap4(FloorInt4(sv), h, repeatT));
+            const Int4 words = Texels(Wrap4(FloorInt4(sv), h, repeatT) * stride + Wrap4(FloorInt4(su), w, repeatS));
             for (int j = 0; j < 4; ++j) channels[j] = ChannelOf(words, j);
         } else {
             // Positions in 1/256 texel, rounded to the nearest: a coordinate a
@@ -238,8 +248,8 @@ struct SSampler {
                          w11 = ax * ay;
             const Int4 bx = fx >> 8, by = fy >> 8;
             const Int4 x0 = Wrap4(bx, w, repeatS), x1 = Wrap4(bx + 1, w, repeatS);
-            const Int4 y0 = Wrap4(by, h, repeatT), y1 = Wrap4(by + 1, h, repeatT);
-            const Int4 t00 = texels(x0, y0), t10 = texels(x1, y0), t01 = texels(x0, y1), t11 = texels(x1, y1);
+            const Int4 row0 = Wrap4(by, h, repeatT) * stride, row1 = Wrap4(by + 1, h, repeatT) * stride;
+            const Int4 t00 = Texels(row0 + x0), t10 = Texels(row0 + x1), t01 = Texels(row1 + x0), t11 = Texels(row1 + x1);
             for (int j = 0; j < 4; ++j) {
                 const Float4 sum = ChannelOf(t00, j) * w00 + ChannelOf(t10, j) * w10 + ChannelOf(t01, j) * w01 +
                                    ChannelOf(t11, j) * w11;
@@ -370,13 +380,19 @@ void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t c
             f = f < 0.0f ? Float4{} : (1.0f < f ? Splat(1.0f) : f);
             for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * fog[j];
         }
-        const Int4 before = LoadLanes<Int4>(colour + n, lanes);
         if constexpr (kBlend) {
+            const Int4 before = LoadLanes<Int4>(colour + n, lanes);
             Float4 d[4];
             for (int j = 0; j < 4; ++j) d[j] = ChannelOf(before, j) * (1.0f / 255.0f);
             blend.Over(c, d);
+            StoreLanes(colour + n, pass ? Pack4(c) : before, lanes);
+        } else if (lanes == 4 && All(pass)) {
+            // Nothing of the pixels is read: the step waits on no load of
+            // the colour buffer, which a run seldom finds in the cache.
+            StoreLanes(colour + n, Pack4(c), 4);
+        } else {
+            StoreLanes(colour + n, pass ? Pack4(c) : LoadLanes<Int4>(colour + n, lanes), lanes);
         }
-        StoreLanes(colour + n, pass ? Pack4(c) : before, lanes);
     }
 }
 

@@ -480,12 +480,13 @@ TEST_F(GLDraw, EveryDepthFunctionTestsEachFragmentOfARunOnItsOwn)
     glDisable(GL_TEXTURE_2D);
 }
 
-// Blended runs of 1 to 9 fragments from odd and even columns, over pixels
-// and depths that differ column by column, against the same fragments
-// drawn one at a time (each a run of one): every lane of a step takes its
-// own texel, pixel and depth, for each pair of blend factors, with replace
-// or modulate, either filter, and the depth test and its write on or off.
-TEST_F(GLDraw, BlendedRunsMatchTheirFragmentsDrawnOneByOne)
+// Runs of 1 to 9 fragments from odd and even columns, over pixels and
+// depths that differ column by column, against the same fragments drawn one
+// at a time (each a run of one): every lane of a step takes its own texel,
+// pixel and depth, blended by each pair of factors or written over (fogged,
+// by a factor of 1, to keep to the general path), with replace or modulate,
+// either filter, and the depth test and its write on or off.
+TEST_F(GLDraw, RunsMatchTheirFragmentsDrawnOneByOne)
 {
     constexpr int kColumns = 16, kLongest = 9;
     constexpr int kStarts[] = {1, 3, 6};
@@ -494,17 +495,24 @@ TEST_F(GLDraw, BlendedRunsMatchTheirFragmentsDrawnOneByOne)
     for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = Rgba(i * 15, 255 - i * 13, i * 29 % 256, 20 + i * 14);
     const struct {
         const char* name;
+        bool blend;
         GLenum source, destination;
         bool replace, linear, depth, write;
     } cases[] = {
-        {"alpha", GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, false, false},
-        {"additive", GL_ONE, GL_ONE, false, false, true, true},
-        {"alpha additive", GL_SRC_ALPHA, GL_ONE, true, false, true, false},
-        {"detail", GL_DST_COLOR, GL_SRC_COLOR, false, true, false, false},
-        {"zero and source colour", GL_ZERO, GL_SRC_COLOR, true, true, true, true},
-        {"one less alpha and destination colour", GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR, false, false, true, true},
-        {"one and zero", GL_ONE, GL_ZERO, false, true, true, false},
+        {"alpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, false, false},
+        {"additive", true, GL_ONE, GL_ONE, false, false, true, true},
+        {"alpha additive", true, GL_SRC_ALPHA, GL_ONE, true, false, true, false},
+        {"detail", true, GL_DST_COLOR, GL_SRC_COLOR, false, true, false, false},
+        {"zero and source colour", true, GL_ZERO, GL_SRC_COLOR, true, true, true, true},
+        {"one less alpha and destination colour", true, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR, false, false, true, true},
+        {"one and zero", true, GL_ONE, GL_ZERO, false, true, true, false},
+        {"unblended", false, GL_ONE, GL_ZERO, false, false, false, false},
+        {"unblended depth-tested", false, GL_ONE, GL_ZERO, true, true, true, true},
+        {"unblended depth-tested without its write", false, GL_ONE, GL_ZERO, false, false, true, false},
     };
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 1e9f);   // a factor of 1 to float precision
     // Columns k0 to k0 + n - 1 of row y, each pixel's centre on its own texel.
     const auto run = [this](int x0, int y, int k0, int n) {
         const float left = float(x0 + k0), right = float(x0 + k0 + n), top = float(y), bottom = float(y + 1);
@@ -523,6 +531,7 @@ TEST_F(GLDraw, BlendedRunsMatchTheirFragmentsDrawnOneByOne)
         for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
             // Each column its own colour; every third nearer than the runs.
             glDisable(GL_BLEND);
+            glDisable(GL_FOG);
             glDisable(GL_TEXTURE_2D);
             glEnable(GL_DEPTH_TEST);
             glDepthMask(GL_TRUE);
@@ -534,7 +543,8 @@ TEST_F(GLDraw, BlendedRunsMatchTheirFragmentsDrawnOneByOne)
             (c.depth ? glEnable : glDisable)(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(c.write ? GL_TRUE : GL_FALSE);
-            glEnable(GL_BLEND);
+            (c.blend ? glEnable : glDisable)(GL_BLEND);
+            (c.blend ? glDisable : glEnable)(GL_FOG);
             glBlendFunc(c.source, c.destination);
             glEnable(GL_TEXTURE_2D);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.replace ? GL_REPLACE : GL_MODULATE);
@@ -562,6 +572,7 @@ TEST_F(GLDraw, BlendedRunsMatchTheirFragmentsDrawnOneByOne)
         }
     }
     glDisable(GL_BLEND);
+    glDisable(GL_FOG);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
