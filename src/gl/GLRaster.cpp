@@ -60,6 +60,7 @@ constexpr int kPlanes = kAttrCount + 2;
 // in 1/65536 texel (less half a texel when filtered).
 struct SSpanExtra {
     bool linear = false;
+    bool flat = false;   // one colour at every vertex: the colour planes hold it undivided
     bool fixed = false;
     int64_t u = 0, du = 0, v = 0, dv = 0;
 };
@@ -122,6 +123,15 @@ using Uint4 = uint32_t __attribute__((vector_size(16)));
     return _mm_movemask_epi8(__m128i(m)) != 0;
 #else
     return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+
+[[gnu::always_inline]] inline bool All(Mask4 m)
+{
+#ifdef __SSE2__
+    return _mm_movemask_epi8(__m128i(m)) == 0xFFFF;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) == -1;
 #endif
 }
 
@@ -206,10 +216,13 @@ struct SSampler {
     {
     }
 
-    [[gnu::always_inline]] uint32_t Texel(int32_t x, int32_t y) const
+    // The texels at four indices into the texture (row times width plus column).
+    [[gnu::always_inline]] Int4 Texels(Int4 at) const
     {
-        const size_t i = size_t(y) * width + size_t(x);
-        return indexed ? palette[indices[i]] : texels[i];
+        if (indexed)
+            return Int4{int32_t(palette[indices[at[0]]]), int32_t(palette[indices[at[1]]]),
+                        int32_t(palette[indices[at[2]]]), int32_t(palette[indices[at[3]]])};
+        return Int4{int32_t(texels[at[0]]), int32_t(texels[at[1]]), int32_t(texels[at[2]]), int32_t(texels[at[3]])};
     }
 
     // The channels (0 to 255) of the texel at each lane's (u, v), one
@@ -221,12 +234,10 @@ struct SSampler {
     {
         const int32_t w = int32_t(width), h = int32_t(height);
         const Float4 su = Scaled4(u, width, repeatS), sv = Scaled4(v, height, repeatT);
-        const auto texels = [this](Int4 x, Int4 y) __attribute__((always_inline)) {
-            return Int4{int32_t(Texel(x[0], y[0])), int32_t(Texel(x[1], y[1])), int32_t(Texel(x[2], y[2])),
-                        int32_t(Texel(x[3], y[3]))};
-        };
+        // Sides are at most 4096 texels, so every index fits int32.
+        const Int4 stride = Splat(w);
         if constexpr (!kLinear) {
-            const Int4 words = texels(Wrap4(FloorInt4(su), w, repeatS), Wrap4(FloorInt4(sv), h, repeatT));
+            const Int4 words = Texels(Wrap4(FloorInt4(sv), h, repeatT) * stride + Wrap4(FloorInt4(su), w, repeatS));
             for (int j = 0; j < 4; ++j) channels[j] = ChannelOf(words, j);
         } else {
             // Positions in 1/256 texel, rounded to the nearest: a coordinate a
@@ -237,8 +248,8 @@ struct SSampler {
                          w11 = ax * ay;
             const Int4 bx = fx >> 8, by = fy >> 8;
             const Int4 x0 = Wrap4(bx, w, repeatS), x1 = Wrap4(bx + 1, w, repeatS);
-            const Int4 y0 = Wrap4(by, h, repeatT), y1 = Wrap4(by + 1, h, repeatT);
-            const Int4 t00 = texels(x0, y0), t10 = texels(x1, y0), t01 = texels(x0, y1), t11 = texels(x1, y1);
+            const Int4 row0 = Wrap4(by, h, repeatT) * stride, row1 = Wrap4(by + 1, h, repeatT) * stride;
+            const Int4 t00 = Texels(row0 + x0), t10 = Texels(row0 + x1), t01 = Texels(row1 + x0), t11 = Texels(row1 + x1);
             for (int j = 0; j < 4; ++j) {
                 const Float4 sum = ChannelOf(t00, j) * w00 + ChannelOf(t10, j) * w10 + ChannelOf(t01, j) * w01 +
                                    ChannelOf(t11, j) * w11;
@@ -271,47 +282,75 @@ struct SDepthTest4 {
     }
 };
 
-// A blend factor for channel j of four fragments (one vector a channel,
-// colours 0 to 1).
-[[gnu::always_inline]] inline Float4 Factor4(GLenum factor, int j, const Float4 source[4], const Float4 destination[4])
-{
-    switch (factor) {
-    case GL_ONE: return Splat(1.0f);
-    case GL_SRC_COLOR: return source[j];
-    case GL_SRC_ALPHA: return source[3];
-    case GL_ONE_MINUS_SRC_ALPHA: return 1.0f - source[3];
-    case GL_DST_COLOR: return destination[j];
-    default: return Float4{};
-    }
-}
+// The two blend factors of a run, chosen once as lane masks: each factor is
+// one of its terms (one, the source's colour or alpha, one less the
+// source's alpha, the destination's colour) or zero, picked by bit
+// selection, so every fragment gets the very float the factor names.
+struct SBlend4 {
+    struct SFactor {
+        Mask4 one{}, sourceAlpha{}, oneLessSourceAlpha{}, sourceColour{}, destinationColour{};
+        explicit SFactor(GLenum factor)
+        {
+            const auto mask = [factor](GLenum name) { return Splat(factor == name ? -1 : 0); };
+            one = mask(GL_ONE);
+            sourceAlpha = mask(GL_SRC_ALPHA);
+            oneLessSourceAlpha = mask(GL_ONE_MINUS_SRC_ALPHA);
+            sourceColour = mask(GL_SRC_COLOR);
+            destinationColour = mask(GL_DST_COLOR);
+        }
+        // The terms that are the same in every channel.
+        [[gnu::always_inline]] Int4 Alpha(Float4 alpha, Float4 oneLess) const
+        {
+            return (Int4(Splat(1.0f)) & one) | (Int4(alpha) & sourceAlpha) | (Int4(oneLess) & oneLessSourceAlpha);
+        }
+        [[gnu::always_inline]] Float4 Channel(Int4 alpha, Float4 source, Float4 destination) const
+        {
+            return Float4(alpha | (Int4(source) & sourceColour) | (Int4(destination) & destinationColour));
+        }
+    };
+    SFactor source, destination;
+    bool colourTerms = false;   // a factor reads a channel's own colour
 
-// Calls body with flag as a std::bool_constant, chosen once for a run; a
-// flag the run does not read (kUsed false) is always false.
-template <bool kUsed, class Body>
-void WithFlag(bool flag, Body&& body)
-{
-    if constexpr (!kUsed) body(std::false_type{});
-    else if (flag) body(std::true_type{});
-    else body(std::false_type{});
-}
+    SBlend4(GLenum sourceFactor, GLenum destinationFactor) : source(sourceFactor), destination(destinationFactor)
+    {
+        for (GLenum f : {sourceFactor, destinationFactor}) colourTerms = colourTerms || f == GL_SRC_COLOR || f == GL_DST_COLOR;
+    }
+    // c: the fragments' colours, blended over d, the pixels' (one vector a channel).
+    [[gnu::always_inline]] void Over(Float4 c[4], const Float4 d[4]) const
+    {
+        const Float4 oneLess = 1.0f - c[3];
+        const Int4 s = source.Alpha(c[3], oneLess), t = destination.Alpha(c[3], oneLess);
+        Float4 blended[4];
+        if (colourTerms) {
+            for (int j = 0; j < 4; ++j)
+                blended[j] = c[j] * source.Channel(s, c[j], d[j]) + d[j] * destination.Channel(t, c[j], d[j]);
+        } else {
+            for (int j = 0; j < 4; ++j) blended[j] = c[j] * Float4(s) + d[j] * Float4(t);
+        }
+        std::copy(blended, blended + 4, c);
+    }
+};
 
 // A run of count fragments from buffer index i on, four a step, the
 // interpolated values start[] at the first and stepping by dX[] from one
-// to the next. Compiled once for each combination of the per-fragment
-// stages, so the loop carries no tests for stages that are off:
-// kPerspective divides by the interpolated 1/w (off when w is the same at
-// every vertex, where the planes hold the attributes themselves); kFlat
-// takes the colour from start[] unchanged (one colour at every vertex, its
-// planes not divided); kWrite writes the depth of fragments that pass;
-// kReplace takes the texel for the colour (else modulates); kLinear
-// filters the texture.
-template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kFlat, bool kWrite,
-          bool kReplace, bool kLinear>
-void Quads(const SFragmentState& s, size_t i, int64_t count, const float start[kPlanes], const float dX[kPlanes])
+// to the next. Compiled once for each combination of the stages that shape
+// the loop, so it carries no tests for stages that are off: kPerspective
+// divides by the interpolated 1/w (off when w is the same at every vertex,
+// where the planes hold the attributes themselves); kLinear filters the
+// texture. The flags that only pick between two values a step (one colour,
+// the depth write, replace) are tested in the loop on copies it keeps in
+// registers: the branch always goes the same way, and a copy of the loop
+// for each would triple the code for no measurable gain.
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kLinear>
+void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
+           const float dX[kPlanes])
 {
     SSampler sampler;
     if constexpr (kTexture) sampler = SSampler(*s.texture);
     const SDepthTest4 depthTest(s.depthFunc);
+    const bool flat = extra.flat, write = s.depthWrite, replace = s.replace;
+    const SBlend4 blend(s.blendSource, s.blendDestination);
+    const Float4 fog[3] = {Splat(s.fogColour[0]), Splat(s.fogColour[1]), Splat(s.fogColour[2])};
     float* const depth = s.depth + i;
     uint32_t* const colour = s.colour + i;
     // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
@@ -323,50 +362,47 @@ void Quads(const SFragmentState& s, size_t i, int64_t count, const float start[k
             const Float4 z = start[0] + fn * dX[0], stored = LoadLanes<Float4>(depth + n, lanes);
             pass &= depthTest.Passes(z, stored);
             if (!Any(pass)) continue;
-            if constexpr (kWrite) StoreLanes(depth + n, pass ? z : stored, lanes);
+            if (write) StoreLanes(depth + n, pass ? z : stored, lanes);
         }
         const Float4 w = kPerspective ? 1.0f / (start[1] + fn * dX[1]) : Splat(1.0f);
         // One vector a channel, a lane a fragment.
         Float4 c[4];
-        for (int j = 0; j < 4; ++j) c[j] = kFlat ? Splat(start[2 + j]) : (start[2 + j] + fn * dX[2 + j]) * w;
+        for (int j = 0; j < 4; ++j) c[j] = flat ? Splat(start[2 + j]) : (start[2 + j] + fn * dX[2 + j]) * w;
         if constexpr (kTexture) {
             const Float4 u = (start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w;
             const Float4 v = (start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w;
             Float4 t[4];
             sampler.Sample4<kLinear>(u, v, t);
-            for (int j = 0; j < 4; ++j) c[j] = kReplace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
+            for (int j = 0; j < 4; ++j) c[j] = replace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
         }
         if constexpr (kFog) {
             Float4 f = (start[2 + kAttrFog] + fn * dX[2 + kAttrFog]) * w;
             f = f < 0.0f ? Float4{} : (1.0f < f ? Splat(1.0f) : f);
-            for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * s.fogColour[j];
+            for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * fog[j];
         }
-        const Int4 before = LoadLanes<Int4>(colour + n, lanes);
         if constexpr (kBlend) {
+            const Int4 before = LoadLanes<Int4>(colour + n, lanes);
             Float4 d[4];
             for (int j = 0; j < 4; ++j) d[j] = ChannelOf(before, j) * (1.0f / 255.0f);
-            Float4 blended[4];
-            for (int j = 0; j < 4; ++j)
-                blended[j] = c[j] * Factor4(s.blendSource, j, c, d) + d[j] * Factor4(s.blendDestination, j, c, d);
-            std::copy(blended, blended + 4, c);
+            blend.Over(c, d);
+            StoreLanes(colour + n, pass ? Pack4(c) : before, lanes);
+        } else if (lanes == 4 && All(pass)) {
+            // Nothing of the pixels is read: the step waits on no load of
+            // the colour buffer, which a run seldom finds in the cache.
+            StoreLanes(colour + n, Pack4(c), 4);
+        } else {
+            StoreLanes(colour + n, pass ? Pack4(c) : LoadLanes<Int4>(colour + n, lanes), lanes);
         }
-        StoreLanes(colour + n, pass ? Pack4(c) : before, lanes);
     }
 }
 
-// The run's flags chosen once, then its fragments four a step.
-template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kFlat>
+// The run's filter chosen once, then its fragments four a step.
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
 void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
           const float dX[kPlanes])
 {
-    WithFlag<kDepth>(s.depthWrite, [&](auto write) {
-        WithFlag<kTexture>(s.replace, [&](auto replace) {
-            WithFlag<kTexture>(extra.linear, [&](auto linear) {
-                Quads<kDepth, kTexture, kFog, kBlend, kPerspective, kFlat, decltype(write)::value,
-                      decltype(replace)::value, decltype(linear)::value>(s, i, count, start, dX);
-            });
-        });
-    });
+    if (kTexture && extra.linear) Quads<kDepth, kTexture, kFog, kBlend, kPerspective, kTexture>(s, extra, i, count, start, dX);
+    else Quads<kDepth, kTexture, kFog, kBlend, kPerspective, false>(s, extra, i, count, start, dX);
 }
 
 // One word for every fragment that passes: written without a branch so that
@@ -421,7 +457,7 @@ constexpr SpanFunction SpanAt()
     if constexpr (kFlat && !(kIndex & (kTextureBit | kFogBit | kBlendBit))) return FillSpan<kDepth>;
     else
         return Span<kDepth, (kIndex & kTextureBit) != 0, (kIndex & kFogBit) != 0, (kIndex & kBlendBit) != 0,
-                    (kIndex & kPerspectiveBit) != 0, kFlat>;
+                    (kIndex & kPerspectiveBit) != 0>;
 }
 
 template <size_t... kIndices>
@@ -525,7 +561,7 @@ template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed, bool kPerspect
 void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
-    if (!extra.fixed) return Span<kDepth, true, false, false, kPerspective, true>(s, extra, i, count, start, dX);
+    if (!extra.fixed) return Span<kDepth, true, false, false, kPerspective>(s, extra, i, count, start, dX);
     const STexelReader<kRepeat, kIndexed> t(*s.texture);
     const int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
     const double scaleU = double(t.width) * 65536.0, scaleV = double(t.height) * 65536.0;
@@ -738,7 +774,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     // stay within 2^40 over its box (an affine plane is largest at a
     // corner); in perspective, where the vertices' do (the fragments'
     // coordinates lie between them).
-    SSpanExtra extra{linear};
+    SSpanExtra extra{linear, oneColour};
     int64_t fixedU = 0, fixedV = 0, fixedUY = 0, fixedVY = 0;
     if (s.texture && perspective) {
         constexpr float kLimit = float(int64_t(1) << 39);

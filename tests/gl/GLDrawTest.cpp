@@ -480,6 +480,105 @@ TEST_F(GLDraw, EveryDepthFunctionTestsEachFragmentOfARunOnItsOwn)
     glDisable(GL_TEXTURE_2D);
 }
 
+// Runs of 1 to 9 fragments from odd and even columns, over pixels and
+// depths that differ column by column, against the same fragments drawn one
+// at a time (each a run of one): every lane of a step takes its own texel,
+// pixel and depth, blended by each pair of factors or written over (fogged,
+// by a factor of 1, to keep to the general path), with replace or modulate,
+// either filter, and the depth test and its write on or off.
+TEST_F(GLDraw, RunsMatchTheirFragmentsDrawnOneByOne)
+{
+    constexpr int kColumns = 16, kLongest = 9;
+    constexpr int kStarts[] = {1, 3, 6};
+    constexpr int kRows = kLongest * 3;
+    std::vector<uint32_t> texels(kColumns);
+    for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = Rgba(i * 15, 255 - i * 13, i * 29 % 256, 20 + i * 14);
+    const struct {
+        const char* name;
+        bool blend;
+        GLenum source, destination;
+        bool replace, linear, depth, write;
+    } cases[] = {
+        {"alpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, false, false},
+        {"additive", true, GL_ONE, GL_ONE, false, false, true, true},
+        {"alpha additive", true, GL_SRC_ALPHA, GL_ONE, true, false, true, false},
+        {"detail", true, GL_DST_COLOR, GL_SRC_COLOR, false, true, false, false},
+        {"zero and source colour", true, GL_ZERO, GL_SRC_COLOR, true, true, true, true},
+        {"one less alpha and destination colour", true, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR, false, false, true, true},
+        {"one and zero", true, GL_ONE, GL_ZERO, false, true, true, false},
+        {"unblended", false, GL_ONE, GL_ZERO, false, false, false, false},
+        {"unblended depth-tested", false, GL_ONE, GL_ZERO, true, true, true, true},
+        {"unblended depth-tested without its write", false, GL_ONE, GL_ZERO, false, false, true, false},
+    };
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 1e9f);   // a factor of 1 to float precision
+    // Columns k0 to k0 + n - 1 of row y, each pixel's centre on its own texel.
+    const auto run = [this](int x0, int y, int k0, int n) {
+        const float left = float(x0 + k0), right = float(x0 + k0 + n), top = float(y), bottom = float(y + 1);
+        const float u0 = float(k0) / kColumns, u1 = float(k0 + n) / kColumns;
+        Vertex(left, top, 0, 0xFFFFFFFF, u0, 0);
+        Vertex(left, bottom, 0, 0xFFFFFFFF, u0, 1);
+        Vertex(right, bottom, 0, 0xFFFFFFFF, u1, 1);
+        Vertex(left, top, 0, 0xFFFFFFFF, u0, 0);
+        Vertex(right, bottom, 0, 0xFFFFFFFF, u1, 1);
+        Vertex(right, top, 0, 0xFFFFFFFF, u1, 0);
+    };
+    Texture(kColumns, 1, texels.data());
+    for (const auto& c : cases) {
+        std::vector<uint32_t> pictures[2];
+        std::vector<float> depths[2];
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+            // Each column its own colour; every third nearer than the runs.
+            glDisable(GL_BLEND);
+            glDisable(GL_FOG);
+            glDisable(GL_TEXTURE_2D);
+            glEnable(GL_DEPTH_TEST);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_ALWAYS);
+            for (int x = 0; x < kColumns; ++x)
+                Quad(float(x), 0, float(x + 1), kRows, x % 3 == 1 ? 0.5f : -0.5f,
+                     Rgba(uint32_t(x) * 16, 200 - uint32_t(x) * 9, 60 + uint32_t(x) * 11, 90 + uint32_t(x) * 10));
+            Draw();
+            (c.depth ? glEnable : glDisable)(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(c.write ? GL_TRUE : GL_FALSE);
+            (c.blend ? glEnable : glDisable)(GL_BLEND);
+            (c.blend ? glDisable : glEnable)(GL_FOG);
+            glBlendFunc(c.source, c.destination);
+            glEnable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.replace ? GL_REPLACE : GL_MODULATE);
+            const GLint filter = c.linear ? GL_LINEAR : GL_NEAREST;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            for (int start = 0; start < 3; ++start)
+                for (int n = 1; n <= kLongest; ++n) {
+                    const int y = start * kLongest + n - 1;
+                    if (oneByOne)
+                        for (int k = 0; k < n; ++k) run(kStarts[start], y, k, 1);
+                    else
+                        run(kStarts[start], y, 0, n);
+                }
+            Draw(true, true);
+            for (uint32_t y = 0; y < kRows; ++y)
+                for (uint32_t x = 0; x < kColumns; ++x) {
+                    pictures[oneByOne].push_back(Pixel(x, y));
+                    depths[oneByOne].push_back(GetFrameBuffer().GetDepth(x, y));
+                }
+        }
+        for (size_t i = 0; i < pictures[0].size(); ++i) {
+            EXPECT_EQ(pictures[0][i], pictures[1][i]) << c.name << " at " << i % kColumns << "," << i / kColumns;
+            EXPECT_EQ(depths[0][i], depths[1][i]) << c.name << " at " << i % kColumns << "," << i / kColumns;
+        }
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+
 TEST_F(GLDraw, FogReachesItsColourByDistance)
 {
     glEnable(GL_FOG);
