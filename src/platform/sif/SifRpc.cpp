@@ -97,19 +97,12 @@ SifState& S()
 // until the call ends, unless it has ended already. Counted neither before
 // the call reaches the server nor after its end, while the I/O processor
 // may rest without the call being what holds the program up.
-std::atomic<void (*)()> g_waitListener{nullptr};
-
 void CountWaited(SifRpcCall& call)
 {
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> lock(call.m);
-        if (call.done.load(std::memory_order_relaxed) || call.waited) return;
-        call.waited = true;
-        first = g_waitedCalls.fetch_add(1, std::memory_order_acq_rel) == 0;
-    }
-    if (first)
-        if (void (*listener)() = g_waitListener.load(std::memory_order_acquire)) listener();
+    std::lock_guard<std::mutex> lock(call.m);
+    if (call.done.load(std::memory_order_relaxed) || call.waited) return;
+    call.waited = true;
+    g_waitedCalls.fetch_add(1, std::memory_order_acq_rel);
 }
 
 // Waits for the call's end. A free server answers within microseconds, so
@@ -341,8 +334,6 @@ void WaitSifRpcCall(SifRpcClientData* cd)
 }
 
 bool IsProgramWaitingForRpc() { return g_waitedCalls.load(std::memory_order_acquire) > 0; }
-
-void SetRpcWaitListener(void (*listener)()) { g_waitListener.store(listener, std::memory_order_release); }
 
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros)
 {

@@ -94,10 +94,6 @@ void WaitSifRpcCall(SifRpcClientData* cd);
 // again, however late the waiting thread wakes, so those steps are the same
 // on every run.
 bool IsProgramWaitingForRpc();
-// Called, on the waiting thread, each time a call becomes waited for while
-// none was (nullptr: nobody), so that such a clock can sleep until then
-// rather than look every millisecond. It must not make remote calls.
-void SetRpcWaitListener(void (*listener)());
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros);
 
 // Test seams and the reboot: which server numbers exist; ending the RPC

@@ -118,10 +118,6 @@ struct Pacer {
     uint32_t stepMs = 0;
     uint64_t credit = 0;
     uint64_t ahead = 0;
-    // Calls that became waited for while none was (the remote-call layer's
-    // listener), counted up, and the count the stepping thread last saw.
-    uint64_t waitsSeen = 0;
-    uint64_t waitsLooked = 0;
     std::condition_variable creditDone;
     CWavWriter wav;
     bool haveWav = false;
@@ -170,10 +166,6 @@ constexpr uint32_t kSteppedSettleMs = 1000;
 // time (a voice switch takes a sound tick): with the I/O processor idle and
 // the program waiting, only a step can go on, so one is taken ahead and the
 // next frame hands that much less over.
-//
-// Between frames nothing is due: the thread sleeps until sound time is
-// handed over or a program thread starts waiting for a module, and looks
-// every millisecond (a step ahead each) only while one waits.
 void SteppedLoop(Pacer& p)
 {
     bool told = false;
@@ -181,12 +173,7 @@ void SteppedLoop(Pacer& p)
         bool handedOver = false;
         {
             std::unique_lock<std::mutex> lock(p.mu);
-            if (IsProgramWaitingForRpc()) {
-                p.cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return p.stop || p.credit > 0; });
-            } else {
-                p.cv.wait(lock, [&] { return p.stop || p.credit > 0 || p.waitsSeen != p.waitsLooked; });
-            }
-            p.waitsLooked = p.waitsSeen;
+            p.cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return p.stop || p.credit > 0; });
             if (p.stop) return;
             handedOver = p.credit > 0;
         }
@@ -203,17 +190,6 @@ void SteppedLoop(Pacer& p)
             p.creditDone.notify_all();
         }
     }
-}
-
-// The remote-call layer's listener: a program thread has started waiting
-// for a module. Taken under the lock, so the stepping thread, which looks
-// whether one waits under it before it sleeps, misses none.
-void NoteRpcWaited()
-{
-    Pacer& p = P();
-    std::lock_guard<std::mutex> lock(p.mu);
-    ++p.waitsSeen;
-    p.cv.notify_all();
 }
 
 // Hands ms of sound time over (less what was stepped ahead) and waits until
@@ -259,7 +235,6 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     if (p.stepMs != 0) {
         const uint32_t ms = p.stepMs;
         p.frameHook = host::AddFrameShownHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
-        SetRpcWaitListener(NoteRpcWaited);
         p.thread = std::thread([&p] { SteppedLoop(p); });
     } else {
         p.thread = std::thread([&p] { PacerLoop(p); });
@@ -283,7 +258,6 @@ bool StopSoundPacer()
     p.creditDone.notify_all();
     std::thread thread = std::move(p.thread);
     const uint32_t hook = std::exchange(p.frameHook, 0);
-    SetRpcWaitListener(nullptr);
     lock.unlock();
     if (hook != 0) host::RemoveFrameShownHook(hook);
     if (thread.joinable()) thread.join();
