@@ -91,8 +91,8 @@ void WaitSifRpcCall(SifRpcClientData* cd);
 // and not ended. A sound clock that follows the frames steps on while it
 // does and the I/O processor rests, since the module may wait for sound
 // time; it turns false as the call ends, before the server's thread rests
-// again, however late the waiting thread wakes, so those steps are the same
-// on every run.
+// again, however late the waiting thread wakes, so a caller that a busy
+// machine keeps waiting adds no step.
 bool IsProgramWaitingForRpc();
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros);
 
