@@ -22,8 +22,13 @@
 // of a batch of frames of 20 µs and more.
 constexpr int kFramesPerBatch = 100;
 // The benchmark's least running time, counted in frames' time (each
-// iteration reports one frame of its batch): half a second of batches.
-constexpr double kBatchMinSeconds = 0.5 / kFramesPerBatch;
+// iteration reports one frame of its batch): a fifth of a second of batches,
+// thousands of frames of all but the longest. The run takes far longer than
+// that: every frame's move is made twice (after the frame, then timed alone)
+// outside the timing, and a move often costs several frames (a collision
+// pass after a few microseconds of frame), so half a second made some runs
+// take minutes for the figure they give in seconds.
+constexpr double kBatchMinSeconds = 0.2 / kFramesPerBatch;
 
 // Says in the benchmark's output which clock its figure is.
 inline void LabelThreadCpuTime(benchmark::State& state, int batch = kFramesPerBatch)

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,21 +263,44 @@ void RunZgl(benchmark::State& state, const SCase& c)
 }
 
 #ifdef ZOV_MESA_BASELINE
+// The driver's context of the case last run, kept open for the case's next
+// repetition: opening a context and compiling the driver's shaders on its
+// first draw take a second and more on a loaded machine, longer than the
+// draws timed. The next case's opening closes it.
+struct SOpenMesaCase {
+    const SCase* c = nullptr;
+    const char* driver = nullptr;
+    std::string renderer;
+    std::unique_ptr<SSceneData> data;
+};
+SOpenMesaCase g_openMesa;
+
 void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
 {
-    std::string renderer, error;
-    if (!MesaOpen(driver, renderer, error)) {
-        state.SkipWithError(("Mesa baseline left out: " + error).c_str());
-        MesaClose();
-        return;
+    if (g_openMesa.c != &c || g_openMesa.driver != driver) {
+        g_openMesa = SOpenMesaCase();
+        std::string renderer, error;
+        if (!MesaOpen(driver, renderer, error)) {
+            state.SkipWithError(("Mesa baseline left out: " + error).c_str());
+            MesaClose();
+            return;
+        }
+        auto d = std::make_unique<SSceneData>(SceneFor(c));
+        MesaPrepare(d->scene);
+        MesaDraw(d->scene);   // untimed: the driver compiles its shaders on the first draw
+        g_openMesa = {&c, driver, renderer, std::move(d)};
     }
-    const SSceneData d = SceneFor(c);
-    MesaPrepare(d.scene);
-    MesaDraw(d.scene);   // untimed: the driver compiles its shaders on the first draw
+    const SSceneData& d = *g_openMesa.data;
     for (auto _ : state) MesaDraw(d.scene);
     Count(state, c);
-    state.SetLabel(renderer);
-    MesaClose();
+    state.SetLabel(g_openMesa.renderer);
+}
+
+// Opens the driver for a run of its own, closing the context kept above.
+bool OpenMesaAlone(const char* driver, std::string& renderer, std::string& error)
+{
+    g_openMesa = SOpenMesaCase();
+    return MesaOpen(driver, renderer, error);
 }
 #endif
 
@@ -286,7 +310,7 @@ void RunRounds(benchmark::State& state, const SCase& c)
 {
     constexpr int kRounds = 5;
     std::string renderer, error;
-    if (!MesaOpen("llvmpipe", renderer, error)) {
+    if (!OpenMesaAlone("llvmpipe", renderer, error)) {
         state.SkipWithError(("Mesa baseline left out: " + error).c_str());
         MesaClose();
         return;
@@ -339,7 +363,7 @@ void CompareScene(benchmark::State& state, const char* driver)
 {
     const bool bounded = std::string(driver) == "softpipe";
     std::string renderer, error;
-    if (!MesaOpen(driver, renderer, error)) {
+    if (!OpenMesaAlone(driver, renderer, error)) {
         state.SkipWithError(("Mesa baseline left out: " + error).c_str());
         MesaClose();
         return;
@@ -370,7 +394,8 @@ void CompareScene(benchmark::State& state, const char* driver)
 #endif
 
 // Each call of a case makes its scene, and on Mesa a context whose first draw
-// compiles the driver's shaders, which takes longer than the draws timed; a
+// compiles the driver's shaders (kept for the case's next repetition), which
+// takes longer than the draws timed; a
 // least running time would call each repetition several times to find its
 // count. So each repetition is one call of a fixed count of draws: 20 on the
 // library and llvmpipe (a few milliseconds each), and on softpipe, a tenth of

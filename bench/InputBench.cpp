@@ -301,7 +301,11 @@ void InputFrame(benchmark::State& state)
     state.counters["allocs/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.SetLabel("wall time, one frame per clock read");
 }
-BENCHMARK(InputFrame)->Repetitions(3)->ComputeStatistics("min", MinOf);
+// Every frame pauses the timing for its move, and a pause and its resume
+// read the process's processor time (every module thread's), which costs
+// more than the frame: a tenth of a second of frames, thousands of them,
+// keeps the run to seconds where the library's half second took a minute.
+BENCHMARK(InputFrame)->MinTime(0.1)->Repetitions(3)->ComputeStatistics("min", MinOf);
 
 void UsbRemoteCalls(benchmark::State& state)
 {

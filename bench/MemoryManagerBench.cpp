@@ -118,9 +118,13 @@ void Bins(benchmark::State& state)
     RunRandom(state, [&](size_t size) { return manager.Allocate(size); }, [&](void* block) { manager.Free(block); });
 }
 
+// A fifth of a second a case: a million requests and more, where
+// the library's half second made the 36 cases take over a minute.
+constexpr double kMinSeconds = 0.2;
+
 void RandomArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ComputeStatistics("min", MinOf);
+    benchmark->ComputeStatistics("min", MinOf)->MinTime(kMinSeconds);
     benchmark->ArgNames({"live", "largest"});
     for (int64_t largest : {128, 512})
         for (int64_t live : {1000, 10000, 100000}) benchmark->Args({live, largest});
@@ -240,7 +244,7 @@ void MixedMissionBinsAlone(benchmark::State& state)
 
 void MixedArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ComputeStatistics("min", MinOf);
+    benchmark->ComputeStatistics("min", MinOf)->MinTime(kMinSeconds);
     benchmark->ArgName("smallest")->Arg(16)->Arg(kAboveMissionBins);
 }
 }  // namespace

@@ -20,7 +20,7 @@
 //   stopwatch short of its time), against the plain loop with the same
 //   state tests and the same stopwatch read; the plain loop of the idle
 //   case makes the end sequences' state tests too.
-// The figures are CPU time; read the min of the five repetitions.
+// The figures are CPU time; read the min of the three repetitions.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -409,12 +409,13 @@ void BM_GameFlowPassPlainBaseline(benchmark::State& state)
 // Each call of a benchmark boots the sample game (two seconds and more on a
 // loaded machine), and finding an iteration count takes calls of its own:
 // a fixed count, a tenth to a third of a second of work, makes it one boot
-// a repetition.
+// a repetition. The boots are most of the run's time: three repetitions,
+// as the other benchmarks make, not five.
 namespace {
 constexpr int kIterations = 2000;
 void Settings(benchmark::internal::Benchmark* b)
 {
-    b->Unit(benchmark::kMicrosecond)->Iterations(kIterations)->Repetitions(5)->ComputeStatistics("min", MinOf);
+    b->Unit(benchmark::kMicrosecond)->Iterations(kIterations)->Repetitions(3)->ComputeStatistics("min", MinOf);
 }
 }  // namespace
 BENCHMARK(BM_GameFlowPassPlainBaseline)->Apply(Settings);

@@ -42,17 +42,34 @@ struct SifRpcCall {
     // under m and one that polls without it see the same end, and the reply
     // copied under m before it.
     std::atomic<bool> done{false};
+    // A program thread waits for the call, which has reached its server
+    // (under m; counted in g_waitedCalls until the end).
+    bool waited = false;
 
-    void Complete()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            done.store(true, std::memory_order_release);
-        }
-        PauseInCompletion();
-        cv.notify_all();
-    }
+    void Complete();
 };
+
+namespace {
+
+// Calls that a program thread waits for, that have reached their server
+// and not ended. Each leaves the count in the same step that ends it, on
+// the server's side, so the count is back down before the server's thread
+// rests again, however late the waiting thread wakes.
+std::atomic<int32_t> g_waitedCalls{0};
+
+}  // namespace
+
+void SifRpcCall::Complete()
+{
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done.store(true, std::memory_order_release);
+        if (waited) g_waitedCalls.fetch_sub(1, std::memory_order_acq_rel);
+        waited = false;
+    }
+    PauseInCompletion();
+    cv.notify_all();
+}
 
 namespace {
 
@@ -75,15 +92,18 @@ SifState& S()
     return *state;
 }
 
-// Program threads waiting for a call's end, served in place or not.
-std::atomic<int32_t> g_waitingCallers{0};
-
-struct SCallerWaits {
-    SCallerWaits() { g_waitingCallers.fetch_add(1, std::memory_order_acq_rel); }
-    ~SCallerWaits() { g_waitingCallers.fetch_sub(1, std::memory_order_acq_rel); }
-    SCallerWaits(const SCallerWaits&) = delete;
-    SCallerWaits& operator=(const SCallerWaits&) = delete;
-};
+// A program thread waits for the call, which has reached its server (the
+// server's thread holds it, or its semaphore was signalled for it): counted
+// until the call ends, unless it has ended already. Counted neither before
+// the call reaches the server nor after its end, while the I/O processor
+// may rest without the call being what holds the program up.
+void CountWaited(SifRpcCall& call)
+{
+    std::lock_guard<std::mutex> lock(call.m);
+    if (call.done.load(std::memory_order_relaxed) || call.waited) return;
+    call.waited = true;
+    g_waitedCalls.fetch_add(1, std::memory_order_acq_rel);
+}
 
 // Waits for the call's end. A free server answers within microseconds, so
 // the end is polled for a little before the caller sleeps.
@@ -266,9 +286,15 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
     // thread when that thread waits for calls and the I/O processor is free
     // for it: the same thread serves it at the same moment, without two
     // host threads waking each other.
-    const SCallerWaits waits;
-    if (!iop::RunSemaWaiterInPlace(sema, serverThread, [queue] { iop::ServeNextCall(queue); }))
+    // Served in place, the call is counted once the server's thread holds
+    // the processor (the I/O processor does not rest in between).
+    SifRpcCall& waited = *call;
+    if (!iop::RunSemaWaiterInPlace(sema, serverThread, [queue, &waited] {
+            CountWaited(waited);
+            iop::ServeNextCall(queue);
+        }))
         iop::SignalSema(sema);
+    CountWaited(*call);
     WaitFinished(*call);
     return 0;
 }
@@ -283,7 +309,8 @@ void WaitSifRpcCall(SifRpcClientData* cd)
 {
     if (!cd || !cd->call) return;
     const std::shared_ptr<SifRpcCall> call = cd->call;
-    const SCallerWaits waits;
+    // Made without waiting, the call has reached its server already.
+    CountWaited(*call);
     // A call made without waiting has woken the server's thread; while that
     // thread's host thread has still to wake, this caller serves the call as
     // the thread, sparing the two host threads waking each other.
@@ -306,7 +333,7 @@ void WaitSifRpcCall(SifRpcClientData* cd)
     WaitFinished(*call);
 }
 
-bool IsProgramWaitingForRpc() { return g_waitingCallers.load(std::memory_order_acquire) > 0; }
+bool IsProgramWaitingForRpc() { return g_waitedCalls.load(std::memory_order_acquire) > 0; }
 
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros)
 {

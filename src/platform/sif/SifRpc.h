@@ -87,8 +87,12 @@ int32_t sceSifCheckStatRpc(SifRpcClientData* cd);
 // the caller can look at what else it waits on.
 void WaitSifRpcCall(SifRpcClientData* cd);
 // True while a program thread waits for a call's end (in the two waits
-// above or in a waiting sceSifCallRpc). A sound clock that follows the
-// frames steps on while it does, since the module may wait for sound time.
+// above or in a waiting sceSifCallRpc) and the call has reached its server
+// and not ended. A sound clock that follows the frames steps on while it
+// does and the I/O processor rests, since the module may wait for sound
+// time; it turns false as the call ends, before the server's thread rests
+// again, however late the waiting thread wakes, so a caller that a busy
+// machine keeps waiting adds no step.
 bool IsProgramWaitingForRpc();
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros);
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <pthread.h>
 #include <thread>
 #include <cstring>
 #include <iterator>
@@ -101,6 +104,44 @@ void ResetGate()
 }
 
 const iop::CIopModuleRegistration g_gateModule("SYS\\GATE.IRX", "gate", GateModule, ResetGate);
+
+// Holds a program thread still, as a busy machine may leave a woken thread
+// waiting for a processor: a signal whose handler spins until let go.
+std::atomic<bool> g_held{false};
+std::atomic<bool> g_holding{false};
+
+void HoldHere(int)
+{
+    g_holding = true;
+    while (g_held.load()) {
+    }
+    g_holding = false;
+}
+
+class CThreadHold {
+public:
+    explicit CThreadHold(std::thread& thread)
+    {
+        struct sigaction action {};
+        action.sa_handler = HoldHere;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR2, &action, &m_previous);
+        g_held = true;
+        pthread_kill(thread.native_handle(), SIGUSR2);
+        while (!g_holding) std::this_thread::yield();
+    }
+    ~CThreadHold()
+    {
+        g_held = false;
+        while (g_holding) std::this_thread::yield();
+        sigaction(SIGUSR2, &m_previous, nullptr);
+    }
+    CThreadHold(const CThreadHold&) = delete;
+    CThreadHold& operator=(const CThreadHold&) = delete;
+
+private:
+    struct sigaction m_previous {};
+};
 
 struct SifRpc : testing::Test {
     void TearDown() override
@@ -431,4 +472,61 @@ TEST_F(SifRpc, IdleServerIsServedInPlaceOthersWakeItsThread)
     iop::SignalSema(g_gateSema);
     other.join();
     EXPECT_TRUE(secondDone.load());
+}
+
+// A sound clock that follows the frames steps on while a program thread
+// waits for a call and the I/O processor rests, so that count must follow
+// the call alone: from its reaching the server to its end, not up to the
+// moment its caller, held up by a busy machine, wakes. Both waits: a call
+// made waiting (queued behind another, so the server's own thread serves
+// it) and one made without waiting and then waited for.
+TEST_F(SifRpc, ACallIsWaitedForUntilItEndsHoweverLateItsCallerWakes)
+{
+    ASSERT_GT(sceSifLoadModule("SYS\\GATE.IRX", 0, nullptr), 0);
+    SifRpcClientData held, waited;
+    while (!held.server) sceSifBindRpc(&held, kGateServer, 0);
+    sceSifBindRpc(&waited, kGateServer, 0);
+    uint8_t reply[4] = {};
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_FALSE(IsProgramWaitingForRpc());
+
+    // Made without waiting, the call is not waited for until a thread does.
+    ASSERT_EQ(sceSifCallRpc(&held, 0, SIF_RPC_M_NOWAIT, nullptr, 0, reply, 4, nullptr, nullptr), 0);
+    while (!g_gateEntered) std::this_thread::yield();
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_FALSE(IsProgramWaitingForRpc());
+
+    // A waiting call queued behind it: waited for from the start.
+    std::thread caller([&] { sceSifCallRpc(&waited, 1, 0, nullptr, 0, nullptr, 0, nullptr, nullptr); });
+    for (int i = 0; i < 5000 && !IsProgramWaitingForRpc(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(IsProgramWaitingForRpc());
+    ASSERT_TRUE(iop::WaitIopIdle());
+    {
+        const CThreadHold hold(caller);
+        g_gateEntered = false;
+        iop::SignalSema(g_gateSema);   // the first call ends; the server takes the second
+        while (!g_gateEntered) std::this_thread::yield();
+        ASSERT_TRUE(iop::WaitIopIdle());
+        EXPECT_TRUE(IsProgramWaitingForRpc()) << "the server holds the waited call";
+        iop::SignalSema(g_gateSema);
+        ASSERT_TRUE(iop::WaitIopIdle());
+        EXPECT_FALSE(IsProgramWaitingForRpc()) << "the call has ended while its caller is held";
+    }
+    caller.join();
+
+    // Made without waiting and then waited for.
+    g_gateEntered = false;
+    ASSERT_EQ(sceSifCallRpc(&held, 2, SIF_RPC_M_NOWAIT, nullptr, 0, reply, 4, nullptr, nullptr), 0);
+    while (!g_gateEntered) std::this_thread::yield();
+    std::thread poller([&] { WaitSifRpcCall(&held); });
+    for (int i = 0; i < 5000 && !IsProgramWaitingForRpc(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(IsProgramWaitingForRpc());
+    {
+        const CThreadHold hold(poller);
+        iop::SignalSema(g_gateSema);
+        ASSERT_TRUE(iop::WaitIopIdle());
+        EXPECT_FALSE(IsProgramWaitingForRpc()) << "the call has ended while its caller is held";
+    }
+    poller.join();
+    EXPECT_EQ(sceSifCheckStatRpc(&held), 0);
 }

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/FrameClock.h"
+#include "platform/iop/IopKernel.h"
+#include "platform/iop/IopModules.h"
 #include "platform/sif/IopBoot.h"
+#include "platform/sif/SifRpc.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundPacer.h"
 #include "soundtool/SoundFiles.h"
@@ -67,6 +73,75 @@ TEST(SoundPacer, UnderAFixedStepSoundTimeFollowsTheFrames)
     const std::string bytes = dir.ReadFile("out.wav");
     ExpectCompleteWav(bytes);
     EXPECT_EQ(bytes.size(), 44u + 35u * 48u * 4u);
+    ResetIopForTests();
+}
+
+// A server whose call waits the sound time it is sent, in milliseconds (a
+// delay on the clock that sound time steps).
+constexpr uint32_t kSoundWaitServer = 0x7790;
+uint32_t g_waitReceive;
+iop::SifRpcServerData g_waitServer;
+iop::SifRpcDataQueue g_waitQueue;
+
+void* WaitSoundTime(int32_t, void* data, int32_t)
+{
+    iop::DelayThread(*static_cast<uint32_t*>(data) * 1000);
+    return nullptr;
+}
+
+int32_t SoundWaitModule(int32_t, char**)
+{
+    iop::iop_thread_t param;
+    param.priority = 40;
+    param.thread = [](void*) {
+        iop::sceSifSetRpcQueue(&g_waitQueue, iop::GetThreadId());
+        iop::sceSifRegisterRpc(&g_waitServer, kSoundWaitServer, WaitSoundTime, &g_waitReceive, sizeof g_waitReceive,
+                               0, &g_waitQueue);
+        iop::sceSifRpcLoop(&g_waitQueue);
+    };
+    iop::StartThread(iop::CreateThread(&param), nullptr);
+    return iop::RESIDENT_END;
+}
+
+const iop::CIopModuleRegistration g_soundWaitModule("SYS\\SOUNDWAIT.IRX", "soundwait", SoundWaitModule,
+                                                    [] {
+                                                        g_waitServer = {};
+                                                        g_waitQueue = {};
+                                                    });
+
+// Under a fixed step, between frames, a call the program waits for whose
+// server waits for sound time gets just that much, stepped ahead without
+// waiting for a frame, and the next frames hand that much less over.
+TEST(SoundPacer, UnderAFixedStepAWaitedCallGetsJustTheSoundTimeItsServerWaits)
+{
+    host::ResetFrameClock();
+    host::StartFrameStepClock(10);
+    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    ASSERT_GT(sceSifLoadModule("SYS\\SOUNDWAIT.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kSoundWaitServer, 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    const uint64_t start = iop::CountSoundSteps();
+    for (uint32_t ms : {3u, 1u, 2u}) {
+        // On a thread of its own, so a call never served (no step ahead)
+        // fails here rather than hanging: a frame then lets it end.
+        auto call = std::async(std::launch::async, [&cd, ms] {
+            return sceSifCallRpc(&cd, 0, 0, &ms, sizeof ms, nullptr, 0, nullptr, nullptr);
+        });
+        const bool ended = call.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << ms << " ms: no step was taken ahead";
+        if (!ended) host::NotifyFrameShown();
+        EXPECT_EQ(call.get(), 0);
+    }
+    // A step is counted just after its mix, which follows the call's end.
+    for (int i = 0; i < 5000 && iop::CountSoundSteps() - start < 6; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(iop::CountSoundSteps() - start, 6u);
+    host::NotifyFrameShown();
+    host::NotifyFrameShown();
+    EXPECT_EQ(iop::CountSoundSteps() - start, 20u) << "the frames pay the 6 ms stepped ahead back";
+    StopSoundPacer();
+    host::ResetFrameClock();
     ResetIopForTests();
 }
 
