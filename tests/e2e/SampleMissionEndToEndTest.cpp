@@ -364,8 +364,11 @@ void ExpectTheFightInTheFrame(const SScreenShot& shot, const std::string& label)
                 top = std::min(top, y), bottom = std::max(bottom, y), ++ring;
             }
     ASSERT_GT(ring, 10u) << label << ": the target marker";
-    EXPECT_LT(right - left, 60u) << label << ": one ring";
-    EXPECT_LT(bottom - top, 60u) << label << ": one ring";
+    // The remaining enemy, 2.5 units in radius, is some 600 units off: it
+    // projects to 2 pixels, less than the marker's smallest ring (its 16
+    // unit ring at the smallest scale, 0.5), which it therefore shows.
+    EXPECT_NEAR(double(right - left), 15.0, 2.0) << label << ": the smallest ring";
+    EXPECT_NEAR(double(bottom - top), 15.0, 2.0) << label << ": the smallest ring";
 }
 
 // The starts, in seconds, of the rising sweeps of the missile's launch
@@ -407,12 +410,16 @@ std::vector<double> HeldTones(const std::vector<double>& samples, double frequen
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
     const auto runs = PlayTwice(kSuccessScript);
-    // The shield fired, the two kills with the frame of play between them,
-    // the objective completed by them, the success and its save.
+    // The shield fired, the raider's drones launched, the two kills, each
+    // by a homing missile's hit (only a missile deals the 80 points the
+    // mission's hit line asks for in one blow), with the frame of play
+    // between them, the objective completed by them, the success and its
+    // save.
     std::vector<std::string> milestones = kStartUp;
     for (const char* line :
-         {"INFO: ZPShield (standard):  Activated", "INFO: Enemy destroyed.", "INFO: Wrote out screen shot",
-          "INFO: Enemy destroyed.", "INFO: Objective 1 complete.", "INFO: Mission success.",
+         {"INFO: ZPShield (standard):  Activated", "INFO: Drones launched.", "INFO: Enemy destroyed.",
+          "INFO: Missile hit enemy1.", "INFO: Wrote out screen shot", "INFO: Enemy destroyed.",
+          "INFO: Missile hit enemy2.", "INFO: Objective 1 complete.", "INFO: Mission success.",
           "INFO: Lowest incomplete mission is m02."})
         milestones.push_back(line);
 
@@ -423,6 +430,9 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
         EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 0u) << "the fight stays in the play area";
         EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
 
         // The frame of play.
@@ -640,6 +650,74 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
         ExpectUnusedSlots(run, 1);
     }
     for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+}
+
+// A destroyed craft's explosion flashes the screen white: the sample
+// mission on a copy of the disc whose frame of play is taken 0.1 s after the
+// first kill, at the flash's peak, in place of 0.7 s, when it has faded.
+// The pad flies the success script until the kill, then select quits.
+TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
+{
+    TempDir scratch{"zov-e2e-flash"};
+    SampleDiscCopy disc(scratch / "disc");
+    std::string mission = disc.PackItem("m01_informant.wrl");
+    const std::string delay = "delay 0.7";
+    const size_t at = mission.find(delay);
+    ASSERT_NE(at, std::string::npos) << "the frame of play's delay";
+    disc.SetPackItem("m01_informant.wrl", mission.replace(at, delay.size(), "delay 0.1"));
+    disc.WriteIndex();
+    const std::filesystem::path script = scratch.WriteFile(
+        "flash.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
+
+    SRunChanges onTheCopy;
+    onTheCopy.disc = disc.Root();
+    auto first = std::async(std::launch::async, [&] { return PlayMission(script, onTheCopy); });
+    std::unique_ptr<SMissionRun> second = PlayMission(script, onTheCopy);
+    const std::array<std::unique_ptr<SMissionRun>, 2> runs = {first.get(), std::move(second)};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& run = *runs[i];
+        const std::string label = "run " + std::to_string(i + 1);
+        SCOPED_TRACE(label);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
+        const SScreenShot shot = ReadScreenShot(run.Shot());
+        ASSERT_FALSE(shot.Empty());
+        // Sky, hills and HUD alike under the white: the frame of play
+        // without the flash has no white there but the HUD's few lines.
+        uint32_t white = 0, all = 0;
+        for (uint32_t y = 60; y < 400; y += 4)
+            for (uint32_t x = 0; x < 640; x += 4, ++all) white += Near(shot.Rgb(x, y), {255, 255, 255}, 24) ? 1 : 0;
+        EXPECT_GT(white, all * 9 / 10) << label << ": white pixels of " << all << ", seen " << shot.Rgb(100, 200)[0]
+                                       << "," << shot.Rgb(100, 200)[1] << "," << shot.Rgb(100, 200)[2];
+    }
+}
+
+// A fighter that leaves the play area is warned: the pad turns the
+// player's craft round from the start, on the play area's southern edge,
+// and flies it out across it; the out-of-world controller turns it back
+// and the mission's warning is logged once. Select then ends the game.
+TEST(SampleMissionEndToEnd, AFighterLeavingThePlayAreaIsWarned)
+{
+    TempDir scripts{"zov-e2e-oow"};
+    const std::filesystem::path script = scripts.WriteFile(
+        "outside.pad", PadScriptWith(kSuccessScript, 706,
+                                     {"740 stick left 255 128", "956 stick left 128 128", "1100 press btn_select",
+                                      "1106 release btn_select"}));
+    const auto runs = PlayTwice(script);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Left the play area.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
+        milestones.push_back(line);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& mission = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
+        for (const char* line : {"Mission success.", "Mission failure.", "Player destroyed."})
+            EXPECT_EQ(Occurrences(mission.run.out, line), 0u) << line;
+        ExpectUnusedSlots(mission, 1);
+    }
 }
 
 // The exit code of each way a run of the sample mission ends: the game's
