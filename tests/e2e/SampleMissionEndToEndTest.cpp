@@ -120,11 +120,15 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript,
     return mission;
 }
 
-// Two runs of one script side by side.
-std::array<std::unique_ptr<SMissionRun>, 2> PlayTwice(const std::filesystem::path& padScript)
+// Two runs of one script side by side, on the sample disc or on a changed
+// copy of it.
+std::array<std::unique_ptr<SMissionRun>, 2> PlayTwice(const std::filesystem::path& padScript,
+                                                      const std::filesystem::path& disc = {})
 {
-    auto first = std::async(std::launch::async, [&] { return PlayMission(padScript); });
-    auto second = PlayMission(padScript);
+    SRunChanges changes;
+    changes.disc = disc;
+    auto first = std::async(std::launch::async, [&] { return PlayMission(padScript, changes); });
+    auto second = PlayMission(padScript, changes);
     return {first.get(), std::move(second)};
 }
 
@@ -631,11 +635,7 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
                              "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
         milestones.push_back(line);
 
-    SRunChanges onTheCopy;
-    onTheCopy.disc = disc.Root();
-    auto first = std::async(std::launch::async, [&] { return PlayMission(script, onTheCopy); });
-    std::unique_ptr<SMissionRun> second = PlayMission(script, onTheCopy);
-    const std::array<std::unique_ptr<SMissionRun>, 2> runs = {first.get(), std::move(second)};
+    const auto runs = PlayTwice(script, disc.Root());
     for (size_t i = 0; i < runs.size(); ++i) {
         const SMissionRun& run = *runs[i];
         SCOPED_TRACE("run " + std::to_string(i + 1));
@@ -671,11 +671,7 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
 
-    SRunChanges onTheCopy;
-    onTheCopy.disc = disc.Root();
-    auto first = std::async(std::launch::async, [&] { return PlayMission(script, onTheCopy); });
-    std::unique_ptr<SMissionRun> second = PlayMission(script, onTheCopy);
-    const std::array<std::unique_ptr<SMissionRun>, 2> runs = {first.get(), std::move(second)};
+    const auto runs = PlayTwice(script, disc.Root());
     for (size_t i = 0; i < runs.size(); ++i) {
         const SMissionRun& run = *runs[i];
         const std::string label = "run " + std::to_string(i + 1);
@@ -690,6 +686,40 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
             for (uint32_t x = 0; x < 640; x += 4, ++all) white += Near(shot.Rgb(x, y), {255, 255, 255}, 24) ? 1 : 0;
         EXPECT_GT(white, all * 9 / 10) << label << ": white pixels of " << all << ", seen " << shot.Rgb(100, 200)[0]
                                        << "," << shot.Rgb(100, 200)[1] << "," << shot.Rgb(100, 200)[2];
+    }
+}
+
+// The crafts draw their vapour trails in play: the sample mission on a copy
+// of the disc that takes its frame 3.8 s into play, as the wingman crosses
+// high on the left trailing white behind its grey hull, in place of the
+// frame after the first kill. The pad plays the success script.
+TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
+{
+    TempDir scratch{"zov-e2e-trail"};
+    SampleDiscCopy disc(scratch / "disc");
+    std::string mission = disc.PackItem("m01_informant.wrl");
+    const std::string dump = "script \"DumpFrame\"";
+    const size_t at = mission.find(dump);
+    ASSERT_NE(at, std::string::npos) << "the frame of play";
+    mission.replace(at, dump.size(), "script \"Print No frame at the kill.\"");
+    disc.SetPackItem("m01_informant.wrl", mission + "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.8\n"
+                                                    "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n");
+    disc.WriteIndex();
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Enemy destroyed.", "INFO: No frame at the kill."})
+        milestones.push_back(line);
+
+    const auto runs = PlayTwice(kSuccessScript, disc.Root());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& run = *runs[i];
+        const std::string label = "run " + std::to_string(i + 1);
+        SCOPED_TRACE(label);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
+        const SScreenShot shot = ReadScreenShot(run.Shot());
+        ASSERT_FALSE(shot.Empty());
+        // The trail's white, between the objective's text and the middle:
+        // nothing else there is white (the hull is grey, the sky blue).
+        EXPECT_GT(CountNear(shot, 0, 60, 320, 112, {255, 255, 255}, 30), 60u) << label << ": the wingman's trail";
     }
 }
 
