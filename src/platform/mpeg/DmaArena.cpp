@@ -1,14 +1,16 @@
 #include "platform/mpeg/DmaArena.h"
 
-#include <cstdlib>
 #include <map>
-#include <memory>
+
+#include "platform/host/ZeroedPages.h"
 
 namespace {
 
 struct Arena {
-    // calloc: pages the program never touches cost nothing.
-    std::unique_ptr<uint8_t, decltype(&std::free)> bytes{static_cast<uint8_t*>(std::calloc(kDmaArenaSize, 1)), &std::free};
+    // Mapped zero-filled pages, not the C library's heap: a calloc that the
+    // library serves from memory it has used before writes every byte of
+    // the arena, and the movie uses only a few of its megabytes.
+    CZeroedPages bytes{kDmaArenaSize};
     std::map<uint32_t, uint32_t> blocks;  // offset -> rounded size
 };
 
@@ -45,13 +47,13 @@ int32_t DmaArenaFree(uint32_t offset)
 uint8_t* DmaArenaPointer(uint32_t offset, uint32_t size)
 {
     if (offset > kDmaArenaSize || size > kDmaArenaSize - offset) return nullptr;
-    return A().bytes.get() + offset;
+    return A().bytes.data() + offset;
 }
 
 uint32_t DmaArenaOffset(const void* pointer)
 {
     const auto p = reinterpret_cast<uintptr_t>(pointer);
-    const auto base = reinterpret_cast<uintptr_t>(A().bytes.get());
+    const auto base = reinterpret_cast<uintptr_t>(A().bytes.data());
     return p > base && p < base + kDmaArenaSize ? uint32_t(p - base) : 0;
 }
 

@@ -668,9 +668,13 @@ TEST_F(MetabaseSampleDisc, TheSampleFireballIsAnExplosionScriptClassWithItsOwnMo
 
 TEST_F(MetabaseSampleDisc, TheSampleFighterCarriesTheLightningAndTheReflexPowers)
 {
+    // The player's fighter adds only its HUD page to the sample craft, whose
+    // record it carries: the nearest record up its chain is the one it flies with.
     const CClassInfo* fighter = metabase->FindClass("CSampleFighter");
     ASSERT_NE(fighter, nullptr);
-    const auto* details = dynamic_cast<const CXGClassDetails*>(fighter->GetDetails());
+    const CXGClassDetails* details = nullptr;
+    for (const CClassInfo* link = fighter; link && !details; link = link->GetBaseClass())
+        details = dynamic_cast<const CXGClassDetails*>(link->GetDetails());
     ASSERT_NE(details, nullptr);
     // Each bundle's powers, "standard" and "perfect", by the native class its power class names.
     std::vector<std::pair<std::string, uint32_t>> powers;
