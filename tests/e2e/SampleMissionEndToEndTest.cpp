@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -152,6 +153,18 @@ size_t Occurrences(const std::string& log, const std::string& line)
     size_t count = 0;
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
     return count;
+}
+
+// A normal run writes no warning and no error.
+void ExpectNoWarnings(const std::string& log)
+{
+    EXPECT_EQ(Occurrences(log, "WARN:") + Occurrences(log, "ERR:"), 0u) << "warnings";
+}
+
+// Lines of other ends of the mission, absent from a run's log.
+void ExpectNoneOf(const std::string& log, std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines) EXPECT_EQ(Occurrences(log, line), 0u) << line;
 }
 
 const std::vector<std::string> kStartUp = {
@@ -437,7 +450,7 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
         EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 0u) << "the fight stays in the play area";
-        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
+        ExpectNoWarnings(mission.run.out);
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
@@ -533,7 +546,7 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
         EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
-        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
+        ExpectNoWarnings(mission.run.out);
         // The menu's quit, not its restart, which would load the mission again.
         EXPECT_EQ(Occurrences(mission.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
 
@@ -568,9 +581,8 @@ TEST(SampleMissionEndToEnd, DeathPlaysItsSequenceAndQuitsFromTheRetryMenuWithout
         SCOPED_TRACE("run " + std::to_string(i + 1));
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Player destroyed."), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
-        for (const char* line : {"Mission success.", "Mission failure.", "Lowest incomplete mission"})
-            EXPECT_EQ(Occurrences(mission.run.out, line), 0u) << line;
+        ExpectNoWarnings(mission.run.out);
+        ExpectNoneOf(mission.run.out, {"Mission success.", "Mission failure.", "Lowest incomplete mission"});
         ExpectSaveDirectory(mission);
         ExpectUnusedSlots(mission, 1);
     }
@@ -642,8 +654,7 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
         // Nothing on the error stream: the sequence found every object it
         // moves and the mission's event.
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
-        for (const char* line : {"Mission success.", "Mission failure.", "Lowest incomplete mission"})
-            EXPECT_EQ(Occurrences(run.run.out, line), 0u) << line;
+        ExpectNoneOf(run.run.out, {"Mission success.", "Mission failure.", "Lowest incomplete mission"});
         EXPECT_EQ(Occurrences(run.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
         EXPECT_EQ(LoadedAfterTheEndSplash(run.run.out), "");
         ExpectSaveDirectory(run);
@@ -743,9 +754,8 @@ TEST(SampleMissionEndToEnd, AFighterLeavingThePlayAreaIsWarned)
         SCOPED_TRACE("run " + std::to_string(i + 1));
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
-        for (const char* line : {"Mission success.", "Mission failure.", "Player destroyed."})
-            EXPECT_EQ(Occurrences(mission.run.out, line), 0u) << line;
+        ExpectNoWarnings(mission.run.out);
+        ExpectNoneOf(mission.run.out, {"Mission success.", "Mission failure.", "Player destroyed."});
         ExpectUnusedSlots(mission, 1);
     }
 }
