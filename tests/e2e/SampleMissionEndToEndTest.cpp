@@ -663,6 +663,35 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
     for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
 }
 
+// The first mission on a copy of the disc, with a text of its file replaced
+// and more appended, the disc's index written again.
+void ChangeTheMission(SampleDiscCopy& disc, const std::string& from, const std::string& to,
+                      const std::string& appended = "")
+{
+    std::string mission = disc.PackItem("m01_informant.wrl");
+    const size_t at = mission.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    disc.SetPackItem("m01_informant.wrl", mission.replace(at, from.size(), to) + appended);
+    disc.WriteIndex();
+}
+
+// Each of two runs quit by the player past its milestones, its frame of
+// play checked.
+void ExpectEachRunsFrame(const std::array<std::unique_ptr<SMissionRun>, 2>& runs,
+                         const std::vector<std::string>& milestones,
+                         const std::function<void(const SScreenShot&, const std::string&)>& check)
+{
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& run = *runs[i];
+        const std::string label = "run " + std::to_string(i + 1);
+        SCOPED_TRACE(label);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
+        const SScreenShot shot = ReadScreenShot(run.Shot());
+        ASSERT_FALSE(shot.Empty());
+        check(shot, label);
+    }
+}
+
 // A destroyed craft's explosion flashes the screen white: the sample
 // mission on a copy of the disc whose frame of play is taken 0.1 s after the
 // first kill, at the flash's peak, in place of 0.7 s, when it has faded.
@@ -671,33 +700,23 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 {
     TempDir scratch{"zov-e2e-flash"};
     SampleDiscCopy disc(scratch / "disc");
-    std::string mission = disc.PackItem("m01_informant.wrl");
-    const std::string delay = "delay 0.7";
-    const size_t at = mission.find(delay);
-    ASSERT_NE(at, std::string::npos) << "the frame of play's delay";
-    disc.SetPackItem("m01_informant.wrl", mission.replace(at, delay.size(), "delay 0.1"));
-    disc.WriteIndex();
+    // The frame of play's delay after the first kill.
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "delay 0.7", "delay 0.1"));
     const std::filesystem::path script = scratch.WriteFile(
         "flash.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
 
-    const auto runs = PlayTwice(script, disc.Root());
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const SMissionRun& run = *runs[i];
-        const std::string label = "run " + std::to_string(i + 1);
-        SCOPED_TRACE(label);
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
-        const SScreenShot shot = ReadScreenShot(run.Shot());
-        ASSERT_FALSE(shot.Empty());
-        // Sky, hills and HUD alike under the white: the frame of play
-        // without the flash has no white there but the HUD's few lines.
+    // Sky, hills and HUD alike under the white: the frame of play without
+    // the flash has no white there but the HUD's few lines.
+    const auto whiteAll = [](const SScreenShot& shot, const std::string& label) {
         uint32_t white = 0, all = 0;
         for (uint32_t y = 60; y < 400; y += 4)
             for (uint32_t x = 0; x < 640; x += 4, ++all) white += Near(shot.Rgb(x, y), {255, 255, 255}, 24) ? 1 : 0;
         EXPECT_GT(white, all * 9 / 10) << label << ": white pixels of " << all << ", seen " << shot.Rgb(100, 200)[0]
                                        << "," << shot.Rgb(100, 200)[1] << "," << shot.Rgb(100, 200)[2];
-    }
+    };
+    ExpectEachRunsFrame(PlayTwice(script, disc.Root()), milestones, whiteAll);
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
@@ -708,30 +727,19 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
     SampleDiscCopy disc(scratch / "disc");
-    std::string mission = disc.PackItem("m01_informant.wrl");
-    const std::string dump = "script \"DumpFrame\"";
-    const size_t at = mission.find(dump);
-    ASSERT_NE(at, std::string::npos) << "the frame of play";
-    mission.replace(at, dump.size(), "script \"Print No frame at the kill.\"");
-    disc.SetPackItem("m01_informant.wrl", mission + "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.8\n"
-                                                    "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n");
-    disc.WriteIndex();
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
+                                             "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.8\n"
+                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Wrote out screen shot", "INFO: Enemy destroyed.", "INFO: No frame at the kill."})
         milestones.push_back(line);
 
-    const auto runs = PlayTwice(kSuccessScript, disc.Root());
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const SMissionRun& run = *runs[i];
-        const std::string label = "run " + std::to_string(i + 1);
-        SCOPED_TRACE(label);
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
-        const SScreenShot shot = ReadScreenShot(run.Shot());
-        ASSERT_FALSE(shot.Empty());
-        // The trail's white, between the objective's text and the middle:
-        // nothing else there is white (the hull is grey, the sky blue).
+    // The trail's white, between the objective's text and the middle:
+    // nothing else there is white (the hull is grey, the sky blue).
+    const auto trail = [](const SScreenShot& shot, const std::string& label) {
         EXPECT_GT(CountNear(shot, 0, 60, 320, 112, {255, 255, 255}, 30), 60u) << label << ": the wingman's trail";
-    }
+    };
+    ExpectEachRunsFrame(PlayTwice(kSuccessScript, disc.Root()), milestones, trail);
 }
 
 // A fighter that leaves the play area is warned: the pad turns the
