@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -120,11 +121,15 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript,
     return mission;
 }
 
-// Two runs of one script side by side.
-std::array<std::unique_ptr<SMissionRun>, 2> PlayTwice(const std::filesystem::path& padScript)
+// Two runs of one script side by side, on the sample disc or on a changed
+// copy of it.
+std::array<std::unique_ptr<SMissionRun>, 2> PlayTwice(const std::filesystem::path& padScript,
+                                                      const std::filesystem::path& disc = {})
 {
-    auto first = std::async(std::launch::async, [&] { return PlayMission(padScript); });
-    auto second = PlayMission(padScript);
+    SRunChanges changes;
+    changes.disc = disc;
+    auto first = std::async(std::launch::async, [&] { return PlayMission(padScript, changes); });
+    auto second = PlayMission(padScript, changes);
     return {first.get(), std::move(second)};
 }
 
@@ -150,6 +155,18 @@ size_t Occurrences(const std::string& log, const std::string& line)
     return count;
 }
 
+// A normal run writes no warning and no error.
+void ExpectNoWarnings(const std::string& log)
+{
+    EXPECT_EQ(Occurrences(log, "WARN:") + Occurrences(log, "ERR:"), 0u) << "warnings";
+}
+
+// Lines of other ends of the mission, absent from a run's log.
+void ExpectNoneOf(const std::string& log, std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines) EXPECT_EQ(Occurrences(log, line), 0u) << line;
+}
+
 const std::vector<std::string> kStartUp = {
     "INFO: Starting input manager...",
     "INFO: Second stage initialization of the Overseer...",
@@ -159,7 +176,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 103 resources. 103 were expected.",
+    "INFO: Overseer: The mission loaded 104 resources. 104 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
@@ -364,8 +381,11 @@ void ExpectTheFightInTheFrame(const SScreenShot& shot, const std::string& label)
                 top = std::min(top, y), bottom = std::max(bottom, y), ++ring;
             }
     ASSERT_GT(ring, 10u) << label << ": the target marker";
-    EXPECT_LT(right - left, 60u) << label << ": one ring";
-    EXPECT_LT(bottom - top, 60u) << label << ": one ring";
+    // The remaining enemy, 2.5 units in radius, is some 600 units off: it
+    // projects to 2 pixels, less than the marker's smallest ring (its 16
+    // unit ring at the smallest scale, 0.5), which it therefore shows.
+    EXPECT_NEAR(double(right - left), 15.0, 2.0) << label << ": the smallest ring";
+    EXPECT_NEAR(double(bottom - top), 15.0, 2.0) << label << ": the smallest ring";
 }
 
 // The starts, in seconds, of the rising sweeps of the missile's launch
@@ -407,12 +427,16 @@ std::vector<double> HeldTones(const std::vector<double>& samples, double frequen
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
     const auto runs = PlayTwice(kSuccessScript);
-    // The shield fired, the two kills with the frame of play between them,
-    // the objective completed by them, the success and its save.
+    // The shield fired, the raider's drones launched, the two kills, each
+    // by a homing missile's hit (only a missile deals the 80 points the
+    // mission's hit line asks for in one blow), with the frame of play
+    // between them, the objective completed by them, the success and its
+    // save.
     std::vector<std::string> milestones = kStartUp;
     for (const char* line :
-         {"INFO: ZPShield (standard):  Activated", "INFO: Enemy destroyed.", "INFO: Wrote out screen shot",
-          "INFO: Enemy destroyed.", "INFO: Objective 1 complete.", "INFO: Mission success.",
+         {"INFO: ZPShield (standard):  Activated", "INFO: Drones launched.", "INFO: Enemy destroyed.",
+          "INFO: Missile hit enemy1.", "INFO: Wrote out screen shot", "INFO: Enemy destroyed.",
+          "INFO: Missile hit enemy2.", "INFO: Objective 1 complete.", "INFO: Mission success.",
           "INFO: Lowest incomplete mission is m02."})
         milestones.push_back(line);
 
@@ -423,7 +447,10 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
         EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
+        EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
+        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 0u) << "the fight stays in the play area";
+        ExpectNoWarnings(mission.run.out);
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
@@ -519,7 +546,7 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
         EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
-        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
+        ExpectNoWarnings(mission.run.out);
         // The menu's quit, not its restart, which would load the mission again.
         EXPECT_EQ(Occurrences(mission.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
 
@@ -554,9 +581,8 @@ TEST(SampleMissionEndToEnd, DeathPlaysItsSequenceAndQuitsFromTheRetryMenuWithout
         SCOPED_TRACE("run " + std::to_string(i + 1));
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Player destroyed."), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "WARN:") + Occurrences(mission.run.out, "ERR:"), 0u) << "warnings";
-        for (const char* line : {"Mission success.", "Mission failure.", "Lowest incomplete mission"})
-            EXPECT_EQ(Occurrences(mission.run.out, line), 0u) << line;
+        ExpectNoWarnings(mission.run.out);
+        ExpectNoneOf(mission.run.out, {"Mission success.", "Mission failure.", "Lowest incomplete mission"});
         ExpectSaveDirectory(mission);
         ExpectUnusedSlots(mission, 1);
     }
@@ -621,25 +647,125 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
                              "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
         milestones.push_back(line);
 
-    SRunChanges onTheCopy;
-    onTheCopy.disc = disc.Root();
-    auto first = std::async(std::launch::async, [&] { return PlayMission(script, onTheCopy); });
-    std::unique_ptr<SMissionRun> second = PlayMission(script, onTheCopy);
-    const std::array<std::unique_ptr<SMissionRun>, 2> runs = {first.get(), std::move(second)};
+    const auto runs = PlayTwice(script, disc.Root());
     for (size_t i = 0; i < runs.size(); ++i) {
         const SMissionRun& run = *runs[i];
         SCOPED_TRACE("run " + std::to_string(i + 1));
         // Nothing on the error stream: the sequence found every object it
         // moves and the mission's event.
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
-        for (const char* line : {"Mission success.", "Mission failure.", "Lowest incomplete mission"})
-            EXPECT_EQ(Occurrences(run.run.out, line), 0u) << line;
+        ExpectNoneOf(run.run.out, {"Mission success.", "Mission failure.", "Lowest incomplete mission"});
         EXPECT_EQ(Occurrences(run.run.out, "Loading mission resource m01_informant.wrl..."), 1u);
         EXPECT_EQ(LoadedAfterTheEndSplash(run.run.out), "");
         ExpectSaveDirectory(run);
         ExpectUnusedSlots(run, 1);
     }
     for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+}
+
+// The first mission on a copy of the disc, with a text of its file replaced
+// and more appended, the disc's index written again.
+void ChangeTheMission(SampleDiscCopy& disc, const std::string& from, const std::string& to,
+                      const std::string& appended = "")
+{
+    std::string mission = disc.PackItem("m01_informant.wrl");
+    const size_t at = mission.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    disc.SetPackItem("m01_informant.wrl", mission.replace(at, from.size(), to) + appended);
+    disc.WriteIndex();
+}
+
+// Each of two runs quit by the player past its milestones, its frame of
+// play checked.
+void ExpectEachRunsFrame(const std::array<std::unique_ptr<SMissionRun>, 2>& runs,
+                         const std::vector<std::string>& milestones,
+                         const std::function<void(const SScreenShot&, const std::string&)>& check)
+{
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& run = *runs[i];
+        const std::string label = "run " + std::to_string(i + 1);
+        SCOPED_TRACE(label);
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(run, milestones));
+        const SScreenShot shot = ReadScreenShot(run.Shot());
+        ASSERT_FALSE(shot.Empty());
+        check(shot, label);
+    }
+}
+
+// A destroyed craft's explosion flashes the screen white: the sample
+// mission on a copy of the disc whose frame of play is taken 0.1 s after the
+// first kill, at the flash's peak, in place of 0.7 s, when it has faded.
+// The pad flies the success script until the kill, then select quits.
+TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
+{
+    TempDir scratch{"zov-e2e-flash"};
+    SampleDiscCopy disc(scratch / "disc");
+    // The frame of play's delay after the first kill.
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "delay 0.7", "delay 0.1"));
+    const std::filesystem::path script = scratch.WriteFile(
+        "flash.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
+
+    // Sky, hills and HUD alike under the white: the frame of play without
+    // the flash has no white there but the HUD's few lines.
+    const auto whiteAll = [](const SScreenShot& shot, const std::string& label) {
+        uint32_t white = 0, all = 0;
+        for (uint32_t y = 60; y < 400; y += 4)
+            for (uint32_t x = 0; x < 640; x += 4, ++all) white += Near(shot.Rgb(x, y), {255, 255, 255}, 24) ? 1 : 0;
+        EXPECT_GT(white, all * 9 / 10) << label << ": white pixels of " << all << ", seen " << shot.Rgb(100, 200)[0]
+                                       << "," << shot.Rgb(100, 200)[1] << "," << shot.Rgb(100, 200)[2];
+    };
+    ExpectEachRunsFrame(PlayTwice(script, disc.Root()), milestones, whiteAll);
+}
+
+// The crafts draw their vapour trails in play: the sample mission on a copy
+// of the disc that takes its frame 3.8 s into play, as the wingman crosses
+// high on the left trailing white behind its grey hull, in place of the
+// frame after the first kill. The pad plays the success script.
+TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
+{
+    TempDir scratch{"zov-e2e-trail"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
+                                             "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.8\n"
+                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Enemy destroyed.", "INFO: No frame at the kill."})
+        milestones.push_back(line);
+
+    // The trail's white, between the objective's text and the middle:
+    // nothing else there is white (the hull is grey, the sky blue).
+    const auto trail = [](const SScreenShot& shot, const std::string& label) {
+        EXPECT_GT(CountNear(shot, 0, 60, 320, 112, {255, 255, 255}, 30), 60u) << label << ": the wingman's trail";
+    };
+    ExpectEachRunsFrame(PlayTwice(kSuccessScript, disc.Root()), milestones, trail);
+}
+
+// A fighter that leaves the play area is warned: the pad turns the
+// player's craft round from the start, on the play area's southern edge,
+// and flies it out across it; the out-of-world controller turns it back
+// and the mission's warning is logged once. Select then ends the game.
+TEST(SampleMissionEndToEnd, AFighterLeavingThePlayAreaIsWarned)
+{
+    TempDir scripts{"zov-e2e-oow"};
+    const std::filesystem::path script = scripts.WriteFile(
+        "outside.pad", PadScriptWith(kSuccessScript, 706,
+                                     {"740 stick left 255 128", "956 stick left 128 128", "1100 press btn_select",
+                                      "1106 release btn_select"}));
+    const auto runs = PlayTwice(script);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Left the play area.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
+        milestones.push_back(line);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SMissionRun& mission = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
+        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 1u);
+        ExpectNoWarnings(mission.run.out);
+        ExpectNoneOf(mission.run.out, {"Mission success.", "Mission failure.", "Player destroyed."});
+        ExpectUnusedSlots(mission, 1);
+    }
 }
 
 // The exit code of each way a run of the sample mission ends: the game's

@@ -805,7 +805,9 @@ TEST(GameBoot, TheSampleFighterFiresItsLaserFromItsModelsEmitterAndItsBoltsHurtA
         for (const char* text : {"GOB+ CSampleFighter, _ahead", "MoveActor _ahead, -6, 4, 22",
                                  "GOB+ CSampleFighter, _behind", "MoveActor _behind, -6, 56, 22", "Yaw _behind, 180",
                                  "GOB+ CSampleFighter, _target", "MoveActor _target, -6, 30, 22",
-                                 "Call _target, UpdateProp, affiliation, hostile"})
+                                 "Call _target, UpdateProp, affiliation, hostile",
+                                 // Its explosion class's fireball, in place of the big bang.
+                                 "Call _target, UpdateProp, bigbang, 0"})
             line(text);
         auto* ahead = dynamic_cast<CCraft*>(db->FindObjectByName("_ahead"));
         auto* target = dynamic_cast<CCraft*>(db->FindObjectByName("_target"));

@@ -204,16 +204,18 @@ const char* const kPadScript = R"(# The intro skipped, the start page left, the 
 1100 press btn_triangle
 1200 release btn_triangle
 1250 press btn_x
+# Down selects the shield, right the reflex, each fired in its turn (the
+# reflex early enough that the raider's drones have not yet worn the hull
+# down).
+1260 press btn_down
+1266 release btn_down
+1280 press btn_square
+1290 release btn_square
 1350 release btn_x
-# Down selects the shield, right the reflex, each fired in its turn.
-1400 press btn_down
-1406 release btn_down
-1420 press btn_square
-1430 release btn_square
-1800 press btn_right
-1806 release btn_right
-1820 press btn_square
-1830 release btn_square
+1660 press btn_right
+1666 release btn_right
+1680 press btn_square
+1690 release btn_square
 )";
 
 class SampleControlsInPlay : public testing::Test {

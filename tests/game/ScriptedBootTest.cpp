@@ -92,7 +92,8 @@ TEST_F(ScriptedBoot, AddedStartUpLinesAndPackItemsReachTheRun)
 // An armed sample fighter shoots a hostile one down with two laser bolts, as
 // a mission would script it: the first leaves it at 75 of its 100 hit
 // points, the second (its hull set to 10 meanwhile) destroys it, and its
-// fireball stands where the bolt struck. The mission's conditions say so in
+// fireball (its explosion class's: the target is kept from the big bang the
+// sample crafts go in) stands where the bolt struck. The mission's conditions say so in
 // the log, and the sound output carries the laser's shot and the explosion.
 TEST_F(ScriptedBoot, ASampleFightersLaserBoltsHurtAndThenDestroyAHostileFighter)
 {
@@ -115,6 +116,7 @@ OnOrEvent { name "end" delay 2 actions [ ScriptAction { script [ "ShowProjectile
                           "GOB+ CSampleFighter, _target\n"
                           "MoveActor _target, -6, 30, 22\n"
                           "Call _target, UpdateProp, affiliation, hostile\n"
+                          "Call _target, UpdateProp, bigbang, 0\n"
                           "OverloadMission shootout.wrl\n"
                           "StartGameTime\n"
                           "FireWeapon _shooter\n"

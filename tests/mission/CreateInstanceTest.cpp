@@ -52,7 +52,7 @@ protected:
         std::vector<std::pair<std::string, std::string>> items = {{"AutoExec.con", kAutoExec}};
         for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "common.scene",
                                  "sample.scene", "m01_informant.scene", "sample_start.con", "sample.ctrl", "sample.zpdata", "m01wingman.ai",
-                                 "m01enemy.ai", "player.ai"})
+                                 "m01enemy.ai", "m01raider.ai", "player.ai"})
             items.emplace_back(name, SampleFile(name));
         // Two more AI files, so that a binding shows which one it used.
         items.emplace_back("player2.ai", SampleFile("default.ai"));
@@ -461,7 +461,7 @@ TEST_F(CreateInstance, CraftsOfDerivedLibraryClassesArePlacedArmedAndFlownByThei
     };
     for (const auto& [craft, file, y, secondary] : {SCase{"_w", "m01wingman.ai", 2.0f, "missiles"},
                                                      SCase{"_e", "m01enemy.ai", 5.0f, "missiles"},
-                                                     SCase{"_r", "m01enemy.ai", 8.0f, "drones"}}) {
+                                                     SCase{"_r", "m01raider.ai", 8.0f, "drones"}}) {
         auto* object = Find<CCraft>(craft);
         ASSERT_NE(object, nullptr) << craft;
         ASSERT_NE(object->GetNode(), nullptr) << craft;
