@@ -567,7 +567,10 @@ void CCollisionTask::RemoveMeshShape(CMeshCollisionShape* shape)
 {
     if (!shape) return;
     mMeshShapeNodes.Erase(mMeshShapes, shape->GetNode());
-    for (auto& entry : mObjects) entry.second->ForgetPredictedShape(shape);
+    // Every record is walked only for a shape some look-ahead named: a
+    // bolt's own shapes go by the hundred a second in a fight.
+    if (shape->WasPredicted())
+        for (auto& entry : mObjects) entry.second->ForgetPredictedShape(shape);
     DeleteMeshShape(shape);
 }
 
