@@ -664,23 +664,15 @@ TEST_F(CollisionPass, ASphereBoundBoltIsAskedOnlyWhereTheSpheresMeet)
     EXPECT_GT(hitsSeen, 20u);
 }
 
-// A bolt like the game's lasers: its own test asks first that the swept
-// spheres overlap, and its mesh test clips the path from its stored
-// position to its present one, lengthened by its bounding radius. Its model
-// hangs ahead of its node and it flies the other way, so that the path's
-// end lies outside its swept sphere: the mesh test reaches where the sphere
-// does not. It counts both asks.
-class CReachingBolt : public CTestCollisionActor {
+// A sphere-bound bolt whose mesh test, like the game's lasers', clips the
+// path from its stored position to its present one, lengthened by its
+// bounding radius. Its model hangs ahead of its node and it flies the other
+// way, so that the path's end lies outside its swept sphere: the mesh test
+// reaches where the sphere does not. It counts the mesh test's asks too.
+class CReachingBolt : public CSphereBoundBolt {
 public:
     static constexpr uint32_t kClassID = 0x5B02;
     uint32_t GetClassID() const override { return kClassID; }
-    bool IntersectSegment(CCollisionRecord* own, CCollisionRecord* other, float& entry, float& exit,
-                          CVector3& contact) override
-    {
-        ++asked;
-        if (!CollisionSpheresOverlap(own, other)) return false;
-        return CTestCollisionActor::IntersectSegment(own, other, entry, exit, contact);
-    }
     bool IntersectMesh(CCollisionRecord* own, CMeshCollisionShape* shape, float& distance, CVector3& normal) override
     {
         ++meshAsked;
@@ -690,7 +682,6 @@ public:
         return shape->ClipSegment(own->GetStoredPosition(), position + direction * GetBoundingRadius(), distance,
                                   normal);
     }
-    uint32_t asked = 0;
     uint32_t meshAsked = 0;
 };
 
@@ -766,9 +757,9 @@ TEST_F(CollisionPass, HullsBoltsAndAreasTakeWhatTestingEveryPairTakesWhileFarPai
     }
     std::vector<CCollisionRecord*> records;
     for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
-    const auto asked = [&bolts](uint32_t CReachingBolt::*count) {
+    const auto meshAsked = [&bolts] {
         uint32_t sum = 0;
-        for (CReachingBolt* bolt : bolts) sum += std::exchange(bolt->*count, 0u);
+        for (CReachingBolt* bolt : bolts) sum += std::exchange(bolt->meshAsked, 0u);
         return sum;
     };
     size_t hitsSeen = 0, hullHits = 0;
@@ -783,12 +774,11 @@ TEST_F(CollisionPass, HullsBoltsAndAreasTakeWhatTestingEveryPairTakesWhileFarPai
         }
         task->GetRoot()->Update(false);
         CCollisionCounters swept, every;
-        asked(&CReachingBolt::asked);
-        asked(&CReachingBolt::meshAsked);
+        meshAsked();
         const auto sweptPass = PassWithSweepThreshold(0, records, swept);
-        const uint32_t sweptMeshAsked = asked(&CReachingBolt::meshAsked);
+        const uint32_t sweptMeshAsked = meshAsked();
         const auto everyPass = PassWithSweepThreshold(UINT32_MAX, records, every);
-        const uint32_t everyMeshAsked = asked(&CReachingBolt::meshAsked);
+        const uint32_t everyMeshAsked = meshAsked();
         for (size_t i = 0; i < records.size(); ++i)
             EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "frame " << frame << ", record " << i;
         EXPECT_EQ(sweptPass.second, everyPass.second) << "frame " << frame;
