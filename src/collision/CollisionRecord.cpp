@@ -6,6 +6,7 @@
 
 #include "collision/CollisionSector.h"
 #include "collision/CollisionTask.h"
+#include "collision/MeshCollisionShape.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/MeshNode.h"
 #include "engine3d/SGGameObject.h"
@@ -254,6 +255,7 @@ void CCollisionRecord::SetPrediction(bool predicting, bool hit, const CVector3& 
     mPredictedPoint = point;
     mPredictedNormal = normal;
     mpPredictedShape = shape;
+    if (shape) shape->MarkPredicted();
 }
 
 bool CCollisionRecord::CheckPredictedHit()

@@ -894,9 +894,10 @@ constexpr float kBoxesAStrip = 6.0f;
 // What a sweep over one leaf finds, kept from pass to pass so that a pass
 // in the steady state allocates nothing for it.
 struct SSweep {
-    // A plain record's swept sphere as a box, padded so that boxes apart
-    // on an axis are sure to hold spheres the overlap test keeps apart: the
-    // ends on x, y and z in three lanes of four.
+    // A boxed record's reach (ReachOf) as a box, padded so that boxes apart
+    // on an axis are sure to hold spheres the overlap test keeps apart and
+    // paths and shapes no test brings together: the ends on x, y and z in
+    // three lanes of four.
     using Lanes = float __attribute__((vector_size(16)));
     struct SBox {
         Lanes lo;
@@ -907,23 +908,23 @@ struct SSweep {
         float radius;
     };
     std::vector<CCollisionRecord*> records;  // the leaf's list as the pass began
-    std::vector<uint8_t> plain;              // by index in records
-    std::vector<SBox> boxes;                 // by index in records (the plain ones')
-    std::vector<uint64_t> order;             // the plain ones: low end of x as a key << 32 | index, ascending
-    std::vector<SBox> sorted;                // the plain ones' boxes in that order
-    std::vector<SSphere> spheres;            // by index in records (the plain ones')
-    std::vector<SSphere> sortedSpheres;      // the plain ones' swept spheres in sweep order
+    std::vector<uint8_t> boxed;              // by index in records: its reach is its box
+    std::vector<SBox> boxes;                 // by index in records (the boxed ones')
+    std::vector<uint64_t> order;             // the boxed ones: low end of x as a key << 32 | index, ascending
+    std::vector<SBox> sorted;                // the boxed ones' boxes in that order
+    std::vector<SSphere> spheres;            // by index in records (the boxed ones')
+    std::vector<SSphere> sortedSpheres;      // the boxed ones' swept spheres in sweep order
     std::vector<CCollisionRecord*> sortedFor;  // the list the order was last sorted for
-    std::vector<uint8_t> roles;              // by index in records: kCollideeRole | kColliderRole
-    std::vector<uint8_t> sortedRoles;        // the plain ones' roles in sweep order
-    // By strip: the places in sweep order of its plain records, and of its plain collidees.
+    std::vector<uint8_t> roles;              // by index in records: kCollideeRole | kColliderRole ...
+    std::vector<uint8_t> sortedRoles;        // the boxed ones' roles in sweep order
+    // By strip: the places in sweep order of its boxed records, and of its boxed collidees.
     std::vector<uint32_t> stripMembers[kMaxStrips];
     std::vector<uint32_t> stripCollidees[kMaxStrips];
     std::vector<uint64_t> pairs;             // collidee << 32 | collider, ascending
     std::vector<uint64_t> pairScratch;       // the pairs as found, before grouping
     std::vector<uint32_t> pairCursor;        // by index: where its next pair goes while grouping
     std::vector<uint64_t> byCollider;        // many pairs, ordered by the collider first
-    std::vector<uint32_t> others;            // every record tests these (not plain), ascending
+    std::vector<uint32_t> others;            // every record tests these (reaching anywhere), ascending
     std::vector<CCollisionRecord*> candidates;
     bool busy = false;
 };
@@ -935,33 +936,94 @@ constexpr uint8_t kColliderRole = 2;
 // found by the sweep, and tested by that test rather than by the meshes'
 // reach.
 constexpr uint8_t kOwnTestRole = 4;
+// A plain record (EReach::kPlain): a pair of two is decided by their spheres.
+constexpr uint8_t kPlainRole = 8;
 
 
-// A record whose pair tests with others like it are decided by the overlap
-// of the swept spheres alone: no moving shapes, no projectile's own test
-// but one that needs the spheres to overlap, a finite sphere.
-bool IsPlain(CCollisionRecord* record, SSweep::SBox& box)
+// How a record's pair tests are bounded, as the pass begins.
+enum class EReach : uint8_t {
+    // Some test may reach anywhere: every record of the leaf tests it.
+    kAnywhere,
+    // Its tests reach no farther than its box: a pair is tested only where
+    // the two boxes meet.
+    kBoxed,
+    // Boxed, and its pair tests with others like it are decided by the
+    // overlap of the swept spheres alone: no moving shapes, no projectile's
+    // own test but one that needs the spheres to overlap.
+    kPlain,
+};
+
+// Every point that a pair test of the record can reach, as a box padded
+// well over the tests' rounding, and how far the box bounds them. Each
+// branch of TestPair meets the two records only inside both boxes:
+// - the swept spheres' overlap (plain actors, the exact test, and the own
+//   tests of the sphere-bound bolts, which begin by asking for it): each
+//   record's swept sphere;
+// - SweepRecord of the record against the other's moving shapes: its path
+//   from the stored position to the present one, lengthened by its bounding
+//   radius along the path, and the shapes' test boxes;
+// - a sphere-bound bolt's own mesh test (IntersectMesh) against the other's
+//   moving shapes: a segment from its stored position to its present one,
+//   lengthened past either end by at most its bounding radius (which may
+//   reach past its swept sphere), and the shapes' test boxes.
+// A projectile of another class has tests of its own whose reach is not
+// known here, and so has an object that asks for a mesh test without being
+// a sphere-bound bolt: both reach anywhere, as does a record whose box
+// cannot be summed.
+EReach ReachOf(CCollisionRecord* record, SSweep::SBox& box)
 {
     CActor* object = record->GetObject();
-    if (HasMovingShapes(object) || (object->IsProjectile() && !IsSphereBoundProjectile(object))) return false;
-    const CBoundingSphere& sphere = record->GetSweptSphere();
-    // The three axes in the lanes of one vector, each lane summed as one
-    // axis alone would be.
+    const bool projectile = object->IsProjectile();
+    const bool sphereBound = projectile && IsSphereBoundProjectile(object);
+    if ((projectile && !sphereBound) || (!projectile && object->TestsAgainstMeshes())) return EReach::kAnywhere;
+    const bool moving = HasMovingShapes(object);
     using Lanes = SSweep::Lanes;
     using IntLanes = int32_t __attribute__((vector_size(16)));
+    const auto abs = [](Lanes v) { return (Lanes)((IntLanes)v & 0x7fffffff); };
+    // The three axes in the lanes of one vector, each lane summed as one
+    // axis alone would be.
+    const CBoundingSphere& sphere = record->GetSweptSphere();
     const Lanes centre = {sphere.centre[0], sphere.centre[1], sphere.centre[2], 0.0f};
     const Lanes radius = Lanes{} + sphere.radius;
-    const Lanes size = (Lanes)((IntLanes)centre & 0x7fffffff) + std::fabs(sphere.radius);
     // Far more than the float rounding of the overlap test, and of the
     // box's own two sums (a hundredth of the pad).
-    const Lanes pad = 1e-5f * size + 1e-30f;
-    box.lo = centre - radius - pad;
-    box.hi = centre + radius + pad;
+    const Lanes spherePad = 1e-5f * (abs(centre) + std::fabs(sphere.radius)) + 1e-30f;
+    box.lo = centre - radius - spherePad;
+    box.hi = centre + radius + spherePad;
+    // The path, lengthened in the frame of the shape it is tested against,
+    // which may be a rotation as much as 1e-4 from true: a hair longer.
+    const CVector3 from = record->GetStoredPosition();
+    const CVector3 to = CollisionRecordWorldPosition(record);
+    const Lanes start = {from.x, from.y, from.z, 0.0f};
+    const Lanes end = {to.x, to.y, to.z, 0.0f};
+    const float reach = std::fabs(object->GetBoundingRadius()) * 1.001f;
+    const Lanes pathPad = 1e-4f * (abs(start) + abs(end) + reach) + 1e-3f;
+    const Lanes pathLo = (start < end ? start : end) - reach - pathPad;
+    const Lanes pathHi = (start < end ? end : start) + reach + pathPad;
+    box.lo = box.lo < pathLo ? box.lo : pathLo;
+    box.hi = box.hi > pathHi ? box.hi : pathHi;
+    if (moving) {
+        for (CMeshNode* node : record->GetOwnMeshNodes()) {
+            CMeshCollisionShape* shape = node->GetCollisionShape();
+            CAbsBox shapeBox;
+            if (!shape) continue;
+            if (!shape->ComputeTestBox(shapeBox)) return EReach::kAnywhere;
+            const Lanes lo = {shapeBox.min[0], shapeBox.min[1], shapeBox.min[2], 0.0f};
+            const Lanes hi = {shapeBox.max[0], shapeBox.max[1], shapeBox.max[2], 0.0f};
+            const Lanes shapeSides = hi - lo;
+            if (!std::isfinite(shapeSides[0] + shapeSides[1] + shapeSides[2])) return EReach::kAnywhere;
+            // An empty box (a shape that never hits) widens nothing.
+            if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) continue;
+            box.lo = box.lo < lo ? box.lo : lo;
+            box.hi = box.hi > hi ? box.hi : hi;
+        }
+    }
     // The box's sides summed are finite only when every end is (an
     // infinity or a not-a-number among them is not). A sum that overflows
     // leaves the record to the tests of every pair.
     const Lanes sides = box.hi - box.lo;
-    return std::isfinite(sides[0] + sides[1] + sides[2]);
+    if (!std::isfinite(sides[0] + sides[1] + sides[2])) return EReach::kAnywhere;
+    return moving ? EReach::kBoxed : EReach::kPlain;
 }
 
 // Sorts the keys by insertion, which is near linear on an order that is
@@ -1021,12 +1083,13 @@ SStrips MakeStrips(size_t records, float lowY, float highY, float heights)
     return strips;
 }
 
-// Sorts the plain records' boxes along x and sweeps them: every pair whose
-// boxes meet on all three axes, and the records that are not plain.
+// Sorts the boxed records' boxes along x and sweeps them: every pair whose
+// boxes meet on all three axes (and, for two plain records, whose spheres
+// overlap), and the records that reach anywhere.
 void FindOverlaps(SSweep& sweep)
 {
     const uint32_t count = static_cast<uint32_t>(sweep.records.size());
-    sweep.plain.assign(count, 0);
+    sweep.boxed.assign(count, 0);
     sweep.boxes.resize(count);
     sweep.spheres.resize(count);
     sweep.roles.resize(count);
@@ -1049,11 +1112,12 @@ void FindOverlaps(SSweep& sweep)
     size_t kept = 0;
     for (uint32_t i = 0; i < count; ++i) {
         SSweep::SBox& box = sweep.boxes[i];
-        if (!IsPlain(sweep.records[i], box)) {
+        const EReach reach = ReachOf(sweep.records[i], box);
+        if (reach == EReach::kAnywhere) {
             sweep.others.push_back(i);
             continue;
         }
-        sweep.plain[i] = 1;
+        sweep.boxed[i] = 1;
         const CBoundingSphere& sphere = sweep.records[i]->GetSweptSphere();
         sweep.spheres[i] = {{sphere.centre[0], sphere.centre[1], sphere.centre[2]}, sphere.radius};
         lowY = std::min(lowY, sphere.centre[1]);
@@ -1061,12 +1125,13 @@ void FindOverlaps(SSweep& sweep)
         heights += box.hi[1] - box.lo[1];
         const CActor* object = sweep.records[i]->GetObject();
         sweep.roles[i] = uint8_t((object->IsCollidee() ? kCollideeRole : 0) | (object->IsCollider() ? kColliderRole : 0) |
-                                 (sweep.records[i]->GetObject()->IsProjectile() ? kOwnTestRole : 0));
+                                 (sweep.records[i]->GetObject()->IsProjectile() ? kOwnTestRole : 0) |
+                                 (reach == EReach::kPlain ? kPlainRole : 0));
         if (!sameList) sweep.order.push_back(i);
     }
     for (uint64_t& entry : sweep.order) {
         const uint32_t i = uint32_t(entry);
-        if (!sweep.plain[i]) continue;
+        if (!sweep.boxed[i]) continue;
         // A float's bits turned into a key that sorts as the float does.
         const uint32_t bits = std::bit_cast<uint32_t>(sweep.boxes[i].lo[0]);
         const uint32_t key = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
@@ -1074,7 +1139,7 @@ void FindOverlaps(SSweep& sweep)
     }
     sweep.order.resize(kept);
     if (sameList && kept + sweep.others.size() != count) {
-        // A record became plain since the last pass: start over.
+        // A record became boxed since the last pass: start over.
         sweep.sortedFor.clear();
         FindOverlaps(sweep);
         return;
@@ -1091,18 +1156,18 @@ void FindOverlaps(SSweep& sweep)
     // into every strip its box reaches, and a pair whose boxes meet is taken
     // in one of them only, the strip of the higher of the two low ends,
     // which both reach.
-    const size_t plainCount = sweep.order.size();
-    const SStrips strips = MakeStrips(plainCount, lowY, highY, heights);
+    const size_t boxedCount = sweep.order.size();
+    const SStrips strips = MakeStrips(boxedCount, lowY, highY, heights);
     for (uint32_t k = 0; k < strips.count; ++k) {
         sweep.stripMembers[k].clear();
         sweep.stripCollidees[k].clear();
     }
     // The boxes laid out in sweep order, so that the sweep walks memory
     // straight through, and each strip's records in that order.
-    sweep.sorted.resize(plainCount);
-    sweep.sortedSpheres.resize(plainCount);
-    sweep.sortedRoles.resize(plainCount);
-    for (size_t p = 0; p < plainCount; ++p) {
+    sweep.sorted.resize(boxedCount);
+    sweep.sortedSpheres.resize(boxedCount);
+    sweep.sortedRoles.resize(boxedCount);
+    for (size_t p = 0; p < boxedCount; ++p) {
         const uint32_t i = uint32_t(sweep.order[p]);
         const SSweep::SBox& box = sweep.boxes[i];
         sweep.sorted[p] = box;
@@ -1125,10 +1190,14 @@ void FindOverlaps(SSweep& sweep)
     const auto meet = [](const SSweep::SBox& a, const SSweep::SBox& b) {
         return (b.lo[1] <= a.hi[1]) & (a.lo[1] <= b.hi[1]) & (b.lo[2] <= a.hi[2]) & (a.lo[2] <= b.hi[2]);
     };
-    // Boxes that meet hold spheres that may not: the pair's own sphere test,
-    // made here with the same sums, decides whether it is a candidate at all
-    // (a plain pair that fails it is never hit).
-    const auto overlap = [](const SSweep::SSphere& a, const SSweep::SSphere& b) {
+    // Boxes that meet hold spheres that may not: for two plain records the
+    // pair's own sphere test, made here with the same sums, decides whether
+    // it is a candidate at all (a plain pair that fails it is never hit). A
+    // pair with a boxed record is a candidate wherever the boxes meet.
+    const auto overlap = [spheres, roles](uint32_t p, uint32_t q) {
+        if (!(roles[p] & roles[q] & kPlainRole)) return true;
+        const SSweep::SSphere& a = spheres[p];
+        const SSweep::SSphere& b = spheres[q];
         const float reach = a.radius + b.radius;
         const float x = a.centre[0] - b.centre[0], y = a.centre[1] - b.centre[1], z = a.centre[2] - b.centre[2];
         return x * x + y * y + z * z < reach * reach;
@@ -1136,8 +1205,9 @@ void FindOverlaps(SSweep& sweep)
     // Nor does a plain pair of actors whose spheres meet meet at all unless
     // the two come near enough over the pass for their meshes to be tested;
     // a projectile's own test decides its pairs.
-    const auto approach = [&sweep](uint64_t i, uint64_t j, uint8_t pairRoles) {
-        return (pairRoles & kOwnTestRole) || CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
+    const auto approach = [&sweep](uint64_t i, uint64_t j, uint8_t ra, uint8_t rb) {
+        return !(ra & rb & kPlainRole) || ((ra | rb) & kOwnTestRole) ||
+               CollisionRecordsApproach(sweep.records[i], sweep.records[j]);
     };
     for (uint32_t k = 0; k < strips.count; ++k) {
         const uint32_t* members = sweep.stripMembers[k].data();
@@ -1162,13 +1232,13 @@ void FindOverlaps(SSweep& sweep)
                     const uint32_t q = members[n];
                     const SSweep::SBox& b = boxes[q];
                     if (b.lo[0] > a.hi[0]) break;
-                    if (!meet(a, b) || !overlap(spheres[p], spheres[q]) || !ours(a, b)) continue;
+                    if (!meet(a, b) || !overlap(p, q) || !ours(a, b)) continue;
                     const uint8_t rb = roles[q];
                     const bool taken = rb & kColliderRole;
                     const bool taking = (rb & kCollideeRole) && (ra & kColliderRole);
                     const uint64_t i = uint32_t(sweep.order[p]);
                     const uint64_t j = uint32_t(sweep.order[q]);
-                    if (!(taken || taking) || !approach(i, j, ra | rb)) continue;
+                    if (!(taken || taking) || !approach(i, j, ra, rb)) continue;
                     if (taken) found.push_back(i << 32 | j);
                     if (taking) found.push_back(j << 32 | i);
                 }
@@ -1177,10 +1247,10 @@ void FindOverlaps(SSweep& sweep)
                     const uint32_t q = collidees[n];
                     const SSweep::SBox& b = boxes[q];
                     if (b.lo[0] > a.hi[0]) break;
-                    if (!meet(a, b) || !overlap(spheres[p], spheres[q]) || !ours(a, b)) continue;
+                    if (!meet(a, b) || !overlap(p, q) || !ours(a, b)) continue;
                     const uint64_t i = uint32_t(sweep.order[p]);
                     const uint64_t j = uint32_t(sweep.order[q]);
-                    if (approach(i, j, ra | roles[q])) found.push_back(j << 32 | i);
+                    if (approach(i, j, ra, roles[q])) found.push_back(j << 32 | i);
                 }
             }
         }
@@ -1205,10 +1275,11 @@ void CCollisionSector::MakeSweepRoom(size_t records)
 {
     SSweep& sweep = gSweep;
     if (sweep.busy) return;
-    MakeListsRoom(records, sweep.records, sweep.plain, sweep.boxes, sweep.order, sweep.sorted, sweep.spheres,
+    MakeListsRoom(records, sweep.records, sweep.boxed, sweep.boxes, sweep.order, sweep.sorted, sweep.spheres,
                   sweep.sortedSpheres, sweep.sortedFor, sweep.roles, sweep.sortedRoles, sweep.pairCursor,
                   sweep.others, sweep.candidates);
-    MakeListsRoom(2 * records, sweep.pairs, sweep.pairScratch, sweep.byCollider);
+    // A craft meets the bolts near it too, not only its neighbours.
+    MakeListsRoom(4 * records, sweep.pairs, sweep.pairScratch, sweep.byCollider);
     // Strips cut only crowds that many.
     if (records < kStripRecords) return;
     for (uint32_t k = 0; k < kMaxStrips; ++k) MakeListsRoom(records, sweep.stripMembers[k], sweep.stripCollidees[k]);
@@ -1332,12 +1403,12 @@ void CCollisionSector::CollideRecords(SCollisionPass& pass)
         CCollisionRecord* record = sweep.records[i];
         CActor* object = record->GetObject();
         if (!object->IsEnabled() || !object->IsCollidee()) continue;
-        if (!sweeping || !sweep.plain[i] || (record->IsLarge() && pass.colliders)) {
+        if (!sweeping || !sweep.boxed[i] || (record->IsLarge() && pass.colliders)) {
             FindRecordHit(pass, record);
             continue;
         }
-        // The records that are not plain and the plain ones whose spheres
-        // may meet this one's, merged back into list order.
+        // The records that reach anywhere and the boxed ones whose boxes
+        // meet this one's, merged back into list order.
         sweep.candidates.clear();
         size_t other = 0;
         size_t pair = firstPair;

@@ -79,11 +79,13 @@ void AddCollisionHit(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_
 void ClearCollisionHits(CCollisionHitSet& hits, std::vector<CCollisionHitSet::node_type>& spare);
 
 // Projectile classes (exact classes, not those derived from them) whose own
-// test of an object without moving shapes (IntersectSegment) never hits
-// unless the two records' swept spheres overlap: the pass finds their
-// candidates by the sweep of spheres, as for two plain actors, rather than
-// asking every record of the sector. Each class's registration says so
-// for its own test.
+// test of another record (IntersectSegment) never hits unless the two
+// records' swept spheres overlap, and whose mesh test (IntersectMesh) clips
+// only a segment from the bolt's stored position to its present one,
+// lengthened past either end by at most its bounding radius: the pass finds
+// their candidates by the sweep, as for two plain actors, rather than
+// asking every record of the sector. Each class's registration says so for
+// its own tests.
 void AddSphereBoundProjectileClass(uint32_t classID);
 bool IsSphereBoundProjectile(const CActor* object);
 
@@ -165,10 +167,14 @@ public:
     CCollisionRecord* FindRecordHit(SCollisionPass& pass, CCollisionRecord* record);
 
     // Leaves holding at least this many records find the candidates of
-    // each record by sorting and sweeping the swept spheres: only pairs
-    // whose spheres could overlap are tested where the overlap decides
-    // (objects without moving shapes, neither a projectile), in list order
-    // as before. 0 sweeps every leaf; a huge number none.
+    // each record by sorting and sweeping boxes of what each record's tests
+    // can reach (its swept sphere, its path lengthened by its radius, its
+    // moving shapes): a pair is tested only where the boxes meet, and where
+    // the overlap of the spheres decides (objects without moving shapes,
+    // neither a projectile) only where it holds, in list order as before;
+    // a record whose tests' reach is not known (a projectile of another
+    // class) is tested by every record. 0 sweeps every leaf; a huge number
+    // none.
     static uint32_t GetSweepThreshold();
     static void SetSweepThreshold(uint32_t records);
 

@@ -479,8 +479,10 @@ const std::vector<CCollisionRecord*>* CCollisionTask::FindObjectCollisionInfo(CG
 
 void CCollisionTask::RegisterModelNode(CSGNode* node, CGameObject* worldObject, CActor* owner)
 {
-    RegisterModelNodeShape(node, worldObject, owner);
-    Rebalance();
+    // A moving shape stays out of the tree: nothing there changed, and a
+    // tree walk for every bolt's shape made each shot cost as much as all
+    // the records of the world.
+    if (RegisterModelNodeShape(node, worldObject, owner)) Rebalance();
 }
 
 void CCollisionTask::Rebalance()
@@ -490,23 +492,25 @@ void CCollisionTask::Rebalance()
     mpRoot->MakeRoom();
 }
 
-void CCollisionTask::RegisterModelNodeShape(CSGNode* node, CGameObject* worldObject, CActor* owner)
+bool CCollisionTask::RegisterModelNodeShape(CSGNode* node, CGameObject* worldObject, CActor* owner)
 {
     CAbsMesh* mesh = node ? node->GetMesh() : nullptr;
-    if (!mesh) return;
+    if (!mesh) return false;
     if (!(mesh->GetFlags() & kMeshPlanar)) {
         CMeshNode* meshNode = AsMeshNode(node);
-        if (!meshNode || meshNode->GetCollisionShape()) return;
+        if (!meshNode || meshNode->GetCollisionShape()) return false;
         CMeshCollisionShape* shape = NewMeshShape();
         shape->Attach(meshNode, worldObject);
         shape->SetOwner(owner);
         meshNode->SetCollisionShape(shape);
         mMeshShapeNodes.Put(mMeshShapes, meshNode, shape);
-        if (!owner) mpRoot->InsertMeshShape(shape);
-        return;
+        if (owner) return false;
+        mpRoot->InsertMeshShape(shape);
+        return true;
     }
-    if (!AsMeshNode(node) || GetPlanarShape(node)) return;
+    if (!AsMeshNode(node) || GetPlanarShape(node)) return false;
     AddPlanarShape(node, 0);
+    return true;
 }
 
 void CCollisionTask::AddPlanarShape(CSGNode* node, uint8_t flags)
@@ -567,7 +571,10 @@ void CCollisionTask::RemoveMeshShape(CMeshCollisionShape* shape)
 {
     if (!shape) return;
     mMeshShapeNodes.Erase(mMeshShapes, shape->GetNode());
-    for (auto& entry : mObjects) entry.second->ForgetPredictedShape(shape);
+    // Every record is walked only for a shape some look-ahead named: a
+    // bolt's own shapes go by the hundred a second in a fight.
+    if (shape->WasPredicted())
+        for (auto& entry : mObjects) entry.second->ForgetPredictedShape(shape);
     DeleteMeshShape(shape);
 }
 

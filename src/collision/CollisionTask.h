@@ -112,7 +112,8 @@ public:
 
     // --- Static geometry ---
     // A mesh shape (planar shape for a planar mesh) for the node, unless it
-    // has one; static ones enter the tree, which is then rebalanced. Shapes
+    // has one; static ones enter the tree, which is then rebalanced (a
+    // moving one, kept out of the tree, leaves it as it was). Shapes
     // go to mesh nodes only: a model node answers its first level's mesh,
     // and that level is a node of its own.
     void RegisterModelNode(CSGNode* node, CGameObject* worldObject, CActor* owner);
@@ -175,7 +176,8 @@ public:
     const CGOBLifecycleEventRedirector<CAbsGameObjectDB>& GetRedirector() const { return mRedirector; }
 
 private:
-    void RegisterModelNodeShape(CSGNode* node, CGameObject* worldObject, CActor* owner);
+    // True when a shape entered the tree (a static mesh shape or a planar one).
+    bool RegisterModelNodeShape(CSGNode* node, CGameObject* worldObject, CActor* owner);
     void Rebalance();
     void RemovePlanarShapeOf(CSGNode* node);
     // A planar shape with the flags, built from the node, in the map, the

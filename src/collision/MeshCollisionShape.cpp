@@ -151,6 +151,47 @@ bool CMeshCollisionShape::IntersectArc(const CBallisticArc& arc, float& time, CV
     return true;
 }
 
+bool CMeshCollisionShape::ComputeTestBox(CAbsBox& box) const
+{
+    CAbsMesh* mesh = GetMesh();
+    if (!mesh) {
+        box.SetBox(1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f);
+        return true;
+    }
+    // The frame the tests turn into, as they have it.
+    if (mpOwner) CacheInverse();
+    const CMatrix3& m = mInverse;
+    // A local point l is the world point p + M l only while the tests' turn
+    // M^T is a rotation: each row of unit length, the rows at right angles.
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            const float dot = m.m[i][0] * m.m[j][0] + m.m[i][1] * m.m[j][1] + m.m[i][2] * m.m[j][2];
+            if (!(std::fabs(dot - (i == j ? 1.0f : 0.0f)) < 1e-4f)) return false;
+        }
+    const CAbsBox& local = mesh->GetBoundingBox();
+    const CVector3 centre = local.GetCenter();
+    const CVector3 half = local.GetHalfExtents();
+    const CVector3 p = GetNodePosition();
+    const CVector3 at = p + m.TransformTransposed(centre);
+    // A box whose ends are swapped on an axis still lets a segment through
+    // there (its slab is walked from either end): its sides as their size.
+    const float h[3] = {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)};
+    // The turn back is exact to about the rotation's own error, the tests'
+    // sums to a few roundings of the coordinates: a pad far over both.
+    const float size = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + std::fabs(centre.x) +
+                       std::fabs(centre.y) + std::fabs(centre.z) + h[0] + h[1] + h[2];
+    const float pad = 1e-3f * size + 1e-3f;
+    float lo[3], hi[3];
+    const float c[3] = {at.x, at.y, at.z};
+    for (int i = 0; i < 3; ++i) {
+        const float reach = std::fabs(m.m[i][0]) * h[0] + std::fabs(m.m[i][1]) * h[1] + std::fabs(m.m[i][2]) * h[2];
+        lo[i] = c[i] - reach - pad;
+        hi[i] = c[i] + reach + pad;
+    }
+    box.SetBox(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    return true;
+}
+
 bool CMeshCollisionShape::ComputeWorldBox(CAbsBox& box) const
 {
     const CBBox* tree = GetBoxTree();

@@ -66,11 +66,23 @@ public:
     // A hit of the arc before time lowers it; point and world normal.
     bool IntersectArc(const CBallisticArc& arc, float& time, CVector3& point, CVector3& normal) const;
 
+    // The world box outside of which SweepRecord and ClipSegment find no
+    // hit: the mesh's bounding box, which those tests ask a segment to enter
+    // before any triangle, turned out of the frame they test in, padded well
+    // over their rounding. Empty (each min above its max) for a shape
+    // without a mesh, which never hits; false when that frame is not a
+    // rotation, whose turn back the box could not follow.
+    bool ComputeTestBox(CAbsBox& box) const;
     // The world box of the box tree's root as placed when the shape entered
     // the sector tree (the tree keeps static shapes by it).
     bool ComputeWorldBox(CAbsBox& box) const;
     const CAbsBox& GetTreeBox() const { return mTreeBox; }
     void SetTreeBox(const CAbsBox& box) { mTreeBox = box; }
+    // Whether a record's look-ahead ever named the shape as its predicted
+    // hit: only then may a record still hold it when it goes (a moving
+    // shape never is, the look-ahead tests the static world alone).
+    bool WasPredicted() const { return mPredicted != 0; }
+    void MarkPredicted() { mPredicted = 1; }
     // Marks the shape as seen by the query of that number; false when it was.
     bool Visit(uint32_t query)
     {
@@ -91,6 +103,7 @@ private:
     mutable CMatrix3 mInverse;
     mutable uint8_t mSymmetric = 1;
     uint8_t mHidden = 0;
+    uint8_t mPredicted = 0;
     CGameObject* mpWorldObject = nullptr;
     CActor* mpOwner = nullptr;
     CAbsBox mTreeBox;

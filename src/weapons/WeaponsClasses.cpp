@@ -97,8 +97,10 @@ void EnlistWeaponsClasses()
     ZOV_GOB_CLASS(CDroneFighter, CProjectile);
     // The bolts' own tests (CProjectile's, the flak's wide and direct
     // passes, the procedural laser's) each begin by asking that the swept
-    // spheres overlap: the collision pass finds their candidates by sweeping
-    // the spheres.
+    // spheres overlap, and their mesh tests (CProjectile's, the procedural
+    // laser's) clip the path from the stored position to the present one,
+    // lengthened by the bounding radius: the collision pass finds their
+    // candidates by sweeping their reach.
     for (const uint32_t bolt : {CLaser::kClassID, CFlakLaser::kClassID, CProceduralLaser::kClassID})
         AddSphereBoundProjectileClass(bolt);
 

@@ -664,6 +664,135 @@ TEST_F(CollisionPass, ASphereBoundBoltIsAskedOnlyWhereTheSpheresMeet)
     EXPECT_GT(hitsSeen, 20u);
 }
 
+// A sphere-bound bolt whose mesh test, like the game's lasers', clips the
+// path from its stored position to its present one, lengthened by its
+// bounding radius. Its model hangs ahead of its node and it flies the other
+// way, so that the path's end lies outside its swept sphere: the mesh test
+// reaches where the sphere does not. It counts the mesh test's asks too.
+class CReachingBolt : public CSphereBoundBolt {
+public:
+    static constexpr uint32_t kClassID = 0x5B02;
+    uint32_t GetClassID() const override { return kClassID; }
+    bool IntersectMesh(CCollisionRecord* own, CMeshCollisionShape* shape, float& distance, CVector3& normal) override
+    {
+        ++meshAsked;
+        const CVector3 position = CollisionRecordWorldPosition(own);
+        CVector3 direction = position - own->GetStoredPosition();
+        if (direction.LengthSquared() != 0.0f) direction.Normalize();
+        return shape->ClipSegment(own->GetStoredPosition(), position + direction * GetBoundingRadius(), distance,
+                                  normal);
+    }
+    uint32_t meshAsked = 0;
+};
+
+// One leaf of a dogfight: crafts with hulls (moving shapes, turned every
+// which way, some standing still), bolts that clip the crafts' hulls (some
+// take hits too), areas whose own test reaches any record, plain actors.
+// Every record takes what testing every pair gives it and the hit set is
+// built in the same order, while far pairs are not tested: the hulls are
+// swept against a few records each and the bolts' mesh tests are asked by
+// the hulls near them only, not by every hull of the leaf.
+TEST_F(CollisionPass, HullsBoltsAndAreasTakeWhatTestingEveryPairTakesWhileFarPairsGoUntested)
+{
+    static CStdGameObjectClass<CReachingBolt, CReachingBolt::kClassID, CActor> boltClass("CReachingBolt", "CActor");
+    static CGameObjectClassLink boltLink(CActor::kClassID, CReachingBolt::kClassID, "CReachingBolt");
+    AddSphereBoundProjectileClass(CReachingBolt::kClassID);
+    task->SetWorldBounds(-700, -700, -700, 700, 700, 700);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> across(-80.0f, 80.0f);
+    std::uniform_real_distribution<float> step(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+    enum EKind { kHull, kStillHull, kBolt, kStruckBolt, kArea, kPlainActor };
+    // The leaf's list, in an order that mixes the kinds.
+    const EKind kinds[] = {kHull, kBolt, kBolt, kPlainActor, kHull, kStruckBolt, kBolt, kStillHull,
+                           kBolt, kArea, kHull, kBolt, kStruckBolt, kBolt, kPlainActor, kBolt};
+    std::vector<CTestCollisionActor*> actors;
+    std::vector<CReachingBolt*> bolts;
+    std::vector<EKind> kindOf;
+    for (int i = 0; i < 208; ++i) {
+        const EKind kind = kinds[i % 16];
+        const bool bolt = kind == kBolt || kind == kStruckBolt;
+        CTestCollisionActor* actor = bolt ? new CReachingBolt : new CTestCollisionActor;
+        CSGNode* node = nullptr;
+        if (bolt) {
+            // The model's bound is the box ahead and the node's own point:
+            // the path behind the node, lengthened by the radius, leaves it.
+            auto* model = new CModelNode;
+            CMeshNode* mesh = MakeCuboidMeshNode(CVector3(15.0f, -0.3f, -0.3f), CVector3(15.6f, 0.3f, 0.3f), 0);
+            mesh->SetBoundingSphere(15.3f, 0.0f, 0.0f, 0.6f);
+            model->AddLODChild(mesh, 0, 0);
+            node = model;
+            actor->SetCollision(kind == kStruckBolt ? kBoth : kActorCollider);
+            actor->projectile = true;
+            actor->meshTest = true;
+            bolts.push_back(static_cast<CReachingBolt*>(actor));
+        } else if (kind == kHull || kind == kStillHull) {
+            node = MakeBoxModel(3.0f + float(i % 4), kMeshNodeCollidable);
+            actor->SetCollision(kBoth);
+        } else {
+            node = MakeBoxModel(kind == kArea ? 4.0f : 1.5f, 0);
+            actor->SetCollision(kind == kArea ? kActorCollider : kBoth);
+            if (kind == kArea) {
+                actor->projectile = true;
+                actor->segmentHit = true;
+                actor->segmentDistance = float(i % 9);
+                actor->hits = {actors[random() % actors.size()]};
+            }
+        }
+        actor->SetNode(node);
+        engine->GetDynamicRootNode()->AddChild(node);
+        actor->SetPosition(CVector3(across(random), across(random), across(random) * 0.2f));
+        // The bolts fly away from their models: their paths lie outside
+        // their spheres. The rest are turned every which way.
+        if (!bolt) {
+            CMatrix3 turn;
+            CMatrix3::SetAxisAngle(turn, CVector3::Normalize(CVector3(step(random), step(random), 1.0f)),
+                                   angle(random));
+            actor->SetRotation(turn);
+        }
+        actor->SetName("dogfight" + std::to_string(i));
+        ASSERT_EQ(db->AddObject(actor, nullptr), 0);
+        actors.push_back(actor);
+        kindOf.push_back(kind);
+    }
+    std::vector<CCollisionRecord*> records;
+    for (CActor* actor : actors) records.push_back(task->GetRecord(actor));
+    const auto meshAsked = [&bolts] {
+        uint32_t sum = 0;
+        for (CReachingBolt* bolt : bolts) sum += std::exchange(bolt->meshAsked, 0u);
+        return sum;
+    };
+    size_t hitsSeen = 0, hullHits = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        for (size_t i = 0; i < actors.size(); ++i) {
+            if (kindOf[i] == kStillHull) continue;
+            CVector3 p;
+            actors[i]->GetPosition(p);
+            const bool bolt = kindOf[i] == kBolt || kindOf[i] == kStruckBolt;
+            const CVector3 move(bolt ? -9.0f : 2.0f * step(random), step(random), step(random) * 0.2f);
+            actors[i]->SetPosition(p + move * (bolt ? 1.0f : 2.0f));
+        }
+        task->GetRoot()->Update(false);
+        CCollisionCounters swept, every;
+        meshAsked();
+        const auto sweptPass = PassWithSweepThreshold(0, records, swept);
+        const uint32_t sweptMeshAsked = meshAsked();
+        const auto everyPass = PassWithSweepThreshold(UINT32_MAX, records, every);
+        const uint32_t everyMeshAsked = meshAsked();
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_TRUE(sweptPass.first[i] == everyPass.first[i]) << "frame " << frame << ", record " << i;
+        EXPECT_EQ(sweptPass.second, everyPass.second) << "frame " << frame;
+        EXPECT_EQ(swept.actorsChecked, every.actorsChecked);
+        EXPECT_LT(swept.actorVsMeshChecks * 8, every.actorVsMeshChecks) << "frame " << frame;
+        EXPECT_LT(sweptMeshAsked * 8, everyMeshAsked) << "frame " << frame;
+        hitsSeen += everyPass.second.size();
+        for (size_t i = 0; i < records.size(); ++i) hullHits += everyPass.first[i].shape != nullptr;
+        Frame();
+    }
+    EXPECT_GT(hitsSeen, 30u);
+    EXPECT_GT(hullHits, 10u);
+}
+
 // A registered object's meshes carry their collision data from the start,
 // so a pass never builds it for an object meeting another the first time.
 // Ready too are the lists the precise test of two records collects their

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "collision/CollisionRecord.h"
 #include "collision/CollisionSector.h"
 #include "collision/MeshCollisionShape.h"
@@ -123,6 +125,47 @@ TEST_F(CollisionTaskTest, CollidableMeshNodesOfActorsGetMovingShapesGivenBackOnD
     EXPECT_EQ(model->GetRefCount(), 1) << "every reference the shape took is given back";
     EXPECT_EQ(meshNode->GetRefCount(), 1) << "the model's own level reference";
     model->Release();
+}
+
+// A moving shape stays out of the tree, so registering it leaves the tree
+// unwalked: a fight registers a bolt's shapes many times a second, and a
+// walk of every record for each made a volley cost records times bolts. A
+// static shape enters the tree, which is rebalanced then.
+TEST_F(CollisionTaskTest, AMovingShapeLeavesTheTreeUnwalkedAndAStaticOneRebalancesIt)
+{
+    for (int i = 0; i < 40; ++i)
+        AddActor("crowd" + std::to_string(i), kActorCollider | kActorCollidee, MakeBoxModel(1, 0),
+                 CVector3(float(i) * 5.0f, 0, 0));
+    const uint32_t walks = task->GetRoot()->GetFrameCounter();
+    CActor* craft =
+        AddActor("craft", kActorCollider | kActorCollidee, MakeBoxModel(3, kMeshNodeCollidable), CVector3(7, 9, 0));
+    ASSERT_EQ(craft->GetModelCollisionFlags() & 1, 1);
+    EXPECT_EQ(task->GetRoot()->GetFrameCounter(), walks);
+
+    CMeshNode* rock = MakeBoxMeshNode(4, kMeshNodeCollidable);
+    engine->GetDynamicRootNode()->AddChild(rock);
+    task->RegisterModelNode(rock, nullptr, nullptr);
+    ASSERT_NE(task->GetMeshShape(rock), nullptr);
+    EXPECT_GT(task->GetRoot()->GetFrameCounter(), walks);
+}
+
+// A static shape that a record's look-ahead named is forgotten by the
+// record as the shape goes; a shape no look-ahead named spares the walk.
+TEST_F(CollisionTaskTest, ARemovedShapeThatALookAheadNamedIsForgotten)
+{
+    CActor* bolt = AddActor("bolt", kActorCollider | kActorCollidee, MakeBoxModel(1, 0), CVector3(0, 0, 0));
+    CMeshNode* rock = MakeBoxMeshNode(4, kMeshNodeCollidable);
+    engine->GetDynamicRootNode()->AddChild(rock);
+    task->RegisterModelNode(rock, nullptr, nullptr);
+    CMeshCollisionShape* shape = task->GetMeshShape(rock);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_FALSE(shape->WasPredicted());
+    CCollisionRecord* record = task->GetRecord(bolt);
+    record->SetPrediction(true, true, CVector3(5, 0, 0), CVector3(-1, 0, 0), shape);
+    EXPECT_TRUE(shape->WasPredicted());
+    task->RemoveMeshShape(shape);
+    EXPECT_EQ(record->GetPredictedShape(), nullptr);
+    EXPECT_FALSE(record->HasPredictedHit());
 }
 
 TEST_F(CollisionTaskTest, AModelsNestedMeshesGetShapesAndAChildObjectsMeshesDoNot)
