@@ -159,7 +159,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 103 resources. 103 were expected.",
+    "INFO: Overseer: The mission loaded 109 resources. 109 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
