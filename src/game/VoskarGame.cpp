@@ -700,6 +700,14 @@ CVoskarGame::~CVoskarGame()
     // scene in place: take them down first so nothing is left pointing at
     // what is deleted below.
     mTaskMgr.RemoveAllTasks();
+    // The shots in flight and the spares the projectile pool keeps (the
+    // mission's load fills it) are game objects no database holds, each with
+    // its scene nodes and model: when the shut-down did not free them, they
+    // go now, while the class manager and the world they were made in stand.
+    // Nothing else would: the pool forgets what it holds at the process's
+    // exit.
+    if (mpProjectileCtrl) mpProjectileCtrl->Cleanup();
+    FreeProjectilePool();
     DestroyRenderer();
     if (CAbsGameObjectDB::GetGOD()) {
         UnbindRedirector();

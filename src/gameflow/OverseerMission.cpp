@@ -522,6 +522,10 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     } else {
         DetachLoadingSinks();
     }
+    // The world's weapons are built: their shots' projectiles are made now,
+    // not at their first launches in play. The loading sinks are off by
+    // then: these loads are not the mission's and show no loading frames.
+    FillProjectilePool();
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();
     // The inactivity watch runs through play too.

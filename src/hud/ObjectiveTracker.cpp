@@ -41,6 +41,9 @@ CObjectiveTracker::CObjectiveTracker(CCraft* craft, CPage* page)
     mstrFriendlyArrowModel = readOr("objectivetrackerfriendlyarrowmodel", mstrArrowModel);
     mstrHostileTargetModel = readOr("objectivetrackerhostiletargetmodel", mstrTargetModel);
     mstrHostileArrowModel = readOr("objectivetrackerhostilearrowmodel", mstrArrowModel);
+    for (const std::string* model :
+         {&mstrFriendlyTargetModel, &mstrFriendlyArrowModel, &mstrHostileTargetModel, &mstrHostileArrowModel})
+        mKeptModels.Keep(*model);
     mfRelativeDepth = ReadFloat(page, "objectivetrackerrelativedepth");
     mfDepth = ReadFloat(page, "Depth");
     CPropertyMap properties;

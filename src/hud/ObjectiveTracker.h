@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "hud/TrackerPlacement.h"
+
 class CActor;
 class CCraft;
 class CGameObject;
@@ -55,6 +57,7 @@ private:
     std::string mstrFriendlyArrowModel;
     std::string mstrHostileTargetModel;
     std::string mstrHostileArrowModel;
+    trackerplacement::CKeptModels mKeptModels;
     CCraft* mpCraft = nullptr;
     CTargetManager* mpTargetManager = nullptr;
     CPage* mpPage = nullptr;

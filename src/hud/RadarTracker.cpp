@@ -58,6 +58,10 @@ CRadarTracker::CRadarTracker(CCraft* craft, CPage* page)
     mstrHostileOffScreenModel = ReadText(page, "hostileoffscreentrackmodel");
     mstrObjectiveOnScreenModel = ReadText(page, "objectiveonscreentrackmodel");
     mstrObjectiveOffScreenModel = ReadText(page, "objectiveoffscreentrackmodel");
+    for (const std::string* model : {&mstrFriendlyOnScreenModel, &mstrFriendlyOffScreenModel, &mstrHostileOnScreenModel,
+                                     &mstrHostileOffScreenModel, &mstrObjectiveOnScreenModel,
+                                     &mstrObjectiveOffScreenModel})
+        mKeptModels.Keep(*model);
     ReadDistance(page, hudprops::kRadarFadeNearDistance, mfNearDistance, mfNearDistanceSq);
     ReadOpacity(page, hudprops::kRadarFadeNearOpacity, mbNearOpacity);
     ReadDistance(page, hudprops::kRadarFadeFarDistance, mfFarDistance, mfFarDistanceSq);

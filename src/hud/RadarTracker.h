@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "craft/TargetManager.h"
+#include "hud/TrackerPlacement.h"
 
 class CCraft;
 class CDestructible;
@@ -76,6 +77,7 @@ private:
     std::string mstrHostileOffScreenModel;
     std::string mstrObjectiveOnScreenModel;
     std::string mstrObjectiveOffScreenModel;
+    trackerplacement::CKeptModels mKeptModels;
     float mfNearDistance = 250.0f;
     float mfNearDistanceSq = 62500.0f;
     float mfFarDistance = 2000.0f;

@@ -2,6 +2,8 @@
 
 #include "core/ClassManager.h"
 #include "core/Log.h"
+#include "geometry/Model.h"
+#include "storage/ResourceManager.h"
 #include "god/AbsGameObjectDB.h"
 #include "hud/Page.h"
 #include "hud/TargetTracker.h"
@@ -33,6 +35,32 @@ void DestroyByNetID(uint32_t netID)
 {
     if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD(); database && netID != 0)
         database->DestroyObjectByNetID(netID);
+}
+
+CKeptModels::~CKeptModels()
+{
+    // The manager outlives the pages; one withdrawn meanwhile has destroyed
+    // what it held.
+    if (!mpManager || FindNamedObject<CResourceManager>("ResMgr") != mpManager) return;
+    for (CResource* resource : mKept) mpManager->ReleaseResource(resource);
+}
+
+void CKeptModels::Keep(const std::string& modelID)
+{
+    if (modelID.empty()) return;
+    for (const std::string& name : mNames)
+        if (name == modelID) return;
+    CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+    if (!manager || (mpManager && manager != mpManager)) return;
+    CResource* resource = nullptr;
+    if (manager->GetResource(modelID, resource, nullptr, nullptr) != 0 || !resource) return;
+    if (!CModel::IsModel(resource)) {
+        manager->ReleaseResource(resource);
+        return;
+    }
+    mpManager = manager;
+    mNames.push_back(modelID);
+    mKept.push_back(resource);
 }
 
 } // namespace trackerplacement

@@ -4,11 +4,37 @@
 // widgets.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CPage;
+class CResource;
+class CResourceManager;
 class CTargetTracker;
 
 namespace trackerplacement {
+
+// The models a tracker maker's trackers show, loaded when the maker is made
+// (with its page, at the mission's load) and kept until it goes: a tracker
+// made in play then takes an instance of a model already in memory rather
+// than reading it from the disc.
+class CKeptModels {
+public:
+    CKeptModels() = default;
+    ~CKeptModels();
+    CKeptModels(const CKeptModels&) = delete;
+    CKeptModels& operator=(const CKeptModels&) = delete;
+
+    // Loads and keeps the model; an empty name, one kept already or one the
+    // resource manager cannot give is nothing (the tracker says so when it
+    // needs it).
+    void Keep(const std::string& modelID);
+    size_t GetCount() const { return mKept.size(); }
+
+private:
+    CResourceManager* mpManager = nullptr;
+    std::vector<std::string> mNames;
+    std::vector<CResource*> mKept;
+};
 
 // The page's property as text; empty when absent.
 std::string ReadText(CPage* page, const char* name);

@@ -219,8 +219,9 @@ struct SWeaponUnitPools {
             weapons.items.pop_back();
             delete weapon;
         }
-        // Pooled projectiles are game objects of the database; they are
-        // destroyed at mission unload, never here.
+        // Pooled projectiles are game objects made with the class manager;
+        // a mission's unload and the application's shut-down or destruction
+        // destroy them, never this late.
         projectileKinds.clear();
         projectileCount = 0;
     }

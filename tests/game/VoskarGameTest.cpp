@@ -72,6 +72,7 @@
 #include "platform/cdvd/CdClock.h"
 #include "weapons/BombletManager.h"
 #include "weapons/Destructible.h"
+#include "weapons/DroneFighter.h"
 #include "particles/FastParticles.h"
 #include "particles/ParticleCtrl.h"
 #include "weapons/Shield.h"
@@ -975,6 +976,47 @@ TEST_F(VoskarGameTest, MaxProjectilesSetsTheLiveProjectileLimit)
     BuildAndInitialize("\"MaxProjectiles\"=dword:00000007\r\n");
     EXPECT_EQ(GetMaxProjectiles(), 7u);
     SetMaxProjectiles(0);
+}
+
+// Counts the drone fighters the class manager destroys.
+class CDestroyedDrones : public CClassMgrEventSink {
+public:
+    bool HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*) override
+    {
+        if (event.ucKind == CClassMgrEvent::kObjectDestroying && event.pObject &&
+            event.pObject->IsKindOf(CDroneFighter::kClassID))
+            ++count;
+        return true;
+    }
+    int count = 0;
+};
+
+TEST_F(VoskarGameTest, DestroyedWithoutItsShutDownTheGameDestroysTheDronesInFlightAndInThePool)
+{
+    BuildAndInitialize();
+    CDestroyedDrones destroyed;
+    GetClassManager()->AddSink(&destroyed);
+    auto makeDrone = [] { return dynamic_cast<CDroneFighter*>(GetClassManager()->CreateObject(CDroneFighter::kClassID, nullptr)); };
+    // A spare as the mission's load leaves it, one that flew and came back,
+    // and one still out.
+    CDroneFighter* spare = makeDrone();
+    CDroneFighter* returned = makeDrone();
+    CDroneFighter* flying = makeDrone();
+    ASSERT_TRUE(spare && returned && flying);
+    ReleaseProjectile(spare);
+    game->GetProjectileCtrl()->AddProjectile(returned);
+    returned->Update(16.0f);
+    returned->Expire();
+    game->GetProjectileCtrl()->Update(16.0f, 16.0f);
+    game->GetProjectileCtrl()->AddProjectile(flying);
+    flying->Update(16.0f);
+    ASSERT_EQ(GetPooledProjectileCount(), 2u);
+    ASSERT_EQ(game->GetProjectileCtrl()->GetProjectileCount(), 1u);
+    ASSERT_EQ(destroyed.count, 0);
+    game.reset();
+    EXPECT_EQ(destroyed.count, 3);
+    EXPECT_EQ(GetPooledProjectileCount(), 0u);
+    GetClassManager()->RemoveSink(&destroyed);
 }
 
 TEST_F(VoskarGameTest, AFailedResourceConfigurationAnswersItsCodeAndTheDestructorCleansUp)

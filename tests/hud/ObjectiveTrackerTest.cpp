@@ -10,6 +10,8 @@
 #include "hud/Page.h"
 #include "hud/TargetTracker.h"
 #include "hud/TrackerFixture.h"
+#include "storage/Resource.h"
+#include "storage/ResourceManager.h"
 
 namespace objectivetrackertest {
 
@@ -129,6 +131,34 @@ TEST_F(ObjectiveTrackerTest, WidgetDestroyedElsewhereLeavesTheObjectUntrackedUnt
     EXPECT_EQ(Objectives().GetObjectiveCount(), 0u);
     Objectives().AddObjective(object);
     EXPECT_NE(Objectives().FindTracker(object), nullptr);
+}
+
+TEST_F(ObjectiveTrackerTest, KeepsTheModelsItsTrackersShowLoadedWhileItLivesSoThatPlayReadsNone)
+{
+    // The fixture's own reference keeps each model at 1.
+    auto references = [this](const std::string& name) {
+        uint32_t count = 0;
+        resources->WalkResources([&](const CResource& resource) {
+            if (resource.GetNameText() == name) count = resource.GetRefCount();
+        });
+        return count;
+    };
+    // The friendly side falls back to the common models; the hostile side
+    // names a target model of its own.
+    page->SetProperty("objectivetrackerhostiletargetmodel", CValue("ht.pmdl"));
+    Objectives();
+    const struct {
+        const char* model;
+        uint32_t whileItLives;
+    } cases[] = {{"t.pmdl", 2}, {"a.pmdl", 2}, {"ht.pmdl", 2}, {"ft.pmdl", 1}, {"fa.pmdl", 1}, {"ha.pmdl", 1}};
+    for (const auto& c : cases) EXPECT_EQ(references(c.model), c.whileItLives) << c.model;
+    // A tracker made and destroyed in play leaves the models loaded.
+    CTestTarget* enemy = AddTarget("enemy", kAffiliationHostile);
+    Objectives().AddObjective(enemy);
+    Objectives().RemoveObjective(enemy);
+    EXPECT_EQ(references("ht.pmdl"), 2u);
+    objectives.reset();
+    for (const auto& c : cases) EXPECT_EQ(references(c.model), 1u) << c.model;
 }
 
 TEST_F(ObjectiveTrackerTest, DestructorDestroysTheTrackers)
