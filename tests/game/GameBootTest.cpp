@@ -200,6 +200,18 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
     EXPECT_EQ(light(16 + 124, 316), 0);
 }
 
+// The screen shot the run left under its host root: a whole frame.
+void ReadRunScreenShot(const STestDiscRun& run, CTexture& picture)
+{
+    const auto shot = run.hostFiles.find("screen.tga");
+    ASSERT_NE(shot, run.hostFiles.end());
+    std::string error;
+    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
+        << error;
+    ASSERT_EQ(picture.width, 640u);
+    ASSERT_EQ(picture.height, 448u);
+}
+
 }  // namespace
 
 TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
@@ -587,14 +599,8 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
     unsetenv(host::kFrameStepSetting);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"INFO: Loading start page", "probe: overseer state 5", "INFO: Wrote out screen shot"});
-    const auto shot = run.hostFiles.find("screen.tga");
-    ASSERT_NE(shot, run.hostFiles.end());
     CTexture picture;
-    std::string error;
-    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
-        << error;
-    ASSERT_EQ(picture.width, 640u);
-    ASSERT_EQ(picture.height, 448u);
+    ASSERT_NO_FATAL_FAILURE(ReadRunScreenShot(run, picture));
     // Black above the sample band: the sample scene and the start page's
     // lines lie behind the curtain. (The sample page's band, at the bottom
     // from line 408, has its widgets in front of everything.)
@@ -894,14 +900,8 @@ TEST_F(GameBootProbedOnce, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTh
     EXPECT_GE(triangles, 12u);  // the model's box, and the terrain where it is in view
 
     // The frame the autoexec script dumped.
-    const auto shot = run.hostFiles.find("screen.tga");
-    ASSERT_NE(shot, run.hostFiles.end());
     CTexture picture;
-    std::string error;
-    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
-        << error;
-    ASSERT_EQ(picture.width, 640u);
-    ASSERT_EQ(picture.height, 448u);
+    ASSERT_NO_FATAL_FAILURE(ReadRunScreenShot(run, picture));
     ExpectTheComposedSampleScene(picture);
 }
 
