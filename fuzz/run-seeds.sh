@@ -3,12 +3,15 @@
 # fuzzing: a crash, a leak, undefined behaviour or a hang on any of them
 # fails the run.
 #
-#   sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>]
+#   sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>] [--only <Target>]
 #
 # The targets are <build directory>/<prefix><Target> (prefix "fuzz_", the
 # libFuzzer builds of `make fuzz`, by default), or with --one a single
 # program of the build directory that holds every target and takes the
-# target's name as its first argument (the test suite's seedrun).
+# target's name as its first argument (the test suite's seedrun). With
+# --only, one target gathers its seeds and runs them, and nothing else: the
+# test suite runs each target as a test of its own, side by side, each with
+# a seed directory of its own.
 # A target's seeds are the files committed under fuzz/seeds/<Target>/ (see
 # the README there) and the sample disc's files of its kind, gathered here
 # from the generated disc and the gathered base pack (`make disc` makes them; the
@@ -17,23 +20,42 @@
 # elsewhere.
 set -u
 usage() {
-    echo "usage: sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>]" >&2
+    echo "usage: sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>] [--only <Target>]" >&2
     exit 2
 }
-if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+if [ $# -lt 2 ]; then
     usage
 fi
 OUT=$1
 BUILD=$2
+shift 2
 PREFIX=fuzz_
 ONE=
-if [ $# -eq 3 ]; then
-    [ "$3" = --one ] && usage
-    PREFIX=$3
-elif [ $# -eq 4 ]; then
-    [ "$3" = --one ] || usage
-    ONE=$4
-fi
+ONLY=
+prefixed_given=
+while [ $# -gt 0 ]; do
+    case $1 in
+    --one)
+        [ $# -ge 2 ] && [ -z "$ONE" ] && [ -z "$prefixed_given" ] || usage
+        ONE=$2
+        shift 2
+        ;;
+    --only)
+        [ $# -ge 2 ] && [ -z "$ONLY" ] || usage
+        ONLY=$2
+        shift 2
+        ;;
+    -*)
+        usage
+        ;;
+    *)
+        [ -z "$ONE" ] && [ -z "$prefixed_given" ] || usage
+        PREFIX=$1
+        prefixed_given=yes
+        shift
+        ;;
+    esac
+done
 TOOLS=$BUILD
 HERE=$(cd "$(dirname "$0")" && pwd)
 TOP=$(dirname "$HERE")
@@ -41,6 +63,13 @@ TOP=$(dirname "$HERE")
 # generated sample geometry beside them.
 PACK=$TOP/build/packs/base
 DISC=$TOP/data/disc/ZOVRNM
+
+if [ -n "$ONLY" ] && [ ! -f "$HERE/$ONLY.cpp" ]; then
+    echo "fuzz seeds: no target $ONLY (no $HERE/$ONLY.cpp)" >&2
+    exit 2
+fi
+# wanted TARGET: whether this run gathers and runs that target.
+wanted() { [ -z "$ONLY" ] || [ "$1" = "$ONLY" ]; }
 
 for need in "$PACK/AutoExec.con" "$DISC/BASE.PAK" "$DISC/ZUDADUVE.CD" "$DISC/CLASSES/COMMON.PAK" "$TOOLS/packtool"; do
     if [ ! -e "$need" ]; then
@@ -56,6 +85,7 @@ mkdir -p "$OUT"
 add() {
     target=$1
     shift
+    wanted "$target" || return 0
     mkdir -p "$OUT/$target"
     for file in "$@"; do
         [ -f "$file" ] && cp "$file" "$OUT/$target/$(basename "$file")"
@@ -68,6 +98,7 @@ prefixed() {
     target=$1
     byte=$2
     shift 2
+    wanted "$target" || return 0
     mkdir -p "$OUT/$target"
     for file in "$@"; do
         [ -f "$file" ] && { printf "\\$byte"; cat "$file"; } >"$OUT/$target/$byte-$(basename "$file")"
@@ -80,67 +111,76 @@ found() { find "$PACK" -type f -name "$1" | LC_ALL=C sort; }
 # The committed seeds.
 for dir in "$HERE"/seeds/*/; do
     [ -d "$dir" ] || continue
-    add "$(basename "$dir")" "$dir"*
+    name=${dir%/}
+    add "${name##*/}" "$dir"*
 done
 
-# The sample disc's files.
-add AIFileFuzz $(found '*.ai')
-add AnimationReaderFuzz $(found '*.ani')
-add CatalogFuzz $(found '*.catalog')
-prefixed ControllerMapFuzz 000 $(found '*.ctrl')
-add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
-add FlightInfoReaderFuzz $(found '*.flt')
-add FontFileFuzz $(found '*.font')
-add CreditsFileFuzz $(found '*.credits')
-add DataGraphReaderFuzz $(found '*.graph')
-add ZenthPowerDataFuzz $(found '*.zpdata')
-add GameArcFuzz $(found '*.game')
-prefixed GeometryReaderFuzz 000 $(found '*.mdl') $(found '*.pmdl')
-prefixed GeometryReaderFuzz 001 $(found '*.msh')
-prefixed GeometryReaderFuzz 002 $(found '*.mtl')
-add RegistryFileFuzz "$DISC/ZOV.REG"
-add PageFileFuzz $(found '*.page')
+# The sample disc's files (each line looks for them only when its target
+# runs: a run of one target starts no process for the others).
+wanted AIFileFuzz && add AIFileFuzz $(found '*.ai')
+wanted AnimationReaderFuzz && add AnimationReaderFuzz $(found '*.ani')
+wanted CatalogFuzz && add CatalogFuzz $(found '*.catalog')
+wanted ControllerMapFuzz && prefixed ControllerMapFuzz 000 $(found '*.ctrl')
+wanted DiscIndexFuzz && add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
+wanted FlightInfoReaderFuzz && add FlightInfoReaderFuzz $(found '*.flt')
+wanted FontFileFuzz && add FontFileFuzz $(found '*.font')
+wanted CreditsFileFuzz && add CreditsFileFuzz $(found '*.credits')
+wanted DataGraphReaderFuzz && add DataGraphReaderFuzz $(found '*.graph')
+wanted ZenthPowerDataFuzz && add ZenthPowerDataFuzz $(found '*.zpdata')
+wanted GameArcFuzz && add GameArcFuzz $(found '*.game')
+wanted GeometryReaderFuzz && prefixed GeometryReaderFuzz 000 $(found '*.mdl') $(found '*.pmdl')
+wanted GeometryReaderFuzz && prefixed GeometryReaderFuzz 001 $(found '*.msh')
+wanted GeometryReaderFuzz && prefixed GeometryReaderFuzz 002 $(found '*.mtl')
+wanted RegistryFileFuzz && add RegistryFileFuzz "$DISC/ZOV.REG"
+wanted PageFileFuzz && add PageFileFuzz $(found '*.page')
 # The HUD page takes any page file as its own.
-add HudPageFuzz $(found '*.page')
-add SceneLoadFuzz $(found '*.scene')
-add ScriptEngineFuzz $(found '*.con')
-add SoundFileFuzz "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
-add SampleFileFuzz $(found '*.vbx')
+wanted HudPageFuzz && add HudPageFuzz $(found '*.page')
+wanted SceneLoadFuzz && add SceneLoadFuzz $(found '*.scene')
+wanted ScriptEngineFuzz && add ScriptEngineFuzz $(found '*.con')
+wanted SoundFileFuzz && add SoundFileFuzz "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
+wanted SampleFileFuzz && add SampleFileFuzz $(found '*.vbx')
 # Played once, then looped once, from the start.
-prefixed StreamFileFuzz 001 "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
-add TgaReaderFuzz $(found '*.tex') $(found '*.tga')
-add VrmlReaderFuzz $(found '*.wrl')
+wanted StreamFileFuzz && prefixed StreamFileFuzz 001 "$DISC"/SOUND/*.VAG "$DISC"/SOUND/*.VBX
+wanted TgaReaderFuzz && add TgaReaderFuzz $(found '*.tex') $(found '*.tga')
+wanted VrmlReaderFuzz && add VrmlReaderFuzz $(found '*.wrl')
 # The sample's default movie, played (its first byte read as the volume).
-prefixed MoviePlayerFuzz 000 "$DISC"/MOVIES/DEFAULT.PSS
+wanted MoviePlayerFuzz && prefixed MoviePlayerFuzz 000 "$DISC"/MOVIES/DEFAULT.PSS
 # One player, then two.
-prefixed MissionFileFuzz 000 $(found '*.wrl')
-prefixed MissionFileFuzz 001 $(found '*.wrl')
+wanted MissionFileFuzz && prefixed MissionFileFuzz 000 $(found '*.wrl')
+wanted MissionFileFuzz && prefixed MissionFileFuzz 001 $(found '*.wrl')
 # As mission text, one player.
-prefixed MissionCommandNodeFuzz 200 $(found '*.wrl')
+wanted MissionCommandNodeFuzz && prefixed MissionCommandNodeFuzz 200 $(found '*.wrl')
 # The class library's class files, and the library itself as a pack: its
 # length in two bytes after a flags byte (read-only; then writable with an
 # empty recovery adjunct). Packs longer than the length field reach are cut.
-mkdir -p "$OUT/ClassFileFuzz" "$OUT/PackFileFuzz"
-# The listing: a header line, then offset, length and name per item.
-"$TOOLS/packtool" list "$DISC/CLASSES/COMMON.PAK" | sed 1d | while read -r _ _ item; do
-    "$TOOLS/packtool" extract "$DISC/CLASSES/COMMON.PAK" "$item" \
-        "$OUT/ClassFileFuzz/$(printf '%s' "$item" | tr '/\\' '__')" >/dev/null ||
-        echo "fuzz seeds: could not unpack \"$item\" of $DISC/CLASSES/COMMON.PAK" >&2
-done
-for pak in "$DISC/CLASSES/COMMON.PAK"; do
-    size=$(wc -c <"$pak")
-    [ "$size" -gt 65535 ] && size=65535
-    low=$(printf '%03o' $((size % 256)))
-    high=$(printf '%03o' $((size / 256)))
-    for flags in 004 002; do
-        { printf "\\$flags\\$low\\$high"; cat "$pak"; } >"$OUT/PackFileFuzz/$flags-$(basename "$pak")"
+if wanted ClassFileFuzz; then
+    mkdir -p "$OUT/ClassFileFuzz"
+    # The listing: a header line, then offset, length and name per item.
+    "$TOOLS/packtool" list "$DISC/CLASSES/COMMON.PAK" | sed 1d | while read -r _ _ item; do
+        "$TOOLS/packtool" extract "$DISC/CLASSES/COMMON.PAK" "$item" \
+            "$OUT/ClassFileFuzz/$(printf '%s' "$item" | tr '/\\' '__')" >/dev/null ||
+            echo "fuzz seeds: could not unpack \"$item\" of $DISC/CLASSES/COMMON.PAK" >&2
     done
-done
+fi
+if wanted PackFileFuzz; then
+    mkdir -p "$OUT/PackFileFuzz"
+    for pak in "$DISC/CLASSES/COMMON.PAK"; do
+        size=$(wc -c <"$pak")
+        [ "$size" -gt 65535 ] && size=65535
+        low=$(printf '%03o' $((size % 256)))
+        high=$(printf '%03o' $((size / 256)))
+        for flags in 004 002; do
+            { printf "\\$flags\\$low\\$high"; cat "$pak"; } >"$OUT/PackFileFuzz/$flags-$(basename "$pak")"
+        done
+    done
+fi
 
 status=0
 ran=0
 for source in "$HERE"/*.cpp; do
-    target=$(basename "$source" .cpp)
+    target=${source##*/}
+    target=${target%.cpp}
+    wanted "$target" || continue
     if [ -n "$ONE" ]; then
         exe=$BUILD/$ONE
         set -- "$target"

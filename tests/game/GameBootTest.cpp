@@ -200,6 +200,18 @@ void ExpectTheComposedSampleScene(const CTexture& picture)
     EXPECT_EQ(light(16 + 124, 316), 0);
 }
 
+// The screen shot the run left under its host root: a whole frame.
+void ReadRunScreenShot(const STestDiscRun& run, CTexture& picture)
+{
+    const auto shot = run.hostFiles.find("screen.tga");
+    ASSERT_NE(shot, run.hostFiles.end());
+    std::string error;
+    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
+        << error;
+    ASSERT_EQ(picture.width, 640u);
+    ASSERT_EQ(picture.height, 448u);
+}
+
 }  // namespace
 
 TEST(GameBoot, TheSampleDiscRunsTheStartUpShowsTheBannerAndReachesTheStartPage)
@@ -421,28 +433,6 @@ TEST(GameBoot, TheSampleDiscsFontIsTheDefaultAndTheFontManagerIsNamed)
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
 }
 
-TEST(GameBoot, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
-{
-    // Probed at the end of the start-up's autoexec stage.
-    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
-        auto* task = dynamic_cast<CCollisionTask*>(GetClassManager()->FindObject("CollisionTask"));
-        std::printf("probe: task %s, scheduled %s\n", task && task == game.GetCollisionTask() ? "found" : "missing",
-                    game.GetTaskManager().GetTask("Collision") == task ? "yes" : "no");
-        CCamera* camera = game.GetCameraMan() ? game.GetCameraMan()->GetPlayerCamera(0) : nullptr;
-        CViewport* viewport = game.Get3DEngine()->GetViewport(0);
-        std::printf("probe: player 1 sees through %s, on viewport 0 %s\n", camera ? camera->GetName().c_str() : "none",
-                    camera && viewport->GetCamera() == camera->GetCameraNode() ? "yes" : "no");
-        // The camera controllers the autoexec script made.
-        for (const char* name : {"_chase", "_orbit", "_orbitspin", "_track", "_track2"})
-            std::printf("probe: %s %s\n", name, CAbsGameObjectDB::GetGOD()->FindObjectByName(name) ? "exists" : "missing");
-    });
-    EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectInOrder(run.log, {"INFO: Scheduling collision-detection task...", "probe: task found, scheduled yes",
-                            "probe: player 1 sees through _external, on viewport 0 yes", "probe: _chase exists",
-                            "probe: _orbit exists", "probe: _orbitspin exists", "probe: _track exists",
-                            "probe: _track2 exists"});
-}
-
 TEST(GameBoot, TheSampleParticleEffectsAreHeldByTheControllerAndRun)
 {
     // Probed at the end of the start-up's autoexec stage; the game clock
@@ -591,44 +581,6 @@ TEST(GameBoot, TheStagedSampleSceneGivesTheCollisionTaskItsTerrain)
     EXPECT_EQ(run.log.find("No terrain at"), std::string::npos) << run.log;
 }
 
-TEST(GameBoot, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
-{
-    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
-        CRenderer* renderer = game.GetRenderer();
-        std::printf("probe: renderer %u, rendering %s\n", renderer ? unsigned(renderer->GetClassID()) : 0u,
-                    game.IsRenderingSuspended() ? "suspended" : "on");
-        CValueList none;
-        std::string errorText;
-        int32_t errorArgument = 0;
-        game.ShowRenderers(none, errorText, errorArgument);
-        if (renderer) std::printf("probe: triangles %u\n", unsigned(renderer->GetStatistics().triangles));
-    });
-    EXPECT_EQ(run.exitCode, 0) << run.log;
-    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
-    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
-    ExpectInOrder(run.log, {"INFO: Creating render object...", "INFO: Starting the 3D-Engine task...",
-                            "INFO: Running autoexec script...", "INFO: Frame dumped", "INFO: Wrote out screen shot",
-                            "probe: renderer 12002, rendering on",
-                            "INFO: Known renderers (current is \"opengl\") -",
-                            "     opengl, \"GL on the software frame buffer\", , 0, 12002"});
-    const size_t at = run.log.find("probe: triangles");
-    ASSERT_NE(at, std::string::npos) << run.log;
-    unsigned triangles = 0;
-    ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: triangles %u", &triangles), 1);
-    EXPECT_GE(triangles, 12u);  // the model's box, and the terrain where it is in view
-
-    // The frame the autoexec script dumped.
-    const auto shot = run.hostFiles.find("screen.tga");
-    ASSERT_NE(shot, run.hostFiles.end());
-    CTexture picture;
-    std::string error;
-    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
-        << error;
-    ASSERT_EQ(picture.width, 640u);
-    ASSERT_EQ(picture.height, 448u);
-    ExpectTheComposedSampleScene(picture);
-}
-
 TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
 {
     // On the start page the curtain is made to cover the screen; the frame
@@ -647,14 +599,8 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
     unsetenv(host::kFrameStepSetting);
     EXPECT_EQ(run.exitCode, 0) << run.log;
     ExpectInOrder(run.log, {"INFO: Loading start page", "probe: overseer state 5", "INFO: Wrote out screen shot"});
-    const auto shot = run.hostFiles.find("screen.tga");
-    ASSERT_NE(shot, run.hostFiles.end());
     CTexture picture;
-    std::string error;
-    ASSERT_EQ(picture.ReadTga(reinterpret_cast<const uint8_t*>(shot->second.data()), shot->second.size(), error), 0)
-        << error;
-    ASSERT_EQ(picture.width, 640u);
-    ASSERT_EQ(picture.height, 448u);
+    ASSERT_NO_FATAL_FAILURE(ReadRunScreenShot(run, picture));
     // Black above the sample band: the sample scene and the start page's
     // lines lie behind the curtain. (The sample page's band, at the bottom
     // from line 408, has its widgets in front of everything.)
@@ -665,25 +611,6 @@ TEST(GameBoot, TheOverseersCurtainCoversTheStartPageOnTheFullScreenPanel)
             lit += p.r + p.g + p.b > 0;
         }
     EXPECT_EQ(lit, 0u);
-}
-
-TEST(GameBoot, TheSampleGraphLoadsThroughTheResourceManager)
-{
-    const STestDiscRun run = BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame&) {
-        auto* resources = FindNamedObject<CResourceManager>("ResMgr");
-        CResource* resource = nullptr;
-        const int32_t result = resources ? resources->GetResource("sample.graph", resource, nullptr, nullptr) : -1;
-        std::printf("probe: graph %d", int(result));
-        if (auto* graph = dynamic_cast<CDataGraph2D*>(resource)) {
-            std::printf(" scales %.2f %.2f", graph->GetXScale(), graph->GetYScale());
-            for (const auto& point : graph->GetPoints()) std::printf(" (%.2f %.2f)", point.x, point.y);
-        }
-        std::printf("\n");
-        if (resource) resources->ReleaseResource(resource);
-    });
-    EXPECT_EQ(run.exitCode, 0) << run.log;
-    ExpectInOrder(run.log,
-                  {"probe: graph 0 scales 1.00 2.00 (0.00 0.00) (0.50 0.50) (1.00 2.00)"});
 }
 
 TEST(GameBoot, TheSampleFighterHasAPowerHostThatTheZenthHostsTaskUpdates)
@@ -869,6 +796,115 @@ TEST(GameBoot, TheSampleFighterFiresItsLaserFromItsModelsEmitterAndItsBoltsHurtA
     EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
     EXPECT_EQ(ErrorLines(run.log), "") << run.log;
     EXPECT_EQ(run.log.find("WARN:"), std::string::npos) << run.log;
+}
+
+// --- Tests that only read what the start-up made: one boot for them all ---
+
+namespace {
+
+void ProbeCollisionTaskAndPlayerCamera(CVoskarGame& game)
+{
+    auto* task = dynamic_cast<CCollisionTask*>(GetClassManager()->FindObject("CollisionTask"));
+    std::printf("probe: task %s, scheduled %s\n", task && task == game.GetCollisionTask() ? "found" : "missing",
+                game.GetTaskManager().GetTask("Collision") == task ? "yes" : "no");
+    CCamera* camera = game.GetCameraMan() ? game.GetCameraMan()->GetPlayerCamera(0) : nullptr;
+    CViewport* viewport = game.Get3DEngine()->GetViewport(0);
+    std::printf("probe: player 1 sees through %s, on viewport 0 %s\n", camera ? camera->GetName().c_str() : "none",
+                camera && viewport->GetCamera() == camera->GetCameraNode() ? "yes" : "no");
+    // The camera controllers the autoexec script made.
+    for (const char* name : {"_chase", "_orbit", "_orbitspin", "_track", "_track2"})
+        std::printf("probe: %s %s\n", name, CAbsGameObjectDB::GetGOD()->FindObjectByName(name) ? "exists" : "missing");
+}
+
+void ProbeSampleGraph()
+{
+    auto* resources = FindNamedObject<CResourceManager>("ResMgr");
+    CResource* resource = nullptr;
+    const int32_t result = resources ? resources->GetResource("sample.graph", resource, nullptr, nullptr) : -1;
+    std::printf("probe: graph %d", int(result));
+    if (auto* graph = dynamic_cast<CDataGraph2D*>(resource)) {
+        std::printf(" scales %.2f %.2f", graph->GetXScale(), graph->GetYScale());
+        for (const auto& point : graph->GetPoints()) std::printf(" (%.2f %.2f)", point.x, point.y);
+    }
+    std::printf("\n");
+    if (resource) resources->ReleaseResource(resource);
+}
+
+void ProbeRenderers(CVoskarGame& game)
+{
+    CRenderer* renderer = game.GetRenderer();
+    std::printf("probe: renderer %u, rendering %s\n", renderer ? unsigned(renderer->GetClassID()) : 0u,
+                game.IsRenderingSuspended() ? "suspended" : "on");
+    CValueList none;
+    std::string errorText;
+    int32_t errorArgument = 0;
+    game.ShowRenderers(none, errorText, errorArgument);
+    if (renderer) std::printf("probe: triangles %u\n", unsigned(renderer->GetStatistics().triangles));
+}
+
+}  // namespace
+
+// The sample disc booted once, probed at the end of the start-up's autoexec
+// stage by each of these tests' probes in turn; none of them changes what
+// another reads, and each test checks its own lines of the one log.
+class GameBootProbedOnce : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shared = new STestDiscRun(BootTestDisc(380, kBootTestTimeoutSeconds, [](CVoskarGame& game) {
+            ProbeCollisionTaskAndPlayerCamera(game);
+            ProbeSampleGraph();
+            ProbeRenderers(game);
+        }));
+    }
+    static void TearDownTestSuite()
+    {
+        delete shared;
+        shared = nullptr;
+    }
+
+    static inline STestDiscRun* shared = nullptr;
+};
+
+TEST_F(GameBootProbedOnce, TheCollisionTaskRunsAndPlayerOneSeesThroughTheExternalCamera)
+{
+    const STestDiscRun& run = *shared;
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log, {"INFO: Scheduling collision-detection task...", "probe: task found, scheduled yes",
+                            "probe: player 1 sees through _external, on viewport 0 yes", "probe: _chase exists",
+                            "probe: _orbit exists", "probe: _orbitspin exists", "probe: _track exists",
+                            "probe: _track2 exists"});
+}
+
+TEST_F(GameBootProbedOnce, TheSampleGraphLoadsThroughTheResourceManager)
+{
+    const STestDiscRun& run = *shared;
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    ExpectInOrder(run.log,
+                  {"probe: graph 0 scales 1.00 2.00 (0.00 0.00) (0.50 0.50) (1.00 2.00)"});
+}
+
+TEST_F(GameBootProbedOnce, TheRegistrysRendererDrawsTheComposedSampleSceneIntoTheScreenShot)
+{
+    const STestDiscRun& run = *shared;
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_EQ(ErrorLines(run.log), "") << run.log;
+    EXPECT_EQ(MissingResourceLines(run.log), "") << run.log;
+    ExpectInOrder(run.log, {"INFO: Creating render object...", "INFO: Starting the 3D-Engine task...",
+                            "INFO: Running autoexec script...", "INFO: Frame dumped", "INFO: Wrote out screen shot",
+                            "probe: renderer 12002, rendering on",
+                            "INFO: Known renderers (current is \"opengl\") -",
+                            "     opengl, \"GL on the software frame buffer\", , 0, 12002"});
+    const size_t at = run.log.find("probe: triangles");
+    ASSERT_NE(at, std::string::npos) << run.log;
+    unsigned triangles = 0;
+    ASSERT_EQ(std::sscanf(run.log.c_str() + at, "probe: triangles %u", &triangles), 1);
+    EXPECT_GE(triangles, 12u);  // the model's box, and the terrain where it is in view
+
+    // The frame the autoexec script dumped.
+    CTexture picture;
+    ASSERT_NO_FATAL_FAILURE(ReadRunScreenShot(run, picture));
+    ExpectTheComposedSampleScene(picture);
 }
 
 // --- The sample movie on the booted game ---

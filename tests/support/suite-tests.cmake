@@ -8,18 +8,22 @@
 # - each test of a suite named in SPLIT is a CTest test of its own, for
 #   suites whose tests each start programs for tens of seconds (or a test
 #   that needs a process of its own), so that they spread over CTest's
-#   parallel jobs.
+#   parallel jobs;
+# - with BY_SUITE on, each other suite is a CTest test of its own, for an
+#   executable whose suites boot the game again and again: run whole it
+#   took minutes, longer than the rest of a two-job run.
 # A failure is named by its executable, suite or test in CTest's summary and
 # by its test in the output CTest shows.
 #
 # COST tells CTest which to start first on a tree that has no timings of its
 # own yet (a fresh clone): about the process starts each makes, a grouped
 # test at a twentieth, a death test at one, a test of a SPLIT suite at
-# PER_TEST (default 1).
+# PER_TEST (default 1), a suite of a BY_SUITE executable at one and a half
+# per test (most of its tests boot the game).
 #
 # Run after every link of the executable:
 #   cmake -D EXE=<executable> -D OUT=<CTest file> -D TIMEOUT=<seconds>
-#         [-D SPLIT=<suite>,<suite>...] [-D PER_TEST=<cost>] [-D LISTING=<file>]
+#         [-D SPLIT=<suite>,<suite>...] [-D PER_TEST=<cost>] [-D BY_SUITE=ON] [-D LISTING=<file>]
 #         -P suite-tests.cmake
 # LISTING keeps the listing as the executable printed it, the first of the
 # two that stable-listing.sh compares.
@@ -39,6 +43,9 @@ if(NOT DEFINED ALONE)
   set(ALONE "")
 endif()
 string(REPLACE "," ";" ALONE "${ALONE}")
+if(NOT DEFINED BY_SUITE)
+  set(BY_SUITE OFF)
+endif()
 if(NOT DEFINED PER_TEST OR PER_TEST STREQUAL "")
   set(PER_TEST 1)
 endif()
@@ -80,6 +87,7 @@ endmacro()
 set(suite "")
 set(apart "")
 set(deathSuites "")
+set(ownSuites "")
 set(grouped 0)
 foreach(line IN LISTS lines)
   # A suite line starts at the first column and ends its name with a dot;
@@ -92,12 +100,14 @@ foreach(line IN LISTS lines)
     elseif(suite MATCHES "DeathTest(/|$)")
       list(APPEND deathSuites "${suite}")
       list(APPEND apart "${suite}.*")
+    elseif(BY_SUITE)
+      list(APPEND ownSuites "${suite}")
     endif()
   elseif(suite AND line MATCHES "^ +([^ ]+) *$")
     math(EXPR tests_${suite} "${tests_${suite}} + 1")
     if(suite IN_LIST SPLIT)
       add("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" ${PER_TEST})
-    elseif(NOT suite IN_LIST deathSuites)
+    elseif(NOT suite IN_LIST deathSuites AND NOT suite IN_LIST ownSuites)
       math(EXPR grouped "${grouped} + 1")
     endif()
   endif()
@@ -105,6 +115,10 @@ endforeach()
 
 foreach(suite IN LISTS deathSuites)
   math(EXPR cost "${tests_${suite}} + 1")
+  add("${suite}.*" "${suite}.*" ${cost})
+endforeach()
+foreach(suite IN LISTS ownSuites)
+  math(EXPR cost "1 + ${tests_${suite}} * 3 / 2")
   add("${suite}.*" "${suite}.*" ${cost})
 endforeach()
 if(grouped GREATER 0)
