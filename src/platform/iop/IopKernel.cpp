@@ -312,7 +312,8 @@ public:
         try {
             more = (*job.piece)();
         } catch (...) {
-            // As on the stepper's own thread: nothing catches it there.
+            // Thrown on a module thread's host thread, it would unwind that
+            // thread's wait, which nothing there expects: the process ends.
             std::terminate();
         }
         lock.lock();
@@ -1216,17 +1217,12 @@ bool QueryIntrContext() { return tl_inInterrupt; }
 
 void FlushDcache() {}
 
-void RunIopInterrupt(const std::function<void()>& fn)
+namespace {
+
+// Runs fn as an interrupt handler on the CPU the caller has found free
+// (lock held), then hands the CPU on.
+void RunAsInterrupt(Kernel& k, std::unique_lock<std::mutex>& lock, const std::function<void()>& fn)
 {
-    if (tl_self || tl_inInterrupt) {
-        fn();
-        return;
-    }
-    Kernel& k = K();
-    std::unique_lock<std::mutex> lock(k.mu);
-    ++k.interruptWaiters;
-    k.interruptCv.wait(lock, [&] { return !k.current && !k.interruptActive; });
-    --k.interruptWaiters;
     k.interruptActive = true;
     lock.unlock();
     tl_inInterrupt = true;
@@ -1245,6 +1241,22 @@ void RunIopInterrupt(const std::function<void()>& fn)
     k.Dispatch();
 }
 
+}  // namespace
+
+void RunIopInterrupt(const std::function<void()>& fn)
+{
+    if (tl_self || tl_inInterrupt) {
+        fn();
+        return;
+    }
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    ++k.interruptWaiters;
+    k.interruptCv.wait(lock, [&] { return !k.current && !k.interruptActive; });
+    --k.interruptWaiters;
+    RunAsInterrupt(k, lock, fn);
+}
+
 bool TryRunIopInterrupt(const std::function<void()>& fn)
 {
     if (tl_self || tl_inInterrupt) {
@@ -1254,22 +1266,7 @@ bool TryRunIopInterrupt(const std::function<void()>& fn)
     Kernel& k = K();
     std::unique_lock<std::mutex> lock(k.mu);
     if (k.current || k.interruptActive || k.interruptWaiters > 0) return false;
-    k.interruptActive = true;
-    lock.unlock();
-    tl_inInterrupt = true;
-    try {
-        fn();
-    } catch (...) {
-        tl_inInterrupt = false;
-        lock.lock();
-        k.interruptActive = false;
-        k.Dispatch();
-        throw;
-    }
-    tl_inInterrupt = false;
-    lock.lock();
-    k.interruptActive = false;
-    k.Dispatch();
+    RunAsInterrupt(k, lock, fn);
     return true;
 }
 
