@@ -82,6 +82,16 @@ struct EventFlag {
     std::deque<Thread*> waiters;
 };
 
+// Work a stepper outside the processor does at each quiet point
+// (RunWhenIopSettles), one piece at a time.
+struct SettleJob {
+    const std::function<bool()>* piece = nullptr;
+    bool busy = false;          // a host thread runs a piece
+    bool done = false;          // a piece answered false
+    uint64_t pieces = 0;        // pieces run, so the stepper sees progress
+    bool stepperWaits = false;  // the stepper waits for a running piece's end
+};
+
 thread_local Thread* tl_self = nullptr;
 thread_local bool tl_inInterrupt = false;
 // The host thread runs an I/O-processor thread in place of its own host
@@ -116,6 +126,14 @@ public:
     int32_t interruptWaiters = 0;
     std::condition_variable interruptCv;
     std::condition_variable idleCv;
+    // The stepper's job while it steps (nullptr otherwise), and where the
+    // stepper waits for its next piece or its end.
+    SettleJob* settle = nullptr;
+    std::condition_variable settleCv;
+    // Set while a thread that blocks dispatches: its host thread, about to
+    // park, runs the stepper's next piece itself when the processor has
+    // settled, so the stepper is not woken for it.
+    bool blockerTakesSettle = false;
     // Counts the notifications of idleCv, so a waiter for the quiet point
     // polling before it sleeps sees one without the kernel's lock.
     std::atomic<uint32_t> idleSignals{0};
@@ -267,7 +285,45 @@ public:
             break;
         }
         NotifyIdle();
+        if (settle && !settle->busy && !blockerTakesSettle) settleCv.notify_all();
         if (!virtualClock && !timers.empty()) EnsureTimerThread();
+    }
+
+    // Whether the calling host thread, parked for the thread self, may run
+    // the stepper's next piece now: the processor has settled, no piece
+    // runs, and the host thread is the thread's own (not one running it in
+    // place, nor an interrupt).
+    bool MayRunSettlePiece(const Thread* self) const
+    {
+        return settle && !settle->busy && !settle->done && !tl_borrowing && !tl_inInterrupt && !self->killed &&
+               Quiet();
+    }
+
+    // Runs the stepper's next piece on the calling host thread, as a caller
+    // outside the processor (no thread's context), without the lock.
+    void RunSettlePiece(std::unique_lock<std::mutex>& lock)
+    {
+        SettleJob& job = *settle;
+        job.busy = true;
+        Thread* const self = tl_self;
+        tl_self = nullptr;
+        lock.unlock();
+        bool more = false;
+        try {
+            more = (*job.piece)();
+        } catch (...) {
+            // Thrown on a module thread's host thread, it would unwind that
+            // thread's wait, which nothing there expects: the process ends.
+            std::terminate();
+        }
+        lock.lock();
+        tl_self = self;
+        job.busy = false;
+        ++job.pieces;
+        if (!more) job.done = true;
+        // The stepper is woken for its job's end, or when it waits for this
+        // piece's; otherwise it sleeps on while other host threads step.
+        if (job.done || job.stepperWaits) settleCv.notify_all();
     }
 
     void NotifyIdle()
@@ -349,13 +405,22 @@ public:
         self->parked = true;
         const bool stepped = virtualClock && !autoAdvance && self->wait == WaitKind::Delay;
         const uint64_t waitStart = stepped ? host::SpinClockNanos() : 0;
-        if ((self->pollsWaits || (stepped && self->stepsBackToBack)) && !granted()) {
+        // The processor has settled and a stepper waits for it: this host
+        // thread does the stepper's next piece (a step of the clock readies
+        // this thread again, mostly) instead of waking the stepper and
+        // sleeping until the stepper wakes it.
+        while (!granted() && MayRunSettlePiece(self)) RunSettlePiece(lock);
+        if ((self->pollsWaits || (stepped && self->stepsBackToBack)) && !granted() && !settle) {
             const uint32_t seen = self->signals.load(std::memory_order_relaxed);
             lock.unlock();
             host::SpinBriefly([&] { return self->signals.load(std::memory_order_acquire) != seen; });
             lock.lock();
         }
         while (!granted()) {
+            if (MayRunSettlePiece(self)) {
+                RunSettlePiece(lock);
+                continue;
+            }
             if (!KeepsOwnTime(self)) {
                 self->cv.wait(lock);
                 continue;
@@ -388,7 +453,9 @@ public:
         // the dispatch below need not wake the timer thread for it.
         self->keepsTime = KeepsOwnTime(self);
         current = nullptr;
+        blockerTakesSettle = settle && !tl_borrowing && !tl_inInterrupt && !self->killed;
         Dispatch();
+        blockerTakesSettle = false;
         WaitForCpu(self, lock);
         return self->waitStatus;
     }
@@ -1150,17 +1217,12 @@ bool QueryIntrContext() { return tl_inInterrupt; }
 
 void FlushDcache() {}
 
-void RunIopInterrupt(const std::function<void()>& fn)
+namespace {
+
+// Runs fn as an interrupt handler on the CPU the caller has found free
+// (lock held), then hands the CPU on.
+void RunAsInterrupt(Kernel& k, std::unique_lock<std::mutex>& lock, const std::function<void()>& fn)
 {
-    if (tl_self || tl_inInterrupt) {
-        fn();
-        return;
-    }
-    Kernel& k = K();
-    std::unique_lock<std::mutex> lock(k.mu);
-    ++k.interruptWaiters;
-    k.interruptCv.wait(lock, [&] { return !k.current && !k.interruptActive; });
-    --k.interruptWaiters;
     k.interruptActive = true;
     lock.unlock();
     tl_inInterrupt = true;
@@ -1177,6 +1239,83 @@ void RunIopInterrupt(const std::function<void()>& fn)
     lock.lock();
     k.interruptActive = false;
     k.Dispatch();
+}
+
+}  // namespace
+
+void RunIopInterrupt(const std::function<void()>& fn)
+{
+    if (tl_self || tl_inInterrupt) {
+        fn();
+        return;
+    }
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    ++k.interruptWaiters;
+    k.interruptCv.wait(lock, [&] { return !k.current && !k.interruptActive; });
+    --k.interruptWaiters;
+    RunAsInterrupt(k, lock, fn);
+}
+
+bool TryRunIopInterrupt(const std::function<void()>& fn)
+{
+    if (tl_self || tl_inInterrupt) {
+        fn();
+        return true;
+    }
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    if (k.current || k.interruptActive || k.interruptWaiters > 0) return false;
+    RunAsInterrupt(k, lock, fn);
+    return true;
+}
+
+bool RunWhenIopSettles(const std::function<bool()>& piece, uint32_t settleTimeoutMs)
+{
+    if (tl_self) {
+        Kprintf("RunWhenIopSettles called from an I/O-processor thread\n");
+        std::abort();
+    }
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    // One stepper at a time.
+    k.settleCv.wait(lock, [&] { return !k.settle; });
+    SettleJob job;
+    job.piece = &piece;
+    k.settle = &job;
+    bool settled = true;
+    const auto timeout = std::chrono::milliseconds(settleTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    uint64_t seen = job.pieces;
+    // The first piece runs at once (a step is taken whether or not the
+    // processor has settled from what came before).
+    k.RunSettlePiece(lock);
+    while (!job.done) {
+        if (job.pieces != seen) {
+            seen = job.pieces;
+            deadline = std::chrono::steady_clock::now() + timeout;
+        }
+        if (job.busy) {
+            job.stepperWaits = true;
+            k.settleCv.wait(lock);
+            job.stepperWaits = false;
+            continue;
+        }
+        {
+            const bool quiet = k.Quiet();
+            if (quiet || std::chrono::steady_clock::now() >= deadline) {
+                // A processor that does not settle in time does not hold the
+                // steps up: the piece goes on regardless.
+                settled = settled && quiet;
+                k.RunSettlePiece(lock);
+                continue;
+            }
+        }
+        k.settleCv.wait_until(lock, deadline);
+    }
+    k.settle = nullptr;
+    k.settleCv.notify_all();
+    return settled;
 }
 
 // ---------------------------------------------------------------- console

@@ -194,6 +194,27 @@ void SetIopEcho(bool echo);
 // runs at once. fn must not block.
 void RunIopInterrupt(const std::function<void()>& fn);
 
+// RunIopInterrupt for a caller that must not wait for the CPU: fn runs only
+// when the CPU is free and no interrupt waits; false, with nothing done,
+// otherwise.
+bool TryRunIopInterrupt(const std::function<void()>& fn);
+
+// The host's addition for a caller outside the I/O processor that steps its
+// clock and waits for the processor to settle after each step (the sound
+// clock): piece runs at once and then each time the processor has settled
+// (no thread running or ready, no interrupt, no delay due), until it
+// answers false, and the call then returns. A piece must not wait for the
+// processor itself: it answers true to be run again at the next quiet
+// point. Pieces run one at a time, as a caller outside the processor, on
+// the calling thread or on the host thread of a thread whose wait just left
+// the processor settled, which is about to sleep anyway: a step that
+// readies that same thread again then costs no host thread a wake-up. So a
+// piece must not take a lock that a thread may hold across a kernel call.
+// When the processor has not settled settleTimeoutMs after the last piece,
+// the next runs regardless and the call answers false. Must not be called
+// from an I/O-processor thread.
+bool RunWhenIopSettles(const std::function<bool()>& piece, uint32_t settleTimeoutMs);
+
 // The clock. The real clock follows the host's monotonic time. The virtual
 // clock only moves by AdvanceIopClock, or, with autoAdvance, jumps to the
 // next expiring delay whenever no thread is ready, so delays cost no real

@@ -170,23 +170,27 @@ void SteppedLoop(Pacer& p)
 {
     bool told = false;
     for (;;) {
-        bool handedOver = false;
+        uint64_t handedOver = 0;
         {
             std::unique_lock<std::mutex> lock(p.mu);
             p.cv.wait_for(lock, std::chrono::milliseconds(1), [&] { return p.stop || p.credit > 0; });
             if (p.stop) return;
-            handedOver = p.credit > 0;
+            handedOver = p.credit;
         }
-        if (!handedOver && (!IsProgramWaitingForRpc() || !iop::WaitIopIdle(kSteppedSettleMs) || !IsProgramWaitingForRpc()))
+        if (handedOver == 0 &&
+            (!IsProgramWaitingForRpc() || !iop::WaitIopIdle(kSteppedSettleMs) || !IsProgramWaitingForRpc()))
             continue;
-        if (!iop::StepSoundClock(1, kSteppedSettleMs) && !told && PlatformTraceRequested()) {
+        // A frame's time is stepped in one go: the steps follow each other
+        // on whichever host thread the I/O processor settles on.
+        const uint32_t steps = handedOver != 0 ? uint32_t(handedOver) : 1;
+        if (!iop::StepSoundClock(steps, kSteppedSettleMs) && !told && PlatformTraceRequested()) {
             std::fprintf(stderr, "sound: the I/O processor had not settled when a step was due; sound time goes on\n");
             told = true;
         }
         std::lock_guard<std::mutex> lock(p.mu);
-        if (!handedOver) {
+        if (handedOver == 0) {
             ++p.ahead;
-        } else if (--p.credit == 0) {
+        } else if ((p.credit -= steps) == 0) {
             p.creditDone.notify_all();
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <utility>
 #ifdef __SSE2__
@@ -957,34 +958,66 @@ bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs)
 {
     Spu& s = S();
     std::lock_guard<std::mutex> stepLock(s.stepMu);
-    bool settled = true;
+    if (ms == 0) return true;
+    // Each step moves the clock, then mixes once the I/O processor has
+    // settled, running the sound interrupt between frames when the mix
+    // raises it (and mixing on once it has settled again). Done a piece at
+    // each quiet point, mostly on the host thread of the module thread
+    // whose wait settled the processor (the voice loop, each millisecond),
+    // so a step hands no host thread over to another.
+    enum class EPhase { Advance, Mix, Interrupt };
+    EPhase phase = EPhase::Advance;
+    uint32_t step = 0;
+    int32_t done = 0;
+    int32_t coreBits = 0;
+    SdSpu2IntrHandler handler = nullptr;
+    void* data = nullptr;
     int16_t frames[kSoundSamplesPerStep * 2];
-    for (uint32_t step = 0; step < ms; ++step) {
-        AdvanceIopClock(1000);
-        settled = WaitIopIdle(settleTimeoutMs) && settled;
-        int32_t done = 0;
-        while (done < kSoundSamplesPerStep) {
-            int32_t coreBits = 0;
-            SdSpu2IntrHandler handler = nullptr;
-            void* data = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(s.mu);
-                done += MixFrames(s, frames + done * 2, kSoundSamplesPerStep - done, coreBits);
-                if (coreBits) {
-                    ++s.interrupts;
-                    handler = s.handler;
-                    data = s.handlerData;
+    const std::function<bool()> piece = [&]() -> bool {
+        for (;;) {
+            switch (phase) {
+            case EPhase::Advance:
+                if (step == ms) return false;
+                AdvanceIopClock(1000);
+                phase = EPhase::Mix;
+                done = 0;
+                return true;
+            case EPhase::Interrupt:
+                // The processor was taken meanwhile: the interrupt waits for
+                // the next quiet point.
+                if (!TryRunIopInterrupt([&] { handler(coreBits, data); })) return true;
+                phase = EPhase::Mix;
+                return true;
+            case EPhase::Mix: {
+                bool interrupt = false;
+                while (done < kSoundSamplesPerStep && !interrupt) {
+                    int32_t bits = 0;
+                    std::lock_guard<std::mutex> lock(s.mu);
+                    done += MixFrames(s, frames + done * 2, kSoundSamplesPerStep - done, bits);
+                    if (bits) {
+                        ++s.interrupts;
+                        if (s.handler) {
+                            interrupt = true;
+                            coreBits = bits;
+                            handler = s.handler;
+                            data = s.handlerData;
+                        }
+                    }
                 }
+                if (interrupt) {
+                    phase = EPhase::Interrupt;
+                    continue;
+                }
+                if (s.sink) s.sink(frames, kSoundSamplesPerStep);
+                g_soundSteps.fetch_add(1, std::memory_order_relaxed);
+                ++step;
+                phase = EPhase::Advance;
+                continue;
             }
-            if (coreBits && handler) {
-                RunIopInterrupt([&] { handler(coreBits, data); });
-                settled = WaitIopIdle(settleTimeoutMs) && settled;
             }
         }
-        if (s.sink) s.sink(frames, kSoundSamplesPerStep);
-        g_soundSteps.fetch_add(1, std::memory_order_relaxed);
-    }
-    return settled;
+    };
+    return RunWhenIopSettles(piece, settleTimeoutMs);
 }
 
 void SetSoundSink(SoundSink sink)

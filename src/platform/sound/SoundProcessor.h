@@ -41,7 +41,9 @@ bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs = 5000);
 uint64_t CountSoundSteps();
 
 // Receives every step's output: frames of interleaved left, right samples.
-// Called on the stepping thread; nullptr for none.
+// Called one step at a time while StepSoundClock runs, on the stepping
+// thread or on a host thread that does the step for it (RunWhenIopSettles
+// in IopKernel.h); nullptr for none.
 using SoundSink = std::function<void(const int16_t* stereo, uint32_t frames)>;
 void SetSoundSink(SoundSink sink);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -558,4 +559,72 @@ TEST_F(Kernel, RealClockDelayDueWhileAWorseThreadRunsTakesTheCpuAtItsNextCall)
         40);
     EXPECT_EQ(TakeNotesWhenThere(3),
               (std::vector<std::string>{"worse before its call", "5 ms on time", "worse after its call"}));
+}
+
+// A stepper that steps the clock a millisecond at a time and waits for the
+// processor to settle after each step: each piece comes only once the step
+// before has settled, and a thread whose wait settles the processor takes
+// the next piece on its own host thread instead of waking the stepper.
+TEST_F(Kernel, SettledWorkRunsAtEachQuietPointMostlyOnTheHostThreadWhoseWaitSettledIt)
+{
+    iop::AdvanceIopClock(1000 - iop::GetIopTimeMicros() % 1000);
+    static std::atomic<int32_t> passes{0};
+    static std::atomic<bool> stop{false};
+    static std::thread::id loopHost;
+    passes = 0;
+    stop = false;
+    Spawn(
+        [](void*) {
+            loopHost = std::this_thread::get_id();
+            while (!stop) {
+                ++passes;
+                iop::RotateThreadReadyQueue(0);
+            }
+        },
+        40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    constexpr int32_t kSteps = 40;
+    int32_t steps = 0, onLoopHost = 0, unsettled = 0;
+    std::vector<int32_t> passesSeen;
+    const std::function<bool()> piece = [&] {
+        if (steps > 0 && !iop::IsIopIdle()) ++unsettled;
+        passesSeen.push_back(passes);
+        if (std::this_thread::get_id() == loopHost) ++onLoopHost;
+        if (steps == kSteps) return false;
+        ++steps;
+        iop::AdvanceIopClock(1000);
+        return true;
+    };
+    EXPECT_TRUE(iop::RunWhenIopSettles(piece, 5000));
+    EXPECT_EQ(unsettled, 0);
+    // Each step's pass had ended before the next piece: one pass a piece.
+    ASSERT_EQ(passesSeen.size(), size_t(kSteps + 1));
+    for (int32_t i = 0; i <= kSteps; ++i) EXPECT_EQ(passesSeen[size_t(i)], passesSeen[0] + i) << "piece " << i;
+    EXPECT_GE(onLoopHost, kSteps / 2) << "pieces done by the looping thread's host thread";
+    stop = true;
+    iop::AdvanceIopClock(1000);
+    ASSERT_TRUE(iop::WaitIopIdle());
+}
+
+TEST_F(Kernel, InterruptThatMustNotWaitIsRefusedWhileAThreadHoldsTheCpu)
+{
+    static std::atomic<bool> release{false};
+    static std::atomic<bool> holding{false};
+    release = false;
+    holding = false;
+    // Spins without kernel calls, so it keeps the CPU.
+    Spawn(
+        [](void*) {
+            holding = true;
+            while (!release) host::SpinPause();
+        },
+        20);
+    while (!holding) std::this_thread::yield();
+    bool ran = false;
+    EXPECT_FALSE(iop::TryRunIopInterrupt([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    release = true;
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_TRUE(iop::TryRunIopInterrupt([&] { ran = iop::QueryIntrContext(); }));
+    EXPECT_TRUE(ran);
 }
