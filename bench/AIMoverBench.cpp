@@ -85,6 +85,13 @@ constexpr int kGridSide = 29;   // crafts a row: the square of kMostCrafts
 constexpr int kBatch = kFramesPerBatch;
 constexpr float kFrameMs = 1000.0f / 60.0f;
 constexpr float kFrameSeconds = kFrameMs / 1000.0f;
+// Each case's least running time, in frames' time. Every frame's move of up
+// to 800 targets is made twice outside the timing, so a case runs many
+// times its timed span: at the shared least time the baselines' cases, whose
+// frames take a microsecond or two, spent seconds each in moves, and the
+// whole run took over a minute and a half on a loaded machine. Half of
+// that still times thousands of frames a repetition (hundreds at 800 crafts).
+constexpr double kCaseMinSeconds = kBatchMinSeconds / 2;
 
 // The turret of craft i, numbered among the turrets, or -1.
 int TurretOf(int i) { return i % kCraftsPerTurret == 0 ? i / kCraftsPerTurret : -1; }
@@ -714,7 +721,7 @@ const bool kRegistered = [] {
                 ->Arg(crafts)
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond)
-                ->MinTime(kBatchMinSeconds)
+                ->MinTime(kCaseMinSeconds)
                 ->Repetitions(3)
                 ->ComputeStatistics("min", MinOf);
     return true;
