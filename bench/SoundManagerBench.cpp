@@ -412,9 +412,12 @@ void BM_PlainArrays(benchmark::State& state)
     flight.Move();
     TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [&] { flight.Move(); });
 }
+// A fixed count of batches (100,000 frames): its frame is a third of a
+// microsecond against microseconds of moves outside the timing, so a least
+// time of frames would run seconds of moves for it.
 BENCHMARK(BM_PlainArrays)
     ->UseManualTime()
-    ->MinTime(kBatchMinSeconds)
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);
