@@ -208,5 +208,6 @@ void PipPlainFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PipPlainFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(PipFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+// A fifth of a second a repetition (thousands of frames), the least of five.
+BENCHMARK(PipPlainFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(PipFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);

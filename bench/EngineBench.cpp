@@ -177,12 +177,14 @@ void BM_HeightEveryTriangle(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_SegmentTree)->Arg(2000)->Arg(20000);
-BENCHMARK(BM_SegmentEveryTriangle)->Arg(2000)->Arg(20000);
-BENCHMARK(BM_ArcTree)->Arg(2000)->Arg(20000);
-BENCHMARK(BM_ArcEveryTriangle)->Arg(2000)->Arg(20000);
-BENCHMARK(BM_HeightTree)->Arg(2000)->Arg(20000);
-BENCHMARK(BM_HeightEveryTriangle)->Arg(2000)->Arg(20000);
+// A fifth of a second a case: thousands of queries through the tree, one
+// pass or a few over every triangle.
+BENCHMARK(BM_SegmentTree)->Arg(2000)->Arg(20000)->MinTime(0.2);
+BENCHMARK(BM_SegmentEveryTriangle)->Arg(2000)->Arg(20000)->MinTime(0.2);
+BENCHMARK(BM_ArcTree)->Arg(2000)->Arg(20000)->MinTime(0.2);
+BENCHMARK(BM_ArcEveryTriangle)->Arg(2000)->Arg(20000)->MinTime(0.2);
+BENCHMARK(BM_HeightTree)->Arg(2000)->Arg(20000)->MinTime(0.2);
+BENCHMARK(BM_HeightEveryTriangle)->Arg(2000)->Arg(20000)->MinTime(0.2);
 
 // Takes the lists and draws nothing.
 class CNullRenderer : public CRenderer {

@@ -30,7 +30,8 @@ void BM_ClearColourAndDepth(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(PixelCount() * 8));
 }
-BENCHMARK(BM_ClearColourAndDepth)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+// A fifth of a second a repetition (thousands of frames), the least of five.
+BENCHMARK(BM_ClearColourAndDepth)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
 
 void BM_MemsetSameBytes(benchmark::State& state)
 {
@@ -43,6 +44,6 @@ void BM_MemsetSameBytes(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes * 2));
 }
-BENCHMARK(BM_MemsetSameBytes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_MemsetSameBytes)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
 
 }  // namespace

@@ -266,7 +266,11 @@ void RunZgl(benchmark::State& state, const SCase& c)
 // The driver's context of the case last run, kept open for the case's next
 // repetition: opening a context and compiling the driver's shaders on its
 // first draw take a second and more on a loaded machine, longer than the
-// draws timed. The next case's opening closes it.
+// draws timed. The next case's opening closes it, on llvmpipe: a case
+// timed there starts from a new context, as its rounds do. softpipe's
+// context, which takes one to two seconds to open, is kept from case to
+// case (its cases run one after another, after all the others), each case
+// setting its state anew.
 struct SOpenMesaCase {
     const SCase* c = nullptr;
     const char* driver = nullptr;
@@ -275,12 +279,19 @@ struct SOpenMesaCase {
 };
 SOpenMesaCase g_openMesa;
 
+// Whether softpipe's kept context serves a run on driver.
+bool KeepsSoftpipe(const char* driver)
+{
+    return g_openMesa.driver && std::string(g_openMesa.driver) == driver && std::string(driver) == "softpipe";
+}
+
 void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
 {
-    if (g_openMesa.c != &c || g_openMesa.driver != driver) {
+    const bool keepContext = KeepsSoftpipe(driver);
+    if (g_openMesa.c != &c || !g_openMesa.driver || std::string(g_openMesa.driver) != driver) {
+        std::string renderer = g_openMesa.renderer, error;
         g_openMesa = SOpenMesaCase();
-        std::string renderer, error;
-        if (!MesaOpen(driver, renderer, error)) {
+        if (!keepContext && !MesaOpen(driver, renderer, error)) {
             state.SkipWithError(("Mesa baseline left out: " + error).c_str());
             MesaClose();
             return;
@@ -296,11 +307,14 @@ void RunMesa(benchmark::State& state, const SCase& c, const char* driver)
     state.SetLabel(g_openMesa.renderer);
 }
 
-// Opens the driver for a run of its own, closing the context kept above.
+// Opens the driver for a run of its own, closing the context kept above;
+// softpipe's kept context serves as it is.
 bool OpenMesaAlone(const char* driver, std::string& renderer, std::string& error)
 {
+    const bool keepContext = KeepsSoftpipe(driver);
+    renderer = g_openMesa.renderer;
     g_openMesa = SOpenMesaCase();
-    return MesaOpen(driver, renderer, error);
+    return keepContext || MesaOpen(driver, renderer, error);
 }
 #endif
 
@@ -400,32 +414,29 @@ void CompareScene(benchmark::State& state, const char* driver)
 // count. So each repetition is one call of a fixed count of draws: 20 on the
 // library and llvmpipe (a few milliseconds each), and on softpipe, a tenth of
 // a second and more a draw and there only as the reference picture's
-// driver, one draw in one repetition. The ten cases then take about a
-// minute rather than four.
+// driver, one draw in one repetition. Each case runs on the library, on
+// llvmpipe and in alternating rounds of both; the cases on softpipe follow
+// them all, on one context, then the scene's agreement on softpipe and on
+// llvmpipe.
 constexpr int kDraws = 20;
 const bool g_registered = [] {
-    for (const SCase& c : kCases) {
-        benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(), [&c](benchmark::State& s) { RunZgl(s, c); })
-            ->Unit(benchmark::kMillisecond)
+    const auto timed = [](benchmark::internal::Benchmark* b, int draws, int repetitions) {
+        b->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MeasureProcessCPUTime()
-            ->Iterations(kDraws)
-            ->Repetitions(3)
+            ->Iterations(draws)
+            ->Repetitions(repetitions)
             ->ComputeStatistics("min", MinOf)
             ->ReportAggregatesOnly(true);
+    };
+    for (const SCase& c : kCases) {
+        timed(benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/zgl").c_str(),
+                                           [&c](benchmark::State& s) { RunZgl(s, c); }),
+              kDraws, 3);
 #ifdef ZOV_MESA_BASELINE
-        for (const char* driver : {"llvmpipe", "softpipe"}) {
-            const bool soft = std::string(driver) == "softpipe";
-            benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/" + driver).c_str(),
-                                         [&c, driver](benchmark::State& s) { RunMesa(s, c, driver); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->MeasureProcessCPUTime()
-                ->Iterations(soft ? 1 : kDraws)
-                ->Repetitions(soft ? 1 : 3)
-                ->ComputeStatistics("min", MinOf)
-                ->ReportAggregatesOnly(true);
-        }
+        timed(benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/llvmpipe").c_str(),
+                                           [&c](benchmark::State& s) { RunMesa(s, c, "llvmpipe"); }),
+              kDraws, 3);
         benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/rounds").c_str(),
                                      [&c](benchmark::State& s) { RunRounds(s, c); })
             ->Iterations(1)
@@ -433,6 +444,10 @@ const bool g_registered = [] {
 #endif
     }
 #ifdef ZOV_MESA_BASELINE
+    for (const SCase& c : kCases)
+        timed(benchmark::RegisterBenchmark((std::string("GL/") + c.name + "/softpipe").c_str(),
+                                           [&c](benchmark::State& s) { RunMesa(s, c, "softpipe"); }),
+              1, 1);
     for (const char* driver : {"softpipe", "llvmpipe"})
         benchmark::RegisterBenchmark((std::string("GL/SceneAgreement/") + driver).c_str(),
                                      [driver](benchmark::State& s) { CompareScene(s, driver); })

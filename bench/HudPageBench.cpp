@@ -318,7 +318,8 @@ void HudPagePlainBurst(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(HudPagePlainFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(HudPageFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(HudPagePlainBurst)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(HudPageEventBurst)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+// A fifth of a second a repetition (thousands of frames), the least of five.
+BENCHMARK(HudPagePlainFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(HudPageFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(HudPagePlainBurst)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(HudPageEventBurst)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);

@@ -317,7 +317,7 @@ void UsbRemoteCalls(benchmark::State& state)
         benchmark::DoNotOptimize(report);
     }
 }
-BENCHMARK(UsbRemoteCalls)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(UsbRemoteCalls)->Repetitions(3)->ComputeStatistics("min", MinOf)->MinTime(0.2);
 
 // The devices' state of a run of frames, recorded with the world's moves
 // between them: the pads' blocks and the module's answers.
@@ -568,7 +568,7 @@ void ParseMap(benchmark::State& state)
         benchmark::DoNotOptimize(map.Parse(item));
     }
 }
-BENCHMARK(ParseMap)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(ParseMap)->Repetitions(3)->ComputeStatistics("min", MinOf)->MinTime(0.2);
 
 void SplitLinesBaseline(benchmark::State& state)
 {
@@ -594,6 +594,6 @@ void SplitLinesBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
     }
 }
-BENCHMARK(SplitLinesBaseline)->Repetitions(3)->ComputeStatistics("min", MinOf);
+BENCHMARK(SplitLinesBaseline)->Repetitions(3)->ComputeStatistics("min", MinOf)->MinTime(0.2);
 
 }  // namespace

@@ -224,7 +224,14 @@ void PlainCrcLoop(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(SaveToSlot)->Name("MemoryCard/SaveToSlot")->Unit(benchmark::kMicrosecond);
-BENCHMARK(HostSaveToSlot)->Name("MemoryCard/SaveToSlotHostBaseline")->Unit(benchmark::kMicrosecond);
-BENCHMARK(CardCrc)->Name("MemoryCard/CardFileCrc32_4096");
-BENCHMARK(PlainCrcLoop)->Name("MemoryCard/PlainCrcLoop_4096");
+// A save waits on its syncs, most of its time: half a second of wall time
+// (some ten saves) rather than of processor time (eighty and more). The
+// checksums a fifth of a second each.
+BENCHMARK(SaveToSlot)->Name("MemoryCard/SaveToSlot")->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(HostSaveToSlot)
+    ->Name("MemoryCard/SaveToSlotHostBaseline")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
+BENCHMARK(CardCrc)->Name("MemoryCard/CardFileCrc32_4096")->MinTime(0.2);
+BENCHMARK(PlainCrcLoop)->Name("MemoryCard/PlainCrcLoop_4096")->MinTime(0.2);

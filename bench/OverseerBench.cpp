@@ -50,6 +50,7 @@ constexpr int kPulses = 1000;
 constexpr uint32_t kNotices = 50;
 constexpr uint32_t kExpected = 40;
 constexpr float kFrameMs = 1000.0f / 60.0f;
+constexpr int kRepetitions = 3;   // of every benchmark (see Settings)
 
 // An overseer of the benchmark's own for the notices: the expected count is
 // set as a load sets it from its step.
@@ -77,8 +78,10 @@ public:
     CSampleOverseerGame(const CSampleOverseerGame&) = delete;
     CSampleOverseerGame& operator=(const CSampleOverseerGame&) = delete;
 
+    // The game booted, or the one booted for an earlier repetition.
     CVoskarGame* Start(benchmark::State& state)
     {
+        if (mGame) return mGame.get();
         fs::create_directories(mRoot);
         std::string error;
         if (!UseSampleHostRoot(mRoot, SampleAutoExecWithout({"DumpFrame"}), error)) {
@@ -87,12 +90,14 @@ public:
         }
         mGame = std::make_unique<CVoskarGame>();
         if (mGame->Initialize(0, 0) != 0) {
+            mGame.reset();
             state.SkipWithError("initialisation failed");
             return nullptr;
         }
         RunThroughStartup(*mGame);
         COverseer* overseer = mGame->GetOverseer();
         if (!overseer || !overseer->GetARC()) {
+            mGame.reset();
             state.SkipWithError("the start-up left no overseer holding the sample ARC");
             return nullptr;
         }
@@ -105,6 +110,48 @@ public:
 private:
     fs::path mRoot;
     std::unique_ptr<CVoskarGame> mGame;
+};
+
+// The sample game of a benchmark's repetitions: booted by the first (a
+// boot takes a second and more on a loaded machine, longer than a
+// repetition's work), kept for the next ones, each of which sets the state
+// it measures again, and gone as the last one ends. Made first in a
+// benchmark, so that it outlives what the benchmark makes over the game.
+class CKeptSample {
+public:
+    explicit CKeptSample(const char* benchmark)
+    {
+        Kept& kept = Get();
+        if (kept.benchmark != benchmark) {
+            kept.sample.reset();
+            kept.sample = std::make_unique<CSampleOverseerGame>();
+            kept.benchmark = benchmark;
+            kept.calls = 0;
+        }
+        ++kept.calls;
+    }
+    ~CKeptSample()
+    {
+        Kept& kept = Get();
+        if (kept.calls < kRepetitions) return;
+        kept.sample.reset();
+        kept.benchmark.clear();
+    }
+    CKeptSample(const CKeptSample&) = delete;
+    CKeptSample& operator=(const CKeptSample&) = delete;
+    CSampleOverseerGame& Sample() { return *Get().sample; }
+
+private:
+    struct Kept {
+        std::string benchmark;
+        int calls = 0;
+        std::unique_ptr<CSampleOverseerGame> sample;
+    };
+    static Kept& Get()
+    {
+        static Kept kept;
+        return kept;
+    }
 };
 
 // The overseer as play leaves it: the step at its play phase, the pads
@@ -129,7 +176,8 @@ COverseer* CSampleOverseerGame::StartInPlay(benchmark::State& state)
 
 void BM_OverseerPulseInPlay(benchmark::State& state)
 {
-    CSampleOverseerGame sample;
+    CKeptSample kept(__func__);
+    CSampleOverseerGame& sample = kept.Sample();
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     for (auto _ : state) {
@@ -238,7 +286,8 @@ struct SPlainPulse {
 
 void BM_OverseerPulsePlainBaseline(benchmark::State& state)
 {
-    CSampleOverseerGame sample;
+    CKeptSample kept(__func__);
+    CSampleOverseerGame& sample = kept.Sample();
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     SPlainPulse pulse;
@@ -255,7 +304,8 @@ void BM_OverseerPulsePlainBaseline(benchmark::State& state)
 // sequences has not run, so the wait never ends.
 void BM_OverseerPulseDeathWaiting(benchmark::State& state)
 {
-    CSampleOverseerGame sample;
+    CKeptSample kept(__func__);
+    CSampleOverseerGame& sample = kept.Sample();
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     overseer->SetEndSequenceState(COverseer::kDeathSequence, 4);
@@ -268,7 +318,8 @@ void BM_OverseerPulseDeathWaiting(benchmark::State& state)
 
 void BM_OverseerPulseDeathWaitingPlainBaseline(benchmark::State& state)
 {
-    CSampleOverseerGame sample;
+    CKeptSample kept(__func__);
+    CSampleOverseerGame& sample = kept.Sample();
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     SPlainPulse pulse;
@@ -310,6 +361,8 @@ private:
 
 void BM_OverseerResourceNotices(benchmark::State& state)
 {
+    // A boot of its own each call: a second overseer over a kept game
+    // finds its pages taken by the first.
     CSampleOverseerGame sample;
     if (!sample.Start(state)) return;
     // The benchmark's own overseer, outside the task list and the command
@@ -365,6 +418,8 @@ struct SPlainNotices {
 
 void BM_OverseerResourceNoticesPlainBaseline(benchmark::State& state)
 {
+    // A boot of its own each call: a second overseer over a kept game
+    // finds its pages taken by the first.
     CSampleOverseerGame sample;
     if (!sample.Start(state)) return;
     auto* input = FindNamedObject<CInputManager>("InputMgr");
@@ -378,7 +433,8 @@ void BM_OverseerResourceNoticesPlainBaseline(benchmark::State& state)
 
 void BM_GameFlowPassInPlay(benchmark::State& state)
 {
-    CSampleOverseerGame sample;
+    CKeptSample kept(__func__);
+    CSampleOverseerGame& sample = kept.Sample();
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     for (auto _ : state) {
@@ -390,7 +446,8 @@ void BM_GameFlowPassInPlay(benchmark::State& state)
 
 void BM_GameFlowPassPlainBaseline(benchmark::State& state)
 {
-    CSampleOverseerGame sample;
+    CKeptSample kept(__func__);
+    CSampleOverseerGame& sample = kept.Sample();
     COverseer* overseer = sample.StartInPlay(state);
     if (!overseer) return;
     SPlainFlowPass pass;
@@ -406,16 +463,17 @@ void BM_GameFlowPassPlainBaseline(benchmark::State& state)
 
 }  // namespace
 
-// Each call of a benchmark boots the sample game (two seconds and more on a
-// loaded machine), and finding an iteration count takes calls of its own:
-// a fixed count, a tenth to a third of a second of work, makes it one boot
-// a repetition. The boots are most of the run's time: three repetitions,
-// as the other benchmarks make, not five.
+// A benchmark's first call boots the sample game (two seconds and more on a
+// loaded machine), which its next repetitions keep (CKeptSample) but for
+// the resource notices' (a boot each call), and
+// finding an iteration count takes calls of its own: a fixed count, a tenth
+// to a third of a second of work, makes it one call a repetition. Three
+// repetitions, as the other benchmarks make, not five.
 namespace {
 constexpr int kIterations = 2000;
 void Settings(benchmark::internal::Benchmark* b)
 {
-    b->Unit(benchmark::kMicrosecond)->Iterations(kIterations)->Repetitions(3)->ComputeStatistics("min", MinOf);
+    b->Unit(benchmark::kMicrosecond)->Iterations(kIterations)->Repetitions(kRepetitions)->ComputeStatistics("min", MinOf);
 }
 }  // namespace
 BENCHMARK(BM_GameFlowPassPlainBaseline)->Apply(Settings);

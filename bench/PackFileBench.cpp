@@ -56,7 +56,9 @@ void BM_OpenPack(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenPack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);
+// Each case runs a fifth of a second of calls: thousands of them, tens for the
+// largest packs.
+BENCHMARK(BM_OpenPack)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf)->MinTime(0.2);
 
 // A program opens a pack once, with its bytes and the index's room nowhere
 // in the processor's caches: each open here follows a pass over a buffer
@@ -97,7 +99,7 @@ void BM_OpenEveryItemByName(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenEveryItemByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenEveryItemByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 // The lookup alone.
 void BM_ItemInfoByName(benchmark::State& state)
@@ -112,7 +114,7 @@ void BM_ItemInfoByName(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ItemInfoByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemInfoByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 }  // namespace
 
@@ -142,7 +144,7 @@ void BM_ThousandLookupsInPackOfSize(benchmark::State& state)
     for (size_t i = 0; i < 1000; ++i) names.push_back(pack.names[i * (count / 1000)]);
     LookUpItemInfo(state, pack, names);
 }
-BENCHMARK(BM_ThousandLookupsInPackOfSize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThousandLookupsInPackOfSize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 }  // namespace
 
@@ -170,7 +172,7 @@ void BM_PackLookupRandom(benchmark::State& state)
     const std::vector<std::string> names = ShuffledNames(pack);
     LookUpItemInfo(state, pack, names);
 }
-BENCHMARK(BM_PackLookupRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_PackLookupRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf)->MinTime(0.2);
 
 void BM_UnorderedMapLookupRandom(benchmark::State& state)
 {
@@ -183,6 +185,6 @@ void BM_UnorderedMapLookupRandom(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
 }
-BENCHMARK(BM_UnorderedMapLookupRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_UnorderedMapLookupRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf)->MinTime(0.2);
 
 }  // namespace

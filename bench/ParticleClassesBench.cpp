@@ -534,14 +534,15 @@ void BM_WholeLoad(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Sprites)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpritesBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrailsAndThrustMaster)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TrailsBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThrustMaster)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThrustMasterBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Starfields)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StarfieldsBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GeneralParticles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GeneralParticlesBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WholeLoad)->Unit(benchmark::kMicrosecond);
+// A fifth of a second a case: thousands of frames of each.
+BENCHMARK(BM_Sprites)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_SpritesBaseline)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_TrailsAndThrustMaster)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_TrailsBaseline)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_ThrustMaster)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_ThrustMasterBaseline)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_Starfields)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_StarfieldsBaseline)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_GeneralParticles)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_GeneralParticlesBaseline)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_WholeLoad)->Unit(benchmark::kMicrosecond)->MinTime(0.2);

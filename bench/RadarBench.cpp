@@ -357,7 +357,8 @@ void RadarPlainChurn(benchmark::State& state) { PlainFrames(state, true); }
 
 } // namespace
 
-BENCHMARK(RadarPlainSteady)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(RadarSteady)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(RadarPlainChurn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(RadarChurn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+// A fifth of a second a repetition (thousands of frames), the least of five.
+BENCHMARK(RadarPlainSteady)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(RadarSteady)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(RadarPlainChurn)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(RadarChurn)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);

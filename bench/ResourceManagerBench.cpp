@@ -187,9 +187,11 @@ void UnorderedMapCountedRandom(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(UnorderedMapCountedRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
-BENCHMARK(LiveLookupsRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
-BENCHMARK(UnorderedMapRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf);
-BENCHMARK(LiveLookups)->Arg(30)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);
+// Each case runs a fifth of a second of calls: thousands of them, tens for the
+// largest sets.
+BENCHMARK(UnorderedMapCountedRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf)->MinTime(0.2);
+BENCHMARK(LiveLookupsRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf)->MinTime(0.2);
+BENCHMARK(UnorderedMapRandom)->Arg(10)->Arg(1000)->Arg(100000)->ComputeStatistics("min", MinOf)->MinTime(0.2);
+BENCHMARK(LiveLookups)->Arg(30)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf)->MinTime(0.2);
 // The cache holds at most 700 resources.
-BENCHMARK(CachedLookups)->Arg(30)->Arg(600)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf);
+BENCHMARK(CachedLookups)->Arg(30)->Arg(600)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", MinOf)->MinTime(0.2);

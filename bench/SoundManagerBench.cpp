@@ -51,6 +51,7 @@
 #include "motion/CameraMan.h"
 #include "motion/ViewManager.h"
 #include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/FrameClock.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sound/SoundPacer.h"
@@ -151,12 +152,18 @@ void StopSoundTime()
 }
 
 // The modules of the sample disc booted as the program boots them, sound
-// time paced in real time as the program paces it (no WAV file).
+// time following the frames as in a fixed-step run of the program
+// (ZOV_FRAME_STEP_MS, no WAV file): each frame shown hands the sound
+// processor a frame's step of sound time and waits until it has stepped it,
+// so a frame's sound is the same as in real time but the run does not wait
+// 16 ms of real time for it.
+constexpr uint32_t kStepMs = 16;
 void BootModules()
 {
     EnlistPlatformSoundClasses();
     EnlistIopAudioClasses();
     SetDiscRoot(ZOV_SOURCE_DIR "/data/disc");
+    host::StartFrameStepClock(kStepMs);
     if (!StartSoundPacerWithOutput("")) std::abort();
     if (sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\LIBSD.IRX;1", 0, nullptr) <= 0 ||
         sceSifLoadModule("cdrom0:\\ZOVRNM\\SYS\\SDRDRV.IRX;1", 0, nullptr) <= 0 ||
@@ -330,7 +337,7 @@ void BM_AdaptedFrame(benchmark::State& state)
         task.Execute(kFrameMs, kFrameMs);
         world.Recording().calls.clear();
         world.Replay(over);
-        if (over == kPlatform) WaitForSoundTime(uint32_t(kFrameMs));
+        if (over == kPlatform) host::NotifyFrameShown();
     }
     world.Platform().serveSeconds = 0.0;
     double voices = 0.0, starts = 0.0, replayed = 0.0, frames = 0.0;
@@ -348,9 +355,9 @@ void BM_AdaptedFrame(benchmark::State& state)
             }
             world.Recording().calls.clear();
             replayed += world.Replay(over);
-            // Over the module a frame's worth of sound time passes between
+            // Over the module a frame's step of sound time passes between
             // frames, as in the game.
-            if (over == kPlatform) WaitForSoundTime(uint32_t(kFrameMs));
+            if (over == kPlatform) host::NotifyFrameShown();
             world.Move();
         });
     frames = std::max(frames, 1.0);
@@ -405,9 +412,12 @@ void BM_PlainArrays(benchmark::State& state)
     flight.Move();
     TimeFrameBatches(state, kFramesPerBatch, nullptr, frame, [&] { flight.Move(); });
 }
+// A fixed count of batches (100,000 frames): its frame is a third of a
+// microsecond against microseconds of moves outside the timing, so a least
+// time of frames would run seconds of moves for it.
 BENCHMARK(BM_PlainArrays)
     ->UseManualTime()
-    ->MinTime(kBatchMinSeconds)
+    ->Iterations(1000)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3)
     ->ComputeStatistics("min", MinOf);

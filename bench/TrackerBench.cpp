@@ -322,7 +322,8 @@ void CraftTrackerPlainLoop(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(TrackerPlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(TrackerFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(CraftTrackerPlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(CraftTrackerFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+// A fifth of a second a repetition (thousands of frames), the least of five.
+BENCHMARK(TrackerPlainLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(TrackerFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(CraftTrackerPlainLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(CraftTrackerFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);

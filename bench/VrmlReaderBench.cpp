@@ -6,7 +6,6 @@
 // destroyed outside the timed part.
 #include <benchmark/benchmark.h>
 
-#include "BenchStatistics.h"
 
 #include <algorithm>
 #include <charconv>
@@ -84,6 +83,14 @@ void ReadFile(benchmark::State& state, const std::string& text)
 {
     SetLogEcho(0);
     uint32_t nodes = 0;
+    // One read untimed: the first one faults in the tree's memory.
+    {
+        CMemoryStore store(reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())),
+                           static_cast<uint32_t>(text.size()), true);
+        CVrmlParseTree tree;
+        CVrmlReader reader(&store, &tree);
+        if (reader.ReadNodeStatements() != 0) state.SkipWithError("the generated file did not read");
+    }
     for (auto _ : state) {
         CMemoryStore store(reinterpret_cast<uint8_t*>(const_cast<char*>(text.data())),
                            static_cast<uint32_t>(text.size()), true);
@@ -100,11 +107,15 @@ void ReadFile(benchmark::State& state, const std::string& text)
     state.counters["nodes"] = nodes;
 }
 
+// Each case a fixed count of reads, about a second of them after one
+// untimed read: a least running time would read the files again in calls
+// of its own to find the count, each call's first read faulting its memory
+// in.
 void BM_ReadNodeFile(benchmark::State& state) { ReadFile(state, NodeFile()); }
-BENCHMARK(BM_ReadNodeFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ReadNodeFile)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_ReadFaceSet(benchmark::State& state) { ReadFile(state, FaceSetFile()); }
-BENCHMARK(BM_ReadFaceSet)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ReadFaceSet)->Unit(benchmark::kMillisecond)->Iterations(80);
 
 // The baseline: the face set's numbers alone, read with std::from_chars
 // into a float (coordinates) or an integer (indices), appended to vectors
@@ -146,6 +157,9 @@ void BM_FromCharsFaceSetNumbers(benchmark::State& state)
     const char* const end = text.data() + text.size() - 1;
     std::vector<float> points;
     std::vector<int32_t> indices;
+    // The vectors grown to their size untimed.
+    ReadList(coordStart, indexStart, points);
+    ReadList(indexStart, end, indices);
     for (auto _ : state) {
         points.clear();
         indices.clear();
@@ -158,5 +172,5 @@ void BM_FromCharsFaceSetNumbers(benchmark::State& state)
         state.SkipWithError("the baseline did not read every number");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_FromCharsFaceSetNumbers)->Unit(benchmark::kMillisecond)->MinTime(2.0)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_FromCharsFaceSetNumbers)->Unit(benchmark::kMillisecond)->Iterations(60);
 }  // namespace

@@ -329,7 +329,8 @@ void BM_CollisionPlainBaseline(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_WaypointPlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_WaypointConditionsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_CollisionPlainBaseline)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
-BENCHMARK(BM_CollisionConditionsFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ComputeStatistics("min", MinOf);
+// A fifth of a second a repetition (thousands of frames), the least of five.
+BENCHMARK(BM_WaypointPlainBaseline)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_WaypointConditionsFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_CollisionPlainBaseline)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_CollisionConditionsFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ComputeStatistics("min", MinOf);
