@@ -4,7 +4,8 @@
 // outside: the exit code, the log, the screen shot, the WAV file and the
 // memory card's files. Each scenario runs twice at once, and both runs must
 // pass the same checks and leave the same card, since the fixed-step clock
-// makes a run the same every time.
+// makes a run the same every time; under the sanitizers, once (see
+// kRunsOfAScenario).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,16 +122,41 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript,
     return mission;
 }
 
-// Two runs of one script side by side, on the sample disc or on a changed
-// copy of it.
-std::array<std::unique_ptr<SMissionRun>, 2> PlayTwice(const std::filesystem::path& padScript,
-                                                      const std::filesystem::path& disc = {})
+// The runs of each scenario. Two, side by side, show that a run is the same
+// every time. Under the sanitizers, whose programs run several times slower,
+// a scenario is played once: a second run of the same input takes the same
+// path through the code, so it adds nothing for them to find, and the
+// success scenario still plays twice there to show the runs agree.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kRunsOfAScenario = 1;
+#else
+constexpr size_t kRunsOfAScenario = 2;
+#endif
+
+using SRuns = std::vector<std::unique_ptr<SMissionRun>>;
+
+// Runs of one script side by side, on the sample disc or on a changed copy
+// of it.
+SRuns PlayRuns(const std::filesystem::path& padScript, const std::filesystem::path& disc = {},
+               size_t count = kRunsOfAScenario)
 {
     SRunChanges changes;
     changes.disc = disc;
-    auto first = std::async(std::launch::async, [&] { return PlayMission(padScript, changes); });
-    auto second = PlayMission(padScript, changes);
-    return {first.get(), std::move(second)};
+    std::vector<std::future<std::unique_ptr<SMissionRun>>> others;
+    for (size_t i = 1; i < count; ++i)
+        others.push_back(std::async(std::launch::async, [&] { return PlayMission(padScript, changes); }));
+    SRuns runs;
+    runs.push_back(PlayMission(padScript, changes));
+    for (auto& other : others) runs.push_back(other.get());
+    return runs;
+}
+
+// The runs of a scenario left the same card, slot for slot.
+void ExpectTheSameCards(const SRuns& runs)
+{
+    for (size_t i = 1; i < runs.size(); ++i)
+        for (uint32_t slot = 1; slot <= 8; ++slot)
+            EXPECT_EQ(runs[0]->SlotFile(slot), runs[i]->SlotFile(slot)) << "slot " << slot << " of run " << i + 1;
 }
 
 // The milestones found in the log in their order; the first one missing
@@ -426,7 +452,7 @@ std::vector<double> HeldTones(const std::vector<double>& samples, double frequen
 
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
-    const auto runs = PlayTwice(kSuccessScript);
+    const SRuns runs = PlayRuns(kSuccessScript, {}, 2);
     // The shield fired, the raider's drones launched, the two kills, each
     // by a homing missile's hit (only a missile deals the 80 points the
     // mission's hit line asks for in one blow), with the frame of play
@@ -533,7 +559,7 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 
 TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
 {
-    const auto runs = PlayTwice(kFailureScript);
+    const auto runs = PlayRuns(kFailureScript);
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
                              "script file \"onlowerretrymenu.con\"",
@@ -558,8 +584,9 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
     }
 
     // The two runs agree: the same card, file for file.
-    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
-    EXPECT_EQ(ReadBytes(runs[0]->Cards() / kSaveDir / "icon.sys"), ReadBytes(runs[1]->Cards() / kSaveDir / "icon.sys"));
+    ExpectTheSameCards(runs);
+    for (size_t i = 1; i < runs.size(); ++i)
+        EXPECT_EQ(ReadBytes(runs[0]->Cards() / kSaveDir / "icon.sys"), ReadBytes(runs[i]->Cards() / kSaveDir / "icon.sys"));
 }
 
 // The player's craft dives into the hills: the blow that takes it to its
@@ -567,7 +594,7 @@ TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
 // "OnPlayerDeath" and raises the retry menu, whose quit ends the game.
 TEST(SampleMissionEndToEnd, DeathPlaysItsSequenceAndQuitsFromTheRetryMenuWithoutSaving)
 {
-    const auto runs = PlayTwice(kDeathScript);
+    const auto runs = PlayRuns(kDeathScript);
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Controller \"_track\" successfully activated", "INFO: Player destroyed.",
                              "INFO: Mission manager fired event onplayerdeath.",
@@ -586,12 +613,12 @@ TEST(SampleMissionEndToEnd, DeathPlaysItsSequenceAndQuitsFromTheRetryMenuWithout
         ExpectSaveDirectory(mission);
         ExpectUnusedSlots(mission, 1);
     }
-    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+    ExpectTheSameCards(runs);
 }
 
 TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
 {
-    const auto runs = PlayTwice(kRestartScript);
+    const auto runs = PlayRuns(kRestartScript);
     std::vector<std::string> milestones = kStartUp;
     for (const char* line :
          {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
@@ -616,7 +643,7 @@ TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
         ExpectSaveDirectory(mission);
         ExpectUnusedSlots(mission, 1);
     }
-    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+    ExpectTheSameCards(runs);
 }
 
 // The player's death: the sample mission on a copy of the disc whose
@@ -647,7 +674,7 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
                              "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
         milestones.push_back(line);
 
-    const auto runs = PlayTwice(script, disc.Root());
+    const auto runs = PlayRuns(script, disc.Root());
     for (size_t i = 0; i < runs.size(); ++i) {
         const SMissionRun& run = *runs[i];
         SCOPED_TRACE("run " + std::to_string(i + 1));
@@ -660,7 +687,7 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
         ExpectSaveDirectory(run);
         ExpectUnusedSlots(run, 1);
     }
-    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(runs[0]->SlotFile(slot), runs[1]->SlotFile(slot)) << slot;
+    ExpectTheSameCards(runs);
 }
 
 // The first mission on a copy of the disc, with a text of its file replaced
@@ -675,9 +702,9 @@ void ChangeTheMission(SampleDiscCopy& disc, const std::string& from, const std::
     disc.WriteIndex();
 }
 
-// Each of two runs quit by the player past its milestones, its frame of
+// Each run quit by the player past its milestones, its frame of
 // play checked.
-void ExpectEachRunsFrame(const std::array<std::unique_ptr<SMissionRun>, 2>& runs,
+void ExpectEachRunsFrame(const SRuns& runs,
                          const std::vector<std::string>& milestones,
                          const std::function<void(const SScreenShot&, const std::string&)>& check)
 {
@@ -716,7 +743,7 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
         EXPECT_GT(white, all * 9 / 10) << label << ": white pixels of " << all << ", seen " << shot.Rgb(100, 200)[0]
                                        << "," << shot.Rgb(100, 200)[1] << "," << shot.Rgb(100, 200)[2];
     };
-    ExpectEachRunsFrame(PlayTwice(script, disc.Root()), milestones, whiteAll);
+    ExpectEachRunsFrame(PlayRuns(script, disc.Root()), milestones, whiteAll);
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
@@ -739,7 +766,7 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
     const auto trail = [](const SScreenShot& shot, const std::string& label) {
         EXPECT_GT(CountNear(shot, 0, 60, 320, 112, {255, 255, 255}, 30), 60u) << label << ": the wingman's trail";
     };
-    ExpectEachRunsFrame(PlayTwice(kSuccessScript, disc.Root()), milestones, trail);
+    ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }
 
 // A fighter that leaves the play area is warned: the pad turns the
@@ -753,7 +780,7 @@ TEST(SampleMissionEndToEnd, AFighterLeavingThePlayAreaIsWarned)
         "outside.pad", PadScriptWith(kSuccessScript, 706,
                                      {"740 stick left 255 128", "956 stick left 128 128", "1100 press btn_select",
                                       "1106 release btn_select"}));
-    const auto runs = PlayTwice(script);
+    const auto runs = PlayRuns(script);
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Left the play area.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
         milestones.push_back(line);
@@ -863,8 +890,9 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     const std::string variable = "INFO: Loading var gsampleprogress with value 1.";
     const std::string startPage = "INFO: Loading start page";
 
-    // Two cards, each saved by a first run and booted again by a second
-    // run on the same card root; the damaged saves are copies of the first.
+    // Two cards (one under the sanitizers), each saved by a first run and
+    // booted again by a second run on the same card root; the damaged saves
+    // are copies of the first.
     struct SCase {
         const char* label;
         bool backupDamaged;
@@ -875,9 +903,11 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     const auto playAgain = [](const SMissionRun& first) {
         return PlayMission(kSuccessScript, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
     };
-    std::array<std::unique_ptr<SMissionRun>, 2> firsts, seconds;
-    std::array<std::string, 2> saved;
-    auto firstB = std::async(std::launch::async, [] { return PlayMission(kSuccessScript); });
+    const size_t cards = kRunsOfAScenario;
+    SRuns firsts(cards), seconds(cards);
+    std::vector<std::string> saved(cards);
+    std::future<std::unique_ptr<SMissionRun>> firstB;
+    if (cards > 1) firstB = std::async(std::launch::async, [] { return PlayMission(kSuccessScript); });
     firsts[0] = PlayMission(kSuccessScript);
     saved[0] = firsts[0]->SlotFile(1);
     std::vector<std::future<std::unique_ptr<SMissionRun>>> damaged;
@@ -892,9 +922,11 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
         damaged.push_back(std::async(std::launch::async, [&quit, changes] { return PlayMission(quit, changes); }));
     }
     auto secondA = std::async(std::launch::async, [&] { return playAgain(*firsts[0]); });
-    firsts[1] = firstB.get();
-    saved[1] = firsts[1]->SlotFile(1);
-    seconds[1] = playAgain(*firsts[1]);
+    if (cards > 1) {
+        firsts[1] = firstB.get();
+        saved[1] = firsts[1]->SlotFile(1);
+        seconds[1] = playAgain(*firsts[1]);
+    }
     seconds[0] = secondA.get();
 
     const std::vector<std::string> firstMilestones = {noSave, startPage, "INFO: Mission success.",
@@ -903,7 +935,7 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
         variable, readBack, startPage, "INFO: Loading mission resource m01_informant.wrl...",
         "INFO: Mission success.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
         "script file \"onlowerretrymenu.con\"", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < cards; ++i) {
         SCOPED_TRACE("card " + std::to_string(i + 1));
         const SMissionRun& first = *firsts[i];
         const SMissionRun& second = *seconds[i];
@@ -933,8 +965,8 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
         EXPECT_EQ(slot1, saved[i]) << "the first run's save";
         ExpectUnusedSlots(first, 2);
     }
-    // The two cards agree.
-    for (uint32_t slot = 1; slot <= 8; ++slot) EXPECT_EQ(firsts[0]->SlotFile(slot), firsts[1]->SlotFile(slot)) << slot;
+    // The cards agree.
+    ExpectTheSameCards(firsts);
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const SCase& c = cases[i];

@@ -24,7 +24,9 @@ std::string Lower(std::string text)
 std::string ReadBytes(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 // A pack's items, whole, with how it was written.
@@ -46,11 +48,21 @@ bool ReadPack(const std::filesystem::path& pack, SPackContents& contents, std::s
             return entry.offset != 0 && entry.offset % sector == 0;
         });
     contents.options.blockSize = sector;
+    // Each item is cut from one reading of the pack at the place the reader
+    // listed (it checked that every item lies inside the file): extracting
+    // them one by one read the whole pack again for each of its hundred-odd
+    // items, a third of a sanitized suite's time where it changes copies of
+    // the disc.
+    const std::string bytes = ReadBytes(pack);
     for (const PackListing& entry : listing) {
+        if (size_t(entry.offset) + entry.length > bytes.size()) {
+            if (error) *error = "item " + entry.name + " lies past the end of " + pack.string();
+            return false;
+        }
         PackWriterItem item;
         item.name = entry.name;
         item.tag = entry.tag;
-        if (!ExtractPackItem(pack, entry.name, item.data, error)) return false;
+        item.data.assign(bytes.begin() + entry.offset, bytes.begin() + entry.offset + entry.length);
         contents.items.push_back(std::move(item));
     }
     return true;
