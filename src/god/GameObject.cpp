@@ -149,6 +149,11 @@ std::string CGameObject::GetDispatchName()
     return mpClass->GetClassName();
 }
 
+void CGameObject::AppendDispatchName(std::string& key)
+{
+    if (mpClass && mpClass->GetClassName()) key += mpClass->GetClassName();
+}
+
 void CGameObject::OnCreate() {}
 
 int32_t CGameObject::OnSetParent(CGameObject*) { return 0; }

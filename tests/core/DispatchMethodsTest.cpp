@@ -290,6 +290,21 @@ TEST_F(DispatchFixture, RegistersTheClassOnFirstUseAndCallsTheHandler)
     EXPECT_EQ(g_registrations, 1);
 }
 
+// The mission's load registers the world's classes ahead of play: once, and
+// a call by name then finds the methods without registering again.
+TEST_F(DispatchFixture, RegistersAClassAheadOfItsFirstCallOnlyOnce)
+{
+    CTestCraft craft, other, turret("CTurret");
+    EnsureDispatchMethodsRegistered(craft);
+    EnsureDispatchMethodsRegistered(other);
+    EXPECT_EQ(g_registrations, 1);
+    EnsureDispatchMethodsRegistered(turret);
+    EXPECT_EQ(g_registrations, 2);
+    EXPECT_EQ(craft.InvokeMethod("Fire", CValueList("2", ',')), 42);
+    EXPECT_EQ(turret.InvokeMethod("count", CValueList("a,b", ',')), 2);
+    EXPECT_EQ(g_registrations, 2);
+}
+
 TEST_F(DispatchFixture, AnswersNotFoundForAnUnknownMethod)
 {
     CTestCraft craft;
