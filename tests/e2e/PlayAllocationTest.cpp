@@ -42,8 +42,10 @@ ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace playallocation {
 
-// Play begins here: the curtain has closed after the script's second
-// "Trigger" (frame 700).
+// Play begins here, as for the other tests that play this script: the
+// curtain has closed after its second "Trigger" (frame 700), and the
+// intro's cineractive hands the player the controls and starts the
+// mission's conditions.
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
@@ -52,7 +54,7 @@ constexpr const char* kCountLine = "play allocations: ";
 constexpr int kStackDepth = 28;
 constexpr uint32_t kKeptStacks = 8192;
 constexpr size_t kSitesListed = 25;
-constexpr size_t kStacksListed = 6;
+constexpr size_t kStacksListed = 600;
 
 struct SStack {
     void* frames[kStackDepth];

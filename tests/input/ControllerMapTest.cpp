@@ -12,6 +12,7 @@
 #include "core/ProgramClasses.h"
 #include "input/InputRouter.h"
 #include "storage/MemoryStore.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 #include "input/InputTestSupport.h"
 
@@ -264,6 +265,44 @@ TEST(ControllerMap, ApplyBindsForItsControllerAndRunsTheProceduresUnapplyUndoes)
         press(controller, 0);
         EXPECT_TRUE(commands.lines.empty());
     }
+}
+
+// The game pops the menus' maps and pushes the player's as play begins: the
+// bindings were made as the map was read, so binding them copies nothing,
+// and each controller's still carries its own filled-in arguments.
+TEST(ControllerMap, ApplyingAMapInPlayBindsWithoutTakingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const SParsed parsed = ParseMap(
+        "btn_x, down, FireWeaponGroupOfPlayer, $player, \"a text longer than a short one\"\n"
+        "btn_x, up, StopWeaponGroupOfPlayer, $ctrlnum\n"
+        "btn_circle, down, NextTarget\n");
+    ASSERT_EQ(parsed.result, 0);
+    CRecordingCommandSource commands;
+    CInputRouter router;
+    router.SetCommandTarget(&commands);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        for (uint32_t controller : {0u, 1u, 0u, 1u}) {
+            parsed.map->Apply(router, nullptr, controller);
+            parsed.map->Unapply(router, nullptr, controller);
+        }
+        parsed.map->Apply(router, nullptr, 0);
+        parsed.map->Apply(router, nullptr, 1);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    for (uint32_t pad : {0u, 1u}) {
+        CStdButtonEvent down(1, pad, 6, 1), up(1, pad, 6, 0);
+        router.HandleButtonEvent(down);
+        router.HandleButtonEvent(up);
+    }
+    EXPECT_EQ(commands.lines, (std::vector<std::string>{"fireweapongroupofplayer _player a text longer than a short one",
+                                                        "stopweapongroupofplayer 1",
+                                                        "fireweapongroupofplayer _player2 a text longer than a short one",
+                                                        "stopweapongroupofplayer 2"}));
 }
 
 TEST(ControllerMap, AnUnmapProcedureRunsAlsoWithoutAMapProcedure)
