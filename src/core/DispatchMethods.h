@@ -25,12 +25,18 @@ public:
     CImplementsDispatchMethods& operator=(const CImplementsDispatchMethods&) = delete;
     virtual ~CImplementsDispatchMethods();
 
-    // The name methods are registered under: a game object's class name.
-    virtual std::string GetDispatchName() = 0;
-    // Appends the dispatch name to the key: a call by name builds its key
-    // many times a frame, and an overrider that holds the name appends it
-    // without making a string of its own.
-    virtual void AppendDispatchName(std::string& key) { key += GetDispatchName(); }
+    // Appends the name methods are registered under (a game object's class
+    // name) to the text: a call by name builds its key many times a frame,
+    // and the name is appended from where it is kept, not first copied into
+    // a string of its own.
+    virtual void AppendDispatchName(std::string& text) = 0;
+    // The dispatch name on its own.
+    std::string GetDispatchName()
+    {
+        std::string name;
+        AppendDispatchName(name);
+        return name;
+    }
     // An overrider registers its methods with RegisterMethod, then calls its
     // base's version; the base marks the dispatch name as registered. 0.
     virtual int32_t RegisterDispatchMethods();

@@ -143,15 +143,9 @@ void CGameObject::Cleanup()
 
 // --- Hooks ---
 
-std::string CGameObject::GetDispatchName()
+void CGameObject::AppendDispatchName(std::string& text)
 {
-    if (!mpClass || !mpClass->GetClassName()) return std::string();
-    return mpClass->GetClassName();
-}
-
-void CGameObject::AppendDispatchName(std::string& key)
-{
-    if (mpClass && mpClass->GetClassName()) key += mpClass->GetClassName();
+    if (mpClass && mpClass->GetClassName()) text += mpClass->GetClassName();
 }
 
 void CGameObject::OnCreate() {}

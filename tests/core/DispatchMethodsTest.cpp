@@ -236,7 +236,7 @@ int g_registrations = 0;
 class CTestCraft : public CImplementsDispatchMethods {
 public:
     explicit CTestCraft(std::string name = "CCraft") : m_name(std::move(name)) {}
-    std::string GetDispatchName() override { return m_name; }
+    void AppendDispatchName(std::string& text) override { text += m_name; }
     int32_t RegisterDispatchMethods() override
     {
         ++g_registrations;

@@ -64,8 +64,7 @@ public:
     }
     // The class's name as the class file spells it, so script methods are
     // registered under the script class.
-    std::string GetDispatchName() override { return ScriptClassName(); }
-    void AppendDispatchName(std::string& key) override { AppendScriptClassName(key); }
+    void AppendDispatchName(std::string& text) override { AppendScriptClassName(text); }
     void GetDebugInfo(CPropertyMap& info) override
     {
         T::GetDebugInfo(info);
