@@ -52,6 +52,19 @@ std::vector<std::string> Entries(const CControllerMap& map)
     return out;
 }
 
+// A router whose commands are recorded, and the press or release of the
+// cross (pad button 6) on a pad.
+struct SRecordedRouter {
+    CRecordingCommandSource commands;
+    CInputRouter router;
+    SRecordedRouter() { router.SetCommandTarget(&commands); }
+    void Cross(uint32_t pad, uint8_t pressed)
+    {
+        CStdButtonEvent event(1, pad, 6, pressed);
+        router.HandleButtonEvent(event);
+    }
+};
+
 std::vector<std::string> Messages(const CLogRecorder& log)
 {
     std::vector<std::string> out;
@@ -234,14 +247,10 @@ TEST(ControllerMap, ApplyBindsForItsControllerAndRunsTheProceduresUnapplyUndoes)
         "defmapproc\nPrint $player in\nendproc\n"
         "defunmapproc\nPrint out\nendproc\n");
     ASSERT_EQ(parsed.result, 0);
-    CRecordingCommandSource commands;
-    CInputRouter router;
-    router.SetCommandTarget(&commands);
-
-    auto press = [&router](uint32_t pad, uint8_t pressed) {
-        CStdButtonEvent event(1, pad, 6, pressed);
-        router.HandleButtonEvent(event);
-    };
+    SRecordedRouter routed;
+    CRecordingCommandSource& commands = routed.commands;
+    CInputRouter& router = routed.router;
+    auto press = [&routed](uint32_t pad, uint8_t pressed) { routed.Cross(pad, pressed); };
     for (uint32_t controller : {0u, 1u}) {
         commands.lines.clear();
         commands.executed.clear();
@@ -274,32 +283,29 @@ TEST(ControllerMap, ApplyingAMapInPlayBindsWithoutTakingFromTheHeap)
 {
     if (!CCountingMemoryHooks::SeesGlobalAllocation())
         GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    SRecordedRouter routed;
     const SParsed parsed = ParseMap(
         "btn_x, down, FireWeaponGroupOfPlayer, $player, \"a text longer than a short one\"\n"
         "btn_x, up, StopWeaponGroupOfPlayer, $ctrlnum\n"
         "btn_circle, down, NextTarget\n");
     ASSERT_EQ(parsed.result, 0);
-    CRecordingCommandSource commands;
-    CInputRouter router;
-    router.SetCommandTarget(&commands);
     uint64_t allocations = 0;
     {
         CCountingMemoryHooks hooks;
         for (uint32_t controller : {0u, 1u, 0u, 1u}) {
-            parsed.map->Apply(router, nullptr, controller);
-            parsed.map->Unapply(router, nullptr, controller);
+            parsed.map->Apply(routed.router, nullptr, controller);
+            parsed.map->Unapply(routed.router, nullptr, controller);
         }
-        parsed.map->Apply(router, nullptr, 0);
-        parsed.map->Apply(router, nullptr, 1);
+        parsed.map->Apply(routed.router, nullptr, 0);
+        parsed.map->Apply(routed.router, nullptr, 1);
         allocations = hooks.Allocations();
     }
     EXPECT_EQ(allocations, 0u);
     for (uint32_t pad : {0u, 1u}) {
-        CStdButtonEvent down(1, pad, 6, 1), up(1, pad, 6, 0);
-        router.HandleButtonEvent(down);
-        router.HandleButtonEvent(up);
+        routed.Cross(pad, 1);
+        routed.Cross(pad, 0);
     }
-    EXPECT_EQ(commands.lines, (std::vector<std::string>{"fireweapongroupofplayer _player a text longer than a short one",
+    EXPECT_EQ(routed.commands.lines, (std::vector<std::string>{"fireweapongroupofplayer _player a text longer than a short one",
                                                         "stopweapongroupofplayer 1",
                                                         "fireweapongroupofplayer _player2 a text longer than a short one",
                                                         "stopweapongroupofplayer 2"}));
