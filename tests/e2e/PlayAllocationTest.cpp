@@ -51,13 +51,14 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates (the same every run: the clock is fixed-step):
-// the two objectives' tracker widgets with their gauges and models, the
-// lifecycle sinks the mission's conditions register as they start, the
-// explosions' objects and flash quads, the radar's trackers, the dialog
-// lines' text items, and the first fill of lists kept for later calls.
-// Lower it as those move to storage made at the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 1165;
+// What play still allocates: the two objectives' tracker widgets with
+// their gauges and models, the lifecycle sinks the mission's conditions
+// register as they start, the explosions' objects and flash quads, the
+// radar's trackers, the dialog lines' text items, and the first fill of
+// lists kept for later calls; 1,165 in four runs (the clock is fixed-step;
+// the sound threads' share has varied by two), with room for that
+// variation. Lower it as those move to storage made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 1170;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
