@@ -48,11 +48,13 @@ float ClampUnit(float u)
     return u;
 }
 
-// The four numbers of a comma list; false for any other count.
+// The four numbers of a comma list; false for any other count. The list is
+// kept per thread and the text read where it stands: an explosion's model
+// placed in play reads its fade and scales without taking from the heap.
 bool ReadFour(CValue& text, float out[4])
 {
-    CValueList list;
-    list.SplitCommaList(text.ToString());
+    static thread_local CValueList list;
+    list.SplitCommaList(text.AsString());
     if (list.GetCount() != 4) return false;
     for (uint32_t i = 0; i < 4; ++i) out[i] = list.GetAt(i).AsFloat();
     return true;

@@ -68,7 +68,8 @@ int32_t CImplementsDispatchMethods::InvokeMethod(const std::string& methodName, 
     // seen. The key is not read once the handler runs, so handlers may call
     // methods themselves.
     static thread_local std::string key;
-    key = GetDispatchName();
+    key.clear();
+    AppendDispatchName(key);
     key += '@';
     key += methodName;
     NormalizeKey(key, 0);
@@ -80,6 +81,11 @@ int32_t CImplementsDispatchMethods::InvokeMethod(const std::string& methodName, 
     }
     if (!handler || !*handler) return kResultMethodNotFound;
     return (*handler)(this, args);
+}
+
+void EnsureDispatchMethodsRegistered(CImplementsDispatchMethods& object)
+{
+    if (GetRegisteredClasses().count(object.GetDispatchName()) == 0) object.RegisterDispatchMethods();
 }
 
 void ClearDispatchMethods()

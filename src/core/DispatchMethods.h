@@ -25,8 +25,18 @@ public:
     CImplementsDispatchMethods& operator=(const CImplementsDispatchMethods&) = delete;
     virtual ~CImplementsDispatchMethods();
 
-    // The name methods are registered under: a game object's class name.
-    virtual std::string GetDispatchName() = 0;
+    // Appends the name methods are registered under (a game object's class
+    // name) to the text: a call by name builds its key many times a frame,
+    // and the name is appended from where it is kept, not first copied into
+    // a string of its own.
+    virtual void AppendDispatchName(std::string& text) = 0;
+    // The dispatch name on its own.
+    std::string GetDispatchName()
+    {
+        std::string name;
+        AppendDispatchName(name);
+        return name;
+    }
     // An overrider registers its methods with RegisterMethod, then calls its
     // base's version; the base marks the dispatch name as registered. 0.
     virtual int32_t RegisterDispatchMethods();
@@ -49,6 +59,12 @@ protected:
 private:
     std::string MethodKey(const std::string& methodName);
 };
+
+// Registers the object's class's methods unless its dispatch name is
+// registered already. The mission's load does it for the world it made, so
+// that a class's first script call in play finds its methods in the table
+// rather than adding them there then.
+void EnsureDispatchMethodsRegistered(CImplementsDispatchMethods& object);
 
 // Empties the method table and the set of registered classes, so every class
 // registers again on first use; the mission tear-down calls it.

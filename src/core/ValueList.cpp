@@ -175,13 +175,34 @@ void CValueList::Split(std::string_view text, char separator, uint8_t quotes, ui
             appendField(fieldStart, static_cast<size_t>(p - fieldStart));
         }
     }
-    if (used < m_values.size()) {
-        std::vector<std::unique_ptr<CValue>>& spare = SpareValues();
-        if (spare.capacity() < kSpareValues) spare.reserve(kSpareValues);
-        for (size_t i = used; i < m_values.size() && spare.size() < kSpareValues; ++i)
-            spare.push_back(std::move(m_values[i]));
-        m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(used), m_values.end());
+    DropValuesFrom(used);
+}
+
+void CValueList::DropValuesFrom(size_t used)
+{
+    if (used >= m_values.size()) return;
+    std::vector<std::unique_ptr<CValue>>& spare = SpareValues();
+    if (spare.capacity() < kSpareValues) spare.reserve(kSpareValues);
+    for (size_t i = used; i < m_values.size() && spare.size() < kSpareValues; ++i)
+        spare.push_back(std::move(m_values[i]));
+    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(used), m_values.end());
+}
+
+void CValueList::AssignFrom(const CValueList& other, uint32_t first)
+{
+    m_ulPosition = 0;
+    const size_t count = first < other.m_values.size() ? other.m_values.size() - first : 0;
+    for (size_t i = 0; i < count; ++i) {
+        const CValue& value = *other.m_values[first + i];
+        if (i < m_values.size()) {
+            *m_values[i] = value;
+            continue;
+        }
+        std::unique_ptr<CValue> made = TakeSpareValue();
+        *made = value;
+        Append(std::move(made));
     }
+    DropValuesFrom(count);
 }
 
 void CValueList::Split(const std::string& text, char separator, uint8_t quotes, uint8_t typed)

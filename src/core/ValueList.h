@@ -28,6 +28,12 @@ public:
     int32_t SetAt(uint32_t index, const CValue& value);
     void Add(const CValue& value);
     void Clear();
+    // Makes the list a copy of the other's values from the index on (none
+    // when it is at or past the other's count), assigning them to the values
+    // the list holds: a list refilled call after call allocates nothing
+    // once it has held as many values, each as long a text. Another list
+    // only.
+    void AssignFrom(const CValueList& other, uint32_t first);
 
     // Walking: Rewind answers the first value (null for an empty list),
     // GetNext each following one, null after the last.
@@ -61,6 +67,8 @@ public:
 
 private:
     void Append(std::unique_ptr<CValue> value);
+    // Drops the values from the index on, keeping a few for later lists.
+    void DropValuesFrom(size_t used);
 
     std::vector<std::unique_ptr<CValue>> m_values;
     mutable uint32_t m_ulPosition = 0;

@@ -1,5 +1,6 @@
 #include "game/VoskarGOD.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -81,6 +82,18 @@ constexpr SCommandTableEntry kCommandTable[] = {
 #undef ZOV_GOD_COMMAND
 
 std::string Text(const CValueList& args, uint32_t index) { return args.GetAt(index).ToString(); }
+
+// The text of the value as it stands in the list (no copy); the empty text
+// for an empty value.
+const std::string& TextInPlace(const CValueList& args, uint32_t index)
+{
+    static const std::string empty;
+    const CValue& value = args.GetAt(index);
+    return value.IsEmpty() ? empty : value.AsString();
+}
+
+// Depths of calls from inside calls whose argument lists are kept.
+constexpr size_t kKeptCallDepths = 8;
 
 CVector3 Axis(int axis, float amount)
 {
@@ -242,7 +255,12 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
 {
     const uint32_t count = args.GetCount();
     if (count < 2) return kCommandWrongArgumentCount;
-    const std::string name = Text(args, 0);
+    // Calls come many to a frame, from the mission's actions and the
+    // player's bound commands: the names are read where they stand and the
+    // method's arguments are copied into a list kept for each depth of calls
+    // made from inside calls, so that a call allocates nothing once its
+    // depth has held as many arguments.
+    const std::string& name = TextInPlace(args, 0);
     CGameObject* object = FindObjectByName(name);
     if (!object) {
         // Scripts may rely on the 0; the author still learns why nothing
@@ -252,10 +270,23 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
                 Text(args, 1).c_str());
         return 0;
     }
-    if (count == 2) return object->InvokeMethod(Text(args, 1), object->GetArgumentList());
-    CValueList methodArgs;
-    for (uint32_t i = 2; i < count; ++i) methodArgs.Add(args.GetAt(i));
-    return object->InvokeMethod(Text(args, 1), methodArgs);
+    const std::string& method = TextInPlace(args, 1);
+    if (count == 2) return object->InvokeMethod(method, object->GetArgumentList());
+    static thread_local std::array<CValueList, kKeptCallDepths> kept;
+    static thread_local size_t depth = 0;
+    if (depth >= kept.size()) {
+        CValueList methodArgs;
+        methodArgs.AssignFrom(args, 2);
+        return object->InvokeMethod(method, methodArgs);
+    }
+    CValueList& methodArgs = kept[depth];
+    methodArgs.AssignFrom(args, 2);
+    struct SDepth {
+        size_t& depth;
+        explicit SDepth(size_t& d) : depth(d) { ++depth; }
+        ~SDepth() { --depth; }
+    } nested(depth);
+    return object->InvokeMethod(method, methodArgs);
 }
 
 int32_t CVoskarGOD::UnloadGOB(CValueList& args)

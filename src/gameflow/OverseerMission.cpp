@@ -90,6 +90,19 @@ bool ParseCount(std::string text, uint32_t& out)
     return error == std::errc() && next == end;
 }
 
+// Every class of the world the mission made registers its script methods
+// now: the mission's actions and the player's bound commands call them from
+// the first frame of play on, and a class registering at its first call
+// would fill the method table in play.
+void RegisterWorldDispatchMethods(CAbsGameObjectDB* database)
+{
+    if (!database) return;
+    std::vector<CGameObject*> objects;
+    database->GetAllObjects(objects);
+    for (CGameObject* object : objects)
+        if (object) EnsureDispatchMethodsRegistered(*object);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -526,6 +539,7 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     // not at their first launches in play. The loading sinks are off by
     // then: these loads are not the mission's and show no loading frames.
     FillProjectilePool();
+    RegisterWorldDispatchMethods(Database());
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();
     // The inactivity watch runs through play too.

@@ -143,10 +143,9 @@ void CGameObject::Cleanup()
 
 // --- Hooks ---
 
-std::string CGameObject::GetDispatchName()
+void CGameObject::AppendDispatchName(std::string& text)
 {
-    if (!mpClass || !mpClass->GetClassName()) return std::string();
-    return mpClass->GetClassName();
+    if (mpClass && mpClass->GetClassName()) text += mpClass->GetClassName();
 }
 
 void CGameObject::OnCreate() {}

@@ -86,7 +86,7 @@ public:
 
     // --- Virtual operations, in their table order ---
     // The class record's name; empty without one.
-    std::string GetDispatchName() override;
+    void AppendDispatchName(std::string& text) override;
     virtual void OnCreate();
     // Asked before the database re-parents the object: 0 allows.
     virtual int32_t OnSetParent(CGameObject* newParent);

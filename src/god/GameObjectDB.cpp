@@ -326,7 +326,11 @@ CGameObject* CGameObjectDB::FindObjectByName(const std::string& name)
         if (key[pos] == '\\') {
             const CGameObject* player = GetPlayer(index);
             if (!player) return nullptr;
-            key = player->GetFullName() + key.substr(pos);
+            // The player's name takes the alias's place in the kept key:
+            // bound commands call a player's parts by path many times a
+            // frame, and the look-up allocates nothing once the key has
+            // held the longest.
+            key.replace(0, pos, player->GetFullName());
         }
     }
     const auto found = mNames.find(key);

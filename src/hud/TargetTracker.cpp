@@ -285,10 +285,9 @@ CWorldNode* CTargetTracker::LoadModelProperty(const std::string& name)
 
 // --- Gauges ---
 
-void CTargetTracker::CollectPrefixedProperties(CPropertySet& target, const std::string& prefix)
+void CTargetTracker::CollectPrefixedProperties(const CPropertyMap& properties, CPropertySet& target,
+                                               const std::string& prefix)
 {
-    CPropertyMap properties;
-    GetProperties(properties);
     for (const auto& [name, value] : properties) {
         const size_t at = name.find(prefix);
         if (at == std::string::npos) continue;
@@ -328,9 +327,13 @@ CAbsGauge* CTargetTracker::CreateGauge(CPropertySet* properties, const std::stri
 void CTargetTracker::CreateGauges()
 {
     DestroyGauges(true);
+    // The tracker's properties are gathered once for the four gauges (a
+    // tracker made in play, an objective's, pays for one gathering).
+    CPropertyMap all;
+    GetProperties(all);
     for (int i = 0; i < kGaugeCount; ++i) {
         CPropertySet properties;
-        CollectPrefixedProperties(properties, kGaugePrefixes[i]);
+        CollectPrefixedProperties(all, properties, kGaugePrefixes[i]);
         mpGauges[i] = CreateGauge(&properties, kGaugeNames[i]);
         mbGaugeOwned[i] = mpGauges[i] != nullptr;
     }

@@ -95,9 +95,11 @@ public:
     // units (none when either does not read as a number). Null when the
     // class is no gauge.
     CAbsGauge* CreateGauge(CPropertySet* properties, const std::string& name);
-    // Adds to the set every property of the tracker whose name holds the
-    // prefix, named by what follows the prefix's first occurrence.
-    void CollectPrefixedProperties(CPropertySet& target, const std::string& prefix);
+    // Adds to the set every property of the map (the tracker's, gathered
+    // once for all its gauges) whose name holds the prefix, named by what
+    // follows the prefix's first occurrence.
+    static void CollectPrefixedProperties(const CPropertyMap& properties, CPropertySet& target,
+                                          const std::string& prefix);
 
     // --- Inspection ---
     CWorldNode* GetArrowNode() const { return mpArrowNode; }

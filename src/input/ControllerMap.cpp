@@ -75,6 +75,13 @@ CValue BoundArgument(const CValue& argument, uint32_t controller)
     return CValue(lower.substr(0, at) + player + lower.substr(at + 7));
 }
 
+CValueList BoundArguments(const CValueList& arguments, uint32_t controller)
+{
+    CValueList bound;
+    for (uint32_t i = 0; i < arguments.GetCount(); ++i) bound.Add(BoundArgument(arguments.GetAt(i), controller));
+    return bound;
+}
+
 void RunLines(CCommandSource* script, const std::vector<std::string>& lines)
 {
     if (!script) return;
@@ -154,6 +161,9 @@ int32_t CControllerMap::Parse(CStorage& item)
                 entry.press = transition == 2 ? 1 : 0;
                 entry.command = fields.GetAt(2).AsString();
                 for (uint32_t i = 3; i < fields.GetCount(); ++i) entry.arguments.Add(fields.GetAt(i));
+                for (uint32_t controller = 0; controller < CInputRouter::kControllerCount; ++controller)
+                    entry.bound[controller] =
+                        CInputRouter::MakeBinding(entry.command, BoundArguments(entry.arguments, controller));
                 SetSize(GetSize() + static_cast<uint32_t>(sizeof(SEntry) + line.size()));
                 mEntries.push_back(std::move(entry));
             }
@@ -167,12 +177,13 @@ int32_t CControllerMap::Parse(CStorage& item)
 int32_t CControllerMap::Apply(CInputRouter& router, CCommandSource* script, uint32_t controller)
 {
     for (const SEntry& entry : mEntries) {
-        CValueList arguments;
-        for (uint32_t i = 0; i < entry.arguments.GetCount(); ++i)
-            arguments.Add(BoundArgument(entry.arguments.GetAt(i), controller));
-        router.BindJoystickButton(controller, entry.button,
-                                  entry.press ? CInputRouter::kBindPress : CInputRouter::kBindRelease, entry.command,
-                                  arguments);
+        const uint32_t flags = entry.press ? CInputRouter::kBindPress : CInputRouter::kBindRelease;
+        if (controller < CInputRouter::kControllerCount && entry.bound[controller]) {
+            router.BindJoystickButton(controller, entry.button, flags, entry.bound[controller]);
+            continue;
+        }
+        router.BindJoystickButton(controller, entry.button, flags, entry.command,
+                                  BoundArguments(entry.arguments, controller));
     }
     RunLines(script, GetCommonLines());
     RunLines(script, mMapProc);

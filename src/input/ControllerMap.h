@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/ValueList.h"
+#include "input/InputRouter.h"
 #include "storage/Resource.h"
 #include "storage/ResourceGenerator.h"
 
 class CCommandSource;
-class CInputRouter;
 class CStorage;
 
 class CControllerMap : public CResource {
@@ -30,6 +30,10 @@ public:
         uint8_t press = 0;
         std::string command;
         CValueList arguments;
+        // The entry's binding for each controller, made as the map is read
+        // (its arguments filled in for that controller): a map applied in
+        // play binds these and copies nothing.
+        CInputRouter::BindingPtr bound[CInputRouter::kControllerCount];
     };
 
     CControllerMap() = default;

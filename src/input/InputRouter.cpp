@@ -29,14 +29,19 @@ uint32_t CInputRouter::KeyBank(uint32_t flags)
     return kBankPlain;
 }
 
-void CInputRouter::Bind(BindingPtr& binding, const std::string& command, const CValueList& arguments)
+CInputRouter::BindingPtr CInputRouter::MakeBinding(const std::string& command, const CValueList& arguments)
 {
-    // A new binding each time: the one it replaces may be running.
     auto made = std::make_shared<SBinding>();
     made->command = NormalizedKey(command);
     made->arguments = arguments;
     made->runArguments = arguments;
-    binding = std::move(made);
+    return made;
+}
+
+void CInputRouter::Bind(BindingPtr& binding, const std::string& command, const CValueList& arguments)
+{
+    // A new binding each time: the one it replaces may be running.
+    binding = MakeBinding(command, arguments);
 }
 
 int32_t CInputRouter::BindKey(uint32_t keyCode, uint32_t flags, const std::string& command,
@@ -72,6 +77,16 @@ int32_t CInputRouter::BindJoystickButton(uint32_t controller, uint32_t button, u
     if (controller >= kControllerCount || button >= kPadButtonCount) return 1;
     if (!(flags & (kBindRelease | kBindPress))) return 0;
     Bind(mButtons[controller].pad[button].Select(flags), command, arguments);
+    return 0;
+}
+
+int32_t CInputRouter::BindJoystickButton(uint32_t controller, uint32_t button, uint32_t flags,
+                                         const BindingPtr& binding)
+{
+    button &= 0xFF;
+    if (controller >= kControllerCount || button >= kPadButtonCount) return 1;
+    if (!(flags & (kBindRelease | kBindPress))) return 0;
+    mButtons[controller].pad[button].Select(flags) = binding;
     return 0;
 }
 

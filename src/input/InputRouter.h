@@ -65,7 +65,6 @@ public:
     const std::string& GetResultText() const { return mResultText; }
     int32_t GetResultCode() const { return mResultCode; }
 
-private:
     // A command runs on its binding's own argument list, refreshed from the
     // bound arguments at each press (the command source may change the list
     // it is given), so that a press takes nothing from the heap. A run holds
@@ -78,6 +77,14 @@ private:
         bool running = false;
     };
     using BindingPtr = std::shared_ptr<SBinding>;
+    // A binding made ahead (a controller map makes its own as it is read)
+    // and bound as often as needed: binding it copies neither the command
+    // nor its arguments, so a map pushed in play takes nothing from the heap.
+    static BindingPtr MakeBinding(const std::string& command, const CValueList& arguments);
+    // As the other, with a binding made ahead; null unbinds.
+    int32_t BindJoystickButton(uint32_t controller, uint32_t button, uint32_t flags, const BindingPtr& binding);
+
+private:
     // A press binding then a release binding.
     struct SBindingPair {
         BindingPtr press;

@@ -61,15 +61,40 @@ std::string TextOf(CPropertySet* properties, const std::string& normalKey)
     return value.IsEmpty() ? std::string() : value.ToString();
 }
 
-// The entries of a list; empty entries are dropped.
+// The property's text where it stands, for a key in its normal form; the
+// empty text when it is absent. Read before anything else reads a property
+// (a built-in value lives in a shared ring of slots).
+const std::string& TextAt(CPropertySet* properties, const std::string& normalKey)
+{
+    static const std::string empty;
+    if (!properties) return empty;
+    const CValue& value = properties->GetNormalProperty(normalKey);
+    return value.IsEmpty() ? empty : value.AsString();
+}
+
+const std::string kExplosionModels = "explosionmodels";
+const std::string kExplosionFlash = "explosionflash";
+const std::string kExplosionFlashColour = "explosionflashcolor";
+
+// The entries of a list; empty entries are dropped. The list it splits is
+// kept per thread and the strings out holds are written over, so that an
+// explosion in play reading its lists into kept vectors takes nothing from
+// the heap.
 void SplitList(const std::string& text, char separator, std::vector<std::string>& out)
 {
-    out.clear();
-    if (text.empty()) return;
-    CValueList list;
-    list.Split(text, separator, 0, 0);
-    list.GetStringArray(out);
-    out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
+    static thread_local CValueList list;
+    size_t count = 0;
+    if (!text.empty()) {
+        list.Split(text, separator, 0, 0);
+        for (uint32_t i = 0; i < list.GetCount(); ++i) {
+            const std::string& entry = list.GetAt(i).AsString();
+            if (entry.empty()) continue;
+            if (count < out.size()) out[count] = entry;
+            else out.push_back(entry);
+            ++count;
+        }
+    }
+    out.resize(count);
 }
 
 CVector3 WorldPosition(CActor* actor)
@@ -304,9 +329,14 @@ void CExplosionManager::AddBigBangModels(CActor* object)
     CExplosionCtrl* controller = GetExplosionCtrl();
     if (!object || !controller) return;
     const CVector3 position = WorldPosition(object);
+    // The names are read into a vector kept for the next explosion; one
+    // made while these models are placed takes a fresh one.
+    static thread_local std::vector<std::string> kept;
     std::vector<std::string> names;
-    SplitList(TextOf(object, "explosionmodels"), ',', names);
+    names.swap(kept);
+    SplitList(TextAt(object, kExplosionModels), ',', names);
     for (const std::string& name : names) controller->SetExplosionModels(name, position);
+    names.swap(kept);
 }
 
 void CExplosionManager::AddBigBangDebris(CActor* object)
@@ -346,10 +376,12 @@ bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
 {
     flash = SFlash();
     if (!object) return false;
-    const std::string times = TextOf(object, "explosionflash");
+    // The lists are kept per thread: a flash in play is read without taking
+    // from the heap.
+    static thread_local CValueList list, rgb;
+    const std::string& times = TextAt(object, kExplosionFlash);
     // An object without a flash asks for none; only a broken one is news.
     if (times.empty()) return false;
-    CValueList list;
     list.SplitCommaList(times);
     if (list.GetCount() != 3) {
         Log(kLogError, "explosionflash takes 3 parameters!");
@@ -358,9 +390,8 @@ bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
     flash.fRiseStart = list.GetAt(0).AsFloat();
     flash.fPeak = list.GetAt(1).AsFloat();
     flash.fEnd = list.GetAt(2).AsFloat();
-    const std::string colour = TextOf(object, "explosionflashcolor");
+    const std::string& colour = TextAt(object, kExplosionFlashColour);
     if (!colour.empty()) {
-        CValueList rgb;
         rgb.SplitCommaList(colour);
         if (rgb.GetCount() == 3) {
             const uint32_t r = static_cast<uint32_t>(rgb.GetAt(0).AsLong()) & 0xFF;

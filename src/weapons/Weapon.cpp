@@ -42,6 +42,11 @@ constexpr float kHeldFireCatchUpMs = 1000.0f;
 
 constexpr float kWeaponDegreesToRadians = 0.017453292f;
 
+// Details a lock reads as it changes in play, named once: a name this long
+// made at each change would be taken from the heap.
+const std::string kAcquireLockDuration = "acquirelockduration";
+const std::string kLoseLockDuration = "loselockduration";
+
 // Unit-wide services, which tests and the program may replace: each is kept
 // between uses and looked up by name again only when the named instances
 // may have changed, so a shot in a busy frame makes no look-up by name and
@@ -320,7 +325,7 @@ bool CWeapon::IsPlayerCraft() const
     return db && db->IsPlayer(mpOwnerActor);
 }
 
-const CValue* CWeapon::FindDetail(const char* key) const
+const CValue* CWeapon::FindDetail(const std::string& key) const
 {
     CClassInfo* info = mpDetails ? mpDetails->GetClassInfo() : nullptr;
     CVariableInfo* variable = info ? info->FindVariable(key) : nullptr;
@@ -878,12 +883,12 @@ void CWeapon::SetLockState(uint8_t state)
         break;
     case kLockAcquiring:
         ActivateLockItem("acquirelockitem", true);
-        duration = FindDetail("acquirelockduration");
+        duration = FindDetail(kAcquireLockDuration);
         mLockTimer = now + (duration ? 1000.0f * duration->AsFloat() : 5000.0f);
         break;
     case kLockLosing:
         ActivateLockItem("loselockitem", false);
-        duration = FindDetail("loselockduration");
+        duration = FindDetail(kLoseLockDuration);
         mLockTimer = now + (duration ? 1000.0f * duration->AsFloat() : 2000.0f);
         break;
     default:

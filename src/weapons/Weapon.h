@@ -212,7 +212,7 @@ private:
     // Launches the first shot of a delayed request once its delay is over.
     void LaunchDelayedShot(float time);
     void RaiseAmmoChange();
-    const CValue* FindDetail(const char* key) const;
+    const CValue* FindDetail(const std::string& key) const;
     // The held-fire entries by index: start and end play once at the
     // emitter, the loop is attached to the owner actor.
     enum : size_t { kHeldFireStart = 0, kHeldFireLoop = 1, kHeldFireEnd = 2 };

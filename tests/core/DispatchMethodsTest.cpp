@@ -236,7 +236,7 @@ int g_registrations = 0;
 class CTestCraft : public CImplementsDispatchMethods {
 public:
     explicit CTestCraft(std::string name = "CCraft") : m_name(std::move(name)) {}
-    std::string GetDispatchName() override { return m_name; }
+    void AppendDispatchName(std::string& text) override { text += m_name; }
     int32_t RegisterDispatchMethods() override
     {
         ++g_registrations;
@@ -288,6 +288,21 @@ TEST_F(DispatchFixture, RegistersTheClassOnFirstUseAndCallsTheHandler)
     CTestCraft other;  // same class: its methods are already there
     EXPECT_EQ(other.InvokeMethod("count", CValueList("a,b,c", ',')), 3);
     EXPECT_EQ(g_registrations, 1);
+}
+
+// The mission's load registers the world's classes ahead of play: once, and
+// a call by name then finds the methods without registering again.
+TEST_F(DispatchFixture, RegistersAClassAheadOfItsFirstCallOnlyOnce)
+{
+    CTestCraft craft, other, turret("CTurret");
+    EnsureDispatchMethodsRegistered(craft);
+    EnsureDispatchMethodsRegistered(other);
+    EXPECT_EQ(g_registrations, 1);
+    EnsureDispatchMethodsRegistered(turret);
+    EXPECT_EQ(g_registrations, 2);
+    EXPECT_EQ(craft.InvokeMethod("Fire", CValueList("2", ',')), 42);
+    EXPECT_EQ(turret.InvokeMethod("count", CValueList("a,b", ',')), 2);
+    EXPECT_EQ(g_registrations, 2);
 }
 
 TEST_F(DispatchFixture, AnswersNotFoundForAnUnknownMethod)

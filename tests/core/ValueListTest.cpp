@@ -185,6 +185,39 @@ TEST(ValueList, OwnsCopiesOfItsValues)
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
+// A call's argument list refilled call after call: the values from the
+// index on, in the list's own value objects, with nothing of the last fill
+// left over.
+TEST(ValueList, AssignsTheValuesFromAnIndexIntoTheValuesItHolds)
+{
+    CValueList list;
+    list.AssignFrom(CValueList("obj,Method,1,a long text of a call's argument,3", ','), 2);
+    ASSERT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(list.GetAt(1).AsString(), "a long text of a call's argument");
+    const CValue* first = &list.GetAt(0);
+    const CValue* second = &list.GetAt(1);
+
+    list.AssignFrom(CValueList("obj,Other,x,y", ','), 2);
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(&list.GetAt(0), first);
+    EXPECT_EQ(&list.GetAt(1), second);
+    EXPECT_EQ(list.GetAt(0).AsString(), "x");
+    EXPECT_EQ(list.GetAt(1).AsString(), "y");
+    EXPECT_TRUE(list.GetAt(2).IsEmpty());
+
+    CValueList typed;
+    typed.Add(CValue(7u));
+    typed.Add(CValue(2.5f));
+    list.AssignFrom(typed, 0);
+    EXPECT_EQ(list.GetAt(0).GetType(), CValue(7u).GetType());
+    EXPECT_EQ(list.GetAt(0).AsULong(), 7u);
+    EXPECT_FLOAT_EQ(list.GetAt(1).AsFloat(), 2.5f);
+    list.AssignFrom(typed, 2);
+    EXPECT_EQ(list.GetCount(), 0u);
+    list.AssignFrom(typed, 9);
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
 TEST(ValueList, KeepsOrderWhileGrowing)
 {
     CValueList list;

@@ -33,7 +33,7 @@ class CRecordingWing : public CSimpleGameObject {
 public:
     static constexpr const char* kNames[] = {"NotEmpty", "AttackTargetPush", "GuardTargetPush", "Acknowledge",
                                              "setcurrentnode"};
-    std::string GetDispatchName() override { return "crecordingwing"; }
+    void AppendDispatchName(std::string& text) override { text += "crecordingwing"; }
     int32_t RegisterDispatchMethods() override
     {
         RegisterMethod(kNames[0], &Record<0>);

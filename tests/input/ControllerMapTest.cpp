@@ -12,6 +12,7 @@
 #include "core/ProgramClasses.h"
 #include "input/InputRouter.h"
 #include "storage/MemoryStore.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 #include "input/InputTestSupport.h"
 
@@ -50,6 +51,19 @@ std::vector<std::string> Entries(const CControllerMap& map)
     }
     return out;
 }
+
+// A router whose commands are recorded, and the press or release of the
+// cross (pad button 6) on a pad.
+struct SRecordedRouter {
+    CRecordingCommandSource commands;
+    CInputRouter router;
+    SRecordedRouter() { router.SetCommandTarget(&commands); }
+    void Cross(uint32_t pad, uint8_t pressed)
+    {
+        CStdButtonEvent event(1, pad, 6, pressed);
+        router.HandleButtonEvent(event);
+    }
+};
 
 std::vector<std::string> Messages(const CLogRecorder& log)
 {
@@ -233,14 +247,10 @@ TEST(ControllerMap, ApplyBindsForItsControllerAndRunsTheProceduresUnapplyUndoes)
         "defmapproc\nPrint $player in\nendproc\n"
         "defunmapproc\nPrint out\nendproc\n");
     ASSERT_EQ(parsed.result, 0);
-    CRecordingCommandSource commands;
-    CInputRouter router;
-    router.SetCommandTarget(&commands);
-
-    auto press = [&router](uint32_t pad, uint8_t pressed) {
-        CStdButtonEvent event(1, pad, 6, pressed);
-        router.HandleButtonEvent(event);
-    };
+    SRecordedRouter routed;
+    CRecordingCommandSource& commands = routed.commands;
+    CInputRouter& router = routed.router;
+    auto press = [&routed](uint32_t pad, uint8_t pressed) { routed.Cross(pad, pressed); };
     for (uint32_t controller : {0u, 1u}) {
         commands.lines.clear();
         commands.executed.clear();
@@ -264,6 +274,41 @@ TEST(ControllerMap, ApplyBindsForItsControllerAndRunsTheProceduresUnapplyUndoes)
         press(controller, 0);
         EXPECT_TRUE(commands.lines.empty());
     }
+}
+
+// The game pops the menus' maps and pushes the player's as play begins: the
+// bindings were made as the map was read, so binding them copies nothing,
+// and each controller's still carries its own filled-in arguments.
+TEST(ControllerMap, ApplyingAMapInPlayBindsWithoutTakingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    SRecordedRouter routed;
+    const SParsed parsed = ParseMap(
+        "btn_x, down, FireWeaponGroupOfPlayer, $player, \"a text longer than a short one\"\n"
+        "btn_x, up, StopWeaponGroupOfPlayer, $ctrlnum\n"
+        "btn_circle, down, NextTarget\n");
+    ASSERT_EQ(parsed.result, 0);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        for (uint32_t controller : {0u, 1u, 0u, 1u}) {
+            parsed.map->Apply(routed.router, nullptr, controller);
+            parsed.map->Unapply(routed.router, nullptr, controller);
+        }
+        parsed.map->Apply(routed.router, nullptr, 0);
+        parsed.map->Apply(routed.router, nullptr, 1);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    for (uint32_t pad : {0u, 1u}) {
+        routed.Cross(pad, 1);
+        routed.Cross(pad, 0);
+    }
+    EXPECT_EQ(routed.commands.lines, (std::vector<std::string>{"fireweapongroupofplayer _player a text longer than a short one",
+                                                        "stopweapongroupofplayer 1",
+                                                        "fireweapongroupofplayer _player2 a text longer than a short one",
+                                                        "stopweapongroupofplayer 2"}));
 }
 
 TEST(ControllerMap, AnUnmapProcedureRunsAlsoWithoutAMapProcedure)

@@ -62,7 +62,7 @@ private:
 };
 
 [[noreturn]] void RunChild(int output, const std::filesystem::path& hostRoot, uint32_t stopAtPulse,
-                           const std::function<void(CVoskarGame&)>& probe)
+                           const std::function<void(CVoskarGame&)>& probe, const std::function<void()>& beforeBoot)
 {
     dup2(output, STDOUT_FILENO);
     dup2(output, STDERR_FILENO);
@@ -71,6 +71,7 @@ private:
     SetLogWarningStream(stdout);
     SetDiscRoot(SourceDir() / "data/disc");
     SetHostRoot(hostRoot);
+    if (beforeBoot) beforeBoot();
     // As the program does: with ZOV_FRAME_STEP_MS set, every frame moves the
     // clocks by that step, however fast the frames are drawn.
     host::StartFrameStepClock(host::ReadFrameStepMs().value_or(0));
@@ -90,7 +91,7 @@ private:
 }  // namespace
 
 STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds,
-                          const std::function<void(CVoskarGame&)>& probe)
+                          const std::function<void(CVoskarGame&)>& probe, const std::function<void()>& beforeBoot)
 {
     STestDiscRun run;
     TempDir host("zov-testdisc");
@@ -103,7 +104,7 @@ STestDiscRun BootTestDisc(uint32_t stopAtPulse, unsigned timeoutSeconds,
     if (child == 0) {
         close(pipeEnds[0]);
         alarm(timeoutSeconds);
-        RunChild(pipeEnds[1], host.Path(), stopAtPulse, probe);
+        RunChild(pipeEnds[1], host.Path(), stopAtPulse, probe, beforeBoot);
     }
     close(pipeEnds[1]);
     char buffer[4096];

@@ -33,9 +33,12 @@ constexpr unsigned kBootTestTimeoutSeconds = 300;
 
 // stopAtPulse 0: run until the game ends by itself. A probe runs in the
 // child once, at the end of the frame that reached stopAtPulse (before the
-// shut-down); what it prints joins the log.
+// shut-down); what it prints joins the log. beforeBoot runs in the child
+// first of all, before the clocks start (settings of the child alone, a pad
+// script, hooks on the frames shown).
 STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = kBootTestTimeoutSeconds,
-                          const std::function<void(CVoskarGame&)>& probe = {});
+                          const std::function<void(CVoskarGame&)>& probe = {},
+                          const std::function<void()>& beforeBoot = {});
 
 // The log's error lines, one a line: empty when the run logged no error.
 std::string ErrorLines(const std::string& log);

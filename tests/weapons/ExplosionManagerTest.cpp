@@ -13,6 +13,7 @@
 #include "engine3d/WorldNode.h"
 #include "motion/ViewManager.h"
 #include "support/CatalogSoundWorld.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/ExplosionTestObjects.h"
 #include "support/KindTestObjects.h"
 #include "support/LogRecorder.h"
@@ -271,6 +272,28 @@ TEST_F(ExplosionManagerTest, AFlashIsReadFromThreeTimesAndAnOptionalColour)
         }
         EXPECT_EQ(log.Count(kLogError, c.message ? c.message : "parameters!"), c.message ? 1u : 0u);
     }
+}
+
+// Objects blow up in play: reading a flash again takes nothing from the
+// heap, however long its texts.
+TEST_F(ExplosionManagerTest, AFlashReadAgainTakesNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CGameObject* ab = MakeKindTestObject<CTestDestructible>("ab");
+    ab->SetProperty("explosionflash", CValue("0.0000, 0.1000, 0.5000"));
+    ab->SetProperty("explosionflashcolor", CValue("255, 128, 64"));
+    CExplosionManager::SFlash flash;
+    ASSERT_TRUE(CExplosionManager::ReadBigBangFlash(ab, flash));
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        for (int i = 0; i < 10; ++i) CExplosionManager::ReadBigBangFlash(ab, flash);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(flash.colour, 0xFF4080FFu);
+    EXPECT_FLOAT_EQ(flash.fEnd, 0.5f);
 }
 
 TEST_F(ExplosionManagerTest, ADestructionAnnouncesTheKillAfterItsEffectsAndBeforeTheAttributeChanges)

@@ -36,6 +36,10 @@ protected:
         return false;
     }
     std::string ScriptClassName() const { return mpClassInfo ? mpClassInfo->GetName() : std::string(); }
+    void AppendScriptClassName(std::string& key) const
+    {
+        if (mpClassInfo) key += mpClassInfo->GetName();
+    }
 
 private:
     CClassInfo* mpClassInfo = nullptr;
@@ -60,7 +64,7 @@ public:
     }
     // The class's name as the class file spells it, so script methods are
     // registered under the script class.
-    std::string GetDispatchName() override { return ScriptClassName(); }
+    void AppendDispatchName(std::string& text) override { AppendScriptClassName(text); }
     void GetDebugInfo(CPropertyMap& info) override
     {
         T::GetDebugInfo(info);
