@@ -55,10 +55,10 @@ constexpr const char* kCountLine = "play allocations: ";
 // their gauges and models, the lifecycle sinks the mission's conditions
 // register as they start, the explosions' objects and flash quads, the
 // radar's trackers, the dialog lines' text items, and the first fill of
-// lists kept for later calls; 1,165 in four runs (the clock is fixed-step;
+// lists kept for later calls; 1,154 in three runs (the clock is fixed-step;
 // the sound threads' share has varied by two), with room for that
 // variation. Lower it as those move to storage made at the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 1170;
+constexpr unsigned long kKnownPlayAllocations = 1160;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;

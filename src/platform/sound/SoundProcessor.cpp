@@ -966,52 +966,60 @@ bool StepSoundClock(uint32_t ms, uint32_t settleTimeoutMs)
     // whose wait settled the processor (the voice loop, each millisecond),
     // so a step hands no host thread over to another.
     enum class EPhase { Advance, Mix, Interrupt };
-    EPhase phase = EPhase::Advance;
-    uint32_t step = 0;
-    int32_t done = 0;
-    int32_t coreBits = 0;
-    SdSpu2IntrHandler handler = nullptr;
-    void* data = nullptr;
-    int16_t frames[kSoundSamplesPerStep * 2];
-    const std::function<bool()> piece = [&]() -> bool {
+    // The step's state in one place, so the pieces below capture a single
+    // reference: a closure of one pointer is held inside std::function
+    // itself, where one of many references would be taken from the heap at
+    // every frame's step.
+    struct SStep {
+        Spu& s;
+        uint32_t ms;
+        EPhase phase = EPhase::Advance;
+        uint32_t step = 0;
+        int32_t done = 0;
+        int32_t coreBits = 0;
+        SdSpu2IntrHandler handler = nullptr;
+        void* data = nullptr;
+        int16_t frames[kSoundSamplesPerStep * 2] = {};
+    } st{s, ms};
+    const std::function<bool()> piece = [&st]() -> bool {
         for (;;) {
-            switch (phase) {
+            switch (st.phase) {
             case EPhase::Advance:
-                if (step == ms) return false;
+                if (st.step == st.ms) return false;
                 AdvanceIopClock(1000);
-                phase = EPhase::Mix;
-                done = 0;
+                st.phase = EPhase::Mix;
+                st.done = 0;
                 return true;
             case EPhase::Interrupt:
                 // The processor was taken meanwhile: the interrupt waits for
                 // the next quiet point.
-                if (!TryRunIopInterrupt([&] { handler(coreBits, data); })) return true;
-                phase = EPhase::Mix;
+                if (!TryRunIopInterrupt([&st] { st.handler(st.coreBits, st.data); })) return true;
+                st.phase = EPhase::Mix;
                 return true;
             case EPhase::Mix: {
                 bool interrupt = false;
-                while (done < kSoundSamplesPerStep && !interrupt) {
+                while (st.done < kSoundSamplesPerStep && !interrupt) {
                     int32_t bits = 0;
-                    std::lock_guard<std::mutex> lock(s.mu);
-                    done += MixFrames(s, frames + done * 2, kSoundSamplesPerStep - done, bits);
+                    std::lock_guard<std::mutex> lock(st.s.mu);
+                    st.done += MixFrames(st.s, st.frames + st.done * 2, kSoundSamplesPerStep - st.done, bits);
                     if (bits) {
-                        ++s.interrupts;
-                        if (s.handler) {
+                        ++st.s.interrupts;
+                        if (st.s.handler) {
                             interrupt = true;
-                            coreBits = bits;
-                            handler = s.handler;
-                            data = s.handlerData;
+                            st.coreBits = bits;
+                            st.handler = st.s.handler;
+                            st.data = st.s.handlerData;
                         }
                     }
                 }
                 if (interrupt) {
-                    phase = EPhase::Interrupt;
+                    st.phase = EPhase::Interrupt;
                     continue;
                 }
-                if (s.sink) s.sink(frames, kSoundSamplesPerStep);
+                if (st.s.sink) st.s.sink(st.frames, kSoundSamplesPerStep);
                 g_soundSteps.fetch_add(1, std::memory_order_relaxed);
-                ++step;
-                phase = EPhase::Advance;
+                ++st.step;
+                st.phase = EPhase::Advance;
                 continue;
             }
             }
