@@ -388,6 +388,12 @@ std::string CValue::ToString() const
     return AsString();
 }
 
+const std::string& CValue::TextInPlace() const
+{
+    static const std::string empty;
+    return IsEmpty() ? empty : AsString();
+}
+
 bool CValue::AsBool() const
 {
     switch (m_kind) {

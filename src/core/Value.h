@@ -75,6 +75,9 @@ public:
     const std::string& AsString() const;
     // A fresh copy of the text (the empty text for empty and invalid values).
     std::string ToString() const;
+    // The same text without the copy: the value's own buffer, or a shared
+    // empty text for an empty value (whose buffer may still hold old text).
+    const std::string& TextInPlace() const;
 
     // Numeric views; they never change the value.
     bool AsBool() const;

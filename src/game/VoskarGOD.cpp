@@ -83,15 +83,6 @@ constexpr SCommandTableEntry kCommandTable[] = {
 
 std::string Text(const CValueList& args, uint32_t index) { return args.GetAt(index).ToString(); }
 
-// The text of the value as it stands in the list (no copy); the empty text
-// for an empty value.
-const std::string& TextInPlace(const CValueList& args, uint32_t index)
-{
-    static const std::string empty;
-    const CValue& value = args.GetAt(index);
-    return value.IsEmpty() ? empty : value.AsString();
-}
-
 // Depths of calls from inside calls whose argument lists are kept.
 constexpr size_t kKeptCallDepths = 8;
 
@@ -260,7 +251,7 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
     // method's arguments are copied into a list kept for each depth of calls
     // made from inside calls, so that a call allocates nothing once its
     // depth has held as many arguments.
-    const std::string& name = TextInPlace(args, 0);
+    const std::string& name = args.GetAt(0).TextInPlace();
     CGameObject* object = FindObjectByName(name);
     if (!object) {
         // Scripts may rely on the 0; the author still learns why nothing
@@ -270,7 +261,7 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
                 Text(args, 1).c_str());
         return 0;
     }
-    const std::string& method = TextInPlace(args, 1);
+    const std::string& method = args.GetAt(1).TextInPlace();
     if (count == 2) return object->InvokeMethod(method, object->GetArgumentList());
     static thread_local std::array<CValueList, kKeptCallDepths> kept;
     static thread_local size_t depth = 0;

@@ -139,12 +139,6 @@ inline bool KeepsSource(SPageEntry::Source& source, std::string_view text) {
     return false;
 }
 
-// The text of a value as ToString gives it, without the copy.
-const std::string& TextOf(const CValue& value) {
-    static const std::string empty;
-    return value.IsEmpty() ? empty : value.AsString();
-}
-
 // Whether a word is the keyword, of lower-case letters only, in any case:
 // setting the case bit turns a letter of either case into its lower case,
 // and no byte other than a letter's two cases gives a lower-case letter so.
@@ -316,7 +310,7 @@ private:
         property.valueSource.reset();
         mNameValue.Split(text, '=', 1, 1);
         if (mNameValue.GetCount() != 2) return false;
-        property.name = TextOf(mNameValue.GetAt(0));
+        property.name = mNameValue.GetAt(0).TextInPlace();
         property.value = mNameValue.GetAt(1);
         NormalizeKey(property.name);
         property.known = KnownName(property.name);
@@ -540,12 +534,12 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         }
         if (argumentCount == 6 && !WithinPageUnits(entry)) {
             Log(kLogError, "Widget \"%s\" left out: its position or size is not within +/-%g page units. Line = %d. Page %s",
-                TextOf(entry.Argument(0)).c_str(), static_cast<double>(kMaxPageUnits), entry.headerLine,
+                entry.Argument(0).TextInPlace().c_str(), static_cast<double>(kMaxPageUnits), entry.headerLine,
                 where().c_str());
             continue;
         }
-        const std::string& widgetName = TextOf(entry.Argument(0));
-        const std::string& className = TextOf(entry.Argument(1));
+        const std::string& widgetName = entry.Argument(0).TextInPlace();
+        const std::string& className = entry.Argument(1).TextInPlace();
         CClassManager* manager = GetClassManager();
         CZOVObject* object = manager ? manager->CreateObjectByName(className, nullptr) : nullptr;
         if (!object || !object->IsKindOf(CScreenWidget::kClassID)) {

@@ -68,8 +68,7 @@ const std::string& TextAt(CPropertySet* properties, const std::string& normalKey
 {
     static const std::string empty;
     if (!properties) return empty;
-    const CValue& value = properties->GetNormalProperty(normalKey);
-    return value.IsEmpty() ? empty : value.AsString();
+    return properties->GetNormalProperty(normalKey).TextInPlace();
 }
 
 const std::string kExplosionModels = "explosionmodels";
