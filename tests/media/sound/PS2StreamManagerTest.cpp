@@ -249,14 +249,24 @@ TEST(PS2StreamManagerOverModule, ADiscStreamWhoseReadsKeepFailingEndsWithOneStop
             CSoundClockRunner clock;
             ASSERT_EQ(manager.PlayStream("music", 0, 1, 1.0f), 0);
         }
-        StepSound(500);
+        // How much sound time the module's retries take depends on how far
+        // the clock ran during the calls above, so step until the stop
+        // comes, within a bound.
+        const auto stops = [&log] {
+            return std::count(log.events.begin(), log.events.end(), std::make_pair(int32_t(0), uint8_t(kSoundEventStopped)));
+        };
+        for (int step = 0; step < 100 && stops() == 0; ++step) {
+            StepSound(100);
+            CSoundClockRunner clock;
+            manager.Update();
+        }
         CdFailNextReads(0);
         {
             CSoundClockRunner clock;
             manager.Update();
             manager.Update();
         }
-        EXPECT_EQ(std::count(log.events.begin(), log.events.end(), std::make_pair(int32_t(0), uint8_t(kSoundEventStopped))), 1);
+        EXPECT_EQ(stops(), 1);
         // The channel takes the next stream.
         {
             CSoundClockRunner clock;
