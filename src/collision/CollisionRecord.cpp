@@ -115,6 +115,7 @@ CCollisionRecord::~CCollisionRecord() { delete mpClearanceBox; }
 void CCollisionRecord::Init(CActor* object)
 {
     mpObject = object;
+    mWatched = 0;
     StorePosition();
     // The mesh nodes are found here, once, and the meshes' collision data
     // built rather than on the first precise test, so that a pass takes

@@ -110,7 +110,19 @@ public:
     bool IsLarge() const { return mLarge != 0; }
     bool IsSphereStale() const { return mSphereStale != 0; }
     CCollisionSector* GetSector() const { return mpSector; }
-    void SetSector(CCollisionSector* sector) { mpSector = sector; }
+    void SetSector(CCollisionSector* sector)
+    {
+        if (mWatched && sector != mpSector) ++sWatchedSectorChanges;
+        mpSector = sector;
+    }
+    // A watched record counts its changes of sector in a process-wide
+    // number, so that a user keeping its own index of some objects by sector
+    // (the craft manager's crafts) knows when to make it again without
+    // walking the tree, and the many records it does not index (bolts) never
+    // make it stale. Binding the record to an object unwatches it.
+    void SetWatched(bool on) { mWatched = on ? 1 : 0; }
+    bool IsWatched() const { return mWatched != 0; }
+    static uint32_t GetWatchedSectorChanges() { return sWatchedSectorChanges; }
     void MarkSphereStale()
     {
         mSphereStale = 1;
@@ -158,6 +170,8 @@ private:
     CMeshCollisionShape* mpPredictedShape = nullptr;
     CVector3 mPreviousCentre;
     uint8_t mCountedCollidee = 0;
+    uint8_t mWatched = 0;
+    static inline uint32_t sWatchedSectorChanges = 0;
     // GetOwnMeshNodes's list and what it was made from: the object's node,
     // its subtree serial and its child objects' nodes.
     std::vector<CMeshNode*> mMeshNodes;

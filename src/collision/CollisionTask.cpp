@@ -730,8 +730,13 @@ int CCollisionTask::GetTerrainHeight(CVector3& position, CVector3& normal, uint3
 {
     CTerrainHintCache::SEntry* entry = nullptr;
     if (hint) {
-        if (*hint > 0) entry = mpHints->Touch(*hint - 1);
-        if (!entry) entry = mpHints->Allocate();
+        if (*hint > 0) {
+            entry = mpHints->Touch(*hint - 1, hint);
+            // Taken by another user since: more users ask in turn than the
+            // ring holds, so it grows rather than have each take the next's.
+            if (!entry && *hint - 1 < mpHints->GetCount()) entry = mpHints->Grow(hint);
+        }
+        if (!entry) entry = mpHints->Allocate(hint);
     }
     float z = position.z;
     const int answer = mpRoot->GetTerrainHeight(z, normal, entry, position.x, position.y);

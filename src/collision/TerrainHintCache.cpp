@@ -10,20 +10,38 @@ CTerrainHintCache::CTerrainHintCache(uint32_t count) : mEntries(count ? count : 
     }
 }
 
-CTerrainHintCache::SEntry* CTerrainHintCache::Allocate()
+CTerrainHintCache::SEntry* CTerrainHintCache::Allocate(const void* owner)
 {
     SEntry* entry = &mEntries[mCursor];
     entry->valid = 0;
     entry->pShape = nullptr;
+    entry->pOwner = owner;
     entry->cell.Clear();
     mCursor = mNext[mCursor];
     ++mAllocations;
     return entry;
 }
 
-CTerrainHintCache::SEntry* CTerrainHintCache::Touch(uint32_t index)
+CTerrainHintCache::SEntry* CTerrainHintCache::Grow(const void* owner)
+{
+    if (GetCount() >= kMaxCount) return Allocate(owner);
+    const uint32_t index = GetCount();
+    SEntry& entry = mEntries.emplace_back();
+    entry.index = index;
+    entry.pOwner = owner;
+    const uint32_t before = mPrevious[mCursor];
+    mNext.push_back(mCursor);
+    mPrevious.push_back(before);
+    mNext[before] = index;
+    mPrevious[mCursor] = index;
+    ++mAllocations;
+    return &entry;
+}
+
+CTerrainHintCache::SEntry* CTerrainHintCache::Touch(uint32_t index, const void* owner)
 {
     if (index >= GetCount()) return nullptr;
+    if (owner && mEntries[index].pOwner != owner) return nullptr;
     if (index == mCursor) {
         mCursor = mNext[mCursor];
         return &mEntries[index];

@@ -5,6 +5,15 @@
 // cursor and moves the cursor on; an entry revisited by its user moves to
 // just before the cursor, so the entries in use are the last to be taken.
 // An entry also keeps the triangle that answered last.
+//
+// An entry knows the user that took it (the address of the user's hint), so
+// that a user whose entry was taken by another since is not handed the other
+// user's shape and triangle. That happens only when more users ask in turn
+// than the ring holds (hundreds of crafts each asking every frame); then
+// every user would take an entry from the next one and every question would
+// search the meshes again. A user that finds its entry taken gets a new
+// entry added to the ring instead, up to kMaxCount entries, so that the ring
+// grows to the number of users asking in turn.
 #include <cstdint>
 #include <vector>
 
@@ -18,18 +27,25 @@ public:
         uint8_t valid = 0;
         CMeshCollisionShape* pShape = nullptr;
         uint32_t index = 0;
+        const void* pOwner = nullptr;  // the user that took it; none: any
         // The triangle of the last hit, so that a user probing within it
         // again is answered without a search of the shape's mesh.
         SHeightProbeCell cell;
     };
 
+    static constexpr uint32_t kMaxCount = 4096;
+
     explicit CTerrainHintCache(uint32_t count);
 
     // The entry at the cursor, emptied for its new user; the cursor moves on.
-    SEntry* Allocate();
+    SEntry* Allocate(const void* owner = nullptr);
     // The entry of that index, kept from being taken soon; none when out of
-    // range.
-    SEntry* Touch(uint32_t index);
+    // range, or when an owner is given and the entry is another's.
+    SEntry* Touch(uint32_t index, const void* owner = nullptr);
+    // A new, empty entry for the user, in the ring just before the cursor
+    // (as if touched); the entry at the cursor, as Allocate, once the ring
+    // has kMaxCount entries.
+    SEntry* Grow(const void* owner);
     // Forgets the shape in every entry that remembers it.
     void Invalidate(const CMeshCollisionShape* shape);
 

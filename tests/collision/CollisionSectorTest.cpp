@@ -45,6 +45,31 @@ TEST(CollisionSector, PointOnAMinimumFaceBelongsToTheNeighbour)
 
 class CollisionSectorTest : public CollisionFixture {
 protected:
+    // Hills of 10-unit cells, 100 a side, turned a quarter round about z and
+    // lifted, registered as terrain; their shape.
+    CMeshCollisionShape* AddTurnedHills()
+    {
+        auto* place = new CWorldNode;
+        CMatrix3 quarter;
+        quarter.m[0][0] = quarter.m[1][1] = 0;
+        quarter.m[0][1] = -1;
+        quarter.m[1][0] = 1;
+        place->SetLocalRotation(quarter);
+        place->SetLocalPosition(300, -200, 50);
+        CMeshNode* hills = MakeGridMeshNode(0, 0, 100, 10, 0, kMeshNodeHeightProbes | kMeshNodeCollidable);
+        CAbsSubMesh* sub = hills->GetMesh()->GetSubMesh(0);
+        for (uint32_t v = 0; v < sub->GetNumVertices(); ++v) {
+            float* p = sub->GetVertexPosition(v);
+            p[2] = 6.0f * std::sin(p[0] * 0.13f) * std::cos(p[1] * 0.07f);
+        }
+        place->AddChild(hills);
+        auto* root = new CWorldNode;
+        root->AddChild(place);
+        SetFlag(AddScenegraph("hills", root), "terrain", true);
+        CMeshCollisionShape* shape = task->GetMeshShape(hills);
+        EXPECT_NE(shape, nullptr);
+        return shape;
+    }
     // In a world of 4000 a side, 32 collidees (the first a collider too) in
     // a row near the origin: one more than a leaf holds before it splits.
     std::vector<CActor*> AddCrowdThatSplitsTheRoot()
@@ -345,29 +370,10 @@ TEST_F(CollisionQueryTest, HintedQueryFindsItsShapeAgain)
 
 TEST_F(CollisionSectorTest, HintedQueriesOverTurnedHillsAnswerAsFreshOnes)
 {
-    // Hills of 10-unit cells, turned a quarter round about z and lifted.
-    auto* place = new CWorldNode;
-    CMatrix3 quarter;
-    quarter.m[0][0] = quarter.m[1][1] = 0;
-    quarter.m[0][1] = -1;
-    quarter.m[1][0] = 1;
-    place->SetLocalRotation(quarter);
-    place->SetLocalPosition(300, -200, 50);
-    CMeshNode* hills = MakeGridMeshNode(0, 0, 100, 10, 0, kMeshNodeHeightProbes | kMeshNodeCollidable);
-    CAbsSubMesh* sub = hills->GetMesh()->GetSubMesh(0);
-    for (uint32_t v = 0; v < sub->GetNumVertices(); ++v) {
-        float* p = sub->GetVertexPosition(v);
-        p[2] = 6.0f * std::sin(p[0] * 0.13f) * std::cos(p[1] * 0.07f);
-    }
-    place->AddChild(hills);
-    auto* root = new CWorldNode;
-    root->AddChild(place);
-    SetFlag(AddScenegraph("hills", root), "terrain", true);
-
+    CMeshCollisionShape* shape = AddTurnedHills();
+    ASSERT_NE(shape, nullptr);
     // A caller crossing them in small steps, its hint kept; each answer is
     // the one a fresh query gives, to the bit.
-    CMeshCollisionShape* shape = task->GetMeshShape(hills);
-    ASSERT_NE(shape, nullptr);
     uint32_t hint = 0;
     int hits = 0;
     for (int step = 0; step < 400; ++step) {
@@ -387,6 +393,46 @@ TEST_F(CollisionSectorTest, HintedQueriesOverTurnedHillsAnswerAsFreshOnes)
     const CTerrainHintCache::SEntry& entry = task->GetTerrainHints()->GetEntry(hint - 1);
     EXPECT_EQ(entry.pShape, shape);
     EXPECT_TRUE(entry.cell.alone) << "the triangle under the caller stays in its entry";
+}
+
+TEST_F(CollisionSectorTest, MoreHintedCallersThanTheRingHoldsEachKeepTheirOwnEntry)
+{
+    CMeshCollisionShape* shape = AddTurnedHills();
+    ASSERT_NE(shape, nullptr);
+    // Three times as many callers as the ring has entries, asking in turn
+    // as crafts do frame after frame, each crossing the hills on its own
+    // line in small steps.
+    constexpr uint32_t kCallers = 3 * CCollisionTask::kTerrainHints;
+    std::vector<uint32_t> hints(kCallers, 0);
+    const CTerrainHintCache* cache = task->GetTerrainHints();
+    uint32_t settled = 0;
+    for (int step = 0; step < 6; ++step) {
+        // The callers whose entries were taken in the first round have
+        // their own after the second.
+        if (step == 2) settled = cache->GetAllocations();
+        for (uint32_t c = 0; c < kCallers; ++c) {
+            const CVector3 local(2.0f + 0.3f * float(c), 4.0f + 0.11f * float(c % 7) + 0.2f * float(step), 0.0f);
+            const CVector3 world = shape->GetNodePosition() + shape->GetNodeRotation().Transform(local);
+            CVector3 hinted(world.x, world.y, 999), fresh(world.x, world.y, 999), hintedNormal, freshNormal;
+            SCOPED_TRACE(testing::Message() << "step " << step << ", caller " << c);
+            ASSERT_EQ(task->GetTerrainHeight(hinted, hintedNormal, &hints[c]), 2);
+            ASSERT_EQ(task->GetTerrainHeight(fresh, freshNormal), 2);
+            EXPECT_EQ(hinted.z, fresh.z);
+            EXPECT_EQ(hintedNormal, freshNormal);
+        }
+    }
+    // Every caller has an entry of its own, remembering its shape and the
+    // triangle under it, rather than the one another caller took last.
+    EXPECT_EQ(std::set<uint32_t>(hints.begin(), hints.end()).size(), size_t(kCallers));
+    for (uint32_t c = 0; c < kCallers; ++c) {
+        ASSERT_GT(hints[c], 0u);
+        const CTerrainHintCache::SEntry& entry = cache->GetEntry(hints[c] - 1);
+        EXPECT_EQ(entry.pOwner, &hints[c]) << c;
+        EXPECT_EQ(entry.pShape, shape) << c;
+    }
+    // The ring grew to the callers and stopped: later rounds take nothing.
+    EXPECT_EQ(cache->GetCount(), kCallers);
+    EXPECT_EQ(cache->GetAllocations(), settled);
 }
 
 TEST_F(CollisionQueryTest, SegmentsAreBlockedByShapesAndObjects)

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "collision/CollisionRecord.h"
+#include "collision/CollisionSector.h"
 #include "core/ClassManager.h"
 #include "support/CraftManagerFixture.h"
 
@@ -86,6 +88,63 @@ TEST_F(CraftManagerTest, OfTwoCraftsAtTheSameDistanceTheFirstInTheSectorIsTheAns
     CActor* first = FirstInSector(me, east, west);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(crafts->FindNearbyCraft(me, 100.0f), first);
+}
+
+// The answer from the index of crafts by sector is the walk's over the
+// sector's records, in a crowded sector with bolts among the crafts, crafts
+// in other sectors, crafts at equal distances, and after the crafts changed
+// sectors, left the set and joined it.
+TEST_F(CraftManagerTest, TheIndexedAnswerIsTheSectorWalksThroughMovesAndChanges)
+{
+    // A 6 x 6 lattice of crafts 10 apart (each inner craft has four at
+    // equal distance), bolts between them, and a second crowd far away.
+    std::vector<CCraft*> all;
+    const auto lattice = [&](const std::string& prefix, float x0, float y0) {
+        for (int i = 0; i < 36; ++i) {
+            const CVector3 at(x0 + 10.0f * float(i % 6), y0 + 10.0f * float(i / 6), 100.0f);
+            all.push_back(AddCraft(prefix + std::to_string(i), i % 2 ? kAffiliationHostile : kAffiliationFriendly, at));
+            AddActor(prefix + "bolt" + std::to_string(i), collisionfixture::kBoth, new CWorldNode,
+                     at + CVector3(5.0f, 3.0f, 0.0f));
+        }
+    };
+    lattice("a", 100.0f, 100.0f);
+    lattice("b", 6000.0f, 6000.0f);
+    task->Execute(16.0f, 16.0f);
+    task->Execute(16.0f, 16.0f);
+    ASSERT_TRUE(task->GetRoot()->IsSplit());
+    const float radii[] = {5.0f, 10.0f, 10.5f, 14.2f, 14.15f, 30.0f, 1e6f};
+    const auto agree = [&](const char* when) {
+        size_t found = 0;
+        for (CCraft* craft : all) {
+            CCollisionRecord* record = task->GetRecord(craft);
+            ASSERT_NE(record, nullptr) << when;
+            ASSERT_NE(record->GetSector(), task->GetRoot()) << when;
+            for (float radius : radii) {
+                CCraft* expected = crafts->FindNearbyCraftInSector(craft, radius);
+                EXPECT_EQ(crafts->FindNearbyCraft(craft, radius), expected) << when << ", " << craft->GetName()
+                                                                            << " within " << radius;
+                found += expected != nullptr;
+            }
+        }
+        EXPECT_GT(found, all.size()) << when;
+    };
+    agree("placed");
+
+    // The far crowd flies in beside the first, shifted by half a step: the
+    // sectors change as the task updates, not as the crafts move.
+    for (int i = 0; i < 36; ++i)
+        all[36 + i]->SetPosition(CVector3(105.0f + 10.0f * float(i % 6), 105.0f + 10.0f * float(i / 6), 100.0f));
+    agree("moved, not yet updated");
+    task->Execute(16.0f, 16.0f);
+    agree("moved and updated");
+
+    // A craft leaves the set, another joins it.
+    ASSERT_EQ(db->DestroyObjectByName("a14"), 0);
+    all.erase(all.begin() + 14);
+    all.push_back(AddCraft("late", kAffiliationHostile, CVector3(125.0f, 125.0f, 100.0f)));
+    agree("changed");
+    task->Execute(16.0f, 16.0f);
+    agree("changed and updated");
 }
 
 TEST_F(CraftManagerTest, ObjectsOutsideTheSetAreNeverTheAnswerHoweverClose)
