@@ -500,6 +500,7 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     if (missions) {
         missions->RunMissionLoadActions();
         missions->DeleteMissionLoadActions();
+        missions->ReserveForPlay();
         missions->SetCurrentMissionName(name);
     }
     resources->SetLogLoads(1);
