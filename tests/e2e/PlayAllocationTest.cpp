@@ -57,11 +57,11 @@ constexpr const char* kCountLine = "play allocations: ";
 // projectile set-up, the mission actions' contexts and script lines, the
 // radar's trackers, the renderer's lists, the end sequence, the wingman
 // orders' lines, the dialog lines' and HUD fields' text, and the first
-// fill of lists kept for later calls; 871 in three runs (the clock is
+// fill of lists kept for later calls; 855 to 857 in three runs (the clock is
 // fixed-step; the sound threads' share has varied by two), with room for
 // that variation. Lower it as those move to storage made at the mission's
 // load.
-constexpr unsigned long kKnownPlayAllocations = 876;
+constexpr unsigned long kKnownPlayAllocations = 860;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
