@@ -8,7 +8,10 @@
 // sink goes.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <set>
+
+#include "core/EventSinkNodes.h"
 
 template <class S, class E>
 class CEventSource;
@@ -48,7 +51,7 @@ public:
     {
         if (keepSinkSet) {
             m_flags = kKeepSinkSet;
-            m_pSinks = std::make_unique<SinkSet>();
+            m_pSinks = MakeSinkSet();
         }
     }
     CEventSource(const CEventSource&) = delete;
@@ -70,7 +73,7 @@ public:
             Pending().added.insert(sink);
             return 0;
         }
-        if (!m_pSinks) m_pSinks = std::make_unique<SinkSet>();
+        if (!m_pSinks) m_pSinks = MakeSinkSet();
         m_pSinks->insert(sink);
         return 0;
     }
@@ -186,7 +189,9 @@ public:
     uint8_t GetSourceFlags() const { return m_flags; }
 
 private:
-    using SinkSet = std::set<S*>;  // ordered by address
+    // Ordered by address; the nodes come from the thread's recycled ones,
+    // so sinks that come and go take nothing from the heap once warm.
+    using SinkSet = std::set<S*, std::less<S*>, TEventSinkNodeAllocator<S*>>;
 
     // One running send, innermost first: the destructor marks them all. A
     // frame lives on the stack of its send and takes itself off the source
@@ -211,6 +216,28 @@ private:
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+    // The set itself takes a recycled node too, where it fits one.
+    struct SSinkSetDeleter {
+        void operator()(SinkSet* set) const noexcept
+        {
+            set->~SinkSet();
+            if constexpr (sizeof(SinkSet) <= EventSinkNodes::kNodeSize)
+                EventSinkNodes::Give(set);
+            else
+                ::operator delete(set);
+        }
+    };
+    using SinkSetPtr = std::unique_ptr<SinkSet, SSinkSetDeleter>;
+    static SinkSetPtr MakeSinkSet()
+    {
+        void* memory = nullptr;
+        if constexpr (sizeof(SinkSet) <= EventSinkNodes::kNodeSize)
+            memory = EventSinkNodes::Take();
+        else
+            memory = ::operator new(sizeof(SinkSet));
+        return SinkSetPtr(new (memory) SinkSet());
+    }
+
     struct SPending {
         SinkSet removed;
         SinkSet added;
@@ -232,7 +259,7 @@ private:
         if (!m_pPending) return;
         std::unique_ptr<SPending> pending = std::move(m_pPending);
         if (!pending->added.empty()) {
-            if (!m_pSinks) m_pSinks = std::make_unique<SinkSet>();
+            if (!m_pSinks) m_pSinks = MakeSinkSet();
             m_pSinks->insert(pending->added.begin(), pending->added.end());
         }
         if (m_pSinks) {
@@ -241,7 +268,7 @@ private:
         FreeEmptySet();
     }
 
-    std::unique_ptr<SinkSet> m_pSinks;
+    SinkSetPtr m_pSinks;
     S* m_pFilter = nullptr;
     uint8_t m_flags = 0;
     uint32_t m_dispatchDepth = 0;

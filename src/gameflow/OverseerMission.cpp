@@ -45,6 +45,7 @@
 #include "script/scene/TemplateManager.h"
 #include "script/scene/Scene.h"
 #include "storage/VrmlParseTree.h"
+#include "weapons/ExplosionManager.h"
 #include "weapons/ProjectileCtrl.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
@@ -500,6 +501,7 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     if (missions) {
         missions->RunMissionLoadActions();
         missions->DeleteMissionLoadActions();
+        missions->ReserveForPlay();
         missions->SetCurrentMissionName(name);
     }
     resources->SetLogLoads(1);
@@ -539,6 +541,7 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     // not at their first launches in play. The loading sinks are off by
     // then: these loads are not the mission's and show no loading frames.
     FillProjectilePool();
+    CExplosionManager::PrepareForPlay();
     RegisterWorldDispatchMethods(Database());
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();

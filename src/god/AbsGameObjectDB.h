@@ -113,6 +113,11 @@ public:
     virtual int32_t AddLifecycleSink(uint32_t classID, CGOBLifecycleSink* sink) = 0;
     virtual int32_t AddLifecycleSinkForAll(CGOBLifecycleSink* sink) = 0;
     virtual int32_t RemoveLifecycleSink(CGOBLifecycleSink* sink) = 0;
+    // Makes now, on the calling thread, the storage that `sinks` lifecycle
+    // sinks listening to every class (and to the player changes) would
+    // take as they register: a loader calls it for the listeners that play
+    // will add. Nothing here.
+    virtual void ReserveLifecycleSinks(uint32_t /*sinks*/) {}
     virtual int32_t AddRenameSink(uint32_t classID, CGOBRenameSink* sink) = 0;
     virtual int32_t AddRenameSinkForAll(CGOBRenameSink* sink) = 0;
     virtual int32_t RemoveRenameSink(CGOBRenameSink* sink) = 0;

@@ -354,6 +354,18 @@ int32_t CGameObjectDB::AddLifecycleSink(uint32_t classID, CGOBLifecycleSink* sin
     return RegisterSink(*mpLifecycleSinks, entry, sink);
 }
 
+void CGameObjectDB::ReserveLifecycleSinks(uint32_t sinks)
+{
+    // Each sink takes a node in the source of every class object and one
+    // in the table (and one in the players' source); each class's source
+    // makes its set with its first sink.
+    uint32_t classObjects = 0;
+    for (const auto& item : mClasses)
+        if (item.second->pClass) ++classObjects;
+    mpLifecycleSinks->entries.reserve(mpLifecycleSinks->entries.size() + sinks);
+    EventSinkNodes::Reserve(sinks * (classObjects + 2) + classObjects);
+}
+
 int32_t CGameObjectDB::AddLifecycleSinkForAll(CGOBLifecycleSink* sink)
 {
     if (!sink) return 0;

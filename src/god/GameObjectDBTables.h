@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/EventSinkNodes.h"
 #include "god/GameObject.h"
 #include "god/GameObjectDB.h"
 
@@ -29,9 +30,14 @@ struct CGameObjectDB::SSinkEntry {
     uint32_t sinkObjectClassID = 0;
 };
 
+// Its entries' nodes come from the thread's recycled event-sink nodes, as
+// the sources' sink sets' do: a sink that registers in play takes nothing
+// from the heap once they are reserved.
 template <class TSink>
 struct CGameObjectDB::SSinkTable {
-    std::unordered_map<TSink*, SSinkEntry> entries;
+    std::unordered_map<TSink*, SSinkEntry, std::hash<TSink*>, std::equal_to<TSink*>,
+                       TEventSinkNodeAllocator<std::pair<TSink* const, SSinkEntry>>>
+        entries;
     std::vector<TSink*> pendingRemovals;  // removals asked for during a send
 };
 

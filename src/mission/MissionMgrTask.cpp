@@ -10,6 +10,7 @@
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/AbsGameObjectDB.h"
 #include "mission/MissionAction.h"
+#include "mission/NameBinding.h"
 #include "mission/TimeConditions.h"
 #include "script/ScriptEngine.h"
 
@@ -582,6 +583,16 @@ void CMissionMgrTask::RunMissionLoadActions()
     const uint32_t unloads = mUnloads;
     for (size_t i = 0; i < mMissionLoadActions.size() && mUnloads == unloads; ++i) mMissionLoadActions[i]->Execute();
     mActionsIdle = wasIdle;
+}
+
+void CMissionMgrTask::ReserveForPlay()
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    if (!database) return;
+    uint32_t listeners = 0;
+    for (const auto& entry : mConditions)
+        if (dynamic_cast<CNameBoundCondition*>(entry.second)) ++listeners;
+    database->ReserveLifecycleSinks(listeners);
 }
 
 void CMissionMgrTask::DeleteMissionLoadActions()

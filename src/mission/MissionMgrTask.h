@@ -116,6 +116,10 @@ public:
     // Runs them in order, as actions (the manager's actions are not idle).
     void RunMissionLoadActions();
     void DeleteMissionLoadActions();
+    // Called once the mission has loaded: the database makes now the
+    // storage that the conditions following named objects take as they
+    // start listening in play.
+    void ReserveForPlay();
 
     // --- A restart asked for while actions run waits for the frame's end ---
     void RequestRestart() { mRestartRequested = 1; }

@@ -79,9 +79,14 @@ const std::string kExplosionFlashColour = "explosionflashcolor";
 // kept per thread and the strings out holds are written over, so that an
 // explosion in play reading its lists into kept vectors takes nothing from
 // the heap.
+thread_local CValueList tSplitList;
+// The flash's times and colour.
+thread_local CValueList tFlashTimes;
+thread_local CValueList tFlashColour;
+
 void SplitList(const std::string& text, char separator, std::vector<std::string>& out)
 {
-    static thread_local CValueList list;
+    CValueList& list = tSplitList;
     size_t count = 0;
     if (!text.empty()) {
         list.Split(text, separator, 0, 0);
@@ -375,9 +380,10 @@ bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
 {
     flash = SFlash();
     if (!object) return false;
-    // The lists are kept per thread: a flash in play is read without taking
-    // from the heap.
-    static thread_local CValueList list, rgb;
+    // The lists are kept per thread (and filled at the mission's load): a
+    // flash in play is read without taking from the heap.
+    CValueList& list = tFlashTimes;
+    CValueList& rgb = tFlashColour;
     const std::string& times = TextAt(object, kExplosionFlash);
     // An object without a flash asks for none; only a broken one is news.
     if (times.empty()) return false;
@@ -402,6 +408,15 @@ bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
         }
     }
     return true;
+}
+
+void CExplosionManager::PrepareForPlay()
+{
+    // As many values as a flash's texts and a short list of models hold:
+    // the values stay in the lists, to be written over.
+    tFlashTimes.SplitCommaList("0,0,0");
+    tFlashColour.SplitCommaList("0,0,0");
+    tSplitList.Split(std::string_view("a,b,c,d"), ',', 0, 0);
 }
 
 void CExplosionManager::AddBigBangFlash(CActor* object)

@@ -117,6 +117,10 @@ public:
     // The flash the object asks for; false (with its message) when its
     // "explosionflash" does not hold three numbers.
     static bool ReadBigBangFlash(CGameObject* object, SFlash& flash);
+    // Fills, on the calling thread, the lists a big bang reads its flash
+    // and its lists of names into: a mission's load calls it, so the first
+    // explosion in play takes nothing from the heap for them.
+    static void PrepareForPlay();
 
     // --- Shakes ---
     // A shake of the actor with both flags set; the camera duration is

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "actorctrl/ExplosionCtrl.h"
@@ -294,6 +295,30 @@ TEST_F(ExplosionManagerTest, AFlashReadAgainTakesNothingFromTheHeap)
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(flash.colour, 0xFF4080FFu);
     EXPECT_FLOAT_EQ(flash.fEnd, 0.5f);
+}
+
+// The first explosion of a thread prepared at the mission's load reads its
+// flash without the heap too (a thread of its own: its lists start empty).
+TEST_F(ExplosionManagerTest, AFirstFlashAfterThePreparationForPlayTakesNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CGameObject* ab = MakeKindTestObject<CTestDestructible>("ab");
+    ab->SetProperty("explosionflash", CValue("0.0000, 0.1000, 0.5000"));
+    ab->SetProperty("explosionflashcolor", CValue("255, 128, 64"));
+    uint64_t allocations = 1;
+    CExplosionManager::SFlash flash;
+    bool read = false;
+    std::thread player([&] {
+        CExplosionManager::PrepareForPlay();
+        CCountingMemoryHooks hooks;
+        read = CExplosionManager::ReadBigBangFlash(ab, flash);
+        allocations = hooks.Allocations();
+    });
+    player.join();
+    EXPECT_TRUE(read);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(flash.colour, 0xFF4080FFu);
 }
 
 TEST_F(ExplosionManagerTest, ADestructionAnnouncesTheKillAfterItsEffectsAndBeforeTheAttributeChanges)
