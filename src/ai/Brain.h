@@ -22,6 +22,7 @@
 
 #include "ai/Agent.h"
 #include "ai/BrainState.h"
+#include "ai/KeptMover.h"
 #include "ai/Mover.h"
 #include "god/GameObjectClass.h"
 #include "input/InputEvent.h"
@@ -238,6 +239,10 @@ private:
         kConeFirer
     };
     static MoverKind ClassifyMover(const CMover& mover);
+    // Copies what the pass reads of kept mover i (of all of them, and
+    // notes the count they were copied at).
+    void CopyKeptMover(size_t i);
+    void CopyKeptMovers();
     void PrintJoystick();
 
     // What the frame reads (the state stack only with stack transitions),
@@ -258,16 +263,21 @@ private:
     // wings-level and throttle movers) is never touched. A mover beyond
     // these is called. One entry more than the movers kept: it always
     // stays kNoMover.
-    static constexpr size_t kMoverKindsKept = 8;
+    static constexpr size_t kMoverKindsKept = 6;
     uint8_t mMoverKinds[kMoverKindsKept + 1] = {};
+    // The count of the movers' copied edits (CMover) that mKeptMovers was
+    // copied at: the pass copies them again first when the count moved.
+    uint64_t mKeptMoverEdits = 0;
     MoverList mMovers;
     SubBrainList mSubBrains;
     // The movers write it and the controller reads it every frame: here,
     // beside the rest, not after the state stack.
     CAIJoystickEvent mJoystickEvent;
-    // The first movers themselves (those whose kinds are kept above), so
-    // that the pass reads them here, not from the list's storage.
-    CMover* mKeptMovers[kMoverKindsKept] = {};
+    // What the pass reads of the first movers (those whose kinds are kept
+    // above): a common mover's settings, so that its body reads no mover
+    // object, or the mover itself. Copied as each is added and again after
+    // any copied edit.
+    SKeptMover mKeptMovers[kMoverKindsKept];
     MetaBehaviorList mMetaBehaviors;
     StateStack mStateStack;
     // Records dropped from the stack, their names' storage kept for the next
