@@ -121,7 +121,11 @@ void CBrain::OnRemovedFromDatabase()
 
 void CBrain::OnPropertyChanged(const std::string& name, const CValue& value)
 {
-    if (name == "enabled" && !value.AsBool() && mpBoundController) DeactivateFlightModelObject();
+    if (name == "enabled") {
+        if (!value.AsBool() && mpBoundController) DeactivateFlightModelObject();
+        // The AI task's walk keeps whether each brain is enabled.
+        sEnabledEdits.fetch_add(1, std::memory_order_relaxed);
+    }
     CAgent::OnPropertyChanged(name, value);
 }
 

@@ -13,6 +13,7 @@
 // and the controller are game objects of the database: the brain forgets
 // each of them when the database destroys it. It hands its joystick event
 // straight to the bound controller, never through its own event source.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -67,7 +68,8 @@ public:
     // behaviours out of the active behaviours; then the agent's removal.
     void OnRemovedFromDatabase() override;
     // "enabled" becoming false deactivates the bound controller (which
-    // stays recorded); then the game object's handling.
+    // stays recorded); either change is counted (GetEnabledEdits); then the
+    // game object's handling.
     void OnPropertyChanged(const std::string& name, const CValue& value) override;
     // The game object's lines, "State", "Distance to target (m)", "Target
     // position" and "Destination point".
@@ -152,6 +154,17 @@ public:
     // runs them for every brain every frame.
     inline int32_t RunThink(float seconds);
     inline int32_t RunMovers(float seconds);
+    // Asks for the cache lines the frame reads of the brain itself (its
+    // agent's current thinker, its state, the joystick and the kept movers'
+    // copies), not the rest of the object.
+    void PrefetchFrameLines() const
+    {
+        __builtin_prefetch(reinterpret_cast<const char*>(static_cast<const CThinker*>(this)) + sizeof(CThinker));
+        const char* first = reinterpret_cast<const char*>(&mState);
+        const char* last = reinterpret_cast<const char*>(&mKeptMovers[kMoverKindsKept]);
+        for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+        __builtin_prefetch(last - 1);
+    }
     // Gives the craft's target to the sub-brains that accept it, two levels
     // down and further.
     void ShareTargetWithSubBrains();
@@ -201,10 +214,16 @@ public:
     // The AI task ("AITask") and the controller manager ("CtrlMgr"), shared
     // by every brain and looked up again whenever the named objects change.
     static CAITask* GetAITask();
+    // Counts every brain enabled or disabled: the AI task's walk keeps the
+    // flag of each brain and reads it again when the count moved.
+    static uint64_t GetEnabledEdits() { return sEnabledEdits.load(std::memory_order_relaxed); }
     static CControllerManager* GetControllerManager();
 
 protected:
     CBrainState mState;
+
+private:
+    static inline std::atomic<uint64_t> sEnabledEdits{0};
 
 private:
     // A record for a push or a pop's copy: a spare one when there is one.
