@@ -43,8 +43,8 @@ void PrefetchObject(const T* object, size_t most = 4 * 64)
     if (object) PrefetchLines(object, std::min(sizeof(T), most));
 }
 
-// The brain's own lines.
-void PrefetchBrain(const CBrain* brain) { PrefetchLines(brain, sizeof(CBrain)); }
+// The brain's own lines that its frame reads.
+void PrefetchBrain(const CBrain* brain) { brain->PrefetchFrameLines(); }
 
 // What the brain points to: its craft (the scene object's and the
 // targeter's lines), its movers, its flight model and its thinker.
@@ -150,16 +150,17 @@ int32_t CAITask::Execute(float, float gameMs)
     mbWalkingBrains = true;
     RefreshWalkOrder();
     for (size_t i = 0; i < mWalkOrder.size();) {
-        const uint32_t key = mWalkOrder[i].first;
-        CBrain* brain = mWalkOrder[i].second;
+        const uint32_t key = mWalkOrder[i].key;
+        CBrain* brain = mWalkOrder[i].brain;
         const uint32_t edits = mBrainEdits;
         const size_t count = mWalkOrder.size();
-        if (i + 8 < count) PrefetchBrain(mWalkOrder[i + 8].second);
-        if (i + 6 < count) PrefetchBrainReach(mWalkOrder[i + 6].second);
-        if (i + 4 < count) PrefetchCraftReach(mWalkOrder[i + 4].second);
-        if (i + 2 < count) PrefetchTarget(mWalkOrder[i + 2].second);
-        if (i + 1 < count) PrefetchTargetNode(mWalkOrder[i + 1].second);
-        if (brain->IsEnabled()) {
+        if (i + 8 < count) PrefetchBrain(mWalkOrder[i + 8].brain);
+        if (i + 6 < count) PrefetchBrainReach(mWalkOrder[i + 6].brain);
+        if (i + 4 < count) PrefetchCraftReach(mWalkOrder[i + 4].brain);
+        if (i + 2 < count) PrefetchTarget(mWalkOrder[i + 2].brain);
+        if (i + 1 < count) PrefetchTargetNode(mWalkOrder[i + 1].brain);
+        if (mWalkEnabledEdits != CBrain::GetEnabledEdits()) RefreshWalkEnabled();
+        if (mWalkOrder[i].enabled) {
             if (brain->GetThinkGroup() == mCurrentThinkGroup) brain->RunThink(seconds);
             bool present = edits == mBrainEdits;
             if (!present) {
@@ -174,7 +175,7 @@ int32_t CAITask::Execute(float, float gameMs)
         }
         RefreshWalkOrder();
         const auto after = std::upper_bound(mWalkOrder.begin(), mWalkOrder.end(), key,
-                                            [](uint32_t k, const auto& entry) { return k < entry.first; });
+                                            [](uint32_t k, const SWalkEntry& entry) { return k < entry.key; });
         i = static_cast<size_t>(after - mWalkOrder.begin());
     }
     mbWalkingBrains = false;
@@ -444,8 +445,16 @@ void CAITask::TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
 void CAITask::RefreshWalkOrder()
 {
     if (mWalkOrderEdits == mBrainEdits) return;
-    mWalkOrder.assign(mBrains.begin(), mBrains.end());
+    mWalkOrder.clear();
+    mWalkEnabledEdits = CBrain::GetEnabledEdits();
+    for (const auto& [key, brain] : mBrains) mWalkOrder.push_back({key, brain->IsEnabled(), brain});
     mWalkOrderEdits = mBrainEdits;
+}
+
+void CAITask::RefreshWalkEnabled()
+{
+    mWalkEnabledEdits = CBrain::GetEnabledEdits();
+    for (SWalkEntry& entry : mWalkOrder) entry.enabled = entry.brain->IsEnabled();
 }
 
 void CAITask::RemoveFromReleaseQueue(CBrain* brain)

@@ -156,14 +156,25 @@ private:
     void UnsubscribeRedirector(Redirector& redirector, int32_t& result);
     void TellBrains(CGOBLifecycleEvent& event, CGOBLifecycleSource* source);
     void RefreshWalkOrder();
+    void RefreshWalkEnabled();
 
     BrainMap mBrains;
     // Counts every entry added to or taken from the brains. The frame walks
     // a flat copy of the map, made again only after the count moved: a
-    // steady frame neither looks brains up nor chases the map's nodes.
+    // steady frame neither looks brains up nor chases the map's nodes. The
+    // copy also keeps whether each brain is enabled, read again whenever
+    // any brain was enabled or disabled since (CBrain's count), so that the
+    // walk does not read the brain's game-object lines, which nothing else
+    // of its frame reads.
     uint32_t mBrainEdits = 0;
-    std::vector<std::pair<uint32_t, CBrain*>> mWalkOrder;
+    struct SWalkEntry {
+        uint32_t key;
+        bool enabled;
+        CBrain* brain;
+    };
+    std::vector<SWalkEntry> mWalkOrder;
     uint32_t mWalkOrderEdits = ~0u;
+    uint64_t mWalkEnabledEdits = 0;
     bool mbReleasing = false;
     bool mbPaused = false;
     uint8_t mNextThinkGroup = 0;

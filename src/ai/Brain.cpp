@@ -121,7 +121,11 @@ void CBrain::OnRemovedFromDatabase()
 
 void CBrain::OnPropertyChanged(const std::string& name, const CValue& value)
 {
-    if (name == "enabled" && !value.AsBool() && mpBoundController) DeactivateFlightModelObject();
+    if (name == "enabled") {
+        if (!value.AsBool() && mpBoundController) DeactivateFlightModelObject();
+        // The AI task's walk keeps whether each brain is enabled.
+        sEnabledEdits.fetch_add(1, std::memory_order_relaxed);
+    }
     CAgent::OnPropertyChanged(name, value);
 }
 
@@ -322,12 +326,39 @@ int32_t CBrain::AddMover(CMover* mover)
 {
     if (!mover) return 101;
     if (std::find(mMovers.begin(), mMovers.end(), mover) != mMovers.end()) return kMoverHeld;
-    if (mMovers.size() < kMoverKindsKept) {
-        mMoverKinds[mMovers.size()] = ClassifyMover(*mover);
-        mKeptMovers[mMovers.size()] = mover;
-    }
     mMovers.push_back(mover);
+    if (const size_t i = mMovers.size() - 1; i < kMoverKindsKept) {
+        mMoverKinds[i] = ClassifyMover(*mover);
+        CopyKeptMover(i);
+    }
     return 0;
+}
+
+void CBrain::CopyKeptMover(size_t i)
+{
+    CMover* mover = mMovers[i];
+    SKeptMover& kept = mKeptMovers[i];
+    switch (mMoverKinds[i]) {
+    case kStickMover: kept.stick = static_cast<CStickMover*>(mover)->GetSteering(); break;
+    case kBoostMover: {
+        const auto* boost = static_cast<CBoostMover*>(mover);
+        kept.boost.settings = boost->GetSettings();
+        kept.boost.boosting = boost->GetBoostingState();
+        break;
+    }
+    case kTriggerMover: kept.testFiringWindow = static_cast<CTriggerMover*>(mover)->TestsFiringWindow() ? 1 : 0; break;
+    case kConeFirer:
+        kept.cone.object = mover;
+        kept.cone.weaponGroup = static_cast<CConeBasedWeaponFirer*>(mover)->GetWeaponGroup();
+        break;
+    default: kept.object = mover; break;
+    }
+}
+
+void CBrain::CopyKeptMovers()
+{
+    mKeptMoverEdits = CMover::GetCopiedEdits();
+    for (size_t i = 0; i < mMovers.size() && i < kMoverKindsKept; ++i) CopyKeptMover(i);
 }
 
 int32_t CBrain::AddSubBrain(CSubBrain* subBrain)

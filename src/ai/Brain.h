@@ -13,6 +13,7 @@
 // and the controller are game objects of the database: the brain forgets
 // each of them when the database destroys it. It hands its joystick event
 // straight to the bound controller, never through its own event source.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "ai/Agent.h"
 #include "ai/BrainState.h"
+#include "ai/KeptMover.h"
 #include "ai/Mover.h"
 #include "god/GameObjectClass.h"
 #include "input/InputEvent.h"
@@ -66,7 +68,8 @@ public:
     // behaviours out of the active behaviours; then the agent's removal.
     void OnRemovedFromDatabase() override;
     // "enabled" becoming false deactivates the bound controller (which
-    // stays recorded); then the game object's handling.
+    // stays recorded); either change is counted (GetEnabledEdits); then the
+    // game object's handling.
     void OnPropertyChanged(const std::string& name, const CValue& value) override;
     // The game object's lines, "State", "Distance to target (m)", "Target
     // position" and "Destination point".
@@ -151,6 +154,17 @@ public:
     // runs them for every brain every frame.
     inline int32_t RunThink(float seconds);
     inline int32_t RunMovers(float seconds);
+    // Asks for the cache lines the frame reads of the brain itself (its
+    // agent's current thinker, its state, the joystick and the kept movers'
+    // copies), not the rest of the object.
+    void PrefetchFrameLines() const
+    {
+        __builtin_prefetch(reinterpret_cast<const char*>(static_cast<const CThinker*>(this)) + sizeof(CThinker));
+        const char* first = reinterpret_cast<const char*>(&mState);
+        const char* last = reinterpret_cast<const char*>(&mKeptMovers[kMoverKindsKept]);
+        for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
+        __builtin_prefetch(last - 1);
+    }
     // Gives the craft's target to the sub-brains that accept it, two levels
     // down and further.
     void ShareTargetWithSubBrains();
@@ -200,10 +214,16 @@ public:
     // The AI task ("AITask") and the controller manager ("CtrlMgr"), shared
     // by every brain and looked up again whenever the named objects change.
     static CAITask* GetAITask();
+    // Counts every brain enabled or disabled: the AI task's walk keeps the
+    // flag of each brain and reads it again when the count moved.
+    static uint64_t GetEnabledEdits() { return sEnabledEdits.load(std::memory_order_relaxed); }
     static CControllerManager* GetControllerManager();
 
 protected:
     CBrainState mState;
+
+private:
+    static inline std::atomic<uint64_t> sEnabledEdits{0};
 
 private:
     // A record for a push or a pop's copy: a spare one when there is one.
@@ -238,6 +258,10 @@ private:
         kConeFirer
     };
     static MoverKind ClassifyMover(const CMover& mover);
+    // Copies what the pass reads of kept mover i (of all of them, and
+    // notes the count they were copied at).
+    void CopyKeptMover(size_t i);
+    void CopyKeptMovers();
     void PrintJoystick();
 
     // What the frame reads (the state stack only with stack transitions),
@@ -258,16 +282,21 @@ private:
     // wings-level and throttle movers) is never touched. A mover beyond
     // these is called. One entry more than the movers kept: it always
     // stays kNoMover.
-    static constexpr size_t kMoverKindsKept = 8;
+    static constexpr size_t kMoverKindsKept = 6;
     uint8_t mMoverKinds[kMoverKindsKept + 1] = {};
+    // The count of the movers' copied edits (CMover) that mKeptMovers was
+    // copied at: the pass copies them again first when the count moved.
+    uint64_t mKeptMoverEdits = 0;
     MoverList mMovers;
     SubBrainList mSubBrains;
     // The movers write it and the controller reads it every frame: here,
     // beside the rest, not after the state stack.
     CAIJoystickEvent mJoystickEvent;
-    // The first movers themselves (those whose kinds are kept above), so
-    // that the pass reads them here, not from the list's storage.
-    CMover* mKeptMovers[kMoverKindsKept] = {};
+    // What the pass reads of the first movers (those whose kinds are kept
+    // above): a common mover's settings, so that its body reads no mover
+    // object, or the mover itself. Copied as each is added and again after
+    // any copied edit.
+    SKeptMover mKeptMovers[kMoverKindsKept];
     MetaBehaviorList mMetaBehaviors;
     StateStack mStateStack;
     // Records dropped from the stack, their names' storage kept for the next

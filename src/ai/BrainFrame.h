@@ -33,24 +33,39 @@ inline int32_t CBrain::RunThink(float seconds)
 
 inline int32_t CBrain::RunMovers(float seconds)
 {
-    // The common movers' bodies run here, without a call; any other mover
-    // and a class derived from a common one is called. The kept movers'
+    // The common movers' bodies run here, without a call, over the brain's
+    // copies of their settings; any other mover and a class derived from a
+    // common one is called. The kept movers'
     // kinds end on kNoMover, so the pass over them counts nothing; a mover
     // added during the pass (only a call or the cone firer's shot can add
     // one) gets its kind there too and runs in this pass. Movers past the
     // kept ones are called from the list, read again after each.
     size_t i = 0;
     for (;; ++i) {
+        // A setter may have run since the copies were made, in this pass
+        // too (a called mover, a shot).
+        if (mKeptMoverEdits != CMover::GetCopiedEdits()) CopyKeptMovers();
         int32_t result;
         switch (mMoverKinds[i]) {
         case kNoMover: goto pastKept;
-        case kStickMover: result = static_cast<CStickMover*>(mKeptMovers[i])->Run(&mState); break;
-        case kZUpMover: result = static_cast<CZUpMover*>(mKeptMovers[i])->Run(&mState); break;
-        case kThrottleMover: result = static_cast<CThrottleMover*>(mKeptMovers[i])->Run(&mState); break;
-        case kTriggerMover: result = static_cast<CTriggerMover*>(mKeptMovers[i])->Run(&mState); break;
-        case kBoostMover: result = static_cast<CBoostMover*>(mKeptMovers[i])->Run(&mState); break;
-        case kConeFirer: result = static_cast<CConeBasedWeaponFirer*>(mKeptMovers[i])->Run(&mState); break;
-        default: result = mKeptMovers[i]->Apply(&mState); break;
+        case kStickMover: result = CStickMover::Steer(&mState, mKeptMovers[i].stick); break;
+        case kZUpMover: result = static_cast<CZUpMover*>(mKeptMovers[i].object)->Run(&mState); break;
+        case kThrottleMover: result = static_cast<CThrottleMover*>(mKeptMovers[i].object)->Run(&mState); break;
+        case kTriggerMover: result = CTriggerMover::Pull(&mState, mKeptMovers[i].testFiringWindow); break;
+        case kBoostMover: {
+            auto& boost = mKeptMovers[i].boost;
+            const uint8_t before = boost.boosting;
+            result = CBoostMover::Step(&mState, boost.settings, boost.boosting);
+            // The mover answers IsBoosting and steps alone from the same state.
+            if (boost.boosting != before) static_cast<CBoostMover*>(mMovers[i])->KeepBoostingState(boost.boosting);
+            break;
+        }
+        case kConeFirer: {
+            const auto& cone = mKeptMovers[i].cone;
+            result = static_cast<CConeBasedWeaponFirer*>(cone.object)->RunWithGroup(&mState, cone.weaponGroup);
+            break;
+        }
+        default: result = mKeptMovers[i].object->Apply(&mState); break;
         }
         if (result != 0) return ReportMoverFailure(result);
     }

@@ -18,7 +18,10 @@ class CConeBasedWeaponFirer : public CMover, public Aligned16<CConeBasedWeaponFi
 public:
     int32_t Apply(CBrainState* state) override;
     // Apply's body, inline: the brain's mover pass runs it without a call.
-    int32_t Run(CBrainState* state);
+    int32_t Run(CBrainState* state) { return RunWithGroup(state, mWeaponGroup); }
+    // The same body with a copy of the weapon group: it reads nothing else
+    // of the object until the group is ready.
+    int32_t RunWithGroup(CBrainState* state, uint8_t weaponGroup);
 
     // In the craft's axes (right, forward, up).
     void SetConeAxis(const CVector3& axis) { mConeAxis = axis; }
@@ -27,7 +30,11 @@ public:
     void SetMaxDistanceSquared(float value) { mMaxDistanceSquared = value; }
     // -1.0 or less tests no cone.
     void SetConeCosine(float value) { mConeCosine = value; }
-    void SetWeaponGroup(uint8_t group) { mWeaponGroup = group; }
+    void SetWeaponGroup(uint8_t group)
+    {
+        mWeaponGroup = group;
+        NoteCopiedEdit();
+    }
     void SetDistanceFromOffset(bool on) { mDistanceFromOffset = on ? 1 : 0; }
 
     const CVector3& GetConeAxis() const { return mConeAxis; }
@@ -54,13 +61,13 @@ private:
     float mConeCosine = 0.70710677f;  // 45 degrees
 };
 
-inline int32_t CConeBasedWeaponFirer::Run(CBrainState* state)
+inline int32_t CConeBasedWeaponFirer::RunWithGroup(CBrainState* state, uint8_t weaponGroup)
 {
     CCraft* craft = state->mpCraft;
     CDestructible* target = GetCurrentTarget(craft);
     if (!craft || !target) return 0;
     const uint8_t side = craft->GetAffiliation();
     if (side == target->GetAffiliation() && (side == kAffiliationFriendly || side == kAffiliationHostile)) return 0;
-    if (!state->IsWeaponGroupReady(craft, mWeaponGroup)) return 0;
+    if (!state->IsWeaponGroupReady(craft, weaponGroup)) return 0;
     return FireWhenAimed(state, craft, target);
 }

@@ -4,6 +4,7 @@
 // brain state and the craft and writes axes of the brain's joystick event,
 // or pulls a weapon trigger. The brain then hands the event to the
 // controller bound to the craft, which reads it as it reads a pad.
+#include <atomic>
 #include <cstdint>
 
 #include "input/InputEvent.h"
@@ -61,4 +62,16 @@ public:
     // 0 here.
     virtual int32_t Shutdown(CBrainState* state);
     virtual int32_t Apply(CBrainState* state) = 0;
+
+    // Counts every change of what a brain copies from its common movers
+    // (their settings, and a boost mover's state changed outside the
+    // brain's pass): a brain whose copy was made at another count makes it
+    // again before its pass reads it.
+    static uint64_t GetCopiedEdits() { return sCopiedEdits.load(std::memory_order_relaxed); }
+
+protected:
+    static void NoteCopiedEdit() { sCopiedEdits.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<uint64_t> sCopiedEdits{0};
 };

@@ -4,7 +4,8 @@
 int32_t CStickMover::SetRollRate(float value)
 {
     if (value < 0.0f) return 101;
-    mRollRate = value * 0.001f;
+    mSteering.rollRate = value * 0.001f;
+    NoteCopiedEdit();
     return 0;
 }
 

@@ -153,7 +153,9 @@ private:
     ConditionList mStackExitTransitions;
     ConditionList mPreconditions;
     // The exit transitions as the frame's search reads them: their tests
-    // and bands packed side by side, not each condition object.
+    // and bands packed side by side, not each condition object; a few are
+    // held in it, so that the search reads them on the thinker's own lines,
+    // ending right before the byte below.
     CSearchBands mExitBands;
     // Last, on the line where a derived thinker's own members begin: an
     // agent's current thinker sits beside it, so each agent level of the

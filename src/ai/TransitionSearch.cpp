@@ -7,11 +7,13 @@
 void CSearchBands::Copy(const std::vector<CCondition*>& list)
 {
     mEdits = CCondition::GetBandEdits();
-    mBands.resize(list.size());
+    mSize = static_cast<uint32_t>(list.size());
+    if (list.size() > kHeld) mMore.resize(list.size());
+    SSearchBand* bands = list.size() <= kHeld ? mHeld : mMore.data();
     mbBandsAlone = true;
     for (size_t i = 0; i < list.size(); ++i) {
-        mBands[i] = list[i]->GetSearchBand();
-        if (mBands[i].test == CCondition::kOwnTest) mbBandsAlone = false;
+        bands[i] = list[i]->GetSearchBand();
+        if (bands[i].test == CCondition::kOwnTest) mbBandsAlone = false;
     }
 }
 

@@ -27,13 +27,19 @@ public:
     bool IsCurrentBandsAlone() const { return mbBandsAlone && IsCurrent(); }
     void Copy(const std::vector<CCondition*>& list);
     // Entry i is the list's condition i.
-    const SSearchBand* Data() const { return mBands.data(); }
-    size_t Size() const { return mBands.size(); }
+    const SSearchBand* Data() const { return mSize <= kHeld ? mHeld : mMore.data(); }
+    size_t Size() const { return mSize; }
 
 private:
-    std::vector<SSearchBand> mBands;
+    // Most thinkers have a few exit transitions: their bands are held here,
+    // in the thinker itself beside what the search reads of it, not on a
+    // line of their own; a longer list's go to mMore.
+    static constexpr size_t kHeld = 3;
+    std::vector<SSearchBand> mMore;
     uint64_t mEdits = 0;
+    uint32_t mSize = 0;
     bool mbBandsAlone = false;
+    SSearchBand mHeld[kHeld];
 };
 
 class CTransitionSearch {

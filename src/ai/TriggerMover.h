@@ -15,16 +15,22 @@ class CTriggerMover : public CMover {
 public:
     int32_t Apply(CBrainState* state) override;
     // Apply's body, inline: the brain's mover pass runs it without a call.
-    int32_t Run(CBrainState* state);
+    int32_t Run(CBrainState* state) { return Pull(state, mTestFiringWindow); }
+    // The same body with a copy of the firing-window setting.
+    static int32_t Pull(CBrainState* state, uint8_t testFiringWindow);
 
-    void SetTestFiringWindow(bool on) { mTestFiringWindow = on ? 1 : 0; }
+    void SetTestFiringWindow(bool on)
+    {
+        mTestFiringWindow = on ? 1 : 0;
+        NoteCopiedEdit();
+    }
     bool TestsFiringWindow() const { return mTestFiringWindow != 0; }
 
 private:
     uint8_t mTestFiringWindow = 1;
 };
 
-inline int32_t CTriggerMover::Run(CBrainState* state)
+inline int32_t CTriggerMover::Pull(CBrainState* state, uint8_t testFiringWindow)
 {
     CAIJoystickEvent& stick = GetJoystick(state);
     CCraft* craft = state->mpCraft;
@@ -32,7 +38,7 @@ inline int32_t CTriggerMover::Run(CBrainState* state)
     bool fire = std::fabs(stick.GetX()) <= 0.1f && state->mAttackRun && target &&
                 state->IsWeaponGroupReady(nullptr, 0);
     if (fire && state->mFiringRange > 0.0f) fire = SquaredDistance(target, craft) <= state->mFiringRangeSquared;
-    if (fire && mTestFiringWindow) fire = state->IsAimPointInLineOfFire(nullptr, 0, 0.0f);
+    if (fire && testFiringWindow) fire = state->IsAimPointInLineOfFire(nullptr, 0, 0.0f);
     state->mFireRequest = fire ? 1 : 0;
     return 0;
 }

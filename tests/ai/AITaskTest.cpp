@@ -396,6 +396,36 @@ TEST_F(AITaskTest, ABrainRegisteredDuringTheWalkAfterTheCurrentOneRunsInTheSameF
     EXPECT_EQ(log, (Lines{"think a", "enter b", "apply a", "think b", "apply b"}));
 }
 
+// The walk keeps whether each brain is enabled: a brain disabled or enabled
+// between frames, or by an earlier brain's call during the walk, is skipped
+// or run from the very next time the walk reaches it.
+TEST_F(AITaskTest, ABrainEnabledOrDisabledAfterAFrameIsRunOrSkippedFromTheNextTheWalkReachesIt)
+{
+    CBrain* first = LoggingBrain("a");
+    CBrain* second = LoggingBrain("b");
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Lines{"think a", "apply a", "think b", "apply b"}));
+    second->Disable();
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Lines{"think a", "apply a"})) << "disabled between frames";
+    second->Enable();
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Lines{"think a", "apply a", "think b", "apply b"})) << "enabled again";
+    ThinkerOf(first)->onThink = [&](CBrainState*) {
+        if (second->IsEnabled()) second->Disable();
+        else second->Enable();
+    };
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Lines{"think a", "apply a"})) << "disabled by the earlier brain";
+    log.clear();
+    Frame();
+    EXPECT_EQ(log, (Lines{"think a", "apply a", "think b", "apply b"})) << "enabled by the earlier brain";
+}
+
 TEST_F(AITaskTest, SimpleAIsLeavingDuringTheWalkAreNotUpdatedAndTheOthersAre)
 {
     CCountingSimpleAI ais[4];

@@ -263,6 +263,33 @@ TEST_F(ConditionTest, TheSearchFollowsABandSetAfterItsTransitionWasAdded)
     EXPECT_TRUE(SwitchedToB()) << "a band added after the searches";
 }
 
+// The packed copy holds a few bands in the thinker and a longer list's
+// elsewhere: a band set at any place of a list that has grown past the few
+// is searched as set, and so is one added after that.
+TEST_F(ConditionTest, EveryBandOfALongListIsSearchedAsSet)
+{
+    craft->SetTarget(AddTarget("foe", kAffiliationHostile, CVector3(0.0f, -900.0f, 0.0f)));
+    std::vector<CWithinRangeCondition*> ranges;
+    const auto addBand = [&] {
+        auto* range = ToB(new CWithinRangeCondition());
+        range->SetFarRangeSquared(10.0f * 10.0f);
+        a->AddExitTransition(range);
+        ranges.push_back(range);
+    };
+    for (int i = 0; i < 2; ++i) addBand();
+    Register(brain);
+    ASSERT_FALSE(SwitchedToB());
+    for (int i = 0; i < 4; ++i) addBand();  // six, searched once the list has grown
+    ASSERT_FALSE(SwitchedToB());
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        ranges[i]->SetFarRangeSquared(200.0f * 200.0f);
+        EXPECT_TRUE(SwitchedToB()) << "band " << i;
+        if (brain->GetCurrentThinker() != a) BackToA();
+        ranges[i]->SetFarRangeSquared(10.0f * 10.0f);
+        EXPECT_FALSE(SwitchedToB()) << "band " << i << " set back";
+    }
+}
+
 // A condition tested before a band may set that band: the band is searched
 // as set, in the same search.
 TEST_F(ConditionTest, ABandSetByAConditionBeforeItInTheSameSearchIsSearchedAsSet)

@@ -422,3 +422,106 @@ TEST_F(MoverTest, YawMoverTurnsByTheHeadingErrorAndEasesTheThrottleWhileThePoint
     EXPECT_NEAR(yaw->GetCurrentThrottle(), 0.5f, 1e-5f);
     EXPECT_NEAR(Stick().GetAxis3(), 0.5f, 1e-5f);
 }
+
+// The brain's pass reads its own copies of the common movers' settings: a
+// setting changed after the brain has flown a frame must steer its next
+// frame exactly as a fresh brain built with that setting from the start
+// steers its first (neither mover below keeps anything from frame to frame
+// at these distances but the boosting state, which both start the same).
+TEST_F(MoverTest, ASettingChangedAfterAFrameFliesTheNextFrameAsAFreshBrainWithIt)
+{
+    using Setting = std::function<void(CStickMover&, CBoostMover&)>;
+    struct SCase {
+        const char* what;
+        Setting change;
+        Setting setUp;  // both brains' movers, before their first frame
+    };
+    // Fast enough to roll proportionally at the point below.
+    const Setting rollFast = [](CStickMover& stick, CBoostMover&) { stick.SetRollRate(30000.0f); };
+    const std::vector<SCase> cases = {
+        {"the roll tolerance", [](CStickMover& stick, CBoostMover&) { stick.SetRollTolerance(1.2f); }, nullptr},
+        {"the roll rate", rollFast, nullptr},
+        {"the pitch tolerance", [](CStickMover& stick, CBoostMover&) { stick.SetPitchTolerance(0.9f); }, nullptr},
+        {"the inverted roll pitch limit",
+         [](CStickMover& stick, CBoostMover&) { stick.SetInvertedRollPitchLimit(0.05f); }, rollFast},
+        {"the boost's on threshold", [](CStickMover&, CBoostMover& boost) { boost.SetBoostOnThreshold(400.0f); },
+         nullptr},
+        {"the boost's multiplier", [](CStickMover&, CBoostMover& boost) { boost.SetBoostMultiplier(3.5f); },
+         [](CStickMover&, CBoostMover& boost) { boost.SetBoostOnThreshold(400.0f); }},
+    };
+    // Far enough apart that nothing of one pair touches another; a point
+    // rolled 160 degrees and a little below the nose, so that every stick
+    // setting above moves the axes.
+    const float below = std::tan(8.0f * kDegree) * 100.0f;
+    const CVector3 point(below * std::tan(20.0f * kDegree), 100.0f, -below);
+    int made = 0;
+    struct SFlier {
+        CBrain* brain;
+        CStickMover* stick;
+        CBoostMover* boost;
+        CVector3 at;
+    };
+    const auto fly = [&](const Setting& setUp, const Setting& change) {
+        const CVector3 at(5000.0f * float(++made), 0.0f, 0.0f);
+        CCraft* flier = AddCraft("pair" + std::to_string(made), kAffiliationFriendly, at);
+        CTestTarget* foe = AddTarget("foe" + std::to_string(made), kAffiliationHostile, at + CVector3(0.0f, 30.0f, 0.0f));
+        flier->SetTarget(foe);
+        CBrain* flying = MakeBrain(flier);
+        auto* stick = WithMover(flying, new CStickMover());
+        auto* boost = WithMover(flying, new CBoostMover());
+        boost->SetBoostOnThreshold(1.0e6f);
+        if (setUp) setUp(*stick, *boost);
+        if (change) change(*stick, *boost);
+        Register(flying);
+        flying->GetBrainState().mBoostRequest = 1;
+        flying->GetBrainState().mDesiredPoint = at + point;
+        flying->GetJoystickEvent().mAxis3 = 0.5f;
+        return SFlier{flying, stick, boost, at};
+    };
+    for (const SCase& c : cases) {
+        const SFlier changed = fly(c.setUp, nullptr);
+        Frame();
+        const CAIJoystickEvent first = changed.brain->GetJoystickEvent();
+        c.change(*changed.stick, *changed.boost);
+        const SFlier fresh = fly(c.setUp, c.change);
+        changed.brain->GetJoystickEvent().mAxis3 = 0.5f;
+        Frame();  // the changed brain's second frame, the fresh one's first
+        const CAIJoystickEvent& next = changed.brain->GetJoystickEvent();
+        const CAIJoystickEvent& expected = fresh.brain->GetJoystickEvent();
+        EXPECT_TRUE(next.GetY() != first.GetY() || next.GetAxis6() != first.GetAxis6() ||
+                    next.GetAxis3() != first.GetAxis3())
+            << c.what << " changes nothing here";
+        EXPECT_EQ(next.GetY(), expected.GetY()) << c.what;
+        EXPECT_EQ(next.GetAxis6(), expected.GetAxis6()) << c.what;
+        EXPECT_EQ(next.GetAxis3(), expected.GetAxis3()) << c.what;
+        EXPECT_EQ(changed.boost->IsBoosting(), fresh.boost->IsBoosting()) << c.what;
+        aiTask->UnregisterBrain(changed.brain, true);
+        aiTask->UnregisterBrain(fresh.brain, true);
+    }
+}
+
+// The boosting state the pass steps is the mover's own: a boost stopped by
+// the mover's own Apply outside the pass stays stopped in it, and one the
+// pass starts is what the mover reports.
+TEST_F(MoverTest, TheBoostingStateIsOneBetweenTheMoverAndThePass)
+{
+    auto* boost = WithMover(brain, new CBoostMover());
+    boost->SetBoostOnThreshold(400.0f);
+    boost->SetBoostOffDistanceSquared(100.0f);
+    Register(brain);
+    CTestTarget* foe = AddTarget("foe", kAffiliationHostile, CVector3(0.0f, 25.0f, 0.0f));
+    craft->SetTarget(foe);
+    State().mBoostRequest = 1;
+    Frame();
+    ASSERT_TRUE(boost->IsBoosting()) << "started by the pass";
+    // Between the off distance and the on threshold a boost goes on as it is.
+    foe->SetPosition(CVector3(0.0f, 15.0f, 0.0f));
+    State().mBoostRequest = 0;
+    ASSERT_EQ(boost->Apply(&State()), 0);
+    ASSERT_FALSE(boost->IsBoosting());
+    State().mBoostRequest = 1;
+    Stick().mAxis3 = 0.5f;
+    Frame();
+    EXPECT_FALSE(boost->IsBoosting());
+    EXPECT_EQ(Stick().GetAxis3(), 0.5f) << "the pass boosted on a state the mover had left";
+}
