@@ -120,6 +120,7 @@ int32_t CCollisionTask::Execute(float, float gameMs)
     mRemovedNodes.Clear(mRemoved);
     if (gameMs == 0.0f || mObjects.empty()) return 0;
     for (CCollisionRecord* record : mRecordList) record->ResetHit();
+    RefreshRecordNodes();
     mpRoot->Update(false);
 
     SCollisionPass pass;
@@ -141,6 +142,44 @@ int32_t CCollisionTask::Execute(float, float gameMs)
     mHitNodes.Clear(mHits);
     mRemovedNodes.Clear(mRemoved);
     return 0;
+}
+
+void CCollisionTask::RefreshRecordNodes()
+{
+    // The pass reads each record's world position and bound (the sectors'
+    // update, the sweep, the stored positions), in the orders of the
+    // sectors and the sweep, which jump about in memory: with thousands of
+    // records, each of those reads waited for its node's lines. Brought up
+    // to date here in the list's order, the lines of the records, objects
+    // and nodes a few places ahead asked for early, so that their fetches
+    // overlap. What the dirty bits keep is exact whenever it is computed:
+    // the pass finds the same values.
+    constexpr size_t kRecordAhead = 16, kObjectAhead = 12, kNodeAhead = 8, kChildrenAhead = 4;
+    const size_t count = mRecordList.size();
+    CCollisionRecord* const* records = mRecordList.data();
+    const auto fetchNode = [](const CSGNode* node) {
+        const char* line = reinterpret_cast<const char*>(node);
+        __builtin_prefetch(line);
+        __builtin_prefetch(line + 64);
+        __builtin_prefetch(line + 128);
+    };
+    const auto nodeOf = [records](size_t i) -> CSGNode* {
+        const CActor* object = records[i]->GetObject();
+        return object ? object->GetNode() : nullptr;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count) __builtin_prefetch(records[i + kRecordAhead]);
+        if (i + kObjectAhead < count) __builtin_prefetch(records[i + kObjectAhead]->GetObject());
+        if (i + kNodeAhead < count)
+            if (const CSGNode* node = nodeOf(i + kNodeAhead)) fetchNode(node);
+        // A model's nodes: the children of the object's node.
+        if (i + kChildrenAhead < count)
+            if (const CSGNode* node = nodeOf(i + kChildrenAhead); node && (node->GetDirtyBits() & kNodeDirtyBound))
+                if (const std::vector<CSGNode*>* children = node->GetChildren())
+                    for (const CSGNode* child : *children) fetchNode(child);
+        if (const CActor* object = records[i]->GetObject())
+            if (CSGNode* node = object->GetNode()) node->GetBoundingSphere();
+    }
 }
 
 void CCollisionTask::CollectPredictedHits()

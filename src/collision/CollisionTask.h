@@ -188,6 +188,9 @@ private:
     // Room in the pass's sets and lists for every registered object.
     void MakeRoomForRecords(CGameObject* object, CCollisionRecord* record);
     void LeaveScenegraphs();
+    // Brings the world values and bounds of the records' nodes up to date
+    // ahead of the pass.
+    void RefreshRecordNodes();
     void CollectPredictedHits();
     void ReportHits();
     // X and whatever its hit names are all still in the world.

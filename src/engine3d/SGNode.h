@@ -195,10 +195,22 @@ private:
     CSGNode* mpParent = nullptr;
     std::vector<CSGNode*>* mpChildren = nullptr;
 
+    // What a refresh of the world values and the bound reads and writes
+    // follows: the world position ends the first line, the world scale,
+    // rotation and bound fill the second and the own bound starts the
+    // third, so that a bound computed over a model's nodes touches three
+    // lines of each (the local values a move leaves alone, the name and the
+    // owner after them). With thousands of nodes a frame these lines come
+    // from memory, not the cache.
+    float mWorldPos[3] = {0, 0, 0};
+    float mWorldScale[3] = {1, 1, 1};
+    CMatrix3 mWorldRot;
+    CBoundingSphere mWorldBound;
+
 protected:
+    CBoundingSphere mOwnBound;
     CMatrix3 mLocalRot;
     float mLocalScale[3] = {1, 1, 1};
-    CBoundingSphere mOwnBound;
 
 private:
     // frame: the world rotations and scales are stale too.
@@ -207,10 +219,6 @@ private:
     void ComputeWorld();
 
     std::string mName;
-    float mWorldPos[3] = {0, 0, 0};
-    CMatrix3 mWorldRot;
-    float mWorldScale[3] = {1, 1, 1};
-    CBoundingSphere mWorldBound;
     CPropertySet* mpUserData = nullptr;
     CSGGameObject* mpOwner = nullptr;
 };
