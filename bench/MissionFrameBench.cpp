@@ -494,6 +494,13 @@ private:
         // The game's cap on the AI's bolts in flight, raised to the busy
         // frame's count (the sample registry holds 150).
         SetMaxProjectiles(kBoltsPerCraft * uint32_t(mAICrafts));
+        // The fighters came after the mission's load filled the bolt pool:
+        // filled again as a load ends, with every host's weapons counted.
+        // The pool keeps at most kProjectilePoolLimit spares of all kinds,
+        // so past that many bolts in flight, bolts that die are destroyed
+        // and the next shots make new ones (the sample registry's cap of
+        // 150 stays under the pool's limit; this frame's does not).
+        FillProjectilePool();
         return true;
     }
 
