@@ -93,8 +93,9 @@ constexpr uint32_t kBoltsPerCraft = 4;
 constexpr float kCellUnits = 80.0f;   // the square of the grid one fighter stands on
 constexpr int kBlockCells = 4;        // route fliers share waypoints in blocks of 4 x 4 squares
 constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
-// Past a bolt's life (4 s): the bolt pool has grown to the fight's count,
-// and bolts die and are made again, before the measured frames.
+// Past a bolt's life (4 s): the bolt pool holds its spares (at most
+// kProjectilePoolLimit), and bolts die and are made again, before the
+// measured frames.
 constexpr uint32_t kWarmUpFrames = 300;
 constexpr uint32_t kMeasuredFrames = 300;   // unless ZOV_BENCH_FRAMES names another count
 constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
