@@ -93,8 +93,9 @@ constexpr uint32_t kBoltsPerCraft = 4;
 constexpr float kCellUnits = 80.0f;   // the square of the grid one fighter stands on
 constexpr int kBlockCells = 4;        // route fliers share waypoints in blocks of 4 x 4 squares
 constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
-// Past a bolt's life (4 s): the bolt pool has grown to the fight's count,
-// and bolts die and are made again, before the measured frames.
+// Past a bolt's life (4 s): the bolt pool holds its spares (at most
+// kProjectilePoolLimit), and bolts die and are made again, before the
+// measured frames.
 constexpr uint32_t kWarmUpFrames = 300;
 constexpr uint32_t kMeasuredFrames = 300;   // unless ZOV_BENCH_FRAMES names another count
 constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
@@ -494,6 +495,13 @@ private:
         // The game's cap on the AI's bolts in flight, raised to the busy
         // frame's count (the sample registry holds 150).
         SetMaxProjectiles(kBoltsPerCraft * uint32_t(mAICrafts));
+        // The fighters came after the mission's load filled the bolt pool:
+        // filled again as a load ends, with every host's weapons counted.
+        // The pool keeps at most kProjectilePoolLimit spares of all kinds,
+        // so past that many bolts in flight, bolts that die are destroyed
+        // and the next shots make new ones (the sample registry's cap of
+        // 150 stays under the pool's limit; this frame's does not).
+        FillProjectilePool();
         return true;
     }
 
