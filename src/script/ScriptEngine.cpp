@@ -25,6 +25,8 @@ constexpr uint32_t kAliasTier2Buckets = 100;
 constexpr size_t kVariableBuckets = 250;
 // Enough for the variables of a few nested action contexts.
 constexpr size_t kSpareVariables = 8;
+// The spare nodes made with the engine: a firing's and a nested firing's.
+constexpr size_t kPreparedVariables = 4;
 
 // A line parses into storage kept per nesting level of the running thread
 // (the command word or name, and the argument list), so that the lines run
@@ -189,6 +191,12 @@ CScriptEngine::CScriptEngine()
       m_variables(kVariableBuckets)
 {
     m_spareVariables.reserve(kSpareVariables);
+    // Nodes for the first variables set in play, made now. No variable can
+    // be named "" (SetGlobalVar refuses it), so the key is free to borrow.
+    for (size_t i = 0; i < kPreparedVariables; ++i) {
+        m_variables.try_emplace(std::string());
+        m_spareVariables.push_back(m_variables.extract(std::string()));
+    }
 }
 
 CScriptEngine::~CScriptEngine()
