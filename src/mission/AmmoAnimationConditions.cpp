@@ -85,7 +85,7 @@ void COnAmmoChange::HandleWeaponAmmoChangeEvent(CWeaponAmmoChangeEvent& event, C
     const float fraction = static_cast<float>(event.pWeapon->GetAmmo()) / static_cast<float>(maximum);
     if (!(mMinFraction <= fraction && fraction <= mMaxFraction)) return;
     mLatch.Pass(*this);
-    std::string sender;
+    std::string_view sender;
     for (const auto& entry : mSources.Entries()) {
         if (entry.pBound && &entry.pBound->GetAmmoChangeSource() == source) {
             sender = entry.name;

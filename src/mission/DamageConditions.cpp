@@ -89,7 +89,7 @@ void COnActorDamaged::HandleDamageEvent(CDamageEvent& event)
     const float threshold = hitpoints ? mHitpointThreshold : mPercentageThreshold;
     if (!(mMinimum <= value && value <= threshold)) return;
     mLatch.Pass(*this);
-    HandActionContext(GetActions(), {{"target", event.pTarget ? event.pTarget->GetName() : std::string()}});
+    HandActionContext(GetActions(), {{"target", event.pTarget ? std::string_view(event.pTarget->GetName()) : std::string_view()}});
     Trigger();
 }
 
@@ -171,7 +171,7 @@ void COnDamagedBy::HandleDamageEvent(CDamageEvent& event)
                                                  : event.fHealthPercent <= mPercentageThreshold;
     if (!pass || mLatch.Blocks(*this)) return;
     mLatch.Pass(*this);
-    HandActionContext(GetActions(), {{"damagee", event.pTarget ? event.pTarget->GetName() : std::string()},
+    HandActionContext(GetActions(), {{"damagee", event.pTarget ? std::string_view(event.pTarget->GetName()) : std::string_view()},
                                      {"damager", event.pSource->GetName()}});
     Trigger();
 }

@@ -1,5 +1,7 @@
 #include "mission/MissionAction.h"
 
+#include <new>
+
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/NamedObjectCache.h"
@@ -29,8 +31,11 @@ int32_t CScriptAction::Execute()
 {
     if (mpContext && mpContext->Apply() != 0) Log(6, "Unable to set action context for script.");
     // One cache for every script action: most run once (a mission's timed
-    // event), so each would otherwise look the engine up by name.
-    static CNamedObjectCache<CScriptEngine>& engines = *new CNamedObjectCache<CScriptEngine>("ScriptEngine");
+    // event), so each would otherwise look the engine up by name. Never
+    // destroyed (actions may run while statics go), and in static storage:
+    // the first action runs in play.
+    alignas(CNamedObjectCache<CScriptEngine>) static unsigned char storage[sizeof(CNamedObjectCache<CScriptEngine>)];
+    static CNamedObjectCache<CScriptEngine>& engines = *new (storage) CNamedObjectCache<CScriptEngine>("ScriptEngine");
     CScriptEngine* engine = engines.Get();
     CAbsMissionMgr* manager = FindMissionMgr();
     const uint32_t unloads = manager ? manager->GetMissionUnloads() : 0;

@@ -54,10 +54,18 @@ CMissionCondition* PopFront(std::vector<CMissionCondition*>& queue)
     return condition;
 }
 
+// Room the manager's queues start with: a busy frame's worth of
+// conditions changing state, so that play does not grow them.
+constexpr size_t kQueueRoom = 16;
+
 }  // namespace
 
 CMissionMgrTask::CMissionMgrTask()
 {
+    for (auto* queue : {&mDestroyQueue, &mStopQueue, &mDelayQueue, &mStopAndUnpollQueue, &mUnpollQueue})
+        queue->reserve(kQueueRoom);
+    // The firings' contexts of this thread, made before play needs them.
+    PrepareActionContexts();
     CClassManager* manager = GetClassManager();
     if (manager && !manager->FindObject("MissionMgrTask")) manager->RegisterObject("MissionMgrTask", this);
 }

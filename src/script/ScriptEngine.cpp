@@ -23,6 +23,10 @@ constexpr uint32_t kCommandTier2Buckets = 100;
 constexpr uint32_t kAliasTier1Buckets = 500;
 constexpr uint32_t kAliasTier2Buckets = 100;
 constexpr size_t kVariableBuckets = 250;
+// Enough for the variables of a few nested action contexts.
+constexpr size_t kSpareVariables = 8;
+// The spare nodes made with the engine: a firing's and a nested firing's.
+constexpr size_t kPreparedVariables = 4;
 
 // A line parses into storage kept per nesting level of the running thread
 // (the command word or name, and the argument list), so that the lines run
@@ -186,6 +190,13 @@ CScriptEngine::CScriptEngine()
       m_aliases(kAliasTier1Buckets, kAliasTier2Buckets, "ScriptAlias"),
       m_variables(kVariableBuckets)
 {
+    m_spareVariables.reserve(kSpareVariables);
+    // Nodes for the first variables set in play, made now. No variable can
+    // be named "" (SetGlobalVar refuses it), so the key is free to borrow.
+    for (size_t i = 0; i < kPreparedVariables; ++i) {
+        m_variables.try_emplace(std::string());
+        m_spareVariables.push_back(m_variables.extract(std::string()));
+    }
 }
 
 CScriptEngine::~CScriptEngine()
@@ -682,7 +693,7 @@ int32_t CScriptEngine::ExecuteSet(std::string_view text, const CValueList* proce
 void CScriptEngine::ExecuteUnset(std::string_view text)
 {
     if (text.empty()) return;
-    m_variables.erase(NormalizedKey(std::string(text)));
+    ForgetVariable(NormalizedKey(std::string(text)));
 }
 
 int32_t CScriptEngine::ExecuteDispatchCall(std::string_view line, const CValueList* procedureArguments, bool& handled)
@@ -900,6 +911,14 @@ CScriptEngine::SGlobalVar* CScriptEngine::AssignVariable(const std::string& norm
         return &found->second;
     }
     try {
+        if (!m_spareVariables.empty()) {
+            auto node = std::move(m_spareVariables.back());
+            m_spareVariables.pop_back();
+            node.key() = normalName;
+            node.mapped().value = value;
+            node.mapped().ulID = NextID();
+            return &m_variables.insert(std::move(node)).position->second;
+        }
         SGlobalVar& variable = m_variables[normalName];
         variable.value = value;
         variable.ulID = NextID();
@@ -907,6 +926,16 @@ CScriptEngine::SGlobalVar* CScriptEngine::AssignVariable(const std::string& norm
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+void CScriptEngine::ForgetVariable(const std::string& normalName)
+{
+    auto found = m_variables.find(normalName);
+    if (found == m_variables.end()) return;
+    if (m_spareVariables.size() < kSpareVariables)
+        m_spareVariables.push_back(m_variables.extract(found));
+    else
+        m_variables.erase(found);
 }
 
 int32_t CScriptEngine::SetGlobalVar(const std::string& name, const CValue& value)
@@ -927,7 +956,7 @@ int32_t CScriptEngine::GetGlobalVar(const std::string& name, CValue& value)
 
 int32_t CScriptEngine::RemoveGlobalVar(const std::string& name)
 {
-    m_variables.erase(NormalizedKey(name));
+    ForgetVariable(NormalizedKey(name));
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/BookmarkHost.h"
 #include "core/CommandSource.h"
@@ -199,6 +200,8 @@ private:
     int32_t ResolvePart(std::string_view part, const CValueList* procedureArguments, std::string& out,
                         std::string& detail);
     SGlobalVar* AssignVariable(const std::string& normalName, const CValue& value);
+    // Removes the variable, keeping its node as a spare while there is room.
+    void ForgetVariable(const std::string& normalName);
     uint32_t NextID() { return ++m_ulNextID; }
 
     TTwoTierStringHash<RecordPtr> m_commands;
@@ -206,6 +209,10 @@ private:
     // By normalised name, oldest first.
     std::unordered_map<std::string, std::list<SWaitingOffer>> m_waiting;
     std::unordered_map<std::string, SGlobalVar> m_variables;
+    // Nodes of removed variables, taken again by the next new ones: a
+    // mission's action contexts set and remove the same few variables at
+    // every firing, which would otherwise allocate a node (and a text) each.
+    std::vector<std::unordered_map<std::string, SGlobalVar>::node_type> m_spareVariables;
     uint32_t m_ulNextID = 0;
     std::unique_ptr<std::string> m_pLastErrorLine;
     std::unique_ptr<std::string> m_pLastErrorReason;

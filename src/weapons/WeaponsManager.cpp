@@ -11,6 +11,10 @@
 
 namespace {
 
+// Targeters (or crafts) a frame's auto-target, boresight and charging lists
+// hold before they grow.
+constexpr size_t kTargeterRoom = 16;
+
 // The owner neither hidden nor disabled: it fires held weapons and looks
 // for boresight targets.
 bool IsOwnerActive(CTargeter* targeter) { return !targeter->HasTargetFlag() && targeter->GetTargetType() != 0; }
@@ -42,7 +46,17 @@ bool FiresContinuously(CWeapon* weapon)
 
 }  // namespace
 
-CWeaponsManager::CWeaponsManager() : CAutoTargetSource(true), CWeaponPowerupSource(true) { JoinDatabase(); }
+CWeaponsManager::CWeaponsManager() : CAutoTargetSource(true), CWeaponPowerupSource(true)
+{
+    // The lists that targeters and crafts join and leave in play start with
+    // room for a fight's worth, so that a press or a new target does not
+    // grow them.
+    mPending.reserve(kTargeterRoom);
+    mBoresight.reserve(kTargeterRoom);
+    mWork.reserve(kTargeterRoom);
+    mCharging.reserve(kTargeterRoom);
+    JoinDatabase();
+}
 
 CWeaponsManager::~CWeaponsManager()
 {

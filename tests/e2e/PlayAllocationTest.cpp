@@ -53,15 +53,17 @@ constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
 // What play still allocates: the two objectives' tracker widgets with
 // their gauges, models and database entries, the explosions' objects,
-// flash quads and copied meshes, the bound commands' power effects and
-// projectile set-up, the mission actions' contexts and script lines, the
-// radar's trackers, the renderer's lists, the end sequence, the wingman
-// orders' lines, the dialog lines' and HUD fields' text, and the first
-// fill of lists kept for later calls; 855 to 857 in three runs (the clock is
-// fixed-step; the sound threads' share has varied by two), with room for
-// that variation. Lower it as those move to storage made at the mission's
-// load.
-constexpr unsigned long kKnownPlayAllocations = 860;
+// flash quads and copied meshes, the bound commands' power effects (the
+// coalesce effects' particles, models and database entries) and the first
+// set-up of each pooled projectile (its property store), the radar's
+// trackers, the renderer's lists, the end sequence, the wingman orders'
+// lines and item lists, the game commands' texts, the dialog lines' and HUD
+// fields' text, and the first fill of lists kept for later calls (the
+// script lines' argument lists per depth among them); 836 in three runs
+// (the clock is fixed-step; the sound threads' share has varied by two),
+// with room for that variation. Lower it as those move to storage made at
+// the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 839;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;

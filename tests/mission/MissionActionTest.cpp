@@ -14,8 +14,13 @@
 #include "mission/ChainEventAction.h"
 #include "script/ScriptEngine.h"
 #include "support/CaptureStdout.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 #include "support/MissionTestObjects.h"
+
+// This program's global allocation goes through the memory hooks, so that
+// the allocation count below sees every `new` (once per program).
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -131,6 +136,53 @@ TEST_F(MissionActions, AContextHoldsItsVariablesOnlyWhileTheLinesRun)
     EXPECT_EQ(action.GetContext(), nullptr);
     EXPECT_EQ(context->GetRefCount(), 1);
     context->Release();
+}
+
+// A firing hands its actions a context as if new; the contexts are used
+// again, so firings after the first few allocate nothing, and one still held by
+// an action that has not run is not handed out again.
+TEST_F(MissionActions, EachFiringHandsAFreshContextAndAfterTheFirstAllocatesNothing)
+{
+    engine->SetGlobalVar("actor1", CValue("old"));
+    CScriptAction first, second;
+    std::vector<CMissionAction*> actions{&first};
+    // One firing's context as the action runs it, without running lines.
+    const auto fire = [&](std::string_view actor) {
+        HandActionContext(actions, {{"actor1", actor}, {"newvar", "fresh"}});
+        CActionContext* context = first.GetContext();
+        ASSERT_NE(context, nullptr);
+        ASSERT_EQ(context->Apply(), 0);
+        ASSERT_EQ(context->Restore(), 0);
+        first.SetContext(nullptr);
+    };
+    // The first two fill the kept storage (the engine's variables swap
+    // their spare nodes between the names).
+    fire("a fighter with a long name");
+    fire("a fighter with a long name");
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        for (int i = 0; i < 3; ++i) fire("a fighter with a long name");
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    }
+    EXPECT_EQ(Global("actor1"), "old");
+    EXPECT_EQ(Global("newvar"), "-");
+
+    // Held by an action that has not run: the next firing gets another,
+    // holding only its own values.
+    HandActionContext({&second}, {{"actor1", "held"}, {"newvar", "kept"}});
+    CActionContext* held = second.GetContext();
+    HandActionContext(actions, {{"actor1", "ship"}});
+    CActionContext* next = first.GetContext();
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(held, next);
+    ASSERT_EQ(next->GetValues().size(), 1u);
+    EXPECT_EQ(next->GetValues()[0].first, "actor1");
+    EXPECT_EQ(next->GetValues()[0].second.ToString(), "ship");
+    ASSERT_EQ(held->GetValues().size(), 2u);
+    EXPECT_EQ(held->GetValues()[1].second.ToString(), "kept");
+    first.SetContext(nullptr);
+    second.SetContext(nullptr);
 }
 
 TEST_F(MissionActions, ADestroyEventDestroysTheNamedConditionAndIgnoresAnUnknownName)

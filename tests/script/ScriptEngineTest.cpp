@@ -4,6 +4,11 @@
 
 #include "core/ImplementsCommands.h"
 #include "script/ScriptTestSupport.h"
+#include "support/CountingMemoryHooks.h"
+
+// This program's global allocation goes through the memory hooks, so that
+// the allocation counts below see every `new` (once per program).
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -244,6 +249,32 @@ TEST_F(ScriptEngineRegistry, ABookmarkRemovesWhatWasCreatedAfterItAndKeepsNewVal
     EXPECT_EQ(engine->GetLastErrorLine(), "");
     EXPECT_EQ(engine->GetLastErrorLineNumber(), 0u);
     EXPECT_EQ(engine->GetBookmarkPosition(), 6u);  // the counter does not go back
+}
+
+// An action context sets and removes the same few variables at every
+// firing: after the first, that costs no allocation, and a variable set
+// again is still a new one (a new ID, so a bookmark taken between removes
+// it).
+TEST_F(ScriptEngineRegistry, AVariableSetAgainAfterItsRemovalAllocatesNothingAndIsNew)
+{
+    const std::string name = "target";
+    const CValue value("a craft named at some length");
+    ASSERT_EQ(engine->SetGlobalVar(name, value), 0);
+    ASSERT_EQ(engine->RemoveGlobalVar(name), 0);
+    uint32_t mark = 0;
+    engine->SetBookmark("between", mark);
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(engine->SetGlobalVar(name, value), 0);
+            ASSERT_EQ(engine->RemoveGlobalVar(name), 0);
+        }
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    }
+    ASSERT_EQ(engine->SetGlobalVar(name, CValue("x")), 0);
+    EXPECT_EQ(Var("target"), "1:x");
+    EXPECT_EQ(engine->RevertToBookmark("between"), 0);
+    EXPECT_EQ(Var("target"), "<none>");
 }
 
 TEST_F(ScriptEngineRegistry, GlobalVariablesListInByteOrderAndTheDestructorReportsThem)
