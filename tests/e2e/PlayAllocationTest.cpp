@@ -59,11 +59,11 @@ constexpr const char* kCountLine = "play allocations: ";
 // trackers, the renderer's lists, the end sequence, the wingman orders'
 // lines and item lists, the game commands' texts, the dialog lines' and HUD
 // fields' text, and the first fill of lists kept for later calls (the
-// script lines' argument lists per depth among them); 836 in three runs
-// (the clock is fixed-step; the sound threads' share has varied by two),
-// with room for that variation. Lower it as those move to storage made at
-// the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 839;
+// script lines' argument lists per depth among them); 836 in three runs,
+// 836-838 in ten at once (the clock is fixed-step; the sound threads' share
+// varies by a few), with room for that variation. Lower it as those move
+// to storage made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 842;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
