@@ -238,11 +238,9 @@ const std::string kGuardTargetVoItems = "guardtargetvoitems";
 const std::string kProtectOwnerItems = "protectowneritems";
 const std::string kGuardPlayerVoItems = "guardplayervoitems";
 
-// An order's line built into storage kept from order to order, so that
-// giving orders in play allocates no text once the longest line was made.
-std::string& OrderLine(const std::string& wing, const char* verb, std::string_view argument)
+// An order's line built into the given storage.
+const std::string& OrderLine(std::string& line, const std::string& wing, const char* verb, std::string_view argument)
 {
-    thread_local std::string line;
     line.assign(wing);
     line.append(verb);
     line.append(argument);
@@ -257,6 +255,23 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
     const std::string wing = GetWingName();
     const CValue* voValue = mpCraft ? &mpCraft->GetNormalProperty(kPlayerVoBeforeWingmen) : nullptr;
     const bool voFirst = voValue && !voValue->IsEmpty() && voValue->AsBool();
+    // Lines are built into storage kept from order to order, so that giving
+    // orders in play allocates no text once the longest line was made. An
+    // order given while a line runs builds its own, as the engine still
+    // reads the first.
+    thread_local std::string keptLine;
+    thread_local bool keptLineInUse = false;
+    std::string nestedLine;
+    const bool nested = keptLineInUse;
+    std::string& buffer = nested ? nestedLine : keptLine;
+    keptLineInUse = true;
+    struct SRelease {
+        bool nested;
+        ~SRelease()
+        {
+            if (!nested) keptLineInUse = false;
+        }
+    } release{nested};
 
     // The order's line, the items, the voice line and the wing's
     // acknowledgement in the order the craft's setting asks for. The line
@@ -269,7 +284,7 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
         PlayBeepSound();
         if (!targetFirst) SetCommandedTarget(nullptr);
         if (voFirst) PlayCraftItem(voiceItems);
-        RunLine(OrderLine(wing, ".acknowledge ", acknowledgement));
+        RunLine(OrderLine(buffer, wing, ".acknowledge ", acknowledgement));
         if (!voFirst) PlayCraftItem(voiceItems);
     };
 
@@ -278,12 +293,12 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
     switch (event.mbDirection) {
     case CWingmanCommands::kRight:
         if (voFirst) PlayCraftItem(kReportInVoItems);
-        RunLine(OrderLine(wing, ".acknowledge ", "reportinitems"));
+        RunLine(OrderLine(buffer, wing, ".acknowledge ", "reportinitems"));
         if (!voFirst) PlayCraftItem(kReportInVoItems);
         break;
     case CWingmanCommands::kUp:
         if (target && mpCraft && !SameSideForOrders(mpCraft->GetAffiliation(), target->GetAffiliation()))
-            give(OrderLine(wing, ".AttackTargetPush ", target->GetName()), target, kAttackTargetItems,
+            give(OrderLine(buffer, wing, ".AttackTargetPush ", target->GetName()), target, kAttackTargetItems,
                  kAttackTargetVoItems, "acknowledgeattackitems", true);
         else
             refused = true;
@@ -297,7 +312,7 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
             if (set && set->Contains(target)) allowed = false;
         }
         if (allowed)
-            give(OrderLine(wing, ".GuardTargetPush ", target->GetName()), target, kProtectTargetItems,
+            give(OrderLine(buffer, wing, ".GuardTargetPush ", target->GetName()), target, kProtectTargetItems,
                  kGuardTargetVoItems, "acknowledgeguarditems", true);
         else
             refused = true;
@@ -307,7 +322,7 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
         // The wing sends each member's brain to the guard-me node; the page
         // looks at no order's answer.
         if (mpCraft)
-            give(OrderLine(wing, ".setcurrentnode guardplayer", GetPanel() == 0 ? "1" : ""), nullptr,
+            give(OrderLine(buffer, wing, ".setcurrentnode guardplayer", GetPanel() == 0 ? "1" : ""), nullptr,
                  kProtectOwnerItems, kGuardPlayerVoItems, "acknowledgeguardplayeritems", false);
         else
             refused = true;
