@@ -1,6 +1,8 @@
 // The HUD page's wingman orders, objectives and script methods. Orders
 // leave as console lines to the wing object of the page's panel.
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ClassManager.h"
@@ -223,24 +225,66 @@ int32_t CHUDPage::SetWingCommsShown(bool show)
     return 0;
 }
 
+namespace {
+
+// The property names the orders read, made once: a name past the short
+// string's room would otherwise be built anew at every order.
+const std::string kPlayerVoBeforeWingmen = "playervobeforewingmen";
+const std::string kReportInVoItems = "reportinvoitems";
+const std::string kAttackTargetItems = "attacktargetitems";
+const std::string kAttackTargetVoItems = "attacktargetvoitems";
+const std::string kProtectTargetItems = "protecttargetitems";
+const std::string kGuardTargetVoItems = "guardtargetvoitems";
+const std::string kProtectOwnerItems = "protectowneritems";
+const std::string kGuardPlayerVoItems = "guardplayervoitems";
+
+// An order's line built into the given storage.
+const std::string& OrderLine(std::string& line, const std::string& wing, const char* verb, std::string_view argument)
+{
+    line.assign(wing);
+    line.append(verb);
+    line.append(argument);
+    return line;
+}
+
+}  // namespace
+
 bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
 {
     if (!FindNamedObject<CScriptEngine>("ScriptEngine") || mbWingCommsActive != 1) return true;
     const std::string wing = GetWingName();
-    const CValue* voValue = mpCraft ? &mpCraft->GetProperty("playervobeforewingmen") : nullptr;
+    const CValue* voValue = mpCraft ? &mpCraft->GetNormalProperty(kPlayerVoBeforeWingmen) : nullptr;
     const bool voFirst = voValue && !voValue->IsEmpty() && voValue->AsBool();
+    // Lines are built into storage kept from order to order, so that giving
+    // orders in play allocates no text once the longest line was made. An
+    // order given while a line runs builds its own, as the engine still
+    // reads the first.
+    thread_local std::string keptLine;
+    thread_local bool keptLineInUse = false;
+    std::string nestedLine;
+    const bool nested = keptLineInUse;
+    std::string& buffer = nested ? nestedLine : keptLine;
+    keptLineInUse = true;
+    struct SRelease {
+        bool nested;
+        ~SRelease()
+        {
+            if (!nested) keptLineInUse = false;
+        }
+    } release{nested};
 
     // The order's line, the items, the voice line and the wing's
-    // acknowledgement in the order the craft's setting asks for.
-    const auto give = [&](const std::string& line, CGameObject* target, const char* pageItems,
-                          const char* voiceItems, const char* acknowledgement, bool targetFirst) {
+    // acknowledgement in the order the craft's setting asks for. The line
+    // is run before the acknowledgement reuses its storage.
+    const auto give = [&](const std::string& line, CGameObject* target, const std::string& pageItems,
+                          const std::string& voiceItems, const char* acknowledgement, bool targetFirst) {
         RunLine(line);
         if (targetFirst) SetCommandedTarget(target);
         PlayPageItem(pageItems);
         PlayBeepSound();
         if (!targetFirst) SetCommandedTarget(nullptr);
         if (voFirst) PlayCraftItem(voiceItems);
-        RunLine(wing + ".acknowledge " + acknowledgement);
+        RunLine(OrderLine(buffer, wing, ".acknowledge ", acknowledgement));
         if (!voFirst) PlayCraftItem(voiceItems);
     };
 
@@ -248,14 +292,14 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
     bool refused = false;
     switch (event.mbDirection) {
     case CWingmanCommands::kRight:
-        if (voFirst) PlayCraftItem("reportinvoitems");
-        RunLine(wing + ".acknowledge reportinitems");
-        if (!voFirst) PlayCraftItem("reportinvoitems");
+        if (voFirst) PlayCraftItem(kReportInVoItems);
+        RunLine(OrderLine(buffer, wing, ".acknowledge ", "reportinitems"));
+        if (!voFirst) PlayCraftItem(kReportInVoItems);
         break;
     case CWingmanCommands::kUp:
         if (target && mpCraft && !SameSideForOrders(mpCraft->GetAffiliation(), target->GetAffiliation()))
-            give(wing + ".AttackTargetPush " + target->GetName(), target, "attacktargetitems", "attacktargetvoitems",
-                 "acknowledgeattackitems", true);
+            give(OrderLine(buffer, wing, ".AttackTargetPush ", target->GetName()), target, kAttackTargetItems,
+                 kAttackTargetVoItems, "acknowledgeattackitems", true);
         else
             refused = true;
         break;
@@ -268,8 +312,8 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
             if (set && set->Contains(target)) allowed = false;
         }
         if (allowed)
-            give(wing + ".GuardTargetPush " + target->GetName(), target, "protecttargetitems", "guardtargetvoitems",
-                 "acknowledgeguarditems", true);
+            give(OrderLine(buffer, wing, ".GuardTargetPush ", target->GetName()), target, kProtectTargetItems,
+                 kGuardTargetVoItems, "acknowledgeguarditems", true);
         else
             refused = true;
         break;
@@ -278,8 +322,8 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
         // The wing sends each member's brain to the guard-me node; the page
         // looks at no order's answer.
         if (mpCraft)
-            give(wing + ".setcurrentnode guardplayer" + (GetPanel() == 0 ? "1" : ""), nullptr, "protectowneritems",
-                 "guardplayervoitems", "acknowledgeguardplayeritems", false);
+            give(OrderLine(buffer, wing, ".setcurrentnode guardplayer", GetPanel() == 0 ? "1" : ""), nullptr,
+                 kProtectOwnerItems, kGuardPlayerVoItems, "acknowledgeguardplayeritems", false);
         else
             refused = true;
         break;
@@ -311,15 +355,51 @@ namespace {
 void PlayRandomItemOf(CCatalogManager* catalog, CGameObject* owner, const std::string& property)
 {
     if (!catalog || !owner) return;
-    const CValue& value = owner->GetProperty(property);
+    // The name's normal form is made in a kept buffer, as the property
+    // read would otherwise copy a name longer than a short string's room.
+    thread_local std::string key;
+    NormalizedKeyInto(property, key);
+    const CValue& value = owner->GetNormalProperty(key);
     if (value.IsEmpty()) return;
-    CValueList items;
-    items.Split(value.ToString(), '|', 1, 0);
-    if (items.GetCount() == 0) return;
-    std::vector<std::string> ids;
-    items.GetStringArray(ids);
+    // A play can reach a sink that plays an item again while the first
+    // call's ID is still in use: a nested call works on lists of its own.
+    thread_local bool inUse = false;
+    if (inUse) {
+        CValueList nestedItems;
+        nestedItems.Split(std::string_view(value.TextInPlace()), '|', 1, 0);
+        if (nestedItems.GetCount() == 0) return;
+        std::vector<std::string> nestedIds;
+        nestedItems.GetStringArray(nestedIds);
+        int32_t playID = 0;
+        catalog->ActivateRandomItemFrom(nestedIds, playID, nullptr, std::string());
+        return;
+    }
+    // The item list is split, and its IDs copied, into storage kept from
+    // call to call; IDs past the list's length wait in a spare list rather
+    // than being freed, so a longer list later finds their buffers.
+    thread_local CValueList items;
+    thread_local std::vector<std::string> ids;
+    thread_local std::vector<std::string> spare;
+    items.Split(std::string_view(value.TextInPlace()), '|', 1, 0);
+    const size_t count = items.GetCount();
+    if (count == 0) return;
+    while (ids.size() > count) {
+        spare.push_back(std::move(ids.back()));
+        ids.pop_back();
+    }
+    while (ids.size() < count) {
+        if (spare.empty()) {
+            ids.emplace_back();
+        } else {
+            ids.push_back(std::move(spare.back()));
+            spare.pop_back();
+        }
+    }
+    for (size_t i = 0; i < count; ++i) ids[i].assign(items.GetAt(static_cast<uint32_t>(i)).AsString());
     int32_t playID = 0;
+    inUse = true;
     catalog->ActivateRandomItemFrom(ids, playID, nullptr, std::string());
+    inUse = false;
 }
 
 }  // namespace

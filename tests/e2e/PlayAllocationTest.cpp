@@ -56,14 +56,17 @@ constexpr const char* kCountLine = "play allocations: ";
 // flash quads and copied meshes, the bound commands' power effects (the
 // coalesce effects' particles, models and database entries) and the first
 // set-up of each pooled projectile (its property store), the radar's
-// trackers, the renderer's lists, the end sequence, the wingman orders'
-// lines and item lists, the game commands' texts, the dialog lines' and HUD
-// fields' text, and the first fill of lists kept for later calls (the
-// script lines' argument lists per depth among them); 836 in three runs,
-// 836-838 in ten at once (the clock is fixed-step; the sound threads' share
-// varies by a few), with room for that variation. Lower it as those move
-// to storage made at the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 842;
+// trackers, the renderer's lists, the end sequence, what the wingman
+// orders' lines run (the wing's brains' orders, the acknowledgement's
+// arguments, the class defaults' property names), the game commands'
+// texts, the dialog lines' and HUD fields' text, and the first fill of
+// lists kept for later calls (the script lines' argument lists per depth,
+// the orders' line and item lists among them); 829 in two runs (836-837
+// before the orders kept their lines and lists), 836-838 in ten at once
+// before that (the clock is fixed-step; the sound threads' share varies by
+// a few), with room for that variation. Lower it as those move to storage
+// made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 835;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MemoryHooks.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "craft/Wing.h"
@@ -25,9 +26,12 @@
 #include "hud/WeaponSelectWidget.h"
 #include "hud/WingmanCommands.h"
 #include "powers/ZenthHost.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 #include "support/WeaponTestObjects.h"
 #include "weapons/Weapon.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace hudpagetest {
 
@@ -554,6 +558,31 @@ TEST_F(HudPageTest, AttackOrderNeedsATargetNotOnTheCraftsSide)
     EXPECT_EQ(page->GetCommandedTarget(), nullptr);
     EXPECT_FALSE(page->GetCommandedTargetWatch().IsWatching());
     EXPECT_EQ(page->GetRoles().mpWingmanCommands->GetDirection(), CWingmanCommands::kDown);
+}
+
+TEST_F(HudPageTest, PlayingAnOrdersItemsAgainAllocatesNothing)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    // Items that no catalog holds play nothing, so only the page's own work
+    // (the property read, the list split, the IDs handed over) is counted;
+    // a longer list after a shorter one finds its IDs' storage again.
+    CHUDPage* page = Load(FullPage("property protectowneritems = Missing_Order_Item_One|Missing_Order_Item_Two|"
+                                   "Missing_Order_Item_Three\n"
+                                   "property protecttargetitems = Missing_Order_Item_Alone\n"));
+    ASSERT_NE(page, nullptr);
+    const std::string three = "protectowneritems", one = "protecttargetitems";
+    page->PlayPageItem(three);
+    page->PlayPageItem(one);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        page->PlayPageItem(three);
+        page->PlayPageItem(one);
+        page->PlayPageItem(three);
+        allocations = counting.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(world.Started().empty());
 }
 
 TEST_F(HudPageTest, GuardOrderRefusesAWingmanOfTheRealWing)
