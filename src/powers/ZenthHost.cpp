@@ -82,6 +82,14 @@ int32_t CZenthHost::AddSelectablePower(CZenthBundle* bundle)
     if (mBundles.size() == mBundles.capacity()) mBundles.reserve(mBundles.empty() ? 1 : mBundles.capacity() * 2);
     mBundles.push_back(bundle);
     if (bundle) bundle->SetOwner(this);
+    // Room, while the craft loads, for every bundle to run and every entry
+    // of their tables to be listed, so that firing a power in play does
+    // not grow either list.
+    if (mRunning.capacity() < mBundles.capacity()) mRunning.reserve(mBundles.capacity());
+    size_t entries = 0;
+    for (CZenthBundle* listed : mBundles)
+        if (listed) entries += listed->GetTable().size();
+    if (mRunningEntries.capacity() < entries) mRunningEntries.reserve(entries);
     NoteRunningChange();
     if (mSelected == kNoSelection) mSelected = 0;
     return 0;

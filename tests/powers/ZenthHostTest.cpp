@@ -13,8 +13,11 @@
 #include "motion/CameraMan.h"
 #include "powers/ZenthBundle.h"
 #include "support/CatalogStage.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 #include "support/ZenthFixture.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -49,6 +52,32 @@ TEST_F(ZenthHost, SetActivePowerRefusesAnIndexPastTheBundlesAndAnEmptySlot)
 }
 
 // --- The charge cycle ---
+
+TEST_F(ZenthHost, FiringAndRunningAPowerAllocatesNothingOnceTheCraftIsLoaded)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_NE(host, nullptr);
+    // The test power's own records are given room first: only the host's
+    // running lists are counted.
+    for (const char* key : {"failed", "standard", "perfect"}) {
+        PowerOf(bundle, key)->activations.reserve(4);
+        PowerOf(bundle, key)->updates.reserve(4);
+    }
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        ASSERT_EQ(host->ActivatePower(1.0f), 0);
+        host->Update(0.1f, 0.1f);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(host->IsRunning(bundle));
+    size_t updates = 0;
+    for (const char* key : {"failed", "standard", "perfect"}) updates += PowerOf(bundle, key)->updates.size();
+    EXPECT_EQ(updates, 1u);
+}
 
 TEST_F(ZenthHost, AReleaseFiresTheVariantOfTheChargeTimeAndMeditates)
 {
