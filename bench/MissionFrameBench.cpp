@@ -11,8 +11,11 @@
 // fight's density is the same at every size and the grid grows with the
 // crafts; 40 particle emitters (sprites, scripted smoke and fast particles)
 // in front of the player; the player's craft with its HUD page over the
-// sample terrain; and the fighters' guns held down until some four bolts a
-// craft are in flight. The application's own task list then runs unpaced
+// sample terrain; and the fighters' guns held down, their bolts in flight
+// held by the game's own cap (the sample registry's MaxProjectiles, 150:
+// the AI's bolts at 50 crafts as at 800, as in the game; the fight's bolts
+// grow with the crafts no more than the game lets them). The application's
+// own task list then runs unpaced
 // for MeasuredFrames() frames (input, AI, flight models, weapons, collision,
 // particles, sound, the HUD and the renderer into the frame buffer).
 //
@@ -89,13 +92,11 @@ namespace fs = std::filesystem;
 constexpr uint32_t kStepMs = 16;
 constexpr int kMissionCrafts = 2;   // the mission's wingman and enemy
 constexpr int kEmitters = 40;
-constexpr uint32_t kBoltsPerCraft = 4;
 constexpr float kCellUnits = 80.0f;   // the square of the grid one fighter stands on
 constexpr int kBlockCells = 4;        // route fliers share waypoints in blocks of 4 x 4 squares
 constexpr uint32_t kStageFrameLimit = 3000;   // start-up and load, each
-// Past a bolt's life (4 s): the bolt pool holds its spares (at most
-// kProjectilePoolLimit), and bolts die and are made again, before the
-// measured frames.
+// Past a bolt's life (4 s): the bolts have died and been taken again from
+// the bolt pool's spares before the measured frames.
 constexpr uint32_t kWarmUpFrames = 300;
 constexpr uint32_t kMeasuredFrames = 300;   // unless ZOV_BENCH_FRAMES names another count
 constexpr uint32_t kRecordedFrames = 8;   // after the measured ones, for the replays
@@ -492,15 +493,13 @@ private:
         // or thin the fight).
         for (CCraft* craft : mCrafts) craft->SetInvincible(true);
         if (auto* pilot = dynamic_cast<CCraft*>(database->FindObjectByName("pilot"))) pilot->SetInvincible(true);
-        // The game's cap on the AI's bolts in flight, raised to the busy
-        // frame's count (the sample registry holds 150).
-        SetMaxProjectiles(kBoltsPerCraft * uint32_t(mAICrafts));
+        // The game's cap on the AI's bolts in flight stays the sample
+        // registry's (150), as in the game: a benchmark that raised it with
+        // the crafts (some four bolts a craft, 3,100 at 800) measured a
+        // fight the game never flies, whose bolts outgrew the pool's spares
+        // (kProjectilePoolLimit) and were destroyed and made again in waves.
         // The fighters came after the mission's load filled the bolt pool:
         // filled again as a load ends, with every host's weapons counted.
-        // The pool keeps at most kProjectilePoolLimit spares of all kinds,
-        // so past that many bolts in flight, bolts that die are destroyed
-        // and the next shots make new ones (the sample registry's cap of
-        // 150 stays under the pool's limit; this frame's does not).
         FillProjectilePool();
         return true;
     }

@@ -81,13 +81,36 @@ void AddMeshItems(CMeshNode* node, SWalk& walk) {
     }
 }
 
+// Whether a node's world bound lies wholly behind a plane of the view by
+// more than the rounding of the bounds merged into it: a node's bound holds
+// its children's, so then no mesh of the subtree passes its own test and
+// the subtree adds nothing. The margin (far above a float's rounding of
+// coordinates and radii of this size) keeps that so for a mesh whose bound
+// just touches a plane.
+bool SubtreeOutside(const CViewFrustum& frustum, const CBoundingSphere& sphere) {
+    const CVector3 c = sphere.GetCentre();
+    const float margin = 1e-4f * (sphere.radius + std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z)) + 1e-3f;
+    for (int i = 0; i < CViewFrustum::kNumPlanes; ++i)
+        if (frustum.Distance(i, c) < -(sphere.radius + margin)) return true;
+    return false;
+}
+
 void WalkNode(CSGNode* node, SWalk& walk) {
     if (!node || node->IsHidden()) return;
+    const std::vector<CSGNode*>* children = node->GetChildren();
     if (node->IsKindOf(CMeshNode::kClassID)) {
         if (walk.cull && !CViewFrustum::SphereVisible(walk.view.frustum, node->GetBoundingSphere())) return;
         AddMeshItems(static_cast<CMeshNode*>(node), walk);
+    } else if (walk.cull && children && !(node->GetDirtyBits() & kNodeDirtyBound) &&
+               SubtreeOutside(walk.view.frustum, node->GetStoredBoundingSphere())) {
+        // A craft or a bolt out of the view, its bound brought up to date
+        // by the collision pass: its nodes are not visited one by one (a
+        // clean bound has clean bounds and transforms below it). A stale
+        // bound is not computed for this: what it would cost is the walk
+        // it saves, and the game reads some stored bounds as they were
+        // last computed (a power's effect sizes itself by its own).
+        return;
     }
-    const std::vector<CSGNode*>* children = node->GetChildren();
     if (!children) return;
     const CModelNode* model = node->IsKindOf(CModelNode::kClassID) ? static_cast<CModelNode*>(node) : nullptr;
     float distance = 0.0f;

@@ -208,6 +208,79 @@ TEST_F(GameEngineTest, DrawListOrderCullingLevelsOfDetailAndBlending) {
     EXPECT_EQ(renderer.panels[2].panelCameraView.GetEye(), CVector3(0, 0, 0));
 }
 
+// A node that counts the walks that look at it (every walk asks each node
+// it visits whether it is a mesh).
+class CCountedNode : public CWorldNode {
+public:
+    bool IsKindOf(uint32_t classID) const override {
+        ++asked;
+        return CWorldNode::IsKindOf(classID);
+    }
+    mutable int asked = 0;
+};
+
+// A craft out of the view whose bound is up to date (as the collision pass
+// leaves the crafts' each frame) is passed over whole, its nodes
+// unvisited; one the view's edge cuts through, or out of view with a
+// far-off child in it, keeps every mesh the view sees; a craft whose bound
+// is stale is walked as before and its bound left stale (the game reads
+// stored bounds as last computed).
+TEST_F(GameEngineTest, SubtreesOutOfTheViewAreNotVisitedAndEdgeMeshesStay) {
+    auto* camera = new CCameraNode; // at the origin looking along +Y
+    engine->GetWorldRootNode()->AddChild(camera);
+    engine->SetViewportCamera(camera, 0);
+    engine->SetRenderer(&renderer);
+    engine->Execute(0, 0);
+    const CViewFrustum& frustum = renderer.panels[0].view.frustum;
+
+    struct SCraft {
+        CWorldNode* craft;
+        CCountedNode* part;
+        CMeshNode* mesh;
+    };
+    const auto craftAt = [this](float x, float y, float z) {
+        auto* craft = new CWorldNode;
+        craft->SetLocalPosition(x, y, z);
+        engine->GetDynamicRootNode()->AddChild(craft);
+        auto* part = new CCountedNode;
+        craft->AddChild(part);
+        CMeshNode* mesh = NewMesh();
+        part->AddChild(mesh);
+        return SCraft{craft, part, mesh};
+    };
+    const SCraft inView = craftAt(0, 50, 0);
+    const SCraft right = craftAt(500, 50, 0);
+    const SCraft behind = craftAt(0, -50, 0);
+    // Its centre outside the right side, its mesh reaching in.
+    const SCraft edge = craftAt(50, 50, 0);
+    const float reach = frustum.Distance(CViewFrustum::kRight, CVector3(50, 50, 0));
+    ASSERT_LT(reach, 0.0f);
+    edge.mesh->SetBoundingSphere(0, 0, 0, -reach + 0.01f);
+    // A craft out of view whose far-off child sits in it: the craft's bound
+    // holds the child's, so the child is drawn.
+    const SCraft wide = craftAt(-500, 50, 0);
+    auto* outrider = new CWorldNode;
+    outrider->SetLocalPosition(500, 10, 0);
+    wide.craft->AddChild(outrider);
+    CMeshNode* outriderMesh = NewMesh();
+    outrider->AddChild(outriderMesh);
+
+    // Left stale: out of view, yet walked.
+    const SCraft stale = craftAt(-500, 50, 0);
+    for (const SCraft& craft : {inView, right, behind, edge, wide}) craft.craft->GetBoundingSphere();
+
+    engine->Execute(0, 0);
+    ASSERT_EQ(renderer.panels.size(), 2u);
+    EXPECT_EQ(Drawn(renderer.panels[1], kDrawPassScene),
+              (std::vector<const CMeshNode*>{inView.mesh, edge.mesh, outriderMesh}));
+    EXPECT_GT(inView.part->asked, 0);
+    EXPECT_GT(edge.part->asked, 0);
+    EXPECT_EQ(right.part->asked, 0);
+    EXPECT_EQ(behind.part->asked, 0);
+    EXPECT_GT(stale.part->asked, 0);
+    EXPECT_NE(stale.craft->GetDirtyBits() & kNodeDirtyBound, 0);
+}
+
 // More items than a sort handles by insertion: blended meshes at two
 // distances and overlay meshes at two depths, interleaved; equals keep the
 // order the walk met them in, frame after frame.
