@@ -328,6 +328,30 @@ TEST_F(HudPageTest, TargetModelIsChosenByThePageTagAndBadEntriesAreSkipped)
     }
 }
 
+// The page's own reads allocate nothing; what is left is one copy per
+// change, the class defaults' read normalising the already normal name of
+// the change's catalog item again.
+TEST_F(HudPageTest, ChangingTargetsAgainAllocatesOnlyTheClassDefaultsRead)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    CHUDPage* page = Load(FullPage());
+    ASSERT_NE(page, nullptr);
+    CTestTarget* first = AddTarget("first", kAffiliationHostile, CVector3(0, 100, 0));
+    CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 200, 0));
+    page->SetCurrentTarget(first);
+    page->SetCurrentTarget(nullptr);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        page->SetCurrentTarget(second);
+        page->SetCurrentTarget(first);
+        page->SetCurrentTarget(nullptr);
+        allocations = counting.Allocations();
+    }
+    EXPECT_LE(allocations, 3u);
+    EXPECT_EQ(page->GetCurrentTarget(), nullptr);
+}
+
 TEST_F(HudPageTest, LockStatesReachTheReticleAndTheMissileWarning)
 {
     CHUDPage* page = Load(FullPage());
