@@ -250,6 +250,7 @@ void CHUDPage::Bind()
 
     BindSecondaryReticles();
     PrepareTextItems();
+    KeepOrderRoom();
 }
 
 void CHUDPage::PrepareTextItems()
