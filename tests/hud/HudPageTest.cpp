@@ -107,6 +107,14 @@ protected:
     }
     // The hide count of a widget of the page that nothing hid itself.
     uint8_t Shown(CHUDPage* page) { return page->FindWidget("life")->GetHideCount(); }
+    // What the work allocates, counted through the memory hooks.
+    template <class Work>
+    static uint64_t AllocationsOf(Work&& work)
+    {
+        CCountingMemoryHooks counting;
+        work();
+        return counting.Allocations();
+    }
     void Command(uint8_t direction, CHUDPage* page)
     {
         CWingmanCommandEvent event;
@@ -340,15 +348,12 @@ TEST_F(HudPageTest, ChangingTargetsAgainAllocatesOnlyTheClassDefaultsRead)
     CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 200, 0));
     page->SetCurrentTarget(first);
     page->SetCurrentTarget(nullptr);
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        page->SetCurrentTarget(second);
-        page->SetCurrentTarget(first);
-        page->SetCurrentTarget(nullptr);
-        allocations = counting.Allocations();
-    }
-    EXPECT_LE(allocations, 3u);
+    EXPECT_LE(AllocationsOf([&] {
+                  page->SetCurrentTarget(second);
+                  page->SetCurrentTarget(first);
+                  page->SetCurrentTarget(nullptr);
+              }),
+              3u);
     EXPECT_EQ(page->GetCurrentTarget(), nullptr);
 }
 
@@ -597,15 +602,12 @@ TEST_F(HudPageTest, PlayingAnOrdersItemsAgainAllocatesNothing)
     const std::string three = "protectowneritems", one = "protecttargetitems";
     page->PlayPageItem(three);
     page->PlayPageItem(one);
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        page->PlayPageItem(three);
-        page->PlayPageItem(one);
-        page->PlayPageItem(three);
-        allocations = counting.Allocations();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(AllocationsOf([&] {
+                  page->PlayPageItem(three);
+                  page->PlayPageItem(one);
+                  page->PlayPageItem(three);
+              }),
+              0u);
     EXPECT_TRUE(world.Started().empty());
 }
 
