@@ -115,6 +115,9 @@ int32_t CFontManager::UnregisterFont(const std::string& key)
     auto found = mFonts.find(key);
     if (found == mFonts.end()) return 1;
     ReleaseFontItems(found->second.get());
+    // The spares built for it keep its textures in their materials.
+    for (ItemRecord& record : mPool)
+        if (record.mapped()->font == found->second.get()) DropNode(*record.mapped());
     GiveBack(found->second->resource);
     mFonts.erase(found);
     return 0;
@@ -142,7 +145,7 @@ int32_t CFontManager::CreateTextItem(const std::string& text, const std::string&
     return result;
 }
 
-int32_t CFontManager::MakeItemNode(SItem& item)
+int32_t CFontManager::MakeItemNode(SItem& item, const CFontResource& font)
 {
     CClassManager* classes = GetClassManager();
     if (!classes) return 1;
@@ -160,7 +163,9 @@ int32_t CFontManager::MakeItemNode(SItem& item)
     item.node = model;
     item.meshNode = meshNode;
     item.mesh = meshNode->GetMesh();
-    return 0;
+    const int32_t result = AddFontSubMeshes(*item.mesh, font);
+    if (result != 0) DropNode(item);
+    return result;
 }
 
 int32_t CFontManager::AddFontSubMeshes(CAbsMesh& mesh, const CFontResource& font)
@@ -196,31 +201,36 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
 {
     const CFontResource& resource = *font->resource;
     const uint32_t numTextures = resource.GetNumTextures();
-    std::unique_ptr<SItem> made;
+    ItemRecord made;
     SItem* item = existing;
-    if (existing) {
-        existing->mesh->ResetSubMeshes();
-    } else {
-        if (!mPool.empty()) {
-            made = std::move(mPool.back());
-            mPool.pop_back();
+    bool fresh = false;
+    if (!existing) {
+        made = TakeRecord(font);
+        if (made.empty()) return 100;
+        item = made.mapped().get();
+        if (!item->node) {
+            const int32_t result = MakeItemNode(*item, resource);
+            if (result != 0) {
+                ReturnRecord(std::move(made));
+                return result;
+            }
+            fresh = true;
         } else {
-            made.reset(new (std::nothrow) SItem);
-            if (!made) return 100;
+            // A spare becomes what a new item would be: shown, its geometry
+            // written afresh, last among its panel's items.
+            item->node->SetHiddenFlag(false);
         }
-        item = made.get();
-        int32_t result = MakeItemNode(*item);
-        if (result == 0) result = AddFontSubMeshes(*item->mesh, resource);
-        if (result != 0) {
-            ReleaseItem(std::move(made));
-            return result;
-        }
+        item->font = font;
     }
+    if (!fresh) item->mesh->ResetSubMeshes();
     CAbsMesh& mesh = *item->mesh;
     // A font fetched again may have other textures than the item was made with.
     if (mesh.GetNumSubMeshes() != numTextures) {
         mesh.RemoveAllSubMeshes();
-        if (AddFontSubMeshes(mesh, resource) != 0) return 1;
+        if (AddFontSubMeshes(mesh, resource) != 0) {
+            if (!made.empty()) ReturnRecord(std::move(made));
+            return 1;
+        }
     }
 
     // How many glyphs each texture draws; a character without a glyph fails
@@ -229,7 +239,7 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
     for (unsigned char c : text) {
         const SFontGlyph* glyph = resource.GetGlyph(c);
         if (!glyph || glyph->texture >= numTextures) {
-            if (made) ReleaseItem(std::move(made));
+            if (!made.empty()) ReturnRecord(std::move(made));
             return 1;
         }
         ++mScratch[glyph->texture].glyphs;
@@ -239,7 +249,7 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
         CTexture* texture = resource.GetTexture(t);
         auto* subMesh = static_cast<CSubMesh*>(mesh.GetWritableSubMesh(t));
         if (!texture || count > CAbsSubMesh::kMaxVertices / 4 || !subMesh->SetNumVertices(4 * count)) {
-            if (made) ReleaseItem(std::move(made));
+            if (!made.empty()) ReturnRecord(std::move(made));
             return 1;
         }
         subMesh->ReserveTriangles(2 * count);
@@ -304,18 +314,21 @@ int32_t CFontManager::BuildTextGeometry(const std::string& text, SFont* font, co
     if (!text.empty()) mesh.RaiseRadius(std::sqrt(farthest));
 
     item->meshNode->UpdateRadiusFromMesh();
-    if (made) {
+    if (!made.empty()) {
         CAbs3DEngine* engine = FontEngine();
         CSGNode* overlay = engine ? engine->GetPanelOverlayRoot(panel) : nullptr;
         if (!overlay) {
-            ReleaseItem(std::move(made));
+            ReturnRecord(std::move(made));
             return 1;
         }
         overlay->AddChild(item->node);
     }
     item->node->SetLocalPosition(Snap(position.x), Snap(position.y), position.z);
     item->width = x;
-    if (made) mItems[handle] = std::move(made);
+    if (!made.empty()) {
+        made.key() = handle;
+        mItems.insert(std::move(made));
+    }
     return 0;
 }
 
@@ -404,20 +417,59 @@ int32_t CFontManager::ReleaseTextItem(uint32_t handle)
 {
     auto found = mItems.find(handle);
     if (found == mItems.end()) return 1;
-    std::unique_ptr<SItem> item = std::move(found->second);
-    mItems.erase(found);
-    ReleaseItem(std::move(item));
+    ReturnRecord(mItems.extract(found));
     return 0;
 }
 
-void CFontManager::ReleaseItem(std::unique_ptr<SItem> item)
+void CFontManager::DropNode(SItem& item)
 {
-    if (item->node) item->node->Release();
-    item->node = nullptr;
-    item->meshNode = nullptr;
-    item->mesh = nullptr;
-    item->font = nullptr;
-    if (mPool.size() < kPoolCapacity) mPool.push_back(std::move(item));
+    if (item.node) item.node->Release();
+    item.node = nullptr;
+    item.meshNode = nullptr;
+    item.mesh = nullptr;
+    item.font = nullptr;
+}
+
+void CFontManager::ReturnRecord(ItemRecord record)
+{
+    SItem& item = *record.mapped();
+    if (mPool.size() >= kPoolCapacity) {
+        DropNode(item);
+        return;
+    }
+    if (!item.font) DropNode(item);
+    if (item.node)
+        if (CSGNode* parent = item.node->GetParent()) parent->RemoveChild(item.node);
+    mPool.push_back(std::move(record));
+}
+
+CFontManager::ItemRecord CFontManager::NewRecord()
+{
+    std::unique_ptr<SItem> item(new (std::nothrow) SItem);
+    if (!item) return {};
+    // Handle 0 is never live: the entry stands there only to be taken out.
+    return mItems.extract(mItems.emplace(0u, std::move(item)).first);
+}
+
+CFontManager::ItemRecord CFontManager::TakeRecord(const SFont* font)
+{
+    size_t pick = mPool.size();
+    for (size_t i = mPool.size(); i-- > 0;) {
+        const SItem& item = *mPool[i].mapped();
+        if (item.node && item.font == font) {
+            pick = i;
+            break;
+        }
+        if (!item.node && pick == mPool.size()) pick = i;
+    }
+    if (pick == mPool.size()) {
+        if (mPool.empty()) return NewRecord();
+        pick = mPool.size() - 1;
+    }
+    ItemRecord record = std::move(mPool[pick]);
+    mPool.erase(mPool.begin() + static_cast<std::ptrdiff_t>(pick));
+    if (record.mapped()->font != font) DropNode(*record.mapped());
+    return record;
 }
 
 int32_t CFontManager::MeasureText(const std::string& text, const std::string& key, float& height, float& width) const
@@ -438,17 +490,68 @@ int32_t CFontManager::MeasureText(const std::string& text, const std::string& ke
 
 void CFontManager::FillItemPool()
 {
+    mPool.reserve(kPoolCapacity);
     while (mPool.size() < kPoolCapacity) {
-        std::unique_ptr<SItem> item(new (std::nothrow) SItem);
-        if (!item) return;
-        mPool.push_back(std::move(item));
+        ItemRecord record = NewRecord();
+        if (record.empty()) break;
+        mPool.push_back(std::move(record));
     }
+    ReserveItemTable();
 }
 
 void CFontManager::FreeItemPool()
 {
+    for (ItemRecord& record : mPool) DropNode(*record.mapped());
     mPool.clear();
     mPool.shrink_to_fit();
+}
+
+int32_t CFontManager::PrepareTextItems(const std::string& key, uint32_t count, uint32_t glyphs)
+{
+    if (!mbRenderer) return 1;
+    auto found = mFonts.find(key);
+    if (found == mFonts.end()) return 1;
+    SFont* font = found->second.get();
+    const CFontResource& resource = *font->resource;
+    glyphs = std::min(glyphs, CAbsSubMesh::kMaxVertices / 4);
+    mPool.reserve(kPoolCapacity);
+    int32_t result = 0;
+    for (uint32_t n = 0; n < count && result == 0; ++n) {
+        auto bare = std::find_if(mPool.begin(), mPool.end(), [](const ItemRecord& r) { return !r.mapped()->node; });
+        ItemRecord record;
+        if (bare != mPool.end()) {
+            record = std::move(*bare);
+            mPool.erase(bare);
+        } else if (mPool.size() < kPoolCapacity) {
+            record = NewRecord();
+            if (record.empty()) return 100;
+        } else {
+            break;
+        }
+        SItem& item = *record.mapped();
+        result = MakeItemNode(item, resource);
+        if (result == 0) {
+            item.font = font;
+            item.text.reserve(glyphs);
+            for (uint32_t t = 0; t < item.mesh->GetNumSubMeshes(); ++t) {
+                auto* subMesh = static_cast<CSubMesh*>(item.mesh->GetWritableSubMesh(t));
+                subMesh->SetNumVertices(4 * glyphs);
+                subMesh->ReserveTriangles(2 * glyphs);
+            }
+        }
+        ReturnRecord(std::move(record));
+    }
+    ReserveItemTable();
+    return result;
+}
+
+size_t CFontManager::GetNumSpareItems(const std::string& key) const
+{
+    auto found = mFonts.find(key);
+    if (found == mFonts.end()) return 0;
+    return static_cast<size_t>(std::count_if(mPool.begin(), mPool.end(), [&](const ItemRecord& r) {
+        return r.mapped()->node && r.mapped()->font == found->second.get();
+    }));
 }
 
 // --- Bookmarks and render changes ---
@@ -472,6 +575,8 @@ bool CFontManager::HandleEvent(CRenderChangeEvent& event,
 
 int32_t CFontManager::ReloadAll()
 {
+    // The spares' materials name the textures fetched before.
+    for (ItemRecord& record : mPool) DropNode(*record.mapped());
     std::vector<std::pair<std::string, std::unique_ptr<SFont>>> fonts;
     fonts.reserve(mFonts.size());
     for (auto& [key, font] : mFonts) fonts.emplace_back(key, std::move(font));

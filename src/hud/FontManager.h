@@ -6,7 +6,10 @@
 // has a textured quad per character, hung under a panel's overlay root.
 // Callers hold only an item's handle (0 is none) and move, colour, hide,
 // re-text and release items through it. The manager owns every item and
-// font record; released records wait in a pool of up to 100 spares. A
+// font record; released records wait in a pool of up to 100 spares, each
+// keeping the node and mesh it was built with for the next item of its font,
+// and spares can be built ahead for a font, so that text made in play
+// allocates nothing. A
 // render change of kind 3 fetches every font again and rebuilds every item
 // in place. Fonts registered after a bookmark go when the game returns to
 // it. Main thread only.
@@ -97,9 +100,19 @@ public:
     int32_t MeasureText(const std::string& text, const std::string& key, float& height, float& width) const;
 
     // --- Spare records ---
+    // Tops the pool up to its hundred records (bare records: no node).
     void FillItemPool();
+    // Deletes every spare with its node.
     void FreeItemPool();
+    // Builds up to count more spares of the font, each with room for a text
+    // of glyphs characters, from the bare records and new ones within the
+    // pool's hundred: the font's next items take them and are made without
+    // allocating. 1 before a renderer exists or for a key not registered,
+    // 100 out of memory, else 0 (also when the pool is full).
+    int32_t PrepareTextItems(const std::string& key, uint32_t count, uint32_t glyphs);
     size_t GetNumSpareRecords() const { return mPool.size(); }
+    // The spares built for the font's items.
+    size_t GetNumSpareItems(const std::string& key) const;
 
     // --- Bookmarks: positions are serials ---
     void GoToBookmark(uint32_t mark) override;
@@ -139,6 +152,11 @@ private:
         uint32_t panel = 0;
     };
 
+    // The item table's own nodes serve as the records, so that a record
+    // moves between the table and the pool without allocating.
+    using ItemTable = std::unordered_map<uint32_t, std::unique_ptr<SItem>>;
+    using ItemRecord = ItemTable::node_type;
+
     uint32_t NextSerial() { return ++mSerial; }
     // Fetches the font's resource and enters the record under its key (the
     // current key then): 0, or 1 with the record not entered.
@@ -146,13 +164,23 @@ private:
     int32_t LoadFontResource(std::unique_ptr<SFont>& font, const std::string& key);
     int32_t BuildTextGeometry(const std::string& text, SFont* font, const CVector3& position, uint32_t colour,
                               uint32_t handle, SItem* existing, uint32_t panel);
-    // The item's model node (one reference) with its mesh node.
-    int32_t MakeItemNode(SItem& item);
+    // The item's model node (one reference) with its mesh node, and the
+    // font's sub-meshes: 0, or the failure with no node left.
+    int32_t MakeItemNode(SItem& item, const CFontResource& font);
+    // A record for a new item of the font: a spare built for it, else a
+    // bare spare, else any spare (its node goes), else a new record; empty
+    // out of memory.
+    ItemRecord TakeRecord(const SFont* font);
+    ItemRecord NewRecord();
+    // Back to the pool: detached from its panel, keeping its node when it
+    // has a font and the pool has room; deleted with its node otherwise.
+    void ReturnRecord(ItemRecord record);
+    static void DropNode(SItem& item);
+    void ReserveItemTable() { mItems.reserve(mItems.size() + mPool.size()); }
     // One sub-mesh with a material of its own per font texture: 1 when a
     // texture is missing.
     static int32_t AddFontSubMeshes(CAbsMesh& mesh, const CFontResource& font);
     int32_t Retext(SItem& item, uint32_t handle, const std::string& text, uint32_t colour);
-    void ReleaseItem(std::unique_ptr<SItem> item);
     void ReleaseFontItems(const SFont* font);
     int32_t ReloadAll();
 
@@ -171,9 +199,9 @@ private:
 
     bool mbRenderer = false;  // the last kind-3 change carried a renderer
     std::unordered_map<std::string, std::unique_ptr<SFont>> mFonts;
-    std::unordered_map<uint32_t, std::unique_ptr<SItem>> mItems;
+    ItemTable mItems;
     std::string mCurrentKey;
     std::string mDefaultKey;
-    std::vector<std::unique_ptr<SItem>> mPool;
+    std::vector<ItemRecord> mPool;
     uint32_t mSerial = 0;
 };

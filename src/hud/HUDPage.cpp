@@ -14,6 +14,7 @@
 #include "hud/BombingPip.h"
 #include "hud/CraftTracker.h"
 #include "hud/DynamicReticle.h"
+#include "hud/FontManager.h"
 #include "hud/ModelViewer.h"
 #include "hud/ObjectiveTracker.h"
 #include "hud/RadarTracker.h"
@@ -22,6 +23,7 @@
 #include "hud/TargetTracker.h"
 #include "hud/TargetViewer.h"
 #include "hud/TextField.h"
+#include "hud/TextLayout.h"
 #include "hud/TextList.h"
 #include "hud/TimerField.h"
 #include "hud/WeaponSelectWidget.h"
@@ -33,6 +35,9 @@ namespace {
 
 constexpr const char* kHudTrackerGaugeMark = "tt_";
 constexpr uint32_t kAnyHudWidget = CScreenWidget::kClassID;
+// The room of each text item made ready for the page: a line wider than
+// the screen in the HUD's fonts.
+constexpr uint32_t kPreparedTextGlyphs = 64;
 
 // Hull or shield points over their maximum; 0 for a zero maximum.
 float HitPointRatio(float value, float maximum) { return maximum == 0.0f ? 0.0f : value / maximum; }
@@ -244,6 +249,34 @@ void CHUDPage::Bind()
     if (r.mpTalkingHeadIcon) r.mpTalkingHeadIcon->SetHidden(true);
 
     BindSecondaryReticles();
+    PrepareTextItems();
+    KeepOrderRoom();
+}
+
+void CHUDPage::PrepareTextItems()
+{
+    CFontManager* fonts = FindFontManager();
+    if (!fonts) return;
+    for (CScreenWidget* widget : GetWidgets()) {
+        std::string key;
+        uint32_t count = 0;
+        if (widget->IsKindOf(CTextField::kClassID)) {
+            auto* field = static_cast<CTextField*>(widget);
+            key = field->GetFontKey();
+            CValue one, two;
+            field->GetBuiltinProperty("dropshadow", one);
+            field->GetBuiltinProperty("twodropshadows", two);
+            count = 1 + (one.AsBool() ? 1 : 0) + (two.AsBool() ? 1 : 0);
+        } else if (widget->IsKindOf(CTextList::kClassID)) {
+            auto* list = static_cast<CTextList*>(widget);
+            key = list->GetFontKey();
+            count = list->GetLineLimit();
+        } else {
+            continue;
+        }
+        // The font the widget's first item will take when it has chosen none.
+        if (ChooseFont(*fonts, key)) fonts->PrepareTextItems(key, count, kPreparedTextGlyphs);
+    }
 }
 
 void CHUDPage::BindAmmoGauges()

@@ -234,6 +234,12 @@ private:
     void BindAmmoGauges();
     void ReadFadeRate(const char* property, Fade& fade);
     void BindSecondaryReticles();
+    // Room in the storage the orders build their lines and item names in.
+    static void KeepOrderRoom();
+    // Spare text items, of each text widget's font, for what the widget
+    // shows once the page is up (a field's text and shadows, a list's
+    // lines): showing the page and the messages of play then make none.
+    void PrepareTextItems();
     void UpdateTargetGauges(CGameObject* target);
     void UpdateMeditation();
     void RunFade(Fade& fade, CScreenWidget* widget, float gameMs, int which);

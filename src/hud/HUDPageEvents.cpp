@@ -67,6 +67,10 @@ std::string HudViewerModelFor(CGameObject* target, const std::string& tag)
 
 bool IsSelectionIn(uint32_t number, size_t count) { return number >= 1 && number <= count; }
 
+// Made once in its normal form: the name is past a short string's room and
+// would otherwise be built, and normalised, anew at every target change.
+const std::string kTargetChangeItem = "targetchangeitem";
+
 }  // namespace
 
 void CHUDPage::SetCurrentTarget(CGameObject* target)
@@ -98,7 +102,7 @@ void CHUDPage::SetCurrentTarget(CGameObject* target)
     if (r.mpTargetViewer) r.mpTargetViewer->SetTarget(target);
     mCurrentTarget = CGameObjectHandle(target);
 
-    const CValue& item = GetProperty("TargetChangeItem");
+    const CValue& item = GetNormalProperty(kTargetChangeItem);
     if (item.IsEmpty()) return;
     const std::string itemID = item.ToString();
     if (itemID.empty()) return;

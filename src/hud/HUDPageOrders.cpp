@@ -207,6 +207,52 @@ int32_t CHUDPage::ShowWingComms(const CValueList& arguments)
     return SetWingCommsShown(arguments.GetAt(0).AsBool());
 }
 
+namespace {
+
+// Storage kept from call to call for the lines the orders run and the
+// property names their items are read by; given room as the page binds,
+// so the first order of play finds it. A call made while the kept storage
+// is in use (a line run from inside a line) builds its own.
+thread_local std::string tOrderLine;
+thread_local bool tOrderLineInUse = false;
+thread_local std::string tQueryLine;
+thread_local bool tQueryLineInUse = false;
+thread_local std::string tItemKey;
+constexpr size_t kOrderLineRoom = 128;
+constexpr size_t kItemKeyRoom = 64;
+
+// Takes the kept line, or the caller's own while the kept one is in use;
+// gives it back as it goes.
+class CKeptLine {
+public:
+    CKeptLine(std::string& kept, bool& inUse) : mInUse(inUse), mNested(inUse), mLine(mNested ? mOwn : kept)
+    {
+        mInUse = true;
+    }
+    ~CKeptLine()
+    {
+        if (!mNested) mInUse = false;
+    }
+    CKeptLine(const CKeptLine&) = delete;
+    CKeptLine& operator=(const CKeptLine&) = delete;
+    std::string& Get() { return mLine; }
+
+private:
+    bool& mInUse;
+    bool mNested;
+    std::string mOwn;
+    std::string& mLine;
+};
+
+}  // namespace
+
+void CHUDPage::KeepOrderRoom()
+{
+    tOrderLine.reserve(kOrderLineRoom);
+    tQueryLine.reserve(kOrderLineRoom);
+    tItemKey.reserve(kItemKeyRoom);
+}
+
 int32_t CHUDPage::SetWingCommsShown(bool show)
 {
     CWingmanCommands* pad = mRoles.mpWingmanCommands;
@@ -218,7 +264,11 @@ int32_t CHUDPage::SetWingCommsShown(bool show)
     }
     if (mbWingCommsActive == 0) return 0;
     if (!FindNamedObject<CScriptEngine>("ScriptEngine")) return 1;
-    if (RunLine(GetWingName() + ".notempty") == 0) {
+    CKeptLine query(tQueryLine, tQueryLineInUse);
+    std::string& line = query.Get();
+    line.assign(GetWingName());
+    line.append(".notempty");
+    if (RunLine(line) == 0) {
         if (pad) pad->SetHidden(false);
         if (select) select->SetHidden(true);
     }
@@ -256,22 +306,10 @@ bool CHUDPage::HandleWingmanCommandEvent(const CWingmanCommandEvent& event)
     const CValue* voValue = mpCraft ? &mpCraft->GetNormalProperty(kPlayerVoBeforeWingmen) : nullptr;
     const bool voFirst = voValue && !voValue->IsEmpty() && voValue->AsBool();
     // Lines are built into storage kept from order to order, so that giving
-    // orders in play allocates no text once the longest line was made. An
-    // order given while a line runs builds its own, as the engine still
-    // reads the first.
-    thread_local std::string keptLine;
-    thread_local bool keptLineInUse = false;
-    std::string nestedLine;
-    const bool nested = keptLineInUse;
-    std::string& buffer = nested ? nestedLine : keptLine;
-    keptLineInUse = true;
-    struct SRelease {
-        bool nested;
-        ~SRelease()
-        {
-            if (!nested) keptLineInUse = false;
-        }
-    } release{nested};
+    // orders in play allocates no text. An order given while a line runs
+    // builds its own, as the engine still reads the first.
+    CKeptLine kept(tOrderLine, tOrderLineInUse);
+    std::string& buffer = kept.Get();
 
     // The order's line, the items, the voice line and the wing's
     // acknowledgement in the order the craft's setting asks for. The line
@@ -357,9 +395,8 @@ void PlayRandomItemOf(CCatalogManager* catalog, CGameObject* owner, const std::s
     if (!catalog || !owner) return;
     // The name's normal form is made in a kept buffer, as the property
     // read would otherwise copy a name longer than a short string's room.
-    thread_local std::string key;
-    NormalizedKeyInto(property, key);
-    const CValue& value = owner->GetNormalProperty(key);
+    NormalizedKeyInto(property, tItemKey);
+    const CValue& value = owner->GetNormalProperty(tItemKey);
     if (value.IsEmpty()) return;
     // A play can reach a sink that plays an item again while the first
     // call's ID is still in use: a nested call works on lists of its own.

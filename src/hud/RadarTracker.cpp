@@ -38,6 +38,11 @@ const float* WorldPosition(CSGGameObject* object)
     return node ? GetNodeWorldPosition(node) : nullptr;
 }
 
+// Made once in its normal form: the name is past a short string's room.
+const std::string kRadarAffiliation = "radaraffiliation";
+// Entries kept beyond the objects listed as the radar is made.
+constexpr size_t kExtraEntries = 8;
+
 float DistanceSq(const float* a, const float* b)
 {
     const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -62,6 +67,24 @@ CRadarTracker::CRadarTracker(CCraft* craft, CPage* page)
                                      &mstrHostileOffScreenModel, &mstrObjectiveOnScreenModel,
                                      &mstrObjectiveOffScreenModel})
         mKeptModels.Keep(*model);
+    mFriendlyOnScreenValue = CValue(mstrFriendlyOnScreenModel);
+    mFriendlyOffScreenValue = CValue(mstrFriendlyOffScreenModel);
+    mHostileOnScreenValue = CValue(mstrHostileOnScreenModel);
+    mHostileOffScreenValue = CValue(mstrHostileOffScreenModel);
+    mObjectiveOnScreenValue = CValue(mstrObjectiveOnScreenModel);
+    mObjectiveOffScreenValue = CValue(mstrObjectiveOffScreenModel);
+    size_t known = 0;
+    for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation)
+        for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) ++known;
+    const size_t room = known + kExtraEntries;
+    mTrackers.reserve(room);
+    mPendingRemovals.reserve(room);
+    mSpareEntries.reserve(room);
+    // Made under keys no object has, and taken out at once.
+    for (size_t i = 0; i < room; ++i) {
+        const auto* key = reinterpret_cast<const CGameObject*>(i + 1);
+        mSpareEntries.push_back(mTrackers.extract(mTrackers.emplace(key, STracked{}).first));
+    }
     ReadDistance(page, hudprops::kRadarFadeNearDistance, mfNearDistance, mfNearDistanceSq);
     ReadOpacity(page, hudprops::kRadarFadeNearOpacity, mbNearOpacity);
     ReadDistance(page, hudprops::kRadarFadeFarDistance, mfFarDistance, mfFarDistanceSq);
@@ -79,7 +102,13 @@ void CRadarTracker::Deactivate()
     mbBusy = true;
     for (const auto& [object, tracked] : mTrackers) DestroyWidget(tracked);
     mbBusy = false;
-    mTrackers.clear();
+    while (!mTrackers.empty()) EraseEntry(mTrackers.begin());
+}
+
+void CRadarTracker::EraseEntry(TrackerTable::iterator entry)
+{
+    if (mSpareEntries.size() < mSpareEntries.capacity()) mSpareEntries.push_back(mTrackers.extract(entry));
+    else mTrackers.erase(entry);
 }
 
 void CRadarTracker::ForgetWidget(CTargetTracker* widget)
@@ -87,7 +116,7 @@ void CRadarTracker::ForgetWidget(CTargetTracker* widget)
     if (mbBusy) return;
     for (auto it = mTrackers.begin(); it != mTrackers.end(); ++it) {
         if (it->second.pWidget == widget) {
-            mTrackers.erase(it);
+            EraseEntry(it);
             return;
         }
     }
@@ -148,7 +177,7 @@ void CRadarTracker::Update()
             } else if (it != mTrackers.end()) {
                 mbBusy = true;
                 DestroyWidget(it->second);
-                mTrackers.erase(it);
+                EraseEntry(it);
                 mbBusy = false;
             }
         }
@@ -162,7 +191,7 @@ void CRadarTracker::Update()
         auto it = mTrackers.find(object);
         if (it == mTrackers.end()) continue;
         DestroyWidget(it->second);
-        mTrackers.erase(it);
+        EraseEntry(it);
     }
     mPendingRemovals.clear();
     mbBusy = false;
@@ -170,33 +199,42 @@ void CRadarTracker::Update()
 
 void CRadarTracker::AddTracker(CDestructible* object, uint32_t pass)
 {
-    const CValue& value = object->GetProperty("radaraffiliation");
+    const CValue& value = object->GetNormalProperty(kRadarAffiliation);
     if (value.IsEmpty()) return;
     std::string word = value.ToString();
     NormalizeKey(word);
     if (word.empty()) return;
     // The words name the side as a friendly craft sees it.
     const bool friendlyCraft = mpCraft->GetAffiliation() == kAffiliationFriendly;
-    const std::string* onScreen = nullptr;
-    const std::string* offScreen = nullptr;
+    const CValue* onScreen = nullptr;
+    const CValue* offScreen = nullptr;
     if (word == "hostile") {
-        onScreen = friendlyCraft ? &mstrHostileOnScreenModel : &mstrFriendlyOnScreenModel;
-        offScreen = friendlyCraft ? &mstrHostileOffScreenModel : &mstrFriendlyOffScreenModel;
+        onScreen = friendlyCraft ? &mHostileOnScreenValue : &mFriendlyOnScreenValue;
+        offScreen = friendlyCraft ? &mHostileOffScreenValue : &mFriendlyOffScreenValue;
     } else if (word == "friendly") {
-        onScreen = friendlyCraft ? &mstrFriendlyOnScreenModel : &mstrHostileOnScreenModel;
-        offScreen = friendlyCraft ? &mstrFriendlyOffScreenModel : &mstrHostileOffScreenModel;
+        onScreen = friendlyCraft ? &mFriendlyOnScreenValue : &mHostileOnScreenValue;
+        offScreen = friendlyCraft ? &mFriendlyOffScreenValue : &mHostileOffScreenValue;
     } else if (word == "objective") {
-        onScreen = &mstrObjectiveOnScreenModel;
-        offScreen = &mstrObjectiveOffScreenModel;
+        onScreen = &mObjectiveOnScreenValue;
+        offScreen = &mObjectiveOffScreenValue;
     } else {
         return;
     }
     CTargetTracker* widget = trackerplacement::MakeTracker(kTrackerPrefix + std::to_string(msCounter++));
     if (!widget) return;
-    widget->SetProperty("targetmodel", CValue(*onScreen));
-    widget->SetProperty("arrowmodel", CValue(*offScreen));
+    widget->SetProperty("targetmodel", *onScreen);
+    widget->SetProperty("arrowmodel", *offScreen);
     trackerplacement::AddToPage(mpPage, widget);
-    mTrackers[object] = STracked{widget, widget->GetNetID(), pass};
+    const STracked tracked{widget, widget->GetNetID(), pass};
+    if (!mSpareEntries.empty()) {
+        TrackerTable::node_type entry = std::move(mSpareEntries.back());
+        mSpareEntries.pop_back();
+        entry.key() = object;
+        entry.mapped() = tracked;
+        mTrackers.insert(std::move(entry));
+    } else {
+        mTrackers[object] = tracked;
+    }
     widget->SetTarget(object);
     WorldPosition(mpCraft);
     WorldPosition(object);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Value.h"
 #include "craft/TargetManager.h"
 #include "hud/TrackerPlacement.h"
 
@@ -66,7 +67,11 @@ private:
         // The last pass that walked the object's entry.
         uint32_t uPass = 0;
     };
+    using TrackerTable = std::unordered_map<const CGameObject*, STracked>;
+
     void AddTracker(CDestructible* object, uint32_t pass);
+    // The entry goes; its node waits for the next tracker.
+    void EraseEntry(TrackerTable::iterator entry);
     void UpdateTracker(CDestructible* object, const float* craftPosition, const STracked& tracked);
     // Destroys the widget through the database by its Net ID.
     void DestroyWidget(const STracked& tracked);
@@ -77,6 +82,9 @@ private:
     std::string mstrHostileOffScreenModel;
     std::string mstrObjectiveOnScreenModel;
     std::string mstrObjectiveOffScreenModel;
+    // The six names as the values a new tracker is given, made once.
+    CValue mFriendlyOnScreenValue, mFriendlyOffScreenValue, mHostileOnScreenValue, mHostileOffScreenValue,
+        mObjectiveOnScreenValue, mObjectiveOffScreenValue;
     trackerplacement::CKeptModels mKeptModels;
     float mfNearDistance = 250.0f;
     float mfNearDistanceSq = 62500.0f;
@@ -90,7 +98,12 @@ private:
     bool mbActive = false;
     bool mbBusy = false;
     uint32_t muPass = 0;
-    std::unordered_map<const CGameObject*, STracked> mTrackers;
+    TrackerTable mTrackers;
+    // Entries' nodes kept for the next trackers: made for the objects the
+    // target manager lists as the radar is made, and given back as
+    // trackers go, so that the objects known at load are tracked in play
+    // without the table allocating.
+    std::vector<TrackerTable::node_type> mSpareEntries;
     std::vector<const CGameObject*> mPendingRemovals;
 
     static uint32_t msCounter;

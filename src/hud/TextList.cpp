@@ -1,9 +1,9 @@
 #include "hud/TextList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "core/ClassManager.h"
 #include "core/Utilities.h"
@@ -56,26 +56,9 @@ int32_t ClearAllLinesMethod(CImplementsDispatchMethods* object, const CValueList
     return 0;
 }
 
-// The parts of a text between line feeds, trimmed.
-std::vector<std::string> LineParts(const std::string& text)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        TrimLeft(part);
-        TrimRight(part);
-        parts.push_back(std::move(part));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
 } // namespace
 
-CTextList::CTextList() = default;
+CTextList::CTextList() { KeepLineRoom(); }
 
 CTextList::~CTextList() { CTextList::ClearAllLines(); }
 
@@ -160,6 +143,7 @@ uint8_t CTextList::SetBuiltinProperty(const std::string& name, const CValue& val
             if (RegisterFontProperty(value, mFontKey) != 0) return kPropertyRefused;
         } else {
             mLineLimit = value.AsULong();
+            KeepLineRoom();
         }
         if (IsHidden()) mRebuildPending = 1;
         else Rebuild();
@@ -277,21 +261,46 @@ void CTextList::AddTextTop(const std::string& text) { AddText(text, true); }
 
 void CTextList::AddTextBottom(const std::string& text) { AddText(text, false); }
 
+void CTextList::KeepLineRoom()
+{
+    const size_t wanted = std::min<size_t>(mLineLimit, kKeptLines) + 1;
+    try {
+        while (mLines.size() + mSpareLines.size() < wanted) {
+            mSpareLines.emplace_back();
+            mSpareLines.back().text.reserve(kKeptLineChars);
+        }
+    } catch (const std::bad_alloc&) {
+        // The lines past the room are made as they come.
+    }
+}
+
 void CTextList::AddText(const std::string& text, bool top)
 {
-    for (std::string& part : LineParts(text)) {
-        try {
-            if (top) mLines.push_front(SLine{std::move(part), 0});
-            else mLines.push_back(SLine{std::move(part), 0});
-        } catch (const std::bad_alloc&) {
-            continue;
+    // Each part between line feeds, trimmed, in a kept line's own storage.
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (mSpareLines.empty()) {
+            try {
+                mSpareLines.emplace_back();
+            } catch (const std::bad_alloc&) {
+                if (last) break;
+                start = end + 1;
+                continue;
+            }
         }
+        mLines.splice(top ? mLines.begin() : mLines.end(), mSpareLines, mSpareLines.begin());
+        SLine& line = top ? mLines.front() : mLines.back();
+        line.text.assign(text, start, last ? std::string::npos : end - start);
+        TrimLeft(line.text);
+        TrimRight(line.text);
+        line.item = 0;
+        if (!last) start = end + 1;
         if (mLines.size() > mLineLimit) {
             // One line goes from the other end per line added.
             SLine& far = top ? mLines.back() : mLines.front();
             ReleaseItem(far, FindFontManager());
-            if (top) mLines.pop_back();
-            else mLines.pop_front();
+            mSpareLines.splice(mSpareLines.end(), mLines, top ? std::prev(mLines.end()) : mLines.begin());
         }
         LayoutLines();
         if (mAutoFade) {
@@ -301,6 +310,7 @@ void CTextList::AddText(const std::string& text, bool top)
             mFadeState = kPersisting;
         }
         PlayAddTextSound();
+        if (last) break;
     }
 }
 
@@ -308,7 +318,7 @@ void CTextList::ClearAllLines()
 {
     CFontManager* fonts = FindFontManager();
     for (SLine& line : mLines) ReleaseItem(line, fonts);
-    mLines.clear();
+    mSpareLines.splice(mSpareLines.end(), mLines);
 }
 
 void CTextList::PlayAddTextSound()

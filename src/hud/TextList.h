@@ -21,6 +21,10 @@ public:
     static constexpr uint32_t kDefaultPersistMs = 7500;
     static constexpr float kFadeMs = 3000.0f;
     enum : uint8_t { kPersisting = 1, kFading = 2, kFaded = 3 };
+    // The lines kept ready at most (a longer list makes the others as they
+    // come), and the characters each has room for.
+    static constexpr uint32_t kKeptLines = 32;
+    static constexpr size_t kKeptLineChars = 64;
 
     struct SLine {
         std::string text;
@@ -78,6 +82,10 @@ public:
 
 private:
     void AddText(const std::string& text, bool top);
+    // Spare lines, each with room for a line's text, for a full list and
+    // the one line added past it: lines dropped or cleared wait there for
+    // the next ones, so the messages of play allocate nothing.
+    void KeepLineRoom();
     // Releases the items, chooses the font and measures its line height:
     // 0, or 1 without a font.
     int32_t Rebuild();
@@ -98,6 +106,7 @@ private:
     uint32_t mColour = 0xFFFFFFFFu;
     std::string mFontKey;
     std::list<SLine> mLines;
+    std::list<SLine> mSpareLines;
     std::string mAddTextSound;
     uint32_t mPanel = 0;
     uint8_t mAutoFade = 0;

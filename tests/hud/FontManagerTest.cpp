@@ -12,6 +12,7 @@
 #include "engine3d/ModelNode.h"
 #include "geometry/Material.h"
 #include "hud/FontFixture.h"
+#include "support/CountingMemoryHooks.h"
 
 namespace {
 
@@ -186,6 +187,70 @@ TEST_F(FontManagerTest, ReleasedRecordsWaitInAPoolOfAHundred) {
     EXPECT_EQ(fonts->GetNumSpareRecords(), 0u);
     fonts->FillItemPool();
     EXPECT_EQ(fonts->GetNumSpareRecords(), 100u);
+}
+
+// What the renderer and the layout read of an item: each vertex's corner,
+// texture point and colour, the triangles, the bound, the node's place,
+// visibility and rank on its panel.
+std::vector<float> Drawn(CFontManager& fonts, uint32_t handle, CSGNode& overlay) {
+    CModelNode* node = fonts.GetItemNode(handle);
+    CAbsMesh* mesh = fonts.GetItemMesh(handle);
+    CAbsSubMesh& s = *mesh->GetWritableSubMesh(0);
+    std::vector<float> out;
+    for (uint32_t v = 0; v < s.GetNumActiveVertices(); ++v) {
+        for (int c = 0; c < 3; ++c) out.push_back(s.GetVertexPosition(v)[c]);
+        for (int c = 0; c < 2; ++c) out.push_back(s.GetTexCoords(0)[2 * v + c]);
+        out.push_back(float(s.GetVertexColor(v) >> 8));
+    }
+    for (uint32_t i = 0; i < 3 * s.GetNumActivePrimitives(); ++i) out.push_back(s.GetIndices()[i]);
+    out.push_back(mesh->GetRadius());
+    for (int c = 0; c < 3; ++c) out.push_back(node->GetLocalPosition()[c]);
+    out.push_back(node->IsHidden());
+    out.push_back(float(overlay.GetChildren()->back() == node));
+    out.push_back(fonts.GetItemWidth(handle));
+    return out;
+}
+
+TEST_F(FontManagerTest, ItemsMadeFromPreparedOrReleasedSparesAllocateNothingAndMatchNewOnes) {
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    Register();
+    CSGNode& overlay = *engine->GetPanelOverlayRoot(2);
+    overlay.ReserveChildren(8);
+    const uint32_t fresh = Create("ABCAB", "small-44.font", CVector3(4, 5, 1), 0xFF102030u);
+    const std::vector<float> expected = Drawn(*fonts, fresh, overlay);
+    // Hidden, moved, recoloured and given a longer text before it goes.
+    fonts->SetTextItemHidden(fresh, true);
+    fonts->SetTextItemPosition(fresh, CVector3(40, 50, 2));
+    fonts->SetTextItemColor(fresh, 0, 0, 0xFF00FF00u);
+    fonts->SetTextItemText("CCCCCCC", fresh, 0xFF00FF00u);
+    EXPECT_EQ(fonts->ReleaseTextItem(fresh), 0);
+    EXPECT_EQ(fonts->GetNumSpareItems("small-44.font"), 1u);
+    EXPECT_EQ(fonts->PrepareTextItems("small-44.font", 2, 12), 0);
+    EXPECT_EQ(fonts->GetNumSpareItems("small-44.font"), 3u);
+    EXPECT_EQ(fonts->PrepareTextItems("none-44.font", 2, 12), 1);
+
+    uint32_t handles[3] = {};
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        for (uint32_t& handle : handles)
+            fonts->CreateTextItem("ABCAB", "small-44.font", CVector3(4, 5, 1), 0xFF102030u, handle, 2);
+        allocations = counting.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(fonts->GetNumSpareItems("small-44.font"), 0u);
+    for (uint32_t handle : handles) {
+        ASSERT_TRUE(fonts->IsItemLive(handle));
+        EXPECT_EQ(*fonts->GetItemText(handle), "ABCAB");
+    }
+    EXPECT_EQ(Drawn(*fonts, handles[2], overlay), expected);
+    EXPECT_EQ(overlay.GetNumChildren(), 3u);
+
+    // A font that goes takes its spares' nodes; the records stay.
+    for (uint32_t handle : handles) fonts->ReleaseTextItem(handle);
+    EXPECT_EQ(fonts->UnregisterFont("small-44.font"), 0);
+    EXPECT_EQ(fonts->GetNumSpareRecords(), 3u);
+    EXPECT_EQ(overlay.GetNumChildren(), 0u);
 }
 
 struct SGlyphColourCase {

@@ -252,6 +252,24 @@ TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerWarningAndPower
     EXPECT_EQ(yellowRing, 0);
 }
 
+TEST_F(HudPageScreenTest, TheSampleHudsTextItemsAreMadeReadyAsItLoads)
+{
+    // The timer, the objective field and the three message lines.
+    const std::string key = fonts->GetDefaultFontKey();
+    CHUDPage* page = Fly();
+    ASSERT_NE(page, nullptr);
+    // Shown: the timer's item was one of them; the objective has no text yet.
+    EXPECT_EQ(fonts->GetNumItems(), 1u);
+    EXPECT_EQ(fonts->GetNumSpareItems(key), 4u);
+    CDialogEvent line;
+    line.mucKind = CDialogEvent::kStarted;
+    line.mText = "Bandit ahead";
+    // Past the list's three lines the fourth takes the item the first gave back.
+    for (int i = 0; i < 4; ++i) hudCraft->GetDialogSource().SendEvent(line);
+    EXPECT_EQ(fonts->GetNumItems(), 4u);
+    EXPECT_EQ(fonts->GetNumSpareItems(key), 1u);
+}
+
 // The marker is drawn at the scale its target's apparent size gives (the
 // radius in pixels over 50, within 0.5 and 2.5): the sample ring (radius 13
 // to 16) and the health bar (32 by 4, from the target's centre rightwards,

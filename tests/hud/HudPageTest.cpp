@@ -107,6 +107,14 @@ protected:
     }
     // The hide count of a widget of the page that nothing hid itself.
     uint8_t Shown(CHUDPage* page) { return page->FindWidget("life")->GetHideCount(); }
+    // What the work allocates, counted through the memory hooks.
+    template <class Work>
+    static uint64_t AllocationsOf(Work&& work)
+    {
+        CCountingMemoryHooks counting;
+        work();
+        return counting.Allocations();
+    }
     void Command(uint8_t direction, CHUDPage* page)
     {
         CWingmanCommandEvent event;
@@ -326,6 +334,27 @@ TEST_F(HudPageTest, TargetModelIsChosenByThePageTagAndBadEntriesAreSkipped)
         EXPECT_EQ(log.Has(kLogError, "Badly formed \"ModelViewer\" property on object \"" + target->GetName() + "\"."),
                   c.logged);
     }
+}
+
+// The page's own reads allocate nothing; what is left is one copy per
+// change, the class defaults' read normalising the already normal name of
+// the change's catalog item again.
+TEST_F(HudPageTest, ChangingTargetsAgainAllocatesOnlyTheClassDefaultsRead)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    CHUDPage* page = Load(FullPage());
+    ASSERT_NE(page, nullptr);
+    CTestTarget* first = AddTarget("first", kAffiliationHostile, CVector3(0, 100, 0));
+    CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 200, 0));
+    page->SetCurrentTarget(first);
+    page->SetCurrentTarget(nullptr);
+    EXPECT_LE(AllocationsOf([&] {
+                  page->SetCurrentTarget(second);
+                  page->SetCurrentTarget(first);
+                  page->SetCurrentTarget(nullptr);
+              }),
+              3u);
+    EXPECT_EQ(page->GetCurrentTarget(), nullptr);
 }
 
 TEST_F(HudPageTest, LockStatesReachTheReticleAndTheMissileWarning)
@@ -573,15 +602,12 @@ TEST_F(HudPageTest, PlayingAnOrdersItemsAgainAllocatesNothing)
     const std::string three = "protectowneritems", one = "protecttargetitems";
     page->PlayPageItem(three);
     page->PlayPageItem(one);
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        page->PlayPageItem(three);
-        page->PlayPageItem(one);
-        page->PlayPageItem(three);
-        allocations = counting.Allocations();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(AllocationsOf([&] {
+                  page->PlayPageItem(three);
+                  page->PlayPageItem(one);
+                  page->PlayPageItem(three);
+              }),
+              0u);
     EXPECT_TRUE(world.Started().empty());
 }
 

@@ -14,6 +14,7 @@
 #include "hud/TextList.h"
 #include "hud/TextWidgetFixture.h"
 #include "media/sound/Sound.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/RecordingSoundManager.h"
 
 namespace {
@@ -83,6 +84,29 @@ TEST_F(TextListTest, TextOfTwoLinesComesInOrderAtTheBottomAndReversedAtTheTop) {
     EXPECT_EQ(fonts->GetNumItems(), 0u);
     list->AddTextTop("A\nB");
     EXPECT_EQ(Texts(), (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_F(TextListTest, MessagesPastTheLimitOrAfterAClearAllocateNothing) {
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    list->SetProperty("numlines", CValue(2u));
+    engine->GetPanelOverlayRoot(2)->ReserveChildren(8);
+    // Items with room for the texts, as a HUD page prepares them.
+    ASSERT_EQ(fonts->PrepareTextItems(key, 3, 32), 0);
+    // Lines longer than a string holds in place, and one text of two lines.
+    list->AddTextBottom("ABCABCABCABCABCABCAB");
+    list->AddTextBottom("CBACBACBACBACBACBACB\nBBBBBBBBBBBBBBBBBBBB");
+    const std::string third = " AAAAAAAAAAAAAAAAAAAAAA ", after = "CCCCCCCCCCCCCCCCCCCCC\nABABABABABABABABABAB";
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        list->AddTextBottom(third);
+        list->ClearAllLines();
+        list->AddTextTop(after);
+        allocations = counting.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ABABABABABABABABABAB", "CCCCCCCCCCCCCCCCCCCCC"}));
+    for (uint32_t item : Items()) EXPECT_TRUE(fonts->IsItemLive(item));
 }
 
 struct SLineOffsetCase {
