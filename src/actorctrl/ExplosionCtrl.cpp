@@ -143,9 +143,9 @@ CActor* CExplosionCtrl::TakeStocked(const std::string& className)
         if (stock.className == className) {
             auto* actor = static_cast<CActor*>(stock.objects.Take());
             // Hung in the scene where its making would have hung it.
-            CSGNode* node = actor ? actor->GetNode() : nullptr;
-            auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
-            if (node && engine && engine->GetDynamicRootNode()) engine->GetDynamicRootNode()->AddChild(node);
+            CSGNode* node = actor && stock.hung ? actor->GetNode() : nullptr;
+            auto* engine = node ? FindNamedObject<CAbs3DEngine>("3DEngine") : nullptr;
+            if (engine && engine->GetDynamicRootNode()) engine->GetDynamicRootNode()->AddChild(node);
             return actor;
         }
     return nullptr;
@@ -589,11 +589,19 @@ void CExplosionCtrl::PrepareForPlay()
         auto stock = std::find_if(mModelStocks.begin(), mModelStocks.end(),
                                   [&](const SModelStock& entry) { return entry.className == className; });
         if (stock == mModelStocks.end()) stock = mModelStocks.insert(mModelStocks.end(), SModelStock{className, {}});
+        auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+        CSGNode* root = engine ? engine->GetDynamicRootNode() : nullptr;
+        bool& hung = stock->hung;
         stock->objects.Fill(std::min(count, kMaxStockedModels), [&]() -> CGameObject* {
             CZOVObject* made = manager->CreateObjectByName(className, nullptr);
-            if (auto* actor = dynamic_cast<CActor*>(made)) {
+            auto* actor = dynamic_cast<CActor*>(made);
+            CSGNode* node = actor ? actor->GetNode() : nullptr;
+            // Only a node hung at the scene's dynamic root (or none at all)
+            // can be taken out and hung back as made.
+            if (actor && (!node || !node->GetParent() || (root && node->GetParent() == root))) {
                 // Out of the scene while it waits: nothing shows or moves it.
-                if (CSGNode* node = actor->GetNode(); node && node->GetParent()) node->GetParent()->RemoveChild(node);
+                hung = node && node->GetParent();
+                if (hung) root->RemoveChild(node);
                 return actor;
             }
             if (made) manager->DestroyObject(made);

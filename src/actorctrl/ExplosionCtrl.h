@@ -181,6 +181,7 @@ private:
     struct SModelStock {
         std::string className;
         CObjectStock objects;
+        bool hung = false;  // the class's making hangs its node in the scene
     };
     std::vector<SModelStock> mModelStocks;
     float mfDebrisSpeed = kDefaultDebrisSpeed;
