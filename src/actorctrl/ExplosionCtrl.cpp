@@ -581,16 +581,14 @@ void CExplosionCtrl::PrepareForPlay()
             else ++it->second;
         }
     }
+    auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    CSGNode* root = engine ? engine->GetDynamicRootNode() : nullptr;
     for (const auto& [className, count] : wanted) {
-        // A class that attaches a sound as it is made would be heard at
-        // the load: it is made in play, as before.
-        auto* defaults = dynamic_cast<CPropertySet*>(manager->FindFactoryByName(className));
-        if (!defaults || !defaults->GetProperty("3dsounditem").IsEmpty()) continue;
+        // Any other is made in play, as before.
+        if (!CObjectStock::CanMakeAhead(className)) continue;
         auto stock = std::find_if(mModelStocks.begin(), mModelStocks.end(),
                                   [&](const SModelStock& entry) { return entry.className == className; });
         if (stock == mModelStocks.end()) stock = mModelStocks.insert(mModelStocks.end(), SModelStock{className, {}});
-        auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
-        CSGNode* root = engine ? engine->GetDynamicRootNode() : nullptr;
         bool& hung = stock->hung;
         stock->objects.Fill(std::min(count, kMaxStockedModels), [&]() -> CGameObject* {
             CZOVObject* made = manager->CreateObjectByName(className, nullptr);

@@ -237,10 +237,8 @@ void CLowHealthManager::PrepareForPlay()
         else ++it->second;
     }
     for (const auto& [className, count] : wanted) {
-        // A class that attaches a sound as it is made would be heard at
-        // the load: it is made in play, as before.
-        auto* defaults = dynamic_cast<CPropertySet*>(manager->FindFactoryByName(className));
-        if (!defaults || !defaults->GetProperty("3dsounditem").IsEmpty()) continue;
+        // Any other is made in play, as before.
+        if (!CObjectStock::CanMakeAhead(className)) continue;
         auto stock = std::find_if(mSmokeStocks.begin(), mSmokeStocks.end(),
                                   [&](const SSmokeStock& entry) { return entry.className == className; });
         if (stock == mSmokeStocks.end()) stock = mSmokeStocks.insert(mSmokeStocks.end(), SSmokeStock{className, {}});

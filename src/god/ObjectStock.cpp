@@ -1,6 +1,7 @@
 #include "god/ObjectStock.h"
 
 #include "core/ClassManager.h"
+#include "core/PropertySet.h"
 
 namespace {
 // Made with the class manager, so destroyed by it; without one (a program
@@ -26,6 +27,13 @@ bool CObjectStock::Keep(CGameObject* made, uint32_t nextID)
     if (!alone) return false;
     mObjects.push_back(made);
     return true;
+}
+
+bool CObjectStock::CanMakeAhead(const std::string& className)
+{
+    CClassManager* manager = GetClassManager();
+    auto* defaults = manager ? dynamic_cast<CPropertySet*>(manager->FindFactoryByName(className)) : nullptr;
+    return defaults && defaults->GetProperty("3dsounditem").IsEmpty();
 }
 
 CGameObject* CObjectStock::Take()

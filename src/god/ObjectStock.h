@@ -11,6 +11,7 @@
 // belongs to the taker.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
         while (mObjects.size() < count)
             if (!Keep(make(), CGameObject::PeekNextNetID())) break;
     }
+    // Whether objects of the class may be made ahead: it is known, and its
+    // defaults name no "3dsounditem" (a sound attached as an object is
+    // made would be heard where and when it waits).
+    static bool CanMakeAhead(const std::string& className);
     // The object made last, with the next network ID; null when empty.
     CGameObject* Take();
     // Destroys what is held.
