@@ -12,6 +12,8 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
+#include "engine3d/Abs3DEngine.h"
+#include "engine3d/SGNode.h"
 #include "god/Actor.h"
 #include "particles/ParticleSystem.h"
 #include "script/scene/Scene.h"
@@ -48,12 +50,16 @@ float ClampUnit(float u)
     return u;
 }
 
-// The four numbers of a comma list; false for any other count. The list is
-// kept per thread and the text read where it stands: an explosion's model
-// placed in play reads its fade and scales without taking from the heap.
+// The list a model's fade and scales are split into, kept per thread and
+// given its four values as a mission loads.
+thread_local CValueList tFourList;
+
+// The four numbers of a comma list; false for any other count. The text is
+// read where it stands: an explosion's model placed in play reads its fade
+// and scales without taking from the heap.
 bool ReadFour(CValue& text, float out[4])
 {
-    static thread_local CValueList list;
+    CValueList& list = tFourList;
     list.SplitCommaList(text.AsString());
     if (list.GetCount() != 4) return false;
     for (uint32_t i = 0; i < 4; ++i) out[i] = list.GetAt(i).AsFloat();
@@ -131,10 +137,32 @@ float CExplosionCtrl::GetFloatProperty(CPropertySet& properties, const std::stri
 
 // --- Creation ---
 
+CActor* CExplosionCtrl::TakeStocked(const std::string& className)
+{
+    for (SModelStock& stock : mModelStocks)
+        if (stock.className == className) {
+            auto* actor = static_cast<CActor*>(stock.objects.Take());
+            // Hung in the scene where its making would have hung it.
+            CSGNode* node = actor && stock.hung ? actor->GetNode() : nullptr;
+            auto* engine = node ? FindNamedObject<CAbs3DEngine>("3DEngine") : nullptr;
+            if (engine && engine->GetDynamicRootNode()) engine->GetDynamicRootNode()->AddChild(node);
+            return actor;
+        }
+    return nullptr;
+}
+
+size_t CExplosionCtrl::GetStockedModels(const std::string& className) const
+{
+    for (const SModelStock& stock : mModelStocks)
+        if (stock.className == className) return stock.objects.GetCount();
+    return 0;
+}
+
 CActor* CExplosionCtrl::CreatePlaced(const std::string& className, const CVector3& position, const char* what)
 {
     CClassManager* manager = GetClassManager();
-    CZOVObject* object = manager ? manager->CreateObjectByName(className, nullptr) : nullptr;
+    CZOVObject* object = TakeStocked(className);
+    if (!object && manager) object = manager->CreateObjectByName(className, nullptr);
     auto* actor = dynamic_cast<CActor*>(object);
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!actor || !database) {
@@ -516,4 +544,73 @@ void CExplosionCtrl::ClearMissionState()
 {
     mModels.clear();
     mFlashes.clear();
+    mModelStocks.clear();
+    if (auto* host = FindNamedObject<CScreenFlashHost>("PageMgr")) host->ReleaseFlashQuads();
+}
+
+// --- Made ahead ---
+
+void CExplosionCtrl::PrepareForPlay()
+{
+    tFourList.SplitCommaList("0,0,0,0");
+    // Room for the records of a fight's big bangs.
+    mModels.reserve(kMaxStockedModels);
+    mFlashes.reserve(2 * kMaxStockedModels);
+    mPendingDestroys.reserve(64);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CClassManager* manager = GetClassManager();
+    if (!database || !manager) return;
+    // How many big bangs may ask for each class, and how many flash.
+    std::vector<std::pair<std::string, size_t>> wanted;
+    size_t flashes = 0;
+    std::vector<CGameObject*> objects;
+    database->GetObjectListOfClass(CDestructible::kClassID, objects, true);
+    CValueList names;
+    for (CGameObject* object : objects) {
+        const CValue& bigBang = object->GetProperty("bigbang");
+        if (bigBang.IsEmpty() || !bigBang.AsBool()) continue;
+        if (!object->GetProperty("explosionflash").IsEmpty()) ++flashes;
+        const CValue& models = object->GetProperty("explosionmodels");
+        if (models.IsEmpty()) continue;
+        names.Split(models.ToString(), ',', 0, 0);
+        for (uint32_t i = 0; i < names.GetCount(); ++i) {
+            const std::string& name = names.GetAt(i).AsString();
+            if (name.empty()) continue;
+            auto it = std::find_if(wanted.begin(), wanted.end(), [&](const auto& entry) { return entry.first == name; });
+            if (it == wanted.end()) wanted.emplace_back(name, 1);
+            else ++it->second;
+        }
+    }
+    auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    CSGNode* root = engine ? engine->GetDynamicRootNode() : nullptr;
+    for (const auto& [className, count] : wanted) {
+        // Any other is made in play, as before.
+        if (!CObjectStock::CanMakeAhead(className)) continue;
+        auto stock = std::find_if(mModelStocks.begin(), mModelStocks.end(),
+                                  [&](const SModelStock& entry) { return entry.className == className; });
+        if (stock == mModelStocks.end()) stock = mModelStocks.insert(mModelStocks.end(), SModelStock{className, {}});
+        bool& hung = stock->hung;
+        stock->objects.Fill(std::min(count, kMaxStockedModels), [&]() -> CGameObject* {
+            CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+            auto* actor = dynamic_cast<CActor*>(made);
+            CSGNode* node = actor ? actor->GetNode() : nullptr;
+            // Only a node hung at the scene's dynamic root (or none at all)
+            // can be taken out and hung back as made.
+            if (actor && (!node || !node->GetParent() || (root && node->GetParent() == root))) {
+                // Out of the scene while it waits: nothing shows or moves it.
+                hung = node && node->GetParent();
+                if (hung) root->RemoveChild(node);
+                return actor;
+            }
+            if (made) manager->DestroyObject(made);
+            return nullptr;
+        });
+    }
+    if (flashes == 0) return;
+    auto* host = FindNamedObject<CScreenFlashHost>("PageMgr");
+    uint32_t pages = 0;
+    for (uint32_t player = 0; player < 2; ++player)
+        if (auto* craft = dynamic_cast<CCraft*>(database->GetPlayer(player)); craft && craft->GetHudPageID() != 0)
+            ++pages;
+    if (host && pages != 0) host->PrepareFlashQuads(std::min(flashes, kMaxStockedModels) * pages);
 }

@@ -15,6 +15,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
 #include "god/GameObjectHandle.h"
+#include "god/ObjectStock.h"
 #include "geometry/math/Vector3.h"
 #include "weapons/ExplosionEvents.h"
 
@@ -101,6 +102,17 @@ public:
     // seconds and falls to 0 at end, then the quad goes.
     void SetExplosionFlash(uint32_t colour, float riseStart, float peak, float end);
 
+    // Readies, as a mission's load ends, what a big bang takes in play: a
+    // stock of models for every class named by the "explosionmodels" of a
+    // destructible with "bigbang" (one per such destructible, each dying
+    // once, up to kMaxStockedModels), the flash quads of their flashes on
+    // the players' HUD pages, and the list their fades and scales are read
+    // into. Fills on the calling thread.
+    void PrepareForPlay();
+    static constexpr size_t kMaxStockedModels = 16;
+    // The models still stocked for the class.
+    size_t GetStockedModels(const std::string& className) const;
+
     // --- Limits per kind ---
     void SetKindLimit(uint8_t kind, uint32_t limit);
     // At its limit, the oldest expendable explosion of the kind goes to
@@ -123,7 +135,8 @@ public:
     int32_t Update(float realMs, float gameMs) override;
     // Drops the model and flash records; no object is destroyed.
     void Cleanup() override;
-    // The same at a mission's end; the controller stays in the database.
+    // The same at a mission's end, and the stocks go; the controller stays
+    // in the database.
     void ClearMissionState();
 
     // "debrisspeed", "debrislifetime", "debrisrotation" (degrees),
@@ -146,6 +159,8 @@ private:
     // Creates an object of the class named by its Net ID at the position,
     // top level; none (and the message) when it is not an actor.
     CActor* CreatePlaced(const std::string& className, const CVector3& position, const char* what);
+    // An object of the class from its stock; null when none is stocked.
+    CActor* TakeStocked(const std::string& className);
     void ReadLaunch(CGameObject* from, SLaunch& launch);
     // Throws the part; with smoke, an object of the launch's smoke class
     // (when it is a particle system) trails it.
@@ -162,6 +177,13 @@ private:
     std::vector<uint32_t> mFinished;  // Net IDs, reused every frame
     std::vector<uint32_t> mPendingDestroys;
     std::vector<SKindLimit> mKindLimits;
+    // The models made ahead, by class.
+    struct SModelStock {
+        std::string className;
+        CObjectStock objects;
+        bool hung = false;  // the class's making hangs its node in the scene
+    };
+    std::vector<SModelStock> mModelStocks;
     float mfDebrisSpeed = kDefaultDebrisSpeed;
     float mfDebrisRotation = kDefaultDebrisRotation;
     float mfDebrisLifetime = kDefaultDebrisLifetime;

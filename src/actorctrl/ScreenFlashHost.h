@@ -4,6 +4,7 @@
 // changed while the flash rises and falls. The page manager ("PageMgr")
 // answers it; the controller reaches the HUD only through this, so it
 // depends on nothing above its own folder.
+#include <cstddef>
 #include <cstdint>
 
 class CGameObject;
@@ -16,6 +17,12 @@ public:
     virtual CGameObject* AddFlashQuad(int32_t pageID, uint32_t colour) = 0;
     // The colour of a quad AddFlashQuad made.
     virtual void SetFlashColour(CGameObject* quad, uint32_t colour) = 0;
+    // Quads made ahead (as a mission loads) until count wait for
+    // AddFlashQuad, which takes them before it makes any; the same
+    // quads, ids and names as made in play.
+    virtual void PrepareFlashQuads(size_t count) = 0;
+    // The quads made ahead go (as a mission ends).
+    virtual void ReleaseFlashQuads() = 0;
 
 protected:
     ~CScreenFlashHost() = default;

@@ -1,6 +1,8 @@
 #include "craft/LowHealthManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ai/AITask.h"
 #include "core/ClassManager.h"
@@ -17,10 +19,25 @@
 namespace {
 
 constexpr double kLowHealthTwoToMinus32 = 1.0 / 4294967296.0;
-constexpr const char* kDefaultSmokeClass = "ccraftsmoke";
+const std::string kDefaultSmokeClass = "ccraftsmoke";
+
+// The keys read on every hit, in their normal form (the longer ones would
+// otherwise be copied per hit).
+const std::string kLowHealthAtPercent = "lowhealthatperc";
+const std::string kRandomEffectChance = "randomeffectchance";
+const std::string kLowHealthEffects = "lowhealtheffects";
+const std::string kLowHealthSmoke = "lowhealthsmoke";
+const std::string kSmokeChildren = "smokechildren";
+const std::string kNoMoveAfterExplosion = "nomoveafterexplosion";
 
 // The property's text; empty when the craft has none (an empty value counts
 // as absent).
+std::string LowHealthText(CCraft& craft, const std::string& normalKey)
+{
+    const CValue& value = craft.GetNormalProperty(normalKey);
+    return value.IsEmpty() ? std::string() : value.ToString();
+}
+
 std::string LowHealthText(CCraft& craft, const char* name)
 {
     const CValue& value = craft.GetProperty(name);
@@ -73,6 +90,8 @@ int32_t CLowHealthManager::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
         if (mFollowed.insert(craft).second) craft->GetDamageEventSource().AddSink(this);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         if (mFollowed.erase(craft) != 0) craft->GetDamageEventSource().RemoveSink(this);
+        // The mission is over: its smoke made ahead goes with it.
+        if (mFollowed.empty()) mSmokeStocks.clear();
     }
     return 1;
 }
@@ -95,14 +114,19 @@ int32_t CLowHealthManager::HandleDamageEvent(CDamageEvent& event)
 {
     auto* craft = dynamic_cast<CCraft*>(static_cast<CGameObject*>(event.pTarget));
     if (!craft) return 1;
-    const CValue& threshold = craft->GetProperty("lowhealthatperc");
+    const CValue& threshold = craft->GetNormalProperty(kLowHealthAtPercent);
     const float atPercent = threshold.IsEmpty() ? mfLowHealthAtPercent : threshold.AsFloat();
     if (atPercent < event.fHealthPercent) return 1;
-    const CValue& chanceValue = craft->GetProperty("randomeffectchance");
+    const CValue& chanceValue = craft->GetNormalProperty(kRandomEffectChance);
     const float chance = chanceValue.IsEmpty() ? mfRandomEffectChance : chanceValue.AsFloat();
     if (chance < NextUnit()) return 1;
 
-    const std::string effects = LowHealthText(*craft, "lowhealtheffects");
+    // Most crafts name no effects: only smoke, without a copy of the text.
+    if (craft->GetNormalProperty(kLowHealthEffects).TextInPlace().empty()) {
+        StartSmoke(*craft);
+        return 1;
+    }
+    const std::string effects = LowHealthText(*craft, kLowHealthEffects);
     if (effects.empty()) {
         StartSmoke(*craft);
         return 1;
@@ -157,9 +181,13 @@ void CLowHealthManager::StartSmoke(CCraft& craft)
     CClassManager* manager = GetClassManager();
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!manager || !database) return;
-    std::string className = LowHealthText(craft, "lowhealthsmoke");
-    if (className.empty()) className = kDefaultSmokeClass;
-    CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+    const std::string& className = SmokeClassOf(craft);
+    CZOVObject* made = nullptr;
+    for (SSmokeStock& stock : mSmokeStocks)
+        if (stock.className == className) made = stock.objects.Take();
+    // One made ahead already carries its flag.
+    const bool stocked = made != nullptr;
+    if (!made) made = manager->CreateObjectByName(className, nullptr);
     auto* smoke = dynamic_cast<CSGGameObject*>(made);
     if (!smoke) {
         if (made) manager->DestroyObject(made);
@@ -168,7 +196,7 @@ void CLowHealthManager::StartSmoke(CCraft& craft)
     }
     smoke->SetName(std::to_string(smoke->GetNetID()));
     CGameObject* parent = &craft;
-    const std::string children = LowHealthText(craft, "smokechildren");
+    const std::string& children = craft.GetNormalProperty(kSmokeChildren).TextInPlace();
     if (!children.empty()) {
         const std::vector<std::string> suffixes = LowHealthFields(children, '|');
         const uint32_t count = static_cast<uint32_t>(suffixes.size());
@@ -183,8 +211,58 @@ void CLowHealthManager::StartSmoke(CCraft& craft)
         return;
     }
     database->ReparentObject(smoke, parent);
-    smoke->AddProperty("nomoveafterexplosion", CValue(true));
+    if (!stocked) smoke->AddProperty(kNoMoveAfterExplosion, CValue(true));
     LogDebugString("Smoke me!");
+}
+
+const std::string& CLowHealthManager::SmokeClassOf(CCraft& craft)
+{
+    // Copied into a text kept per thread: the property's own buffer may be
+    // written over by the next read.
+    static thread_local std::string className;
+    className = craft.GetNormalProperty(kLowHealthSmoke).TextInPlace();
+    if (className.empty()) className = kDefaultSmokeClass;
+    return className;
+}
+
+void CLowHealthManager::PrepareForPlay()
+{
+    CClassManager* manager = GetClassManager();
+    if (!manager) return;
+    std::vector<std::pair<std::string, size_t>> wanted;
+    for (CCraft* craft : mFollowed) {
+        const std::string& className = SmokeClassOf(*craft);
+        auto it = std::find_if(wanted.begin(), wanted.end(), [&](const auto& entry) { return entry.first == className; });
+        if (it == wanted.end()) wanted.emplace_back(className, 1);
+        else ++it->second;
+    }
+    for (const auto& [className, count] : wanted) {
+        // Any other is made in play, as before.
+        if (!CObjectStock::CanMakeAhead(className)) continue;
+        auto stock = std::find_if(mSmokeStocks.begin(), mSmokeStocks.end(),
+                                  [&](const SSmokeStock& entry) { return entry.className == className; });
+        if (stock == mSmokeStocks.end()) stock = mSmokeStocks.insert(mSmokeStocks.end(), SSmokeStock{className, {}});
+        stock->objects.Fill(std::min(count, kMaxStockedSmokes), [&]() -> CGameObject* {
+            CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+            auto* smoke = dynamic_cast<CSGGameObject*>(made);
+            // One with a model of its own would show where it waits. The
+            // flag is read only when the part it hangs on is thrown, never
+            // while the smoke waits or joins the database.
+            if (smoke && !smoke->GetNode()) {
+                smoke->AddProperty(kNoMoveAfterExplosion, CValue(true));
+                return smoke;
+            }
+            if (made) manager->DestroyObject(made);
+            return nullptr;
+        });
+    }
+}
+
+size_t CLowHealthManager::GetStockedSmokes(const std::string& className) const
+{
+    for (const SSmokeStock& stock : mSmokeStocks)
+        if (stock.className == className) return stock.objects.GetCount();
+    return 0;
 }
 
 void CLowHealthManager::ZeroDeathAngles(CCraft& craft)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/NamedObjectCache.h"
+#include "god/ObjectStock.h"
 #include "core/ZOVObject.h"
 #include "god/GameObjectClass.h"
 #include "weapons/DamageEvent.h"
@@ -61,6 +62,13 @@ public:
     // range; the death angles zeroed in any case.
     void StartControlLoss(CCraft& craft);
 
+    // Makes, as a mission's load ends, one smoke object ahead for each craft
+    // followed (of its class), up to kMaxStockedSmokes a class: a smoke
+    // started in play takes one. They go when the last followed craft does.
+    void PrepareForPlay();
+    static constexpr size_t kMaxStockedSmokes = 16;
+    size_t GetStockedSmokes(const std::string& className) const;
+
     const std::set<CCraft*>& GetFollowedCrafts() const { return mFollowed; }
     float GetLowHealthAtPercent() const { return mfLowHealthAtPercent; }
     float GetRandomEffectChance() const { return mfRandomEffectChance; }
@@ -74,6 +82,14 @@ private:
     // The weighted choice among the items of "lowhealtheffects".
     uint32_t ChooseEffect(const std::vector<std::string>& items);
     void ZeroDeathAngles(CCraft& craft);
+    // The craft's smoke class.
+    static const std::string& SmokeClassOf(CCraft& craft);
+
+    struct SSmokeStock {
+        std::string className;
+        CObjectStock objects;
+    };
+    std::vector<SSmokeStock> mSmokeStocks;
 
     float mfLowHealthAtPercent = 10.0f;
     float mfRandomEffectChance = 0.1f;

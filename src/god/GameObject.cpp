@@ -234,7 +234,9 @@ uint8_t CGameObject::GetBuiltinProperty(const std::string& name, CValue& value)
 uint8_t CGameObject::GetDefaultProperty(const std::string& name, CValue& value)
 {
     if (!mpClass) return kPropertyPassOn;
-    value = mpClass->GetProperty(name);
+    // Asked with the key in its normal form: a long key is not copied to be
+    // normalised again.
+    value = mpClass->GetNormalProperty(name);
     return value.IsEmpty() ? kPropertyPassOn : kPropertyHandled;
 }
 

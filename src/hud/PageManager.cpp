@@ -66,9 +66,13 @@ int32_t CPageManager::HidePage(int32_t pageID, int32_t panel) {
 
 CGameObject* CPageManager::AddFlashQuad(int32_t pageID, uint32_t colour) {
     CPage* page = FindPage(pageID);
-    auto* quad = page ? CreateObjectAs<CQuadWidget>(CQuadWidget::kClassID) : nullptr;
-    if (!quad) return nullptr;
-    quad->BuildQuad();
+    if (!page) return nullptr;
+    auto* quad = static_cast<CQuadWidget*>(mFlashQuads.Take());
+    if (!quad) {
+        quad = CreateObjectAs<CQuadWidget>(CQuadWidget::kClassID);
+        if (!quad) return nullptr;
+        quad->BuildQuad();
+    }
     quad->SetColor(colour);
     quad->SetName(std::to_string(quad->GetNetID()));
     if (page->AddWidget(quad) == 0) return quad;
@@ -78,6 +82,21 @@ CGameObject* CPageManager::AddFlashQuad(int32_t pageID, uint32_t colour) {
     else
         GetClassManager()->DestroyObject(quad);
     return nullptr;
+}
+
+void CPageManager::PrepareFlashQuads(size_t count) {
+    mFlashQuads.Fill(count, []() -> CGameObject* {
+        auto* quad = CreateObjectAs<CQuadWidget>(CQuadWidget::kClassID);
+        if (quad) quad->BuildQuad();
+        return quad;
+    });
+}
+
+void CPageManager::ReleaseFlashQuads() { mFlashQuads.Empty(); }
+
+void CPageManager::Cleanup() {
+    mFlashQuads.Empty();
+    CController::Cleanup();
 }
 
 void CPageManager::SetFlashColour(CGameObject* quad, uint32_t colour) {

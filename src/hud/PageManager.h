@@ -16,6 +16,7 @@
 #include "core/ImplementsCommands.h"
 #include "god/Controller.h"
 #include "god/GameObjectClass.h"
+#include "god/ObjectStock.h"
 
 class CAbsGameObjectDB;
 class CPage;
@@ -55,6 +56,11 @@ public:
     // --- Screen flashes ---
     CGameObject* AddFlashQuad(int32_t pageID, uint32_t colour) override;
     void SetFlashColour(CGameObject* quad, uint32_t colour) override;
+    void PrepareFlashQuads(size_t count) override;
+    void ReleaseFlashQuads() override;
+    size_t GetSpareFlashQuads() const { return mFlashQuads.GetCount(); }
+    // The spare flash quads go with the manager's state.
+    void Cleanup() override;
 
     // --- Controller ---
     // Updates the shown pages' widgets in page-ID order while active. 0.
@@ -88,4 +94,6 @@ private:
     std::map<int32_t, CPage*> mLoaded;
     std::map<int32_t, CPage*> mShown;
     CAbsGameObjectDB* mpDatabase = nullptr;
+    // Flash quads made and built ahead, without a page, id or name yet.
+    CObjectStock mFlashQuads;
 };

@@ -16,6 +16,7 @@
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "craft/Craft.h"
+#include "craft/LowHealthManager.h"
 #include "core/ValueList.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/CameraNode.h"
@@ -72,6 +73,8 @@ const std::string& TextAt(CPropertySet* properties, const std::string& normalKey
 }
 
 const std::string kExplosionModels = "explosionmodels";
+const std::string kExplosionParticles = "explosionparticles";
+const std::string kDestroyItem = "destroyitem";
 const std::string kExplosionFlash = "explosionflash";
 const std::string kExplosionFlashColour = "explosionflashcolor";
 
@@ -83,6 +86,13 @@ thread_local CValueList tSplitList;
 // The flash's times and colour.
 thread_local CValueList tFlashTimes;
 thread_local CValueList tFlashColour;
+// The destroyed object's item, and the names of its big bang's models and
+// particle systems.
+thread_local std::string tDestroyItem;
+thread_local std::vector<std::string> tModelNames;
+thread_local std::vector<std::string> tParticleNames;
+// Names and items up to this long are read in play without the heap.
+constexpr size_t kPreparedNameLength = 63;
 
 void SplitList(const std::string& text, char separator, std::vector<std::string>& out)
 {
@@ -335,7 +345,7 @@ void CExplosionManager::AddBigBangModels(CActor* object)
     const CVector3 position = WorldPosition(object);
     // The names are read into a vector kept for the next explosion; one
     // made while these models are placed takes a fresh one.
-    static thread_local std::vector<std::string> kept;
+    std::vector<std::string>& kept = tModelNames;
     std::vector<std::string> names;
     names.swap(kept);
     SplitList(TextAt(object, kExplosionModels), ',', names);
@@ -371,9 +381,14 @@ void CExplosionManager::AddBigBangParticles(CActor* object)
     CExplosionCtrl* controller = GetExplosionCtrl();
     if (!object || !controller) return;
     const CVector3 position = WorldPosition(object);
+    // Kept as the models' names are; an object without particles (most)
+    // reads an empty text and splits nothing.
+    std::vector<std::string>& kept = tParticleNames;
     std::vector<std::string> names;
-    SplitList(TextOf(object, "explosionparticles"), ',', names);
+    names.swap(kept);
+    SplitList(TextAt(object, kExplosionParticles), ',', names);
     for (const std::string& name : names) controller->SetExplosionParticles(name, position);
+    names.swap(kept);
 }
 
 bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
@@ -412,11 +427,25 @@ bool CExplosionManager::ReadBigBangFlash(CGameObject* object, SFlash& flash)
 
 void CExplosionManager::PrepareForPlay()
 {
-    // As many values as a flash's texts and a short list of models hold:
-    // the values stay in the lists, to be written over.
+    // As many values as a flash's texts and a short list of models hold,
+    // with room for names longer than a string holds in place: the values
+    // stay in the lists, to be written over.
     tFlashTimes.SplitCommaList("0,0,0");
     tFlashColour.SplitCommaList("0,0,0");
-    tSplitList.Split(std::string_view("a,b,c,d"), ',', 0, 0);
+    const std::string name(kPreparedNameLength, 'x');
+    tSplitList.Split(name + ',' + name + ',' + name + ',' + name, ',', 0, 0);
+    tDestroyItem.reserve(kPreparedNameLength);
+    for (std::vector<std::string>* names : {&tModelNames, &tParticleNames}) {
+        names->reserve(4);
+        names->resize(1);
+        names->front().reserve(kPreparedNameLength);
+    }
+    // What the big bangs and the low-health smoke of the mission's objects
+    // take in play is made now.
+    if (CAbsGameObjectDB* database = Database())
+        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
+            controller->PrepareForPlay();
+    if (auto* lowHealth = FindNamedObject<CLowHealthManager>("LowHealthMgr")) lowHealth->PrepareForPlay();
 }
 
 void CExplosionManager::AddBigBangFlash(CActor* object)
@@ -530,7 +559,10 @@ void CExplosionManager::OnDestroyed(CDamageEvent& event)
 {
     CDestructible* target = event.pTarget;
     if (target) {
-        const std::string item = TextOf(target, "destroyitem");
+        // Copied into a text kept per thread (the property's own buffer
+        // may change while the item plays).
+        std::string& item = tDestroyItem;
+        item = TextAt(target, kDestroyItem);
         if (!item.empty()) PlayItem(WorldPosition(target), item);
         const CValue& bigBang = target->GetProperty("bigbang");
         if (!bigBang.IsEmpty() && bigBang.AsBool()) {

@@ -212,6 +212,39 @@ TEST_F(ExplosionCtrlTest, AModelDestroyedElsewhereIsLetGo)
     EXPECT_TRUE(controller->GetModels().empty());
 }
 
+TEST_F(ExplosionCtrlTest, BigBangModelsMadeAsTheMissionLoadsAreTakenWithTheIdsNewOnesWouldHave)
+{
+    // One model of each class per destructible that may go in a big bang.
+    for (const char* name : {"first", "second", "calm"}) {
+        CDestructible* destructible = MakeDestructible(name);
+        destructible->SetProperty("explosionmodels", CValue("CTestModel, CTestDebris"));
+        if (std::string(name) != "calm") destructible->SetProperty("bigbang", CValue(true));
+    }
+    controller->PrepareForPlay();
+    EXPECT_EQ(controller->GetStockedModels("CTestModel"), 2u);
+    EXPECT_EQ(controller->GetStockedModels("CTestDebris"), 2u);
+    std::vector<CGameObject*> waiting;
+    db->GetObjectListOfClass(CTestModelActor::kClassID, waiting, true);
+    EXPECT_TRUE(waiting.empty()) << "made ahead, in no database";
+
+    const uint32_t next = CGameObject::PeekNextNetID();
+    controller->SetExplosionModels("CTestModel", CVector3(1, 2, 3));
+    CActor* model = OnlyModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(NetIDSerial(model->GetNetID()), next);
+    EXPECT_EQ(model->GetFullName(), std::to_string(next));
+    CVector3 position;
+    model->GetPosition(position);
+    EXPECT_EQ(position, CVector3(1, 2, 3));
+    EXPECT_EQ(model->GetNode()->GetParent(), nullptr) << "hung where its making hangs it: nowhere";
+    EXPECT_EQ(controller->GetStockedModels("CTestModel"), 1u);
+    EXPECT_EQ(controller->GetModels().size(), 1u);
+
+    controller->ClearMissionState();
+    EXPECT_EQ(controller->GetStockedModels("CTestModel"), 0u);
+    EXPECT_EQ(controller->GetStockedModels("CTestDebris"), 0u);
+}
+
 TEST_F(ExplosionCtrlTest, AKindAtItsLimitLosesItsOldestExpendableExplosion)
 {
     controller->SetKindLimit(EXPLOSION_SHIELD, 3);

@@ -12,6 +12,7 @@
 #include "craft/Craft.h"
 #include "geometry/Material.h"
 #include "hud/Page.h"
+#include "hud/PageManager.h"
 #include "hud/QuadWidget.h"
 #include "support/CraftFixture.h"
 #include "support/ExplosionTestObjects.h"
@@ -91,6 +92,38 @@ TEST_F(ExplosionFlashTest, RisesToFullAtThePeakFallsToNothingAndGoesAfterTheEnd)
     EXPECT_TRUE(Quads(PageOf(*first)).empty());
     EXPECT_TRUE(Quads(PageOf(*second)).empty());
     EXPECT_TRUE(controller->GetFlashes().empty());
+}
+
+TEST_F(ExplosionFlashTest, FlashQuadsMadeAsTheMissionLoadsServeTheFlashesWithTheIdsNewOnesWouldHave)
+{
+    // One flashing big bang (the player's own craft) on one page; a big
+    // bang without a flash asks for no quad.
+    CCraft* player = AddPlayer("player", 0);
+    player->SetProperty("bigbang", CValue(true));
+    player->SetProperty("explosionflash", CValue("0, 0.1, 0.5"));
+    AddCraft("quiet", kAffiliationHostile)->SetProperty("bigbang", CValue(true));
+    controller->PrepareForPlay();
+    ASSERT_EQ(host.pages->GetSpareFlashQuads(), 1u);
+
+    const uint32_t next = CGameObject::PeekNextNetID();
+    controller->SetExplosionFlash(0xFFFFFFFFu, 0.0f, 0.1f, 0.5f);
+    EXPECT_EQ(host.pages->GetSpareFlashQuads(), 0u);
+    const std::vector<CQuadWidget*> quads = Quads(PageOf(*player));
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(NetIDSerial(quads[0]->GetNetID()), next);
+    EXPECT_EQ(quads[0]->GetName(), std::to_string(next));
+    EXPECT_EQ(quads[0]->GetColor(), 0x00FFFFFFu);
+    controller->Update(16.0f, 100.0f);
+    EXPECT_EQ(Alpha(quads[0]), 255u);
+
+    // A second flash finds none left and makes its quad; the mission's end
+    // lets the spares go.
+    controller->SetExplosionFlash(0xFFFFFFFFu, 0.0f, 0.1f, 0.5f);
+    EXPECT_EQ(Quads(PageOf(*player)).size(), 2u);
+    controller->PrepareForPlay();
+    EXPECT_EQ(host.pages->GetSpareFlashQuads(), 1u);
+    controller->ClearMissionState();
+    EXPECT_EQ(host.pages->GetSpareFlashQuads(), 0u);
 }
 
 TEST_F(ExplosionFlashTest, PlayersWithoutACraftOrAPageGetNone)

@@ -14,7 +14,12 @@
 #include "motion/BarrelRollCtrl.h"
 #include "motion/FlightModel.h"
 #include "script/scene/Scene.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
+
+// This program's `new` goes through the memory hooks, so that a test can
+// count it.
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -113,6 +118,45 @@ TEST_F(LowHealthManagerTest, EveryTriggeredHitWithoutEffectsSmokesInAnySceneName
     Hit(odd, 1.0f);
     EXPECT_TRUE(log.Has(kLogError, "Unable to create object of type NoSuchSmoke."));
     EXPECT_TRUE(Children(odd).empty());
+}
+
+TEST_F(LowHealthManagerTest, SmokeMadeAsTheMissionLoadsIsTakenWithTheIdNewSmokeWouldHaveAndGoesWithTheCrafts)
+{
+    CCraft* first = AddLowCraft("first");
+    CCraft* second = AddLowCraft("second");
+    manager->PrepareForPlay();
+    EXPECT_EQ(manager->GetStockedSmokes("CActor"), 2u);
+    const uint32_t next = CGameObject::PeekNextNetID();
+    Hit(first, 1.0f);
+    const std::vector<CGameObject*> smokes = Children(first);
+    ASSERT_EQ(smokes.size(), 1u);
+    EXPECT_EQ(NetIDSerial(smokes[0]->GetNetID()), next);
+    EXPECT_EQ(smokes[0]->GetName(), std::to_string(next));
+    EXPECT_TRUE(smokes[0]->GetProperty("nomoveafterexplosion").AsBool());
+    EXPECT_EQ(manager->GetStockedSmokes("CActor"), 1u);
+    // The mission's crafts gone, so is the smoke made ahead for them.
+    db->DestroyObjectByNetID(first->GetNetID());
+    EXPECT_EQ(manager->GetStockedSmokes("CActor"), 1u);
+    db->DestroyObjectByNetID(second->GetNetID());
+    EXPECT_EQ(manager->GetStockedSmokes("CActor"), 0u);
+}
+
+// A hit that starts nothing reads the craft's threshold and chance, whose
+// keys are longer than a string holds in place, without copying them.
+TEST_F(LowHealthManagerTest, AHitThatStartsNothingTakesNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CCraft* craft = AddLowCraft("craft", {{"randomeffectchance", CValue(0.0f)}});
+    Hit(craft, 1.0f);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        Hit(craft, 1.0f);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(Children(craft).empty());
 }
 
 TEST_F(LowHealthManagerTest, SmokeHangsOnTheNamedPartOrTheCraftOneTimeInNPlusOne)

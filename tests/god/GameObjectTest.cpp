@@ -7,6 +7,7 @@
 #include "god/ActorTestSupport.h"
 #include "god/GodTestSupport.h"
 #include "support/CaptureStdout.h"
+#include "support/CountingMemoryHooks.h"
 
 namespace {
 CValueList Args(std::initializer_list<CValue> values)
@@ -202,6 +203,27 @@ TEST_F(GameObject, ClassDefaultsAreFallbacksThatCannotBeAdded)
     other->GetDebugInfo(info);
     EXPECT_EQ(info["Armour"].AsULong(), 5u);
     delete other;
+    delete object;
+}
+
+// A class default under a key longer than a string holds in place is read
+// with its key as given, never copied to be normalised again.
+TEST_F(GameObject, AClassDefaultUnderALongKeyIsReadWithoutTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const std::string key = "explosionparticlesofthisclass";
+    testClass->SetProperty(key, CValue(3u));
+    CTestObject* object = New("thing");
+    EXPECT_EQ(object->GetNormalProperty(key).AsULong(), 3u);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        const uint32_t value = object->GetNormalProperty(key).AsULong();
+        allocations = hooks.Allocations();
+        EXPECT_EQ(value, 3u);
+    }
+    EXPECT_EQ(allocations, 0u);
     delete object;
 }
 
