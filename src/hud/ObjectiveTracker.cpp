@@ -194,6 +194,7 @@ void CObjectiveTracker::MakeReady(bool sameSide)
     ready.bSameSide = sameSide;
     ready.ulFirstSerial = CGameObject::PeekNextNetID();
     ready.pWidget = MakeWidget(sameSide);
+    if (ready.pWidget) ready.pWidget->ReadyModels();
     ready.ulSerials = SerialsFrom(ready.ulFirstSerial, CGameObject::PeekNextNetID());
     // The serials go back for the objects made until the widget is used.
     CGameObject::SetNetIDCounter(ready.ulFirstSerial - 1);
