@@ -112,7 +112,7 @@ CObjectiveTracker::~CObjectiveTracker()
     mReady.clear();
 }
 
-std::vector<CObjectiveTracker::STracked>::iterator CObjectiveTracker::FindEntry(const CGameObject* object)
+std::vector<CObjectiveTracker::STracked>::const_iterator CObjectiveTracker::FindEntry(const CGameObject* object) const
 {
     return std::find_if(mTrackers.begin(), mTrackers.end(),
                         [object](const STracked& tracked) { return tracked.pObject == object; });
@@ -154,8 +154,7 @@ void CObjectiveTracker::Update()
 
 CTargetTracker* CObjectiveTracker::FindTracker(const CGameObject* object) const
 {
-    auto it = std::find_if(mTrackers.begin(), mTrackers.end(),
-                           [object](const STracked& tracked) { return tracked.pObject == object; });
+    auto it = FindEntry(object);
     return it == mTrackers.end() ? nullptr : it->pWidget;
 }
 

@@ -84,7 +84,7 @@ private:
     // A widget made ahead for that side, its objects numbered as if made
     // now; null when none is left.
     CTargetTracker* TakeReady(bool sameSide);
-    std::vector<STracked>::iterator FindEntry(const CGameObject* object);
+    std::vector<STracked>::const_iterator FindEntry(const CGameObject* object) const;
 
     std::string mstrTargetModel;
     std::string mstrArrowModel;

@@ -315,7 +315,8 @@ void CTargetTracker::ReadyModels()
         mReadyModels[i].pNode = node;
         mReadyModels[i].strModel = model;
     }
-    if (CSGNode* own = GetNode()) own->ReserveChildren(kGaugeCount + 2);
+    // Room for the two models under the widget's node.
+    if (CSGNode* own = GetNode()) own->ReserveChildren(2);
 }
 
 CWorldNode* CTargetTracker::TakeModelProperty(const char* name, SReadyModel& ready)

@@ -92,8 +92,8 @@ public:
     CWorldNode* LoadModelProperty(const std::string& name);
     // For a tracker made before play and placed in play: makes now the
     // instances of the models "ArrowModel" and "TargetModel" name (those in
-    // memory), and room under the widget's node for them and the gauges'
-    // nodes. The next ApplyProperties hangs an instance whose model its
+    // memory), and room for them under the widget's node. The next
+    // ApplyProperties hangs an instance whose model its
     // property still names instead of making one; the others go then.
     void ReadyModels();
     bool HasReadyModels() const { return mReadyModels[0].pNode || mReadyModels[1].pNode; }

@@ -269,7 +269,9 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveTakesAReadyWidgetWithoutMakingObjects)
     ASSERT_NE(Objectives().FindTracker(second), nullptr);
     EXPECT_EQ(made.created, 0);
     // What is left is the database's: the three objects' names and entries.
-    if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_LE(allocations, 20u);
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        EXPECT_LE(allocations, 20u);
+    }
 }
 
 TEST_F(ObjectiveTrackerTest, GaugesFollowAPanelResizedAfterTheLoad)
