@@ -39,14 +39,24 @@ uint32_t SerialAfter(uint32_t first, uint32_t steps)
     return static_cast<uint32_t>(serial > kNetIDSerialMask ? serial - kNetIDSerialMask : serial);
 }
 
-// The game objects of a tracker widget, in the order they were made.
+// The object and the game objects below it.
+template <class F>
+void ForEachInTree(CGameObject* object, F& visit)
+{
+    visit(object);
+    if (const CGameObject::ChildSet* children = object->GetChildren())
+        for (CGameObject* child : *children) ForEachInTree(child, visit);
+}
+
+// The game objects a tracker widget is made of: itself, its gauges (not
+// yet its children) and what is below them.
 template <class F>
 void ForEachTrackerObject(CTargetTracker* widget, F&& visit)
 {
-    visit(widget);
+    ForEachInTree(widget, visit);
     for (CAbsGauge* gauge : {widget->GetOnScreenHealthGauge(), widget->GetOffScreenHealthGauge(),
                              widget->GetOnScreenShieldGauge(), widget->GetOffScreenShieldGauge()})
-        if (gauge) visit(gauge);
+        if (gauge && gauge->GetParent() != widget) ForEachInTree(gauge, visit);
 }
 
 // The size a new tracker's gauges are scaled by (panel 0's viewport); 0 by
@@ -94,8 +104,7 @@ CObjectiveTracker::CObjectiveTracker(CCraft* craft, CPage* page)
     mTrackers.reserve(oneModelPair ? kReadyPerSide : 2 * kReadyPerSide);
     mReady.reserve(mTrackers.capacity());
     for (size_t i = 0; i < kReadyPerSide; ++i) {
-        MakeReady(false);
-        if (!oneModelPair) MakeReady(true);
+        if (!MakeReady(false) || (!oneModelPair && !MakeReady(true))) break;
     }
 }
 
@@ -186,22 +195,34 @@ CTargetTracker* CObjectiveTracker::MakeWidget(bool sameSide)
     return widget;
 }
 
-void CObjectiveTracker::MakeReady(bool sameSide)
+bool CObjectiveTracker::MakeReady(bool sameSide)
 {
-    if (!mpPage) return;
+    if (!mpPage) return false;
     SReady ready;
     ready.bSameSide = sameSide;
     ready.ulFirstSerial = CGameObject::PeekNextNetID();
     ready.pWidget = MakeWidget(sameSide);
-    if (ready.pWidget) ready.pWidget->ReadyModels();
+    if (!ready.pWidget) {
+        CGameObject::SetNetIDCounter(ready.ulFirstSerial - 1);
+        return false;
+    }
+    ready.pWidget->ReadyModels();
     ready.ulSerials = SerialsFrom(ready.ulFirstSerial, CGameObject::PeekNextNetID());
-    // The serials go back for the objects made until the widget is used.
+    // The serials go back only when every one is the widget's: one taken by
+    // an object made on the side and kept elsewhere would be given twice.
+    // Such a widget is not made ahead (its serials stay taken).
+    uint32_t own = 0;
+    ForEachTrackerObject(ready.pWidget, [&own](CGameObject*) { ++own; });
+    if (own != ready.ulSerials) {
+        if (CClassManager* manager = GetClassManager()) manager->DestroyObject(ready.pWidget);
+        return false;
+    }
     CGameObject::SetNetIDCounter(ready.ulFirstSerial - 1);
-    if (!ready.pWidget) return;
     const auto [width, height] = GaugePanelSize();
     ready.lPanelWidth = width;
     ready.lPanelHeight = height;
     mReady.push_back(ready);
+    return true;
 }
 
 CTargetTracker* CObjectiveTracker::TakeReady(bool sameSide)

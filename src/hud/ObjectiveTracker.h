@@ -64,7 +64,7 @@ private:
         uint32_t ulNetID = 0;
     };
     // A widget made ahead, with the first serial its making took and how
-    // many it took (its own, its gauges' and any made and dropped).
+    // many it took (its own and its gauges').
     struct SReady {
         CTargetTracker* pWidget = nullptr;
         bool bSameSide = false;
@@ -80,7 +80,8 @@ private:
     // A nameless widget with its models' names, depth and gauges, not yet
     // on the page; null when none can be made.
     CTargetTracker* MakeWidget(bool sameSide);
-    void MakeReady(bool sameSide);
+    // False when no widget could be made ahead.
+    bool MakeReady(bool sameSide);
     // A widget made ahead for that side, its objects numbered as if made
     // now; null when none is left.
     CTargetTracker* TakeReady(bool sameSide);

@@ -274,6 +274,24 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveTakesAReadyWidgetWithoutMakingObjects)
     }
 }
 
+TEST_F(ObjectiveTrackerTest, AWidgetWhoseMakingNumbersOtherObjectsTooIsNotMadeAhead)
+{
+    // A gauge class that names no gauge: the object made goes again at
+    // once, its serial taken all the same.
+    page->SetProperty("tt_ons_health_class", CValue("CPage"));
+    const uint32_t before = CGameObject::PeekNextNetID();
+    Objectives();
+    EXPECT_EQ(Objectives().GetReadyCount(false), 0u);
+    EXPECT_GT(CGameObject::PeekNextNetID(), before);
+    CTestTarget* enemy = AddTarget("enemy", kAffiliationHostile);
+    const uint32_t next = CGameObject::PeekNextNetID();
+    Objectives().AddObjective(enemy);
+    CTargetTracker* tracker = Objectives().FindTracker(enemy);
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(NetIDSerial(tracker->GetNetID()), next);
+    EXPECT_EQ(tracker->GetOnScreenHealthGauge(), nullptr);
+}
+
 TEST_F(ObjectiveTrackerTest, GaugesFollowAPanelResizedAfterTheLoad)
 {
     SetGaugesAndSideModels();
