@@ -48,6 +48,8 @@ public:
     // instancing for an owner; an empty name clears it.
     void SetObjectClass(const CSGNode* prototypeNode, const std::string& className);
     const std::string* GetObjectClass(const CSGNode* prototypeNode) const;
+    // True when an instance made for an owner makes game objects too.
+    bool HasObjectClasses() const { return !mObjectClasses.empty(); }
     // The resource name a prototype mesh node's mesh was read under; none
     // for an inline mesh.
     void SetMeshName(const CMeshNode* prototypeNode, const std::string& name);

@@ -128,8 +128,9 @@ public:
     void SetNetID(uint32_t netID) { mNetID = netID; }
     // The serial number the next constructed game object will get.
     static uint32_t PeekNextNetID();
-    // Test seam: places the serial counter (the next object gets counter + 1,
-    // or 1 after 0xFFFFFF).
+    // Places the serial counter (the next object gets counter + 1, or 1 after
+    // 0xFFFFFF): the tests' seam, and how objects made ahead of their use
+    // give their serials back until they take them again with SetNetID.
     static void SetNetIDCounter(uint32_t counter);
 
     // --- State ---

@@ -1,10 +1,17 @@
 #include "hud/ObjectiveTracker.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "core/ClassManager.h"
 #include "core/PropertySet.h"
 #include "craft/Craft.h"
 #include "craft/TargetManager.h"
+#include "engine3d/Abs3DEngine.h"
 #include "engine3d/SGNode.h"
+#include "engine3d/Viewport.h"
+#include "god/AbsGameObjectDB.h"
+#include "hud/AbsGauge.h"
 #include "hud/Page.h"
 #include "hud/TargetTracker.h"
 #include "hud/TrackerPlacement.h"
@@ -18,6 +25,48 @@ float ReadFloat(CPage* page, const char* name)
 {
     const CValue& value = page->GetProperty(name);
     return value.IsEmpty() ? 0.0f : value.AsFloat();
+}
+
+// Serials run from 1 to the mask and then start again at 1.
+uint32_t SerialsFrom(uint32_t first, uint32_t serial)
+{
+    return serial >= first ? serial - first : serial + kNetIDSerialMask - first;
+}
+
+uint32_t SerialAfter(uint32_t first, uint32_t steps)
+{
+    const uint64_t serial = static_cast<uint64_t>(first) + steps;
+    return static_cast<uint32_t>(serial > kNetIDSerialMask ? serial - kNetIDSerialMask : serial);
+}
+
+// The object and the game objects below it.
+template <class F>
+void ForEachInTree(CGameObject* object, F& visit)
+{
+    visit(object);
+    if (const CGameObject::ChildSet* children = object->GetChildren())
+        for (CGameObject* child : *children) ForEachInTree(child, visit);
+}
+
+// The game objects a tracker widget is made of: itself, its gauges (not
+// yet its children) and what is below them.
+template <class F>
+void ForEachTrackerObject(CTargetTracker* widget, F&& visit)
+{
+    ForEachInTree(widget, visit);
+    for (CAbsGauge* gauge : {widget->GetOnScreenHealthGauge(), widget->GetOffScreenHealthGauge(),
+                             widget->GetOnScreenShieldGauge(), widget->GetOffScreenShieldGauge()})
+        if (gauge && gauge->GetParent() != widget) ForEachInTree(gauge, visit);
+}
+
+// The size a new tracker's gauges are scaled by (panel 0's viewport); 0 by
+// 0 when the engine has none.
+std::pair<int32_t, int32_t> GaugePanelSize()
+{
+    auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    const CViewport* viewport = engine ? engine->GetViewport(0) : nullptr;
+    return viewport ? std::pair<int32_t, int32_t>(viewport->width, viewport->height)
+                    : std::pair<int32_t, int32_t>(0, 0);
 }
 
 } // namespace
@@ -50,29 +99,47 @@ CObjectiveTracker::CObjectiveTracker(CCraft* craft, CPage* page)
     page->GetProperties(properties);
     for (const auto& [name, value] : properties)
         if (name.find(kGaugePropertyMark) != std::string::npos) mpTrackerProperties->AddProperty(name, value);
+    // Room for the objectives the ready widgets serve, then the widgets.
+    const bool oneModelPair = OneModelPair();
+    mTrackers.reserve(oneModelPair ? kReadyPerSide : 2 * kReadyPerSide);
+    mReady.reserve(mTrackers.capacity());
+    for (size_t i = 0; i < kReadyPerSide; ++i) {
+        if (!MakeReady(false) || (!oneModelPair && !MakeReady(true))) break;
+    }
 }
 
 CObjectiveTracker::~CObjectiveTracker()
 {
     mbBusy = true;
-    for (const auto& [object, tracked] : mTrackers) trackerplacement::DestroyByNetID(tracked.ulNetID);
+    for (const STracked& tracked : mTrackers) trackerplacement::DestroyByNetID(tracked.ulNetID);
     mbBusy = false;
     mTrackers.clear();
+    // Never in the database: the class manager takes them (and the gauges
+    // they own) back.
+    for (const SReady& ready : mReady)
+        if (CClassManager* manager = GetClassManager()) manager->DestroyObject(ready.pWidget);
+    mReady.clear();
+}
+
+std::vector<CObjectiveTracker::STracked>::const_iterator CObjectiveTracker::FindEntry(const CGameObject* object) const
+{
+    return std::find_if(mTrackers.begin(), mTrackers.end(),
+                        [object](const STracked& tracked) { return tracked.pObject == object; });
 }
 
 int32_t CObjectiveTracker::AddObjective(CActor* object)
 {
-    if (!object || mTrackers.count(object)) return 0;
+    if (!object || FindEntry(object) != mTrackers.end()) return 0;
     CreateTracker(object);
     return 0;
 }
 
 int32_t CObjectiveTracker::RemoveObjective(const CGameObject* object)
 {
-    auto it = object ? mTrackers.find(object) : mTrackers.end();
+    auto it = object ? FindEntry(object) : mTrackers.end();
     if (it == mTrackers.end()) return 0;
     mbBusy = true;
-    trackerplacement::DestroyByNetID(it->second.ulNetID);
+    trackerplacement::DestroyByNetID(it->ulNetID);
     mTrackers.erase(it);
     mbBusy = false;
     return 0;
@@ -82,7 +149,7 @@ void CObjectiveTracker::ForgetWidget(const CGameObject* widget)
 {
     if (mbBusy) return;
     for (auto it = mTrackers.begin(); it != mTrackers.end(); ++it) {
-        if (it->second.pWidget == widget) {
+        if (it->pWidget == widget) {
             mTrackers.erase(it);
             return;
         }
@@ -96,17 +163,27 @@ void CObjectiveTracker::Update()
 
 CTargetTracker* CObjectiveTracker::FindTracker(const CGameObject* object) const
 {
-    auto it = mTrackers.find(object);
-    return it == mTrackers.end() ? nullptr : it->second.pWidget;
+    auto it = FindEntry(object);
+    return it == mTrackers.end() ? nullptr : it->pWidget;
 }
 
-void CObjectiveTracker::CreateTracker(CActor* object)
+bool CObjectiveTracker::OneModelPair() const
 {
-    const uint8_t side = mpCraft ? mpCraft->GetAffiliation() : 0;
-    const bool sameSide =
-        side == object->GetAffiliation() && (side == kAffiliationFriendly || side == kAffiliationHostile);
-    CTargetTracker* widget = trackerplacement::MakeTracker(kTrackerPrefix + std::to_string(msCounter++));
-    if (!widget) return;
+    return mstrFriendlyTargetModel == mstrHostileTargetModel && mstrFriendlyArrowModel == mstrHostileArrowModel;
+}
+
+size_t CObjectiveTracker::GetReadyCount(bool sameSide) const
+{
+    const bool oneModelPair = OneModelPair();
+    return static_cast<size_t>(std::count_if(mReady.begin(), mReady.end(), [&](const SReady& ready) {
+        return oneModelPair || ready.bSameSide == sameSide;
+    }));
+}
+
+CTargetTracker* CObjectiveTracker::MakeWidget(bool sameSide)
+{
+    CTargetTracker* widget = trackerplacement::MakeTracker(std::string());
+    if (!widget) return nullptr;
     widget->SetProperty("targetmodel", CValue(sameSide ? mstrFriendlyTargetModel : mstrHostileTargetModel));
     widget->SetProperty("arrowmodel", CValue(sameSide ? mstrFriendlyArrowModel : mstrHostileArrowModel));
     widget->SetProperty("RotationSpeed", CValue(0.0f));
@@ -115,7 +192,73 @@ void CObjectiveTracker::CreateTracker(CActor* object)
         widget->CopyProperties(*mpTrackerProperties, 1);
         widget->CreateGauges();
     }
+    return widget;
+}
+
+bool CObjectiveTracker::MakeReady(bool sameSide)
+{
+    if (!mpPage) return false;
+    SReady ready;
+    ready.bSameSide = sameSide;
+    ready.ulFirstSerial = CGameObject::PeekNextNetID();
+    ready.pWidget = MakeWidget(sameSide);
+    if (!ready.pWidget) {
+        CGameObject::SetNetIDCounter(ready.ulFirstSerial - 1);
+        return false;
+    }
+    ready.pWidget->ReadyModels();
+    ready.ulSerials = SerialsFrom(ready.ulFirstSerial, CGameObject::PeekNextNetID());
+    // The serials go back only when every one is the widget's: one taken by
+    // an object made on the side and kept elsewhere would be given twice.
+    // Such a widget is not made ahead (its serials stay taken).
+    uint32_t own = 0;
+    ForEachTrackerObject(ready.pWidget, [&own](CGameObject*) { ++own; });
+    if (own != ready.ulSerials) {
+        if (CClassManager* manager = GetClassManager()) manager->DestroyObject(ready.pWidget);
+        return false;
+    }
+    CGameObject::SetNetIDCounter(ready.ulFirstSerial - 1);
+    const auto [width, height] = GaugePanelSize();
+    ready.lPanelWidth = width;
+    ready.lPanelHeight = height;
+    mReady.push_back(ready);
+    return true;
+}
+
+CTargetTracker* CObjectiveTracker::TakeReady(bool sameSide)
+{
+    const bool oneModelPair = OneModelPair();
+    auto it = std::find_if(mReady.begin(), mReady.end(),
+                           [&](const SReady& ready) { return oneModelPair || ready.bSameSide == sameSide; });
+    if (it == mReady.end()) return nullptr;
+    const SReady ready = *it;
+    mReady.erase(it);
+    // Gauges sized for another panel are of no use: one made now is.
+    if (GaugePanelSize() != std::pair<int32_t, int32_t>(ready.lPanelWidth, ready.lPanelHeight)) {
+        if (CClassManager* manager = GetClassManager()) manager->DestroyObject(ready.pWidget);
+        return nullptr;
+    }
+    // Each object takes the serial it would have taken if made now, and the
+    // counter moves on as far as the making moved it.
+    const uint32_t first = CGameObject::PeekNextNetID();
+    ForEachTrackerObject(ready.pWidget, [&](CGameObject* made) {
+        made->SetNetID(SerialAfter(first, SerialsFrom(ready.ulFirstSerial, made->GetNetID())));
+    });
+    CGameObject::SetNetIDCounter(SerialAfter(first, ready.ulSerials - 1));
+    return ready.pWidget;
+}
+
+void CObjectiveTracker::CreateTracker(CActor* object)
+{
+    const uint8_t side = mpCraft ? mpCraft->GetAffiliation() : 0;
+    const bool sameSide =
+        side == object->GetAffiliation() && (side == kAffiliationFriendly || side == kAffiliationHostile);
+    const std::string name = kTrackerPrefix + std::to_string(msCounter++);
+    CTargetTracker* widget = TakeReady(sameSide);
+    if (!widget) widget = MakeWidget(sameSide);
+    if (!widget) return;
+    widget->SetName(name);
     trackerplacement::AddToPage(mpPage, widget);
-    mTrackers[object] = STracked{widget, widget->GetNetID()};
+    mTrackers.push_back(STracked{object, widget, widget->GetNetID()});
     widget->SetTarget(object);
 }

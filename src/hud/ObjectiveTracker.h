@@ -4,10 +4,17 @@
 // objective is on the craft's side and gauges from the page's "tt_"
 // properties. Like the radar tracker it is no game object: the widgets are
 // the page's children in the database, destroyed by Net ID.
+//
+// Adding an objective happens in play, so the tracker makes a few widgets
+// with their gauges for each side's models as the page loads and takes one
+// as an objective is added; only when those are used up is one made then.
+// A widget made ahead gives back the Net IDs its objects took and takes
+// them again when it is used, so every object has the number, the name and
+// the place it would have had if made in play.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hud/TrackerPlacement.h"
 
@@ -41,15 +48,44 @@ public:
     size_t GetObjectiveCount() const { return mTrackers.size(); }
     CTargetTracker* FindTracker(const CGameObject* object) const;
     CPropertySet* GetTrackerProperties() const { return mpTrackerProperties.get(); }
+    // The widgets made ahead and not yet taken, for objectives on the
+    // craft's side or not.
+    size_t GetReadyCount(bool sameSide) const;
 
     static constexpr const char* kTrackerPrefix = "otrack";
+    // Widgets made ahead for each side's models: the objectives a mission
+    // shows at once.
+    static constexpr size_t kReadyPerSide = 4;
 
 private:
     struct STracked {
+        const CGameObject* pObject = nullptr;
         CTargetTracker* pWidget = nullptr;
         uint32_t ulNetID = 0;
     };
+    // A widget made ahead, with the first serial its making took and how
+    // many it took (its own and its gauges').
+    struct SReady {
+        CTargetTracker* pWidget = nullptr;
+        bool bSameSide = false;
+        uint32_t ulFirstSerial = 0;
+        uint32_t ulSerials = 0;
+        // The panel its gauges were sized for.
+        int32_t lPanelWidth = 0;
+        int32_t lPanelHeight = 0;
+    };
+    // Both sides show the same models: any ready widget serves.
+    bool OneModelPair() const;
     void CreateTracker(CActor* object);
+    // A nameless widget with its models' names, depth and gauges, not yet
+    // on the page; null when none can be made.
+    CTargetTracker* MakeWidget(bool sameSide);
+    // False when no widget could be made ahead.
+    bool MakeReady(bool sameSide);
+    // A widget made ahead for that side, its objects numbered as if made
+    // now; null when none is left.
+    CTargetTracker* TakeReady(bool sameSide);
+    std::vector<STracked>::const_iterator FindEntry(const CGameObject* object) const;
 
     std::string mstrTargetModel;
     std::string mstrArrowModel;
@@ -65,7 +101,9 @@ private:
     std::unique_ptr<CPropertySet> mpTrackerProperties;
     float mfRelativeDepth = 0.0f;
     float mfDepth = 0.0f;
-    std::map<const CGameObject*, STracked> mTrackers;
+    // In the order the objectives came.
+    std::vector<STracked> mTrackers;
+    std::vector<SReady> mReady;
 
     static uint32_t msCounter;
 };

@@ -10,9 +10,11 @@
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/MatrixRotation.h"
+#include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
 #include "hud/AbsGauge.h"
 #include "hud/HudPropertyNames.h"
+#include "storage/ResourceManager.h"
 #include "weapons/Destructible.h"
 
 namespace {
@@ -50,6 +52,19 @@ CMatrix3 ZTurn(float radians)
 
 CWorldNode* GaugeWorldNode(CSGNode* node) { return dynamic_cast<CWorldNode*>(node); }
 
+// A model in memory whose instances make no game objects: one made ahead
+// of its use takes no Net IDs then. A model not in memory is left to
+// ApplyProperties, which says so when it cannot be had.
+bool IsPlainLoadedModel(CResourceManager& manager, const std::string& model)
+{
+    if (model.empty() || !manager.IsResourceLoaded(NormalizedKey(model))) return false;
+    CResource* resource = nullptr;
+    if (manager.GetResource(model, resource, nullptr, nullptr) != 0 || !resource) return false;
+    const bool plain = CModel::IsModel(resource) && !static_cast<CModel*>(resource)->HasObjectClasses();
+    manager.ReleaseResource(resource);
+    return plain;
+}
+
 } // namespace
 
 CTargetTracker::CTargetTracker()
@@ -66,6 +81,7 @@ CTargetTracker::~CTargetTracker()
 {
     DropModel(mpArrowNode);
     DropModel(mpTargetNode);
+    DropReadyModels();
     DestroyGauges(false);
 }
 
@@ -73,6 +89,7 @@ void CTargetTracker::Cleanup()
 {
     DropModel(mpArrowNode);
     DropModel(mpTargetNode);
+    DropReadyModels();
     // The database's gauges are the tracker's children: they go with it.
     DestroyGauges(false);
     CScreenWidget::Cleanup();
@@ -201,8 +218,8 @@ void CTargetTracker::ApplyProperties()
 {
     DropModel(mpArrowNode);
     DropModel(mpTargetNode);
-    mpArrowNode = LoadModelProperty(kTrackerArrowModel);
-    mpTargetNode = LoadModelProperty(kTrackerTargetModel);
+    mpArrowNode = TakeModelProperty(kTrackerArrowModel, mReadyModels[0]);
+    mpTargetNode = TakeModelProperty(kTrackerTargetModel, mReadyModels[1]);
     SetDepth(GetDepth());
     HideChildObjects();
     SetTarget(nullptr);
@@ -281,6 +298,43 @@ CWorldNode* CTargetTracker::LoadModelProperty(const std::string& name)
     node->AddRef();
     if (CSGNode* own = GetNode()) own->AddChild(node);
     return node;
+}
+
+void CTargetTracker::ReadyModels()
+{
+    DropReadyModels();
+    CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
+    if (!manager) return;
+    const char* properties[] = {kTrackerArrowModel, kTrackerTargetModel};
+    for (int i = 0; i < 2; ++i) {
+        const std::string model = GetProperty(properties[i]).ToString();
+        if (!IsPlainLoadedModel(*manager, model)) continue;
+        CWorldNode* node = LoadModelNode(model);
+        if (!node) continue;
+        node->AddRef();
+        mReadyModels[i].pNode = node;
+        mReadyModels[i].strModel = model;
+    }
+    // Room for the two models under the widget's node.
+    if (CSGNode* own = GetNode()) own->ReserveChildren(2);
+}
+
+CWorldNode* CTargetTracker::TakeModelProperty(const char* name, SReadyModel& ready)
+{
+    CWorldNode* node = ready.pNode;
+    ready.pNode = nullptr;
+    if (node && GetProperty(name).TextInPlace() == ready.strModel) {
+        // The reference held since it was made is now the tracker's.
+        if (CSGNode* own = GetNode()) own->AddChild(node);
+        return node;
+    }
+    DropModel(node);
+    return LoadModelProperty(name);
+}
+
+void CTargetTracker::DropReadyModels()
+{
+    for (SReadyModel& ready : mReadyModels) DropModel(ready.pNode);
 }
 
 // --- Gauges ---

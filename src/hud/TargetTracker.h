@@ -90,6 +90,13 @@ public:
     // under the widget's node; null when the property is empty or the model
     // cannot be had (logged).
     CWorldNode* LoadModelProperty(const std::string& name);
+    // For a tracker made before play and placed in play: makes now the
+    // instances of the models "ArrowModel" and "TargetModel" name (those in
+    // memory), and room for them under the widget's node. The next
+    // ApplyProperties hangs an instance whose model its
+    // property still names instead of making one; the others go then.
+    void ReadyModels();
+    bool HasReadyModels() const { return mReadyModels[0].pNode || mReadyModels[1].pNode; }
     // A gauge of the class the set's "class" names, with the set's
     // properties, the name, and a size from "width" and "height" in design
     // units (none when either does not read as a number). Null when the
@@ -129,6 +136,16 @@ protected:
     // Gives back the reference on a model node and clears the field.
     static void DropModel(CWorldNode*& node);
 
+    // An instance made ahead, one reference held, hung nowhere yet.
+    struct SReadyModel {
+        CWorldNode* pNode = nullptr;
+        std::string strModel;
+    };
+    // The ready instance when the property still names its model, else
+    // one loaded now; the ready one goes either way.
+    CWorldNode* TakeModelProperty(const char* name, SReadyModel& ready);
+    void DropReadyModels();
+
     CWorldNode* mpArrowNode = nullptr;
     CWorldNode* mpTargetNode = nullptr;
     CCraft* mpOwnerCraft = nullptr;
@@ -147,6 +164,8 @@ private:
     void DestroyGauges(bool databaseGauges);
 
     CGameObjectHandle mTarget;
+    // Arrow, then target.
+    SReadyModel mReadyModels[2];
     CAbsGauge* mpGauges[kGaugeCount] = {};
     // Gauges the database does not hold yet: the tracker destroys them.
     bool mbGaugeOwned[kGaugeCount] = {};

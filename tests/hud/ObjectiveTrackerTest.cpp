@@ -1,17 +1,23 @@
 // The objective tracker: models by side, the "tt_" properties reaching the
-// trackers' gauges, one tracker per object, removal and the widget names.
+// trackers' gauges, one tracker per object, removal and the widget names;
+// the widgets made as the page loads, taken in play with the numbers, names
+// and layout of widgets made then.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "core/PropertySet.h"
+#include "engine3d/Viewport.h"
+#include "god/AbsGameObjectDB.h"
+#include "hud/LinearGauge.h"
 #include "hud/ObjectiveTracker.h"
 #include "hud/Page.h"
 #include "hud/TargetTracker.h"
 #include "hud/TrackerFixture.h"
 #include "storage/Resource.h"
 #include "storage/ResourceManager.h"
+#include "support/CountingMemoryHooks.h"
 
 namespace objectivetrackertest {
 
@@ -45,10 +51,54 @@ protected:
         return tracker->GetProperty("targetmodel").ToString() + "/" + tracker->GetProperty("arrowmodel").ToString();
     }
 
+    // Health gauges on both sides of the screen, a hostile target model of
+    // its own.
+    void SetGaugesAndSideModels()
+    {
+        page->SetProperty("tt_ons_health_class", CValue("CLinearGauge"));
+        page->SetProperty("tt_ons_health_width", CValue("100"));
+        page->SetProperty("tt_ons_health_height", CValue("10"));
+        page->SetProperty("tt_offs_health_class", CValue("CLinearGauge"));
+        page->SetProperty("objectivetrackerhostiletargetmodel", CValue("ht.pmdl"));
+    }
+    // The widget's node's children in order, its models' places and the
+    // on-screen gauge's size.
+    static std::string Layout(CTargetTracker* tracker)
+    {
+        std::string text;
+        if (const auto* children = tracker->GetNode()->GetChildren()) {
+            for (const CSGNode* child : *children) {
+                if (child == tracker->GetArrowNode()) text += "arrow ";
+                else if (child == tracker->GetTargetNode()) text += "target ";
+                else if (child == tracker->GetOnScreenHealthGauge()->GetNode()) text += "ons ";
+                else if (child == tracker->GetOffScreenHealthGauge()->GetNode()) text += "offs ";
+                else text += "other ";
+            }
+        }
+        for (const CSGNode* node : {tracker->GetArrowNode(), tracker->GetTargetNode()}) {
+            const float* p = node->GetLocalPosition();
+            text += std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                    (node->IsHidden() ? " hidden " : " shown ");
+        }
+        const auto* gauge = dynamic_cast<const CLinearGauge*>(tracker->GetOnScreenHealthGauge());
+        if (gauge) text += std::to_string(gauge->GetWidth()) + "x" + std::to_string(gauge->GetHeight());
+        return text;
+    }
+
     CPage* page = nullptr;
     CCraft* craft = nullptr;
     std::unique_ptr<CObjectiveTracker> objectives;
     int targets = 0;
+};
+
+// Counts what the class manager makes.
+struct CCreationCounter : CClassMgrEventSink {
+    int created = 0;
+    bool HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*) override
+    {
+        if (event.ucKind == CClassMgrEvent::kObjectCreated) ++created;
+        return true;
+    }
 };
 
 TEST_F(ObjectiveTrackerTest, CommonModelsServeBothSidesWhenNoSideIsSet)
@@ -159,6 +209,100 @@ TEST_F(ObjectiveTrackerTest, KeepsTheModelsItsTrackersShowLoadedWhileItLivesSoTh
     EXPECT_EQ(references("ht.pmdl"), 2u);
     objectives.reset();
     for (const auto& c : cases) EXPECT_EQ(references(c.model), 1u) << c.model;
+}
+
+TEST_F(ObjectiveTrackerTest, ReadyWidgetsTakeTheNumbersNamesAndLayoutOfWidgetsMadeInPlay)
+{
+    SetGaugesAndSideModels();
+    const uint32_t before = CGameObject::PeekNextNetID();
+    Objectives();
+    // The ready widgets gave their serials back.
+    EXPECT_EQ(CGameObject::PeekNextNetID(), before);
+    ASSERT_EQ(Objectives().GetReadyCount(false), CObjectiveTracker::kReadyPerSide);
+    ASSERT_EQ(Objectives().GetReadyCount(true), CObjectiveTracker::kReadyPerSide);
+    // One hostile objective more than are ready: the last is made in play.
+    std::string firstName;
+    std::string madeInPlay;
+    for (size_t i = 0; i <= CObjectiveTracker::kReadyPerSide; ++i) {
+        SCOPED_TRACE(i);
+        CTestTarget* enemy = AddTarget("enemy" + std::to_string(i), kAffiliationHostile);
+        const uint32_t first = CGameObject::PeekNextNetID();
+        Objectives().AddObjective(enemy);
+        CTargetTracker* tracker = Objectives().FindTracker(enemy);
+        ASSERT_NE(tracker, nullptr);
+        ASSERT_NE(tracker->GetOnScreenHealthGauge(), nullptr);
+        ASSERT_NE(tracker->GetOffScreenHealthGauge(), nullptr);
+        EXPECT_EQ(NetIDSerial(tracker->GetNetID()), first);
+        EXPECT_EQ(NetIDSerial(tracker->GetOnScreenHealthGauge()->GetNetID()), first + 1);
+        EXPECT_EQ(NetIDSerial(tracker->GetOffScreenHealthGauge()->GetNetID()), first + 2);
+        EXPECT_EQ(CGameObject::PeekNextNetID(), first + 3);
+        EXPECT_EQ(db->FindObjectByNetID(tracker->GetNetID()), tracker);
+        EXPECT_EQ(tracker->GetProperty("targetmodel").ToString(), "ht.pmdl");
+        if (i == 0) firstName = tracker->GetName();
+        EXPECT_EQ(tracker->GetName(),
+                  "otrack" + std::to_string(std::stoul(firstName.substr(6)) + static_cast<unsigned long>(i)));
+        EXPECT_EQ(tracker->GetOnScreenHealthGauge()->GetFullName(), tracker->GetFullName() + "\\ons_healthgauge");
+        if (i == CObjectiveTracker::kReadyPerSide) madeInPlay = Layout(tracker);
+    }
+    EXPECT_EQ(Objectives().GetReadyCount(false), 0u);
+    EXPECT_EQ(Objectives().GetReadyCount(true), CObjectiveTracker::kReadyPerSide);
+    EXPECT_EQ(madeInPlay.substr(0, 13), "arrow target ") << madeInPlay;
+    for (size_t i = 0; i < CObjectiveTracker::kReadyPerSide; ++i)
+        EXPECT_EQ(Layout(Objectives().FindTracker(db->FindObjectByName("enemy" + std::to_string(i)))), madeInPlay);
+}
+
+TEST_F(ObjectiveTrackerTest, AnObjectiveTakesAReadyWidgetWithoutMakingObjects)
+{
+    SetGaugesAndSideModels();
+    CTestTarget* first = AddTarget("first", kAffiliationHostile);
+    CTestTarget* second = AddTarget("second", kAffiliationHostile);
+    Objectives().AddObjective(first);
+    CCreationCounter made;
+    GetClassManager()->AddSink(&made);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        Objectives().AddObjective(second);
+        allocations = counting.Allocations();
+    }
+    GetClassManager()->RemoveSink(&made);
+    ASSERT_NE(Objectives().FindTracker(second), nullptr);
+    EXPECT_EQ(made.created, 0);
+    // What is left is the database's: the three objects' names and entries.
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        EXPECT_LE(allocations, 20u);
+    }
+}
+
+TEST_F(ObjectiveTrackerTest, AWidgetWhoseMakingNumbersOtherObjectsTooIsNotMadeAhead)
+{
+    // A gauge class that names no gauge: the object made goes again at
+    // once, its serial taken all the same.
+    page->SetProperty("tt_ons_health_class", CValue("CPage"));
+    const uint32_t before = CGameObject::PeekNextNetID();
+    Objectives();
+    EXPECT_EQ(Objectives().GetReadyCount(false), 0u);
+    EXPECT_GT(CGameObject::PeekNextNetID(), before);
+    CTestTarget* enemy = AddTarget("enemy", kAffiliationHostile);
+    const uint32_t next = CGameObject::PeekNextNetID();
+    Objectives().AddObjective(enemy);
+    CTargetTracker* tracker = Objectives().FindTracker(enemy);
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(NetIDSerial(tracker->GetNetID()), next);
+    EXPECT_EQ(tracker->GetOnScreenHealthGauge(), nullptr);
+}
+
+TEST_F(ObjectiveTrackerTest, GaugesFollowAPanelResizedAfterTheLoad)
+{
+    SetGaugesAndSideModels();
+    Objectives();
+    CViewport* viewport = engine->GetViewport(0);
+    viewport->width *= 2;
+    CTestTarget* enemy = AddTarget("enemy", kAffiliationHostile);
+    Objectives().AddObjective(enemy);
+    const auto* gauge = dynamic_cast<const CLinearGauge*>(Objectives().FindTracker(enemy)->GetOnScreenHealthGauge());
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_FLOAT_EQ(gauge->GetWidth(), 100.0f * static_cast<float>(viewport->width) / CScreenWidget::kDesignWidth);
 }
 
 TEST_F(ObjectiveTrackerTest, DestructorDestroysTheTrackers)

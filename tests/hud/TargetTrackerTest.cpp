@@ -259,4 +259,49 @@ TEST_F(TargetTrackerTest, TargetDestroyedBetweenFramesHidesEverything)
     EXPECT_EQ(tracker->GetProperty("target").ToString(), "");
 }
 
+TEST_F(TargetTrackerTest, ReadyModelsServeTheFirstApplyOnlyWhileThePropertiesStillNameThem)
+{
+    AddModel("other.pmdl", 7.0f);
+    // Counts what the class manager makes (model instances' nodes among it).
+    struct SCreations : CClassMgrEventSink {
+        int made = 0;
+        bool HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*) override
+        {
+            if (event.ucKind == CClassMgrEvent::kObjectCreated) ++made;
+            return true;
+        }
+    };
+    auto* tracker = static_cast<CTargetTracker*>(GetClassManager()->CreateObject(CTargetTracker::kClassID, nullptr));
+    tracker->SetName("ready");
+    tracker->SetProperty("ArrowModel", CValue("arrow.pmdl"));
+    tracker->SetProperty("TargetModel", CValue("marker.pmdl"));
+    tracker->ReadyModels();
+    EXPECT_TRUE(tracker->HasReadyModels());
+    // The marker changes before the tracker is placed: only the arrow's
+    // instance made ahead serves.
+    tracker->SetProperty("TargetModel", CValue("other.pmdl"));
+    ASSERT_EQ(db->AddObject(tracker, nullptr), 0);
+    SCreations creations;
+    GetClassManager()->AddSink(&creations);
+    tracker->ApplyProperties();
+    const int madeByTheApply = creations.made;
+    tracker->ApplyProperties();
+    GetClassManager()->RemoveSink(&creations);
+    EXPECT_FALSE(tracker->HasReadyModels());
+    ASSERT_NE(tracker->GetArrowNode(), nullptr);
+    ASSERT_NE(tracker->GetTargetNode(), nullptr);
+    EXPECT_FLOAT_EQ(tracker->GetArrowNode()->GetBoundingSphere().radius, 16.0f);
+    EXPECT_FLOAT_EQ(tracker->GetTargetNode()->GetBoundingSphere().radius, 7.0f);
+    // The second apply makes both instances: the first made the marker's.
+    EXPECT_EQ(madeByTheApply * 2, creations.made - madeByTheApply);
+    ASSERT_NE(tracker->GetNode()->GetChildren(), nullptr);
+    EXPECT_EQ(tracker->GetNode()->GetChildren()->size(), 2u);
+    // A model not in memory is not made ahead.
+    auto* later = static_cast<CTargetTracker*>(GetClassManager()->CreateObject(CTargetTracker::kClassID, nullptr));
+    later->SetProperty("ArrowModel", CValue("missing.pmdl"));
+    later->ReadyModels();
+    EXPECT_FALSE(later->HasReadyModels());
+    GetClassManager()->DestroyObject(later);
+}
+
 } // namespace targettrackertest
