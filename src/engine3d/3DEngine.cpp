@@ -129,7 +129,13 @@ bool HasChildren(const CScenegraph* graph) {
     return root && root->GetNumChildren() != 0;
 }
 
+// The panel's list is cleared each frame and refilled list by list: a range
+// insert into a list too small makes it exactly as large as needed, which
+// would reallocate on every frame whose scene has one item more. Growing by
+// at least double keeps a scene that grows in play from reallocating often.
 void Append(std::vector<SDrawItem>& to, const std::vector<SDrawItem>& from) {
+    const size_t needed = to.size() + from.size();
+    if (needed > to.capacity()) to.reserve(std::max(needed, 2 * to.capacity()));
     to.insert(to.end(), from.begin(), from.end());
 }
 
@@ -148,6 +154,12 @@ C3DEngine::C3DEngine() {
     mFixed[kPanel2Overlay] = MakeFixedGraph("_Panel2Overlay", 0, kScenegraphNormal, true, false);
     mFixed[kPanel2Scene] = MakeFixedGraph("_Panel2Scene", 0, kScenegraphNormal, false, false);
     LayoutPanels(mDisplayWidth, mDisplayHeight);
+    // Room for a mission's scene from the start, so the lists do not grow
+    // while it plays (crafts, bolts, explosions and widgets come and go).
+    mPanelList.items.reserve(kPanelItemRoom);
+    for (std::vector<SDrawItem>* walkList :
+         {&mWalkLists.before, &mWalkLists.opaque, &mWalkLists.blended, &mWalkLists.after, &mWalkLists.overlay})
+        walkList->reserve(kWalkItemRoom);
 }
 
 C3DEngine::~C3DEngine() {
