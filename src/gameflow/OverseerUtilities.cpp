@@ -39,6 +39,8 @@ constexpr uint32_t kRedirectorEventMask = CInputManager::kMaskJoystick;
 // order they are called; made with the program, not per call.
 const std::string kRumbleControllers[] = {"_ffeedbackctrl", "_ffeedbackctrl2"};
 const std::string kRumbleStops[] = {"SetAmplitude", "SetAmplitudeMultiplier"};
+// The lines that give the pads back the configured strength.
+const std::string kRestoreRumble[] = {"Config_JoyRumble1 $gJoyRumble", "Config_JoyRumble2 $gJoyRumble"};
 }  // namespace
 
 COverseer::COverseer()
@@ -218,8 +220,7 @@ void COverseer::StopRumble()
 
 void COverseer::RestoreRumbleSettings()
 {
-    RunCommand("Config_JoyRumble1 $gJoyRumble");
-    RunCommand("Config_JoyRumble2 $gJoyRumble");
+    for (const std::string& line : kRestoreRumble) RunCommand(line);
 }
 
 void COverseer::DetachCameraControllers()
