@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ClassManager.h"
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "engine3d/CameraNode.h"
@@ -134,8 +135,7 @@ bool HasChildren(const CScenegraph* graph) {
 // would reallocate on every frame whose scene has one item more. Growing by
 // at least double keeps a scene that grows in play from reallocating often.
 void Append(std::vector<SDrawItem>& to, const std::vector<SDrawItem>& from) {
-    const size_t needed = to.size() + from.size();
-    if (needed > to.capacity()) to.reserve(std::max(needed, 2 * to.capacity()));
+    MakeListRoom(to, to.size() + from.size());
     to.insert(to.end(), from.begin(), from.end());
 }
 
