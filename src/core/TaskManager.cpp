@@ -38,6 +38,7 @@ struct CTaskManager::STaskRecord {
 CTaskManager::CTaskManager() : mMaxRealDelta(static_cast<uint32_t>(MsToTicks(10000.0f)))
 {
     mNameTable.max_load_factor(2.0f);
+    mVisitRecords.reserve(kVisitRoom);
 }
 
 CTaskManager::~CTaskManager() { RemoveAllTasksNow(); }
@@ -333,15 +334,25 @@ void CTaskManager::RemoveAllTasksNow()
 template <class Visit>
 void CTaskManager::ForEachNamedRecord(Visit visit)
 {
-    // By serial, not address: a record freed meanwhile may hand its address
-    // to one added under the same name.
-    std::vector<std::pair<std::string, uint64_t>> records;
-    records.reserve(mNameTable.size());
-    for (const auto& [name, record] : mNameTable) records.emplace_back(name, record->serial);
-    for (const auto& [name, serial] : records) {
-        const auto found = mNameTable.find(name);
-        if (found == mNameTable.end() || found->second->serial != serial) continue;
-        if (!visit(found->second)) return;
+    // The records as they stand, kept by address and serial in a list kept
+    // for it rather than by copies of their names (a pause in play would
+    // copy every long name). A record is visited while the table still
+    // holds it: it is looked for by address, without reading a record that
+    // may have been freed, and the serial tells it from a newer record
+    // given a freed one's address. Only the frame's end calls this, never
+    // from within a visit.
+    mVisitRecords.clear();
+    for (const auto& [name, record] : mNameTable) mVisitRecords.emplace_back(record, record->serial);
+    for (const auto& [record, serial] : mVisitRecords) {
+        STaskRecord* current = nullptr;
+        for (const auto& entry : mNameTable) {
+            if (entry.second == record) {
+                current = entry.second;
+                break;
+            }
+        }
+        if (!current || current->serial != serial) continue;
+        if (!visit(current)) return;
     }
 }
 

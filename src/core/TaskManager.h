@@ -143,6 +143,10 @@ private:
     std::list<STaskRecord*> mRunList;
     std::vector<STaskRecord*> mRemovalList;
     std::unordered_map<std::string, STaskRecord*> mNameTable;
+    // ForEachNamedRecord's list, with room for the game's tasks from the
+    // start so that a pause in play does not grow it.
+    static constexpr size_t kVisitRoom = 64;
+    std::vector<std::pair<STaskRecord*, uint64_t>> mVisitRecords;
     uint8_t mbListChanged = 0;
     uint8_t mbKeepRunning = 1;
     uint8_t mbPausePending = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ClassManager.h"
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "engine3d/CameraNode.h"
@@ -152,7 +153,12 @@ bool HasChildren(const CScenegraph* graph) {
     return root && root->GetNumChildren() != 0;
 }
 
+// The panel's list is cleared each frame and refilled list by list: a range
+// insert into a list too small makes it exactly as large as needed, which
+// would reallocate on every frame whose scene has one item more. Growing by
+// at least double keeps a scene that grows in play from reallocating often.
 void Append(std::vector<SDrawItem>& to, const std::vector<SDrawItem>& from) {
+    MakeListRoom(to, to.size() + from.size());
     to.insert(to.end(), from.begin(), from.end());
 }
 
@@ -171,6 +177,12 @@ C3DEngine::C3DEngine() {
     mFixed[kPanel2Overlay] = MakeFixedGraph("_Panel2Overlay", 0, kScenegraphNormal, true, false);
     mFixed[kPanel2Scene] = MakeFixedGraph("_Panel2Scene", 0, kScenegraphNormal, false, false);
     LayoutPanels(mDisplayWidth, mDisplayHeight);
+    // Room for a mission's scene from the start, so the lists do not grow
+    // while it plays (crafts, bolts, explosions and widgets come and go).
+    mPanelList.items.reserve(kPanelItemRoom);
+    for (std::vector<SDrawItem>* walkList :
+         {&mWalkLists.before, &mWalkLists.opaque, &mWalkLists.blended, &mWalkLists.after, &mWalkLists.overlay})
+        walkList->reserve(kWalkItemRoom);
 }
 
 C3DEngine::~C3DEngine() {

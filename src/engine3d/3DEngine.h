@@ -99,6 +99,10 @@ private:
     uint32_t mNumPanels = 1;
     uint32_t mDisplayWidth = kDefaultDisplayWidth;
     uint32_t mDisplayHeight = kDefaultDisplayHeight;
+    // The sample mission's panel draws about 50 items at its busiest, a
+    // fight of many crafts a few hundred; beyond the room the lists double.
+    static constexpr size_t kPanelItemRoom = 256;
+    static constexpr size_t kWalkItemRoom = 128;
     CPanelDrawList mPanelList; // reused every frame
     // The walks' lists, kept from frame to frame so that a steady frame
     // allocates nothing for them.

@@ -569,6 +569,8 @@ protected:
     CZOVObject* mpUserInterface = nullptr;
     // What the interface hands back when it lowers.
     CValueList mUIReturnArgs;
+    // StopRumble's argument: 0.
+    CValueList mRumbleStopArgs;
     // Frames since select and start were last checked.
     uint32_t mButtonCheckFrames = 0;
 
@@ -609,7 +611,7 @@ protected:
     // Director time from the step's "director_time" (seconds).
     void ReadDirectorTime();
     // The ending's common start: powers off, zoom reset, the clock kept.
-    void BeginEnding(const char* eventLine);
+    void BeginEnding(const std::string& eventLine);
     // The retry menu over the director view, which lasts the director time.
     void RaiseRetryUnderDirector();
     CPS2Timer mEndSequenceTimer;

@@ -45,6 +45,11 @@ constexpr uint8_t kFlybyCollisionBit = 4;
 constexpr uint32_t kEndingSoundMask = 1;
 // The finale: its first completion ends in the credits.
 constexpr const char* kFinaleMission = "m16_fleet";
+// Lines every ending runs, made with the program rather than per ending.
+const std::string kLetterboxOffFull = "_letterbox.offfull";
+const std::string kLetterboxActivate = "_letterbox.activate";
+const std::string kFireMissionFailure = "EventFire OnMissionFailure";
+const std::string kFireMissionSuccess = "EventFire OnMissionSuccess";
 
 // "" for player 1, "2" for player 2.
 std::string Suffix(uint32_t index) { return index == 0 ? std::string() : std::to_string(index + 1); }
@@ -299,14 +304,14 @@ void COverseer::RaiseRetryUnderDirector()
     }
 }
 
-void COverseer::BeginEnding(const char* eventLine)
+void COverseer::BeginEnding(const std::string& eventLine)
 {
     DeactivatePlayerPowers();
     mbPauseAllowed = false;
     StopRumble();
     oes::ResetZooms();
-    RunCommand("_letterbox.offfull");
-    RunCommand("_letterbox.activate");
+    RunCommand(oes::kLetterboxOffFull);
+    RunCommand(oes::kLetterboxActivate);
     if (mpTaskManager) mSavedGameTimes[1] = mpTaskManager->GetGameTime();
     RunCommand(eventLine);
     if (CCatalogManager* catalogs = GetCatalogManager()) catalogs->SetSoundItemMask(oes::kEndingSoundMask);
@@ -316,7 +321,7 @@ void COverseer::BeginEnding(const char* eventLine)
 
 void COverseer::BeginFailureSequence()
 {
-    BeginEnding("EventFire OnMissionFailure");
+    BeginEnding(oes::kFireMissionFailure);
     mEndSequenceStates[kFailureSequence] = 2;
     StopRumble();
     Wake();
@@ -400,7 +405,7 @@ void COverseer::FailureSequenceEnd()
 
 void COverseer::BeginSuccessSequence()
 {
-    BeginEnding("EventFire OnMissionSuccess");
+    BeginEnding(oes::kFireMissionSuccess);
     if (mbARCRunning) mStepPhase = oes::kPhaseSuccessCurtain;
     mEndSequenceStates[kSuccessSequence] = 2;
     Wake();

@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/Log.h"
 #include "core/MemoryManager.h"
 #include "core/PropertySet.h"
 #include "core/Random.h"
@@ -34,12 +35,19 @@
 namespace {
 // The pads' redirectors pass on the events of one controller each.
 constexpr uint32_t kRedirectorEventMask = CInputManager::kMaskJoystick;
+// The pads' vibration controllers and the methods that stop them, in the
+// order they are called; made with the program, not per call.
+const std::string kRumbleControllers[] = {"_ffeedbackctrl", "_ffeedbackctrl2"};
+const std::string kRumbleStops[] = {"SetAmplitude", "SetAmplitudeMultiplier"};
+// The lines that give the pads back the configured strength.
+const std::string kRestoreRumble[] = {"Config_JoyRumble1 $gJoyRumble", "Config_JoyRumble2 $gJoyRumble"};
 }  // namespace
 
 COverseer::COverseer()
 {
     mPauseTimer.Start();
     ResetObjectives();
+    mRumbleStopArgs.Add(CValue(0.0f));
 }
 
 COverseer::~COverseer()
@@ -192,16 +200,27 @@ void COverseer::CoverScreen()
 
 void COverseer::StopRumble()
 {
-    RunCommand("_ffeedbackctrl.SetAmplitude 0.0");
-    RunCommand("_ffeedbackctrl2.SetAmplitude 0.0");
-    RunCommand("_ffeedbackctrl.SetAmplitudeMultiplier 0.0");
-    RunCommand("_ffeedbackctrl2.SetAmplitudeMultiplier 0.0");
+    // What the console lines "_ffeedbackctrl.SetAmplitude 0.0" and the
+    // like did, called directly with an argument list kept for it: the end
+    // sequences stop the vibration several times in play, and each line
+    // built its names and arguments anew.
+    if (!GetScriptEngine()) return;
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    for (const std::string& method : kRumbleStops) {
+        for (const std::string& name : kRumbleControllers) {
+            CGameObject* controller = database ? database->FindObjectByName(name) : nullptr;
+            if (!controller) {
+                Log(kLogWarning, "Dispatch object \"%s\" could not be found.", name.c_str());
+                continue;
+            }
+            controller->InvokeMethod(method, mRumbleStopArgs);
+        }
+    }
 }
 
 void COverseer::RestoreRumbleSettings()
 {
-    RunCommand("Config_JoyRumble1 $gJoyRumble");
-    RunCommand("Config_JoyRumble2 $gJoyRumble");
+    for (const std::string& line : kRestoreRumble) RunCommand(line);
 }
 
 void COverseer::DetachCameraControllers()

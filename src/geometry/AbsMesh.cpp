@@ -185,9 +185,28 @@ uint32_t CAbsMesh::GetFaceCount() const {
     return n;
 }
 
+namespace {
+
+// Whether writing alpha into every vertex colour would leave the sub-mesh
+// as it is: every vertex has that alpha already, and an alpha below 255
+// finds the sub-mesh marked translucent.
+bool AlphaWriteChangesNothing(const CAbsSubMesh& subMesh, uint8_t alpha) {
+    if (alpha < 255 && !subMesh.HasVertexAlpha()) return false;
+    for (uint32_t v = 0; v < subMesh.GetNumVertices(); ++v)
+        if ((subMesh.GetVertexColor(v) >> 24) != alpha) return false;
+    return true;
+}
+
+} // namespace
+
 void CAbsMesh::WriteVertexAlpha(uint8_t alpha) {
     for (uint32_t i = 0; i < mSubMeshes.size(); ++i) {
         if (!mSubMeshes[i]->HasVertexColors()) continue;
+        // A fade writes every frame, most often the alpha the model was
+        // made with (a widget or a model at full opacity): a shared
+        // sub-mesh is copied only when the write would change it, so the
+        // copy's allocations wait for a fade that does.
+        if (mSubMeshes[i]->GetShareCount() > 1 && AlphaWriteChangesNothing(*mSubMeshes[i], alpha)) continue;
         CAbsSubMesh* s = GetWritableSubMesh(i);
         for (uint32_t v = 0; v < s->GetNumVertices(); ++v)
             s->SetVertexColor(v, (s->GetVertexColor(v) & 0x00FFFFFFu) | (uint32_t(alpha) << 24));

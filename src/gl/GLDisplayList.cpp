@@ -15,6 +15,10 @@ constexpr uint64_t kMaxListIds = 1u << 20;
 // Room for ids before the first ones are generated, so that a few more
 // ids later (a mesh drawn for the first time) find it there.
 constexpr size_t kFirstListIds = 64;
+// Room for draws before the first list is compiled, for the same reason: a
+// mission's meshes and texts compile a few dozen before play, and the lists
+// compiled in play (a mesh drawn for the first time) find room after them.
+constexpr size_t kFirstListDraws = 128;
 // The store packs its live draws down at a compile once they hold less
 // than half of its floats and the rest is more than this.
 constexpr size_t kPackAfterFloats = 4096;
@@ -259,6 +263,7 @@ void glNewList(GLuint list, GLenum mode)
     if (store.floats.size() > kPackAfterFloats + 2 * store.liveFloats) PackStore(store, gl.lists);
     try {
         MakeListRoom(store.floats, zglGetPoolSize(kZglPoolCommand) / sizeof(float));
+        MakeListRoom(store.draws, kFirstListDraws);
     } catch (const std::bad_alloc&) {
         return SetGLError(GL_OUT_OF_MEMORY);
     }

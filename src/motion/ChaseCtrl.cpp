@@ -78,9 +78,17 @@ int32_t UseGameTimeMethod(CImplementsDispatchMethods* object, const CValueList& 
     return 0;
 }
 
-bool ReadFloat(CActor* focus, const char* name, float& field)
+// The focus's chase settings, in their normal form and made with the
+// program: a bind in play (a view change) reads them by name.
+const std::string kFocusZoom = "chasezoom";
+const std::string kFocusElevation = "chaseelevation";
+const std::string kFocusFocalDistance = "chasefocaldistance";
+const std::string kFocusHeadingSpring = "chaseheadingspring";
+const std::string kFocusRollSpring = "chaserollspring";
+
+bool ReadFloat(CActor* focus, const std::string& normalName, float& field)
 {
-    const CValue value = focus->GetProperty(name);
+    const CValue value = focus->GetNormalProperty(normalName);
     if (value.IsEmpty()) return false;
     field = value.AsFloat();
     return true;
@@ -205,11 +213,11 @@ int32_t CChaseCtrl::Bind(const std::string& roleName, CActor* actor)
     if (NormalizedKey(roleName) == "focus") {
         mpFocus = actor;
         if (mpFocus) {
-            ReadFloat(mpFocus, "chasezoom", mZoom);
-            ReadFloat(mpFocus, "chaseelevation", mElevation);
-            ReadFloat(mpFocus, "chasefocaldistance", mFocalDistance);
-            ReadFloat(mpFocus, "chaseheadingspring", mHeadingSpring);
-            ReadFloat(mpFocus, "chaserollspring", mRollSpring);
+            ReadFloat(mpFocus, kFocusZoom, mZoom);
+            ReadFloat(mpFocus, kFocusElevation, mElevation);
+            ReadFloat(mpFocus, kFocusFocalDistance, mFocalDistance);
+            ReadFloat(mpFocus, kFocusHeadingSpring, mHeadingSpring);
+            ReadFloat(mpFocus, kFocusRollSpring, mRollSpring);
             const CMatrix3 rotation = WorldRotation(mpFocus);
             const CVector3 position = WorldPosition(mpFocus);
             mPreviousFocusRotation = rotation;

@@ -42,7 +42,11 @@ CGameObject* CurrentTarget(CGameObject* object)
 
 }  // namespace
 
-CViewItem::CViewItem(uint32_t playerIndex) : mPlayerIndex(playerIndex) {}
+CViewItem::CViewItem(uint32_t playerIndex) : mPlayerIndex(playerIndex)
+{
+    mBindRoles.reserve(2);
+    mBindObjects.reserve(2);
+}
 
 CViewItem::~CViewItem()
 {
@@ -193,13 +197,21 @@ int32_t CViewItem::BindWithController(const std::string& controller, CGameObject
     CGameObject* external = database ? database->FindObjectByName(externalName) : nullptr;
     auto* camera = external && external->IsKindOf(CActor::kClassID) ? dynamic_cast<CActor*>(external) : nullptr;
     if (!camera) return 1;
-    std::vector<std::string> roles{"focus"};
-    std::vector<std::string> objects{focus->GetFullName()};
+    // Taken out while the controller binds, so that a bind it sets off
+    // has lists of its own.
+    std::vector<std::string> roles = std::move(mBindRoles);
+    std::vector<std::string> objects = std::move(mBindObjects);
+    roles.clear();
+    objects.clear();
+    roles.emplace_back("focus");
+    objects.push_back(focus->GetFullName());
     if (link) {
         roles.emplace_back("link");
         objects.push_back(link->GetFullName());
     }
     const int32_t result = controllers->ActivateControllerByNameWithTargets(controller, camera, &roles, &objects);
+    mBindRoles = std::move(roles);
+    mBindObjects = std::move(objects);
     if (result != 0) return result;
     if (hudArgument != 0) ShowHudPage(hudArgument);
     if (SetCameraName(externalName) != 0) return 1;

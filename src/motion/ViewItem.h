@@ -9,6 +9,7 @@
 // through the database's lifecycle events of the focus's class.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "god/GameObjectClass.h"
 
@@ -147,6 +148,10 @@ private:
     std::string mCameraName;
     // The console line being run, kept so that its storage serves the next.
     std::string mLine;
+    // A bind's roles and their objects, kept with room for a focus and a
+    // link so that a view change in play builds no lists.
+    std::vector<std::string> mBindRoles;
+    std::vector<std::string> mBindObjects;
     uint32_t mPlayerIndex;
     float mZoomProgress = 0.0f;
     float mZoomedFOV = 0.34906584f;

@@ -21,8 +21,11 @@
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/RecordingRenderer.h"
 #include "support/EngineName.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -308,6 +311,44 @@ TEST_F(GameEngineTest, BlendedAndOverlayItemsAtEqualDepthKeepWalkOrder) {
         for (const SDrawItem& item : renderer.panels[frame].items) order.push_back(item.node);
         EXPECT_EQ(order, expected) << "frame " << frame;
     }
+}
+
+// A renderer that keeps only how many items each panel drew: the recording
+// renderer's copies and log would be counted with the engine's allocations.
+class CItemCountingRenderer : public CRecordingRenderer {
+public:
+    void BeginFrame() override {}
+    void DrawPanel(const CPanelDrawList& list) override { lastItems = list.items.size(); }
+    void EndFrame() override {}
+    size_t lastItems = 0;
+};
+
+// A mission's scene grows as it plays, an item or two a frame (bolts,
+// explosions, widgets): the panel's lists have room from the start rather
+// than growing to each new size (a range insert into the cleared list sized
+// it exactly, a reallocation for every frame with one item more).
+TEST_F(GameEngineTest, SceneGrowingAnItemAFrameDrawsWithoutAllocating) {
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    CItemCountingRenderer counting;
+    auto* camera = new CCameraNode; // at the origin looking along +Y
+    engine->GetWorldRootNode()->AddChild(camera);
+    engine->SetViewportCamera(camera, 0);
+    engine->SetRenderer(&counting);
+    engine->Execute(0, 0);
+    uint64_t allocations = 0;
+    for (int i = 0; i < 90; ++i) {
+        // Opaque, blended and overlay items in turn.
+        if (i % 3 == 2)
+            MeshAt(engine->GetPanelOverlayRoot(0), float(i), float(i), 1.0f);
+        else
+            MeshAt(engine->GetDynamicRootNode(), 0, 20.0f + float(i), 0, i % 3 == 0 ? 255 : 128);
+        CCountingMemoryHooks count;
+        engine->Execute(0, 0);
+        allocations += count.Allocations();
+    }
+    EXPECT_EQ(counting.lastItems, 90u);
+    EXPECT_EQ(allocations, 0u);
+    engine->SetRenderer(nullptr);
 }
 
 TEST_F(GameEngineTest, ItemsCarryMaterialPassesAndBlendingMaterialsDrawFarToNear) {

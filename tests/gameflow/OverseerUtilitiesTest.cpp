@@ -9,13 +9,18 @@
 
 #include <cstdlib>
 
+#include "actorctrl/ForceFeedbackCtrl.h"
+#include "core/ClassManager.h"
 #include "core/TaskManager.h"
 #include "gameflow/GameARC.h"
 #include "motion/ViewManager.h"
 #include "game/GameCommandFixture.h"
 #include "input/ControllerMapper.h"
 #include "input/InputEventRedirector.h"
+#include "support/CountingMemoryHooks.h"
 #include "weapons/Letterbox.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -302,4 +307,42 @@ TEST_F(OverseerUtilities, PauseSpinTurnsTheOrbitOfAPlayerWithAView)
     EXPECT_LT(angles.elevation, 30.0f);
     EXPECT_GE(std::abs(angles.rate), 15.0f);
     overseer.RestorePauseViews();
+}
+
+// The end sequences stop both pads' vibration several times in play: the
+// amplitudes and multipliers go to 0, and the stop allocates nothing.
+TEST_F(OverseerUtilities, StopRumbleZeroesBothPadsWithoutAllocating)
+{
+    CForceFeedbackCtrl* pads[2] = {};
+    const char* names[2] = {"_ffeedbackctrl", "_ffeedbackctrl2"};
+    for (int i = 0; i < 2; ++i) {
+        pads[i] = dynamic_cast<CForceFeedbackCtrl*>(GetClassManager()->CreateObject(CForceFeedbackCtrl::kClassID, nullptr));
+        ASSERT_NE(pads[i], nullptr);
+        pads[i]->SetName(names[i]);
+        ASSERT_EQ(CAbsGameObjectDB::GetGOD()->AddObject(pads[i], nullptr), 0);
+    }
+    CValueList strong;
+    strong.Add(CValue(0.75f));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (CForceFeedbackCtrl* pad : pads) {
+            ASSERT_EQ(pad->SetAmplitude(strong), 0);
+            ASSERT_EQ(pad->SetAmplitudeMultiplier(strong), 0);
+        }
+        uint64_t allocations = 0;
+        {
+            CCountingMemoryHooks count;
+            overseer.StopRumble();
+            allocations = count.Allocations();
+        }
+        for (CForceFeedbackCtrl* pad : pads) {
+            EXPECT_EQ(pad->GetAmplitude(), 0.0f) << pad->GetName();
+            EXPECT_EQ(pad->GetAmplitudeMultiplier(), 0.0f) << pad->GetName();
+        }
+        // The first call registers the class's script methods, as a
+        // mission's load does for its world.
+        if (round == 1 && CCountingMemoryHooks::SeesGlobalAllocation()) {
+            EXPECT_EQ(allocations, 0u);
+        }
+    }
 }

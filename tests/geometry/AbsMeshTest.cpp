@@ -112,6 +112,51 @@ TEST(AbsMesh, VertexColourAndAlphaCopyBeforeWriting) {
     EXPECT_EQ(inst.GetSubMesh(0)->GetVertexColor(1), 0x1000FF00u);
 }
 
+// A fade writes its alpha every frame, most often the one the model already
+// has: the shared sub-mesh is copied (allocating) only when the write
+// changes a vertex or the translucency mark.
+TEST(AbsMesh, AlphaWriteCopiesASharedSubMeshOnlyWhenItChangesIt) {
+    struct SCase {
+        const char* name;
+        uint8_t firstAlpha; // the first vertex's
+        uint8_t restAlpha;  // the other vertices'
+        bool translucent;
+        uint8_t written;
+        bool copied;
+    };
+    const SCase cases[] = {
+        {"OpaqueWrittenOpaque", 0xFF, 0xFF, false, 0xFF, false},
+        {"OpaqueWrittenHalf", 0xFF, 0xFF, false, 0x80, true},
+        {"HalfMarkedWrittenHalf", 0x80, 0x80, true, 0x80, false},
+        {"HalfUnmarkedWrittenHalf", 0x80, 0x80, false, 0x80, true},
+        {"OneVertexDiffers", 0x80, 0xFF, true, 0xFF, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnimatedMesh source;
+        FillTriangle(source);
+        CAbsSubMesh* shared = source.GetSubMesh(0);
+        shared->EnableVertexColors(true);
+        for (uint32_t v = 0; v < shared->GetNumVertices(); ++v)
+            shared->SetVertexColor(v, uint32_t(v == 0 ? c.firstAlpha : c.restAlpha) << 24 | 0x123456u);
+        shared->SetVertexAlpha(c.translucent);
+        shared->SetDisplayList(5);
+        CAnimatedMesh inst;
+        inst.InitFromSource(source);
+
+        inst.SetAlpha(c.written, 1);
+        EXPECT_EQ(inst.IsSubMeshShared(0), !c.copied);
+        const CAbsSubMesh* drawn = inst.GetSubMesh(0);
+        for (uint32_t v = 0; v < drawn->GetNumVertices(); ++v)
+            EXPECT_EQ(drawn->GetVertexColor(v), uint32_t(c.written) << 24 | 0x123456u);
+        EXPECT_EQ(drawn->HasVertexAlpha(), c.written < 255 || c.translucent);
+        // The shared one is untouched, its display list kept.
+        EXPECT_EQ(shared->GetVertexColor(0) >> 24, c.firstAlpha);
+        EXPECT_EQ(shared->HasVertexAlpha(), c.translucent);
+        EXPECT_EQ(shared->GetDisplayList(), 5u);
+    }
+}
+
 TEST(AbsMesh, ResetSubMeshesEmptiesCountsAndRadius) {
     CAnimatedMesh source;
     FillTriangle(source);

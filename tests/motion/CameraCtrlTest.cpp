@@ -20,6 +20,9 @@
 #include "script/scene/Scene.h"
 #include "support/CaptureStdout.h"
 #include "support/CollisionFixture.h"
+#include "support/CountingMemoryHooks.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -110,6 +113,29 @@ TEST_F(CameraCtrls, TheChaseZoomStopsAtItsFloorAndTheFocusMayCarryItsOwn)
     EXPECT_FLOAT_EQ(chase->GetProperty("zoom").AsFloat(), 30.0f);
     chase->SetProperty("rollspring", CValue(4.0f));
     EXPECT_FLOAT_EQ(chase->GetProperty("rollspring").AsFloat(), 4.0f);
+}
+
+// A view change in play binds the chase to its focus again: reading the
+// focus's five chase settings builds no names.
+TEST_F(CameraCtrls, AChaseBindReadsTheFocusSettingsWithoutAllocating)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    CActor* camera = MakeActor("camera");
+    CActor* craft = MakeActor("craft", CVector3(0, 0, 0));
+    const char* settings[] = {"chasezoom", "chaseelevation", "chasefocaldistance", "chaseheadingspring",
+                              "chaserollspring"};
+    for (const char* name : settings) craft->SetProperty(name, CValue(20.0f));
+    auto* chase = Controller<CChaseCtrl>("CChaseCtrl", "_chase", camera);
+    chase->Bind("focus", craft);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        chase->Bind("focus", craft);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_FLOAT_EQ(chase->GetZoom(), 20.0f);
+    EXPECT_FLOAT_EQ(chase->GetProperty("focaldistance").AsFloat(), 20.0f);
 }
 
 TEST_F(CameraCtrls, AChaseOfAStraightFlightKeepsItsOffsetOnGameOrWallClockTime)

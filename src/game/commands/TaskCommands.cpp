@@ -68,6 +68,16 @@ void ListActorAnimations(CActor* actor, bool recursive)
         if (auto* childActor = dynamic_cast<CActor*>(child)) ListActorAnimations(childActor, true);
 }
 
+// The pad vibration's call: the method's name and a one-value argument list
+// made with the program, so that setting the strength in play (a mission's
+// start restores it) builds neither.
+const std::string kSetAmplitudeMultiplier = "setamplitudemultiplier";
+struct SRumbleCall {
+    CValueList args;
+    SRumbleCall() { args.Add(CValue(0.0f)); }
+};
+SRumbleCall gRumbleCall;
+
 }  // namespace
 
 CActor* CVoskarGame::FindCommandActor(const std::string& name)
@@ -359,8 +369,7 @@ int32_t CVoskarGame::UpdateJoyRumble(CValueList& args, std::string&, int32_t&)
         else if (word == "low")
             multiplier = 0.33f;
     }
-    CValueList call;
-    call.Add(CValue(multiplier));
-    target->InvokeMethod("setamplitudemultiplier", call);
+    gRumbleCall.args.SetAt(0, CValue(multiplier));
+    target->InvokeMethod(kSetAmplitudeMultiplier, gRumbleCall.args);
     return 0;
 }

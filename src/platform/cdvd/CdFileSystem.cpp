@@ -37,6 +37,10 @@ struct Disc {
     uint32_t batchDepth = 0;
     bool batchScanned = false;  // the disc was scanned since the batch began
     uint32_t scans = 0;
+    // The read's file buffer, lent to each read's stream (under lock): a
+    // stream's own buffer would be allocated at every read's open, and the
+    // sound threads read the disc all through play.
+    char streamBuffer[8192];
 };
 
 Disc& TheDisc()
@@ -208,6 +212,7 @@ int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode*)
         return 1;
     }
     std::ifstream stream;
+    stream.rdbuf()->pubsetbuf(disc.streamBuffer, sizeof disc.streamBuffer);
     const Extent* open = nullptr;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     for (uint32_t i = 0; i < sectors; ++i) {

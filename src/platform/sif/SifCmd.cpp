@@ -17,7 +17,31 @@ namespace {
 
 constexpr size_t kEeQueueLimit = 64;
 
+// A command from the I/O processor on its way to the main program: the
+// packet and the data copied with it, held until the main side's thread
+// delivers it. Kept, with the data's room, from one command to the next.
+struct EeDelivery {
+    int32_t cid = 0;
+    uint32_t psize = 0;
+    uint8_t bytes[kSifMaxPacket] = {};
+    std::vector<uint8_t> extra;
+    void* dest = nullptr;
+};
+// As many as may wait (the queue's limit) plus the one being delivered.
+constexpr uint32_t kEeDeliverySlots = kEeQueueLimit + 1;
+
 struct CmdState {
+    CmdState()
+    {
+        freeDeliveries.reserve(kEeDeliverySlots);
+        FreeAllDeliveries();
+    }
+    void FreeAllDeliveries()
+    {
+        freeDeliveries.clear();
+        for (uint32_t i = kEeDeliverySlots; i > 0; --i) freeDeliveries.push_back(i - 1);
+    }
+
     // Main side.
     std::recursive_mutex eeInterrupts;
     std::mutex mu;  // guards everything below
@@ -35,6 +59,9 @@ struct CmdState {
     uint32_t sentToEe = 0;
     // I/O-processor side.
     std::map<int32_t, SifCmdHandlerData> iopHandlers;
+    // The commands on their way to the main side, and the slots free.
+    std::array<EeDelivery, kEeDeliverySlots> deliveries;
+    std::vector<uint32_t> freeDeliveries;
 
     std::array<std::atomic<uint32_t>, kSifSregCount> eeSreg{};
     std::array<std::atomic<uint32_t>, kSifSregCount> iopSreg{};
@@ -203,41 +230,64 @@ namespace iop {
 
 void sceSifInitCmd() {}
 
+namespace {
+
+// The main side's delivery of a command from the I/O processor.
+void Deliver(int32_t cid, uint8_t* bytes, size_t psize, const std::vector<uint8_t>& extra, void* dest)
+{
+    CmdState& c = C();
+    if (!extra.empty()) std::memcpy(dest, extra.data(), extra.size());
+    if (cid == SIF_CMD_SET_SREG) {
+        SifCmdSRegData sreg{};
+        std::memcpy(&sreg, bytes, std::min(psize, sizeof sreg));
+        if (psize >= sizeof sreg && ValidSreg(sreg.reg)) c.eeSreg[size_t(sreg.reg)].store(sreg.value);
+    }
+    SifCmdHandlerData handler;
+    {
+        std::lock_guard<std::mutex> lock(c.mu);
+        if (cid < 0) {
+            auto it = c.eeSystem.find(cid);
+            if (it != c.eeSystem.end()) handler = it->second;
+        } else if (cid < c.eeTableCount) {
+            handler = c.eeTable[cid];
+        }
+    }
+    if (handler.handler) handler.handler(bytes, handler.data);
+}
+
+}  // namespace
+
 uint32_t sceSifSendCmd(int32_t cid, void* packet, int32_t psize, uint32_t src, void* dest, int32_t size)
 {
     if (!packet || psize < int32_t(sizeof(SifCmdHeader)) || psize > kSifMaxPacket || size < 0) return 0;
-    std::vector<uint8_t> extra;
+    const uint8_t* data = nullptr;
     if (size > 0) {
-        const uint8_t* p = IopMemoryPointer(src, uint32_t(size));
-        if (!p || !dest) return 0;
-        extra.assign(p, p + size);
+        data = IopMemoryPointer(src, uint32_t(size));
+        if (!data || !dest) return 0;
     }
     CmdState& c = C();
     std::lock_guard<std::mutex> lock(c.mu);
     if (c.sendFailure) return 0;
     StampHeader(packet, psize, cid, size);
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(packet), static_cast<uint8_t*>(packet) + psize);
-    auto deliver = [cid, bytes = std::move(bytes), extra = std::move(extra), dest]() mutable {
+    if (c.eeQueue.size() >= kEeQueueLimit || c.freeDeliveries.empty()) return 0;
+    // The command waits in a kept slot, and the queue holds only its number
+    // (small enough for the function to keep in place): the sound threads
+    // send commands all through play.
+    const uint32_t slot = c.freeDeliveries.back();
+    c.freeDeliveries.pop_back();
+    EeDelivery& delivery = c.deliveries[slot];
+    delivery.cid = cid;
+    delivery.psize = uint32_t(psize);
+    std::memcpy(delivery.bytes, packet, size_t(psize));
+    delivery.extra.assign(data, data + (size > 0 ? size : 0));
+    delivery.dest = dest;
+    QueueEeLocked(c, [slot] {
         CmdState& c = C();
-        if (!extra.empty()) std::memcpy(dest, extra.data(), extra.size());
-        if (cid == SIF_CMD_SET_SREG) {
-            SifCmdSRegData sreg{};
-            std::memcpy(&sreg, bytes.data(), std::min(bytes.size(), sizeof sreg));
-            if (bytes.size() >= sizeof sreg && ValidSreg(sreg.reg)) c.eeSreg[size_t(sreg.reg)].store(sreg.value);
-        }
-        SifCmdHandlerData handler;
-        {
-            std::lock_guard<std::mutex> lock(c.mu);
-            if (cid < 0) {
-                auto it = c.eeSystem.find(cid);
-                if (it != c.eeSystem.end()) handler = it->second;
-            } else if (cid < c.eeTableCount) {
-                handler = c.eeTable[cid];
-            }
-        }
-        if (handler.handler) handler.handler(bytes.data(), handler.data);
-    };
-    if (!QueueEeLocked(c, std::move(deliver), true)) return 0;
+        EeDelivery& delivery = c.deliveries[slot];
+        Deliver(delivery.cid, delivery.bytes, delivery.psize, delivery.extra, delivery.dest);
+        std::lock_guard<std::mutex> lock(c.mu);
+        c.freeDeliveries.push_back(slot);
+    }, true);
     ++c.sentToEe;
     return c.nextId++;
 }
@@ -296,6 +346,7 @@ void ResetSifCmd()
     CmdState& c = C();
     std::lock_guard<std::mutex> lock(c.mu);
     c.eeQueue.clear();
+    c.FreeAllDeliveries();
     c.eeStop = false;
     c.eeBusy = false;
     c.eeTable = nullptr;

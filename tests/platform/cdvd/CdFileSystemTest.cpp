@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "platform/cdvd/CdFileSystem.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/TempDir.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 struct CdFileSystemTest : testing::Test {
@@ -95,6 +98,29 @@ TEST_F(CdFileSystemTest, SectorReadsGiveFileBytesPaddedWithZeros)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].lsn, fb.lsn);
     EXPECT_EQ(log[1].sectors, 2u);
+}
+
+// The sound threads read the disc all through play: a read, each of which
+// opens the file it reads, takes nothing from the heap.
+TEST_F(CdFileSystemTest, ReadsAllocateNothing)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const sceCdlFILE fa = Search("\\ZOVRNM\\SUB\\A.BIN;1");
+    const sceCdlFILE fb = Search("\\ZOVRNM\\B.BIN;1");
+    std::vector<uint8_t> first(2 * kCdSectorSize), second(kCdSectorSize);
+    ASSERT_EQ(sceCdRead(fa.lsn, 1, first.data(), nullptr), 1);
+    ASSERT_EQ(sceCdRead(fa.lsn, 1, first.data(), nullptr), 1);
+    CdClearReadLog();  // its room stays
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        ASSERT_EQ(sceCdRead(fa.lsn + 1, 2, first.data(), nullptr), 1);
+        ASSERT_EQ(sceCdRead(fb.lsn, 1, second.data(), nullptr), 1);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(std::equal(a.begin() + kCdSectorSize, a.end(), first.begin()));
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), second.begin()));
 }
 
 TEST_F(CdFileSystemTest, ReadsCanBeMadeToFailAndPastTheDiscEndFail)

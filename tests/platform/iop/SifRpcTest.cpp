@@ -13,6 +13,9 @@
 #include "platform/sif/IopBoot.h"
 #include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
+#include "support/CountingMemoryHooks.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -283,6 +286,34 @@ TEST_F(SifRpc, CommandFromAModuleRunsTheHandlerOnTheInterruptThread)
     EXPECT_TRUE(seen.otherThread);
     SetSifSendCmdFailure(true);
     EXPECT_EQ(iop::sceSifSendCmd(0, &header, 16, 0, nullptr, 0), 0u);
+}
+
+// The sound threads send commands to the main side all through play: a
+// command waits in kept storage, not in copies made for it. Only the queue
+// takes a block now and then (one for every sixteen entries it passes).
+TEST_F(SifRpc, CommandsFromAModuleTakeNothingFromTheHeapEach)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    static SifCmdHandlerData table[16];
+    sceSifSetCmdBuffer(table, 16);
+    static uint32_t delivered = 0;
+    sceSifAddCmdHandler(1, [](void*, void*) { ++delivered; }, nullptr);
+    uint8_t packet[kSifMaxPacket] = {};
+    SifCmdHeader header{};
+    std::memcpy(packet, &header, sizeof header);
+    ASSERT_NE(iop::sceSifSendCmd(1, packet, kSifMaxPacket, 0, nullptr, 0), 0u);
+    WaitEeInterruptsIdle();
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_NE(iop::sceSifSendCmd(1, packet, kSifMaxPacket, 0, nullptr, 0), 0u);
+            WaitEeInterruptsIdle();
+        }
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(delivered, 9u);
+    EXPECT_LE(allocations, 1u);
 }
 
 TEST_F(SifRpc, SetSoftwareRegisterCommandCrossesBothWays)
