@@ -2,6 +2,7 @@
 
 #include "core/ClassManager.h"
 #include "core/PropertySet.h"
+#include "god/AbsGameObjectDB.h"
 
 namespace {
 // Made with the class manager, so destroyed by it; without one (a program
@@ -13,19 +14,31 @@ void Destroy(CGameObject* object)
 }
 }  // namespace
 
-bool CObjectStock::Keep(CGameObject* made, uint32_t nextID)
+uint32_t CObjectStock::SerialsFrom(uint32_t first, uint32_t serial)
 {
-    // Made alone, it moved the counter on by one, as far as one step from
-    // nextID goes.
-    const uint32_t after = CGameObject::PeekNextNetID();
-    CGameObject::SetNetIDCounter(nextID);
-    const bool alone = made && after == CGameObject::PeekNextNetID();
-    if (made && !alone) Destroy(made);
+    return serial >= first ? serial - first : serial + kNetIDSerialMask - first;
+}
+
+uint32_t CObjectStock::SerialAfter(uint32_t first, uint32_t steps)
+{
+    const uint64_t serial = static_cast<uint64_t>(first) + steps;
+    return static_cast<uint32_t>(serial > kNetIDSerialMask ? serial - kNetIDSerialMask : serial);
+}
+
+bool CObjectStock::Keep(CGameObject* made, uint32_t first, uint32_t held)
+{
+    if (!made) return false;
+    const uint32_t serials = SerialsFrom(first, CGameObject::PeekNextNetID());
+    if (serials == 0 || serials != held) {
+        // A serial went to an object it does not hold: the serials stay
+        // taken, so none is given twice.
+        Destroy(made);
+        return false;
+    }
     // The counter stands where it stood before the making, so the next
-    // object made anywhere takes nextID.
-    CGameObject::SetNetIDCounter(nextID - 1);
-    if (!alone) return false;
-    mObjects.push_back(made);
+    // object made anywhere takes first.
+    CGameObject::SetNetIDCounter(first - 1);
+    mObjects.push_back(SKept{made, first, serials});
     return true;
 }
 
@@ -36,22 +49,10 @@ bool CObjectStock::CanMakeAhead(const std::string& className)
     return defaults && defaults->GetProperty("3dsounditem").IsEmpty();
 }
 
-CGameObject* CObjectStock::Take()
-{
-    if (mObjects.empty()) return nullptr;
-    CGameObject* object = mObjects.back();
-    mObjects.pop_back();
-    // As the object's making would have: the counter moves on by one.
-    const uint32_t netID = CGameObject::PeekNextNetID();
-    CGameObject::SetNetIDCounter(netID);
-    object->SetNetID(netID);
-    return object;
-}
-
 void CObjectStock::Empty()
 {
     while (!mObjects.empty()) {
-        CGameObject* object = mObjects.back();
+        CGameObject* object = mObjects.back().object;
         mObjects.pop_back();
         Destroy(object);
     }

@@ -1,6 +1,7 @@
 #include "hud/ObjectiveTracker.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "core/ClassManager.h"
@@ -27,18 +28,6 @@ float ReadFloat(CPage* page, const char* name)
     return value.IsEmpty() ? 0.0f : value.AsFloat();
 }
 
-// Serials run from 1 to the mask and then start again at 1.
-uint32_t SerialsFrom(uint32_t first, uint32_t serial)
-{
-    return serial >= first ? serial - first : serial + kNetIDSerialMask - first;
-}
-
-uint32_t SerialAfter(uint32_t first, uint32_t steps)
-{
-    const uint64_t serial = static_cast<uint64_t>(first) + steps;
-    return static_cast<uint32_t>(serial > kNetIDSerialMask ? serial - kNetIDSerialMask : serial);
-}
-
 // The object and the game objects below it.
 template <class F>
 void ForEachInTree(CGameObject* object, F& visit)
@@ -50,14 +39,17 @@ void ForEachInTree(CGameObject* object, F& visit)
 
 // The game objects a tracker widget is made of: itself, its gauges (not
 // yet its children) and what is below them.
-template <class F>
-void ForEachTrackerObject(CTargetTracker* widget, F&& visit)
-{
-    ForEachInTree(widget, visit);
-    for (CAbsGauge* gauge : {widget->GetOnScreenHealthGauge(), widget->GetOffScreenHealthGauge(),
-                             widget->GetOnScreenShieldGauge(), widget->GetOffScreenShieldGauge()})
-        if (gauge && gauge->GetParent() != widget) ForEachInTree(gauge, visit);
-}
+struct SForEachTrackerObject {
+    template <class F>
+    void operator()(CGameObject* object, F&& visit) const
+    {
+        auto* widget = static_cast<CTargetTracker*>(object);
+        ForEachInTree(widget, visit);
+        for (CAbsGauge* gauge : {widget->GetOnScreenHealthGauge(), widget->GetOffScreenHealthGauge(),
+                                 widget->GetOnScreenShieldGauge(), widget->GetOffScreenShieldGauge()})
+            if (gauge && gauge->GetParent() != widget) ForEachInTree(gauge, visit);
+    }
+};
 
 // The size a new tracker's gauges are scaled by (panel 0's viewport); 0 by
 // 0 when the engine has none.
@@ -102,9 +94,18 @@ CObjectiveTracker::CObjectiveTracker(CCraft* craft, CPage* page)
     // Room for the objectives the ready widgets serve, then the widgets.
     const bool oneModelPair = OneModelPair();
     mTrackers.reserve(oneModelPair ? kReadyPerSide : 2 * kReadyPerSide);
-    mReady.reserve(mTrackers.capacity());
-    for (size_t i = 0; i < kReadyPerSide; ++i) {
-        if (!MakeReady(false) || (!oneModelPair && !MakeReady(true))) break;
+    if (!mpPage) return;
+    std::tie(mlReadyPanelWidth, mlReadyPanelHeight) = GaugePanelSize();
+    for (const bool sameSide : {false, true}) {
+        if (sameSide && oneModelPair) break;
+        mReady[sameSide].Fill(
+            kReadyPerSide,
+            [this, sameSide]() -> CGameObject* {
+                CTargetTracker* widget = MakeWidget(sameSide);
+                if (widget) widget->ReadyModels();
+                return widget;
+            },
+            SForEachTrackerObject{});
     }
 }
 
@@ -114,11 +115,7 @@ CObjectiveTracker::~CObjectiveTracker()
     for (const STracked& tracked : mTrackers) trackerplacement::DestroyByNetID(tracked.ulNetID);
     mbBusy = false;
     mTrackers.clear();
-    // Never in the database: the class manager takes them (and the gauges
-    // they own) back.
-    for (const SReady& ready : mReady)
-        if (CClassManager* manager = GetClassManager()) manager->DestroyObject(ready.pWidget);
-    mReady.clear();
+    // The ready widgets (never in the database) go with their stocks.
 }
 
 std::vector<CObjectiveTracker::STracked>::const_iterator CObjectiveTracker::FindEntry(const CGameObject* object) const
@@ -174,10 +171,7 @@ bool CObjectiveTracker::OneModelPair() const
 
 size_t CObjectiveTracker::GetReadyCount(bool sameSide) const
 {
-    const bool oneModelPair = OneModelPair();
-    return static_cast<size_t>(std::count_if(mReady.begin(), mReady.end(), [&](const SReady& ready) {
-        return oneModelPair || ready.bSameSide == sameSide;
-    }));
+    return OneModelPair() ? mReady[0].GetCount() + mReady[1].GetCount() : mReady[sameSide].GetCount();
 }
 
 CTargetTracker* CObjectiveTracker::MakeWidget(bool sameSide)
@@ -195,57 +189,16 @@ CTargetTracker* CObjectiveTracker::MakeWidget(bool sameSide)
     return widget;
 }
 
-bool CObjectiveTracker::MakeReady(bool sameSide)
-{
-    if (!mpPage) return false;
-    SReady ready;
-    ready.bSameSide = sameSide;
-    ready.ulFirstSerial = CGameObject::PeekNextNetID();
-    ready.pWidget = MakeWidget(sameSide);
-    if (!ready.pWidget) {
-        CGameObject::SetNetIDCounter(ready.ulFirstSerial - 1);
-        return false;
-    }
-    ready.pWidget->ReadyModels();
-    ready.ulSerials = SerialsFrom(ready.ulFirstSerial, CGameObject::PeekNextNetID());
-    // The serials go back only when every one is the widget's: one taken by
-    // an object made on the side and kept elsewhere would be given twice.
-    // Such a widget is not made ahead (its serials stay taken).
-    uint32_t own = 0;
-    ForEachTrackerObject(ready.pWidget, [&own](CGameObject*) { ++own; });
-    if (own != ready.ulSerials) {
-        if (CClassManager* manager = GetClassManager()) manager->DestroyObject(ready.pWidget);
-        return false;
-    }
-    CGameObject::SetNetIDCounter(ready.ulFirstSerial - 1);
-    const auto [width, height] = GaugePanelSize();
-    ready.lPanelWidth = width;
-    ready.lPanelHeight = height;
-    mReady.push_back(ready);
-    return true;
-}
-
 CTargetTracker* CObjectiveTracker::TakeReady(bool sameSide)
 {
-    const bool oneModelPair = OneModelPair();
-    auto it = std::find_if(mReady.begin(), mReady.end(),
-                           [&](const SReady& ready) { return oneModelPair || ready.bSameSide == sameSide; });
-    if (it == mReady.end()) return nullptr;
-    const SReady ready = *it;
-    mReady.erase(it);
-    // Gauges sized for another panel are of no use: one made now is.
-    if (GaugePanelSize() != std::pair<int32_t, int32_t>(ready.lPanelWidth, ready.lPanelHeight)) {
-        if (CClassManager* manager = GetClassManager()) manager->DestroyObject(ready.pWidget);
+    CObjectStock& stock = OneModelPair() ? mReady[0] : mReady[sameSide];
+    // Gauges sized for another panel are of no use: ones made now are.
+    if (GaugePanelSize() != std::pair<int32_t, int32_t>(mlReadyPanelWidth, mlReadyPanelHeight)) {
+        mReady[0].Empty();
+        mReady[1].Empty();
         return nullptr;
     }
-    // Each object takes the serial it would have taken if made now, and the
-    // counter moves on as far as the making moved it.
-    const uint32_t first = CGameObject::PeekNextNetID();
-    ForEachTrackerObject(ready.pWidget, [&](CGameObject* made) {
-        made->SetNetID(SerialAfter(first, SerialsFrom(ready.ulFirstSerial, made->GetNetID())));
-    });
-    CGameObject::SetNetIDCounter(SerialAfter(first, ready.ulSerials - 1));
-    return ready.pWidget;
+    return static_cast<CTargetTracker*>(stock.Take(SForEachTrackerObject{}));
 }
 
 void CObjectiveTracker::CreateTracker(CActor* object)

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "god/ObjectStock.h"
 #include "hud/TrackerPlacement.h"
 
 class CActor;
@@ -63,25 +64,12 @@ private:
         CTargetTracker* pWidget = nullptr;
         uint32_t ulNetID = 0;
     };
-    // A widget made ahead, with the first serial its making took and how
-    // many it took (its own and its gauges').
-    struct SReady {
-        CTargetTracker* pWidget = nullptr;
-        bool bSameSide = false;
-        uint32_t ulFirstSerial = 0;
-        uint32_t ulSerials = 0;
-        // The panel its gauges were sized for.
-        int32_t lPanelWidth = 0;
-        int32_t lPanelHeight = 0;
-    };
     // Both sides show the same models: any ready widget serves.
     bool OneModelPair() const;
     void CreateTracker(CActor* object);
     // A nameless widget with its models' names, depth and gauges, not yet
     // on the page; null when none can be made.
     CTargetTracker* MakeWidget(bool sameSide);
-    // False when no widget could be made ahead.
-    bool MakeReady(bool sameSide);
     // A widget made ahead for that side, its objects numbered as if made
     // now; null when none is left.
     CTargetTracker* TakeReady(bool sameSide);
@@ -103,7 +91,12 @@ private:
     float mfDepth = 0.0f;
     // In the order the objectives came.
     std::vector<STracked> mTrackers;
-    std::vector<SReady> mReady;
+    // Widgets made ahead for objectives not on the craft's side [0] and on
+    // it [1] (all in [0] when both sides show the same models), and the
+    // panel their gauges were sized for.
+    CObjectStock mReady[2];
+    int32_t mlReadyPanelWidth = 0;
+    int32_t mlReadyPanelHeight = 0;
 
     static uint32_t msCounter;
 };

@@ -1,6 +1,6 @@
 // Objects made ahead of play: handed out last made first, each with the
-// network ID it would have had if made when taken, and never one whose
-// making made other game objects.
+// network IDs it and its parts would have had if made when taken, and
+// never one whose making numbered an object it does not hold.
 #include "god/ObjectStock.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST_F(ObjectStock, ObjectsTakenCarryTheIdsTheyWouldHaveHadIfMadeThen)
     EXPECT_EQ(empty.Take(), nullptr);
 }
 
-TEST_F(ObjectStock, AnObjectWhoseMakingMadeAnotherIsNotKeptAndTheIdsAreGivenBack)
+TEST_F(ObjectStock, AnObjectWhoseMakingNumberedAnotherIsNotKeptAndNoIdIsGivenTwice)
 {
     CGameObject::SetNetIDCounter(200);
     CObjectStock stock;
@@ -51,7 +51,9 @@ TEST_F(ObjectStock, AnObjectWhoseMakingMadeAnotherIsNotKeptAndTheIdsAreGivenBack
         return New("spare");
     });
     EXPECT_EQ(stock.GetCount(), 0u);
-    EXPECT_EQ(CGameObject::PeekNextNetID(), 201u);
+    // The extra object keeps 201 and the spare's 202 stays taken.
+    EXPECT_EQ(extra->GetNetID(), 201u);
+    EXPECT_EQ(CGameObject::PeekNextNetID(), 203u);
     delete extra;
     // Nothing made: nothing kept, and the filling stops.
     int calls = 0;
@@ -61,4 +63,39 @@ TEST_F(ObjectStock, AnObjectWhoseMakingMadeAnotherIsNotKeptAndTheIdsAreGivenBack
     });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(stock.GetCount(), 0u);
+}
+
+TEST_F(ObjectStock, AnObjectMadeWithItsPartsIsNumberedWholeWhenTaken)
+{
+    CGameObject::SetNetIDCounter(0xFFFFFD);
+    std::vector<std::pair<CGameObject*, CGameObject*>> made;
+    // The part is reached only through the visitor, as a widget's gauges are.
+    auto withPart = [&made](CGameObject* object, auto&& visit) {
+        visit(object);
+        for (const auto& [whole, part] : made)
+            if (whole == object) visit(part);
+    };
+    CObjectStock stock;
+    stock.Fill(
+        1,
+        [&]() -> CGameObject* {
+            CTestObject* whole = New("whole");
+            made.emplace_back(whole, New("part"));
+            return whole;
+        },
+        withPart);
+    ASSERT_EQ(stock.GetCount(), 1u);
+    EXPECT_EQ(CGameObject::PeekNextNetID(), 0xFFFFFEu);
+    CTestObject* between = New("between");
+    CGameObject* taken = stock.Take(withPart);
+    CTestObject* after = New("after");
+    // Across the wrap: between 0xFFFFFE, the whole 0xFFFFFF, its part 1.
+    EXPECT_EQ(between->GetNetID(), 0xFFFFFEu);
+    EXPECT_EQ(taken->GetNetID(), 0xFFFFFFu);
+    EXPECT_EQ(made[0].second->GetNetID(), 1u);
+    EXPECT_EQ(after->GetNetID(), 2u);
+    delete after;
+    delete made[0].second;
+    delete taken;
+    delete between;
 }
