@@ -146,13 +146,30 @@ void CProjectile::ResetForReuse()
     mHitRadius = 0.0f;
 }
 
-void CollectModelMeshes(CSGNode* node, std::vector<CMeshNode*>& meshes)
+namespace {
+
+// The meshes of a model, in the order CollectModelMeshes lists them, each
+// handed to visit: the node itself when it is a mesh, else every mesh node
+// below it (a mesh's own children are not its model's). Walked in place,
+// so that a launch that reads the meshes builds no list.
+template <class TVisit>
+void VisitModelMeshes(CSGNode* node, TVisit& visit)
 {
     if (!node) return;
-    if (node->IsKindOf(CMeshNode::kClassID))
-        meshes.push_back(static_cast<CMeshNode*>(node));
-    else
-        node->CollectMeshNodes(meshes, true);
+    if (node->IsKindOf(CMeshNode::kClassID)) {
+        visit(static_cast<CMeshNode*>(node));
+        return;
+    }
+    if (const std::vector<CSGNode*>* children = node->GetChildren())
+        for (CSGNode* child : *children) VisitModelMeshes(child, visit);
+}
+
+}  // namespace
+
+void CollectModelMeshes(CSGNode* node, std::vector<CMeshNode*>& meshes)
+{
+    auto add = [&](CMeshNode* mesh) { meshes.push_back(mesh); };
+    VisitModelMeshes(node, add);
 }
 
 void CProjectile::OnEnterPlay()
@@ -167,16 +184,15 @@ void CProjectile::OnEnterPlay()
     if (!HasValue(hasWidth) || !hasWidth.AsBool()) return;
     const CValue& multiplierValue = GetNormalProperty(kWidthMultiplier);
     const float multiplier = HasValue(multiplierValue) ? multiplierValue.AsFloat() : 1.0f;
-    std::vector<CMeshNode*> meshes;
-    CollectModelMeshes(node, meshes);
     float a = 0.0f;
     float c = 0.0f;
-    for (CMeshNode* mesh : meshes) {
+    auto widen = [&](CMeshNode* mesh) {
         float hx = 0.0f, hy = 0.0f, hz = 0.0f;
         mesh->GetMesh()->GetBoundingBox().GetHalfExtents(hx, hy, hz);
         a = std::max(a, hx / 2.0f);
         c = std::max(c, hz / 2.0f);
-    }
+    };
+    VisitModelMeshes(node, widen);
     mHitRadius = multiplier * std::sqrt(a * a + c * c);
 }
 

@@ -10,6 +10,7 @@
 
 #include "collision/CollisionRecord.h"
 #include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
 #include "god/ActorTestSupport.h"
 #include "support/CountingMemoryHooks.h"
 
@@ -211,6 +212,28 @@ TEST_F(ProjectileTest, HitRadiusComesFromTheModelWhenItHasWidth)
         projectile->OnEnterPlay();
         EXPECT_NEAR(projectile->GetHitRadius(), c.expected, 1e-4f) << c.what;
     }
+}
+
+TEST_F(ProjectileTest, AWideProjectileEntersPlayWithoutTakingFromTheHeap)
+{
+    // A model of two meshes, one a level down: the wider sets the radius.
+    CTestProjectile* projectile = Launch();
+    auto* group = new CModelNode;
+    group->AddChild(MakeBoxMeshNode(16.0f, 0));
+    projectile->GetNode()->AddChild(MakeBoxMeshNode(8.0f, 0));
+    projectile->GetNode()->AddChild(group);
+    projectile->SetProperty("haswidth", CValue(true));
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        projectile->OnEnterPlay();
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    // Half extent 16: a = c = 8, sqrt(128).
+    EXPECT_NEAR(projectile->GetHitRadius(), std::sqrt(128.0f), 1e-4f);
 }
 
 TEST_F(ProjectileTest, ATerrainCheckedProjectileGetsItsPredictedHit)
