@@ -5,6 +5,8 @@
 // as they were.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "god/GameObjectDB.h"
 #include "god/GodTestSupport.h"
 #include "support/CountingMemoryHooks.h"
@@ -36,4 +38,32 @@ TEST_F(NodeReuse, AnObjectAddedAfterOneWasRemovedTakesNothingFromTheHeapAndIsFou
     EXPECT_EQ(page->GetChildren()->size(), 1u);
     EXPECT_EQ(*page->GetChildren()->begin(), second);
     EXPECT_EQ(db->GetObjectCount(), 2u);
+}
+
+// The kept full name is still to be read while the new child takes its
+// parent's affiliation; a listener that adds an object right then must not
+// change the name the first one is registered under.
+TEST_F(NodeReuse, AnObjectAddedByAListenerWhileItsParentIsLinkedLeavesTheFirstNameAsItWas)
+{
+    CTestObject* ship = Add("ship");
+    ship->SetAffiliation(kAffiliationHostile);
+    struct AddsOnChange : CAttributeChangeSink {
+        std::function<CTestObject*()> add;
+        CTestObject* added = nullptr;
+        bool HandleEvent(CAttributeChangeEvent&, CAttributeChangeSource*) override
+        {
+            if (!added) added = add();
+            return true;
+        }
+    } listener;
+    listener.add = [this] { return Add("beacon"); };
+    CTestObject* gun = New("gun");
+    gun->CAttributeChangeSource::AddSink(&listener);
+    ASSERT_EQ(db->AddObject(gun, ship), 0);
+    ASSERT_NE(listener.added, nullptr);
+    EXPECT_EQ(gun->GetFullName(), "ship\\gun");
+    EXPECT_EQ(db->FindObjectByName("ship\\gun"), gun);
+    EXPECT_EQ(db->FindObjectByName("beacon"), listener.added);
+    EXPECT_TRUE(db->IsRegistered(gun));
+    gun->CAttributeChangeSource::RemoveSink(&listener);
 }
