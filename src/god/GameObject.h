@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/DispatchMethods.h"
+#include "core/EventSinkNodes.h"
 #include "core/EventSource.h"
 #include "core/PropertySet.h"
 #include "core/ReferenceCount.h"
@@ -146,7 +147,10 @@ public:
     void SetClass(CGameObjectClass* gameObjectClass) { mpClass = gameObjectClass; }
 
     // --- Tree ---
-    using ChildSet = std::set<CGameObject*>;  // ordered by address
+    // Ordered by address. Its nodes come from the thread's kept list, so
+    // children that come and go in play (effects, widgets) reuse the nodes
+    // of the ones removed before them.
+    using ChildSet = std::set<CGameObject*, std::less<CGameObject*>, TEventSinkNodeAllocator<CGameObject*>>;
     CGameObject* GetParent() const { return mpParent; }
     // Null until the first child is added.
     const ChildSet* GetChildren() const { return mpChildren.get(); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <iterator>
+#include <type_traits>
 
 #include "core/ClassManager.h"
 #include "core/Utilities.h"
@@ -12,6 +14,9 @@
 namespace {
 constexpr size_t kObjectBuckets = 4000;
 constexpr size_t kLifecycleSinkBuckets = 700;
+// Table nodes kept from removed objects for the next ones added: enough for
+// the effects and widgets that come and go in play.
+constexpr size_t kSpareObjectNodes = 256;
 
 const char kPlayerAlias[] = "_player";
 constexpr size_t kPlayerAliasLength = sizeof(kPlayerAlias) - 1;
@@ -26,11 +31,63 @@ std::string PlayerAlias(size_t slot)
     return slot == 0 ? std::string(kPlayerAlias) : kPlayerAlias + std::to_string(slot + 1);
 }
 
+// Builds into `full`, which keeps its storage from one call to the next.
+void JoinNameInto(const CGameObject* parent, const std::string& name, std::string& full)
+{
+    if (parent) {
+        full.assign(parent->GetFullName());
+        full += '\\';
+        full += name;
+    } else {
+        full.assign(name);
+    }
+    NormalizeKey(full);
+}
+
 std::string JoinName(const CGameObject* parent, const std::string& name)
 {
-    std::string full = parent ? parent->GetFullName() + "\\" + name : name;
-    NormalizeKey(full);
+    std::string full;
+    JoinNameInto(parent, name, full);
     return full;
+}
+
+// Registers `key` in `table` with a node kept from a removed entry when one
+// is there (its key string keeps its storage too), else with a new one.
+template <class TTable, class TKey>
+void InsertWithSpare(TTable& table, std::vector<typename TTable::node_type>& spares, const TKey& key,
+                     CGameObject* object)
+{
+    if (spares.empty()) {
+        table[key] = object;
+        return;
+    }
+    // A name goes into a kept key whose storage holds it when there is one.
+    auto spare = spares.end() - 1;
+    if constexpr (std::is_same_v<TKey, std::string>) {
+        const auto fits = std::find_if(spares.rbegin(), spares.rend(),
+                                       [&key](const auto& node) { return node.key().capacity() >= key.size(); });
+        if (fits != spares.rend()) spare = std::prev(fits.base());
+    }
+    typename TTable::node_type node = std::move(*spare);
+    spares.erase(spare);
+    node.key() = key;
+    node.mapped() = object;
+    auto result = table.insert(std::move(node));
+    if (!result.inserted) {
+        result.position->second = object;
+        spares.push_back(std::move(result.node));
+    }
+}
+
+// Takes the entry out of `table`, keeping its node while the spares have
+// room (their room is made with the database).
+template <class TTable>
+void EraseToSpare(TTable& table, typename TTable::iterator entry, std::vector<typename TTable::node_type>& spares)
+{
+    if (spares.size() < spares.capacity())
+        spares.push_back(table.extract(entry));
+    else
+        table.erase(entry);
 }
 
 // Holds the database's "sending" state for the length of one send.
@@ -100,6 +157,8 @@ CGameObjectDB::CGameObjectDB()
     mNames.rehash(kObjectBuckets);
     mNetIDs.max_load_factor(kHashMaxLoadFactor);
     mNetIDs.rehash(kObjectBuckets);
+    mSpareNames.reserve(kSpareObjectNodes);
+    mSpareNetIDs.reserve(kSpareObjectNodes);
     mpLifecycleSinks->entries.max_load_factor(kHashMaxLoadFactor);
     mpLifecycleSinks->entries.rehash(kLifecycleSinkBuckets);
     mClassNames.max_load_factor(kHashMaxLoadFactor);
@@ -244,15 +303,23 @@ int32_t CGameObjectDB::AddObject(CGameObject* object, CGameObject* parent)
         object->SetNetID(StampNetIDMachine(object->GetNetID(), mMachineID));
     }
     if (object->GetFullName().empty()) return 1;
-    const std::string fullName = JoinName(parent, object->GetFullName());
+    // The full name is built into a kept string, which keeps its storage
+    // from one add to the next. An add made by a listener while the name is
+    // still to be read (the parent's attribute change) builds its own.
+    std::string ownName;
+    const bool keptName = !mbJoinedNameInUse;
+    std::string& fullName = keptName ? mJoinedName : ownName;
+    JoinNameInto(parent, object->GetFullName(), fullName);
     if (fullName.empty() || mNames.count(fullName)) return 1;
 
     CDeferDeletion operation(*this);
+    mbJoinedNameInUse = true;
     object->SetName(fullName);
     if (parent) parent->AddChild(object);
     object->AddRef();
-    mNames[fullName] = object;
-    mNetIDs[object->GetNetID()] = object;
+    InsertWithSpare(mNames, mSpareNames, fullName, object);
+    InsertWithSpare(mNetIDs, mSpareNetIDs, object->GetNetID(), object);
+    if (keptName) mbJoinedNameInUse = false;
 
     SendLifecycle(object, gameObjectClass, CGOBLifecycleEvent::kAdded);
     if (!IsRegistered(object)) return 0;  // a listener destroyed it at once
@@ -404,9 +471,9 @@ int32_t CGameObjectDB::DestroyObject(CGameObject* object, CGameObjectClass* game
             }
         }
         const auto name = mNames.find(object->GetFullName());
-        if (name != mNames.end() && name->second == object) mNames.erase(name);
+        if (name != mNames.end() && name->second == object) EraseToSpare(mNames, name, mSpareNames);
         const auto netID = mNetIDs.find(object->GetNetID());
-        if (netID != mNetIDs.end() && netID->second == object) mNetIDs.erase(netID);
+        if (netID != mNetIDs.end() && netID->second == object) EraseToSpare(mNetIDs, netID, mSpareNetIDs);
         object->OnRemovedFromDatabase();
         const bool isVolatile = object->IsVolatile();
         object->Cleanup();

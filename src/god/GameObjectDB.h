@@ -199,6 +199,12 @@ private:
     // FindObjectByName's key, kept so that a look-up allocates nothing.
     std::string mLookupKey;
     std::unordered_map<uint32_t, CGameObject*> mNetIDs;
+    // Nodes of removed entries, reused by the next objects added.
+    std::vector<std::unordered_map<std::string, CGameObject*>::node_type> mSpareNames;
+    std::vector<std::unordered_map<uint32_t, CGameObject*>::node_type> mSpareNetIDs;
+    // AddObject's joined full name, kept so that it keeps its storage.
+    std::string mJoinedName;
+    bool mbJoinedNameInUse = false;
     std::unordered_map<std::string, SClassEntry*> mClassNames;
     std::map<uint32_t, std::unique_ptr<SClassEntry>> mClasses;  // ordered by class ID
     std::unique_ptr<SSinkTable<CGOBLifecycleSink>> mpLifecycleSinks;

@@ -1,0 +1,69 @@
+// The database's tables in play: an object added after another was removed
+// (an effect or a widget taken again from a ready stock) reuses the nodes the
+// removed one left, in the name and Net ID tables and in its parent's child
+// set, so the add takes nothing from the heap; names, ids and look-ups stay
+// as they were.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "god/GameObjectDB.h"
+#include "god/GodTestSupport.h"
+#include "support/CountingMemoryHooks.h"
+
+using NodeReuse = GodFixture;
+
+TEST_F(NodeReuse, AnObjectAddedAfterOneWasRemovedTakesNothingFromTheHeapAndIsFoundAsBefore)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CTestObject* page = Add("page");
+    Add("q1", page);
+    ASSERT_EQ(db->DestroyObjectByName("page\\q1"), 0);
+
+    CTestObject* second = New("Q2");
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->AddObject(second, page), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(second->GetFullName(), "page\\q2");
+    EXPECT_EQ(db->FindObjectByName("PAGE\\q2"), second);
+    EXPECT_EQ(db->FindObjectByName("page\\q1"), nullptr);
+    EXPECT_EQ(db->FindObjectByNetID(second->GetNetID()), second);
+    EXPECT_EQ(second->GetParent(), page);
+    ASSERT_NE(page->GetChildren(), nullptr);
+    EXPECT_EQ(page->GetChildren()->size(), 1u);
+    EXPECT_EQ(*page->GetChildren()->begin(), second);
+    EXPECT_EQ(db->GetObjectCount(), 2u);
+}
+
+// The kept full name is still to be read while the new child takes its
+// parent's affiliation; a listener that adds an object right then must not
+// change the name the first one is registered under.
+TEST_F(NodeReuse, AnObjectAddedByAListenerWhileItsParentIsLinkedLeavesTheFirstNameAsItWas)
+{
+    CTestObject* ship = Add("ship");
+    ship->SetAffiliation(kAffiliationHostile);
+    struct AddsOnChange : CAttributeChangeSink {
+        std::function<CTestObject*()> add;
+        CTestObject* added = nullptr;
+        bool HandleEvent(CAttributeChangeEvent&, CAttributeChangeSource*) override
+        {
+            if (!added) added = add();
+            return true;
+        }
+    } listener;
+    listener.add = [this] { return Add("beacon"); };
+    CTestObject* gun = New("gun");
+    gun->CAttributeChangeSource::AddSink(&listener);
+    ASSERT_EQ(db->AddObject(gun, ship), 0);
+    ASSERT_NE(listener.added, nullptr);
+    EXPECT_EQ(gun->GetFullName(), "ship\\gun");
+    EXPECT_EQ(db->FindObjectByName("ship\\gun"), gun);
+    EXPECT_EQ(db->FindObjectByName("beacon"), listener.added);
+    EXPECT_TRUE(db->IsRegistered(gun));
+    gun->CAttributeChangeSource::RemoveSink(&listener);
+}
