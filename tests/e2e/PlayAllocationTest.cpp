@@ -51,22 +51,18 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates: the two objectives' tracker widgets with
-// their gauges, models and database entries, the explosions' objects,
-// flash quads and copied meshes, the bound commands' power effects (the
-// coalesce effects' particles, models and database entries) and the first
-// set-up of each pooled projectile (its property store), the radar's
-// trackers, the renderer's lists, the end sequence, what the wingman
-// orders' lines run (the wing's brains' orders, the acknowledgement's
-// arguments, the class defaults' property names), the game commands'
-// texts, the dialog lines' and HUD fields' text, and the first fill of
-// lists kept for later calls (the script lines' argument lists per depth,
-// the orders' line and item lists among them); 829 in two runs (836-837
-// before the orders kept their lines and lists), 836-838 in ten at once
-// before that (the clock is fixed-step; the sound threads' share varies by
-// a few), with room for that variation. Lower it as those move to storage
+// What play still allocates, a long tail of small sites: the power
+// effects made at a power's first firing (the coalesce effects' particle
+// systems and models), the pooled projectiles' first set-up (their property
+// stores), the radar's blips made in play and the fireballs' mesh copies
+// as they fade, the wingman orders' lines (the script engine's arguments
+// and texts), the view's first binds as play begins, the mission actions'
+// lines, the catalog's sound events and the controller task's lists:
+// 239-240 in eleven runs, eight of them at once (827 before this round of
+// work; the clock is fixed-step, the sound threads' share varies by a
+// few), with room for that variation. Lower it as those move to storage
 // made at the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 835;
+constexpr unsigned long kKnownPlayAllocations = 250;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
