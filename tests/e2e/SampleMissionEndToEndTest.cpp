@@ -202,7 +202,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 110 resources. 110 were expected.",
+    "INFO: Overseer: The mission loaded 114 resources. 114 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
