@@ -66,6 +66,8 @@ public:
     // followed (of its class), up to kMaxStockedSmokes a class: a smoke
     // started in play takes one. They go when the last followed craft does.
     void PrepareForPlay();
+    // Destroys the smoke made ahead (a mission's shut-down, the game's).
+    void ReleaseSmokeStocks() { mSmokeStocks.clear(); }
     static constexpr size_t kMaxStockedSmokes = 16;
     size_t GetStockedSmokes(const std::string& className) const;
 

@@ -708,6 +708,8 @@ CVoskarGame::~CVoskarGame()
     // exit.
     if (mpProjectileCtrl) mpProjectileCtrl->Cleanup();
     FreeProjectilePool();
+    // So is the low-health smoke made ahead for a mission still loaded.
+    if (mpLowHealthMgr) mpLowHealthMgr->ReleaseSmokeStocks();
     DestroyRenderer();
     if (CAbsGameObjectDB::GetGOD()) {
         UnbindRedirector();

@@ -21,6 +21,7 @@
 #include "core/TaskManager.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
+#include "craft/LowHealthManager.h"
 #include "craft/TargetManager.h"
 #include "engine3d/Abs3DEngine.h"
 #include "gameflow/GameARC.h"
@@ -607,6 +608,7 @@ int32_t COverseer::UnloadMission(uint8_t rollbackLevel, uint8_t binsMode, bool r
     if (auto* hidden = FindNamedObject<CHiddenObjectManager>("HiddenObjectMgr")) hidden->ClearMissionState();
     if (auto* animator = dynamic_cast<CAnimationCtrl*>(FindObject("_animator"))) animator->ClearMissionState();
     if (auto* explosions = dynamic_cast<CExplosionCtrl*>(FindObject("_ExplosionCtrl"))) explosions->ClearMissionState();
+    if (auto* lowHealth = FindNamedObject<CLowHealthManager>("LowHealthMgr")) lowHealth->ReleaseSmokeStocks();
 
     ShutdownLogHook();
     ShutdownValueHook();
