@@ -185,6 +185,7 @@ int32_t CZenthShockwave::Activate(CZenthHost* host, ZenthPowerEntry* entry)
     mHitObjects.clear();
 
     DestroyPowerEffect(mEffect, true);
+    mfEffectBound = 0.0f;
     if (!mShockwaveGeometry.empty()) {
         auto place = [this](CActor& effect) {
             if (!mbAttachToSource) effect.SetPosition(mvCenter);
@@ -229,7 +230,8 @@ bool CZenthShockwave::Update(CZenthHost* host, ZenthPowerEntry* entry, float, fl
         if (CActor* effect = FindPowerEffect(mEffect)) {
             if (mbScaleEffect) {
                 // An effect without a size is scaled as it is.
-                const float bound = effect->GetBoundingRadius();
+                if (!(mfEffectBound > 0.0f)) mfEffectBound = effect->GetBoundingRadius();
+                const float bound = mfEffectBound;
                 const float scale =
                     mfCurrentRadius <= 0.0f ? 0.0001f : bound > 0.0f ? mfCurrentRadius / bound : 1.0f;
                 effect->SetScale(scale, true);

@@ -77,6 +77,10 @@ private:
     std::string mShockwaveGeometry;
     float mfShockwaveGeometryScale = 1.0f;
     uint32_t mEffect = 0;  // Net ID
+    // The effect's bounding radius as first read, before the wave scaled it:
+    // the size the scale is taken against. Read again it would hold the
+    // wave's own scale as soon as anything refreshed the effect's bound.
+    float mfEffectBound = 0.0f;
     uint8_t mbScaleEffect = 1;
     uint8_t mbFadeEffect = 1;
     float mfMinShockwaveOpacity = 0.0f;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "craft/CraftManager.h"
+#include "engine3d/SGNode.h"
 #include "god/Actor.h"
 #include "powers/ZenthShockwave.h"
 #include "support/LogRecorder.h"
+#include "support/TriangleModel.h"
 #include "support/ZenthFixture.h"
 
 namespace {
@@ -222,6 +224,26 @@ TEST_F(ZenthShockwaveTest, DeactivateTakesTheEffectAwayAndTheSphereGrowsOn)
     }
     EXPECT_FLOAT_EQ(far->GetHullHitPoints(), 960.0f);
     EXPECT_EQ(events.kinds.back(), CZenthPowerEvent::kFinished);
+}
+
+TEST_F(ZenthShockwaveTest, TheEffectKeepsTheWavesSizeWhenItsBoundIsRefreshedBetweenFrames)
+{
+    Arm({{"playerissource", "true"}, {"vis_shockwavegeometry", "wave.pmdl"}, {"vis_scaleeffect", "true"},
+         {"vis_fadeeffect", "false"}});
+    resources->AddResource(MakeTriangleModel("wave.pmdl", 5.0f));
+    ASSERT_EQ(wave->Activate(host, entry), 0);
+    CActor* effect = wave->GetEffect();
+    ASSERT_NE(effect, nullptr);
+    CSGNode* node = effect->GetNode();
+    ASSERT_NE(node, nullptr);
+    // Its bound computed as a draw would.
+    ASSERT_GT(node->GetBoundingSphere().radius, 0.0f);
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(Frame(1.0f));
+        // Anything may bring the bound up to date between frames (the
+        // draw walk, collision): the effect then spans the wave.
+        EXPECT_NEAR(node->GetBoundingSphere().radius, wave->GetCurrentRadius(), 1e-3f) << "frame " << frame;
+    }
 }
 
 TEST_F(ZenthShockwaveTest, AReportSinkThatDestroysTheFiringCraftEndsTheFrameSafely)
