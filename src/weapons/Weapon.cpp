@@ -1031,8 +1031,20 @@ struct SFiredKind {
     uint32_t classID = 0;
     std::string modelName;
     std::string key;
-    uint32_t weapons = 0;
+    double shotsASecond = 0.0;  // of all its weapons firing as fast as they may
 };
+
+// How many shots a second the weapon may fire, pressed or held: a weapon
+// without a least interval fires at most once a frame.
+double ShotsASecond(const CWeapon& weapon)
+{
+    constexpr double kFramesASecond = 60.0;
+    float interval = weapon.GetFireInterval();
+    const float held = weapon.GetContinuousFireInterval();
+    if (held > 0.0f && (!(interval > 0.0f) || held < interval)) interval = held;
+    if (!(interval > 0.0f) || !std::isfinite(interval)) return kFramesASecond;
+    return std::min(kFramesASecond, 1000.0 / interval);
+}
 
 // The spares of the kind that a launch would take.
 size_t SpareCount(const SWeaponUnitPools& pools, uint32_t classID, const std::string& modelName)
@@ -1072,7 +1084,7 @@ void FillProjectilePool()
     std::vector<CGameObject*> objects;
     database->GetAllObjects(objects);
     std::vector<SFiredKind> kinds;
-    uint32_t weapons = 0;
+    double shotsASecond = 0.0;
     for (CGameObject* object : objects) {
         const auto* host = dynamic_cast<const CWeaponsHost*>(object);
         if (!host) continue;
@@ -1085,22 +1097,28 @@ void FillProjectilePool()
                 SFiredKind* kind = nullptr;
                 for (SFiredKind& known : kinds)
                     if (known.classID == weapon->GetProjectileClassID() && known.key == key) kind = &known;
-                if (!kind) kind = &kinds.emplace_back(SFiredKind{weapon->GetProjectileClassID(), model, key, 0});
-                ++kind->weapons;
-                ++weapons;
+                if (!kind) kind = &kinds.emplace_back(SFiredKind{weapon->GetProjectileClassID(), model, key, 0.0});
+                const double shots = ShotsASecond(*weapon);
+                kind->shotsASecond += shots;
+                shotsASecond += shots;
             }
         }
     }
-    if (weapons == 0) return;
-    // Each kind's share of the pool follows the number of weapons firing
-    // it; what the rounding leaves goes to the kinds in the order found.
+    if (kinds.empty()) return;
+    // Each kind's share of the pool follows how fast its weapons may fire
+    // it, all of them together: a kind fired faster has more shots in flight
+    // at once (a laser at six shots a second against a missile rack at one).
+    // What the rounding leaves goes to the kinds in the order found.
     SWeaponUnitPools& pools = Pools();
+    auto shareOf = [&](const SFiredKind& kind) {
+        return static_cast<uint32_t>(kProjectilePoolLimit * (kind.shotsASecond / shotsASecond));
+    };
     uint32_t left = kProjectilePoolLimit;
-    for (const SFiredKind& kind : kinds) left -= kProjectilePoolLimit * kind.weapons / weapons;
+    for (const SFiredKind& kind : kinds) left -= std::min(left, shareOf(kind));
     std::vector<CProjectile*> made;
     made.reserve(kProjectilePoolLimit);
     for (const SFiredKind& kind : kinds) {
-        uint32_t share = kProjectilePoolLimit * kind.weapons / weapons;
+        uint32_t share = shareOf(kind);
         if (left > 0) --left, ++share;
         size_t have = SpareCount(pools, kind.classID, kind.modelName);
         while (have < share && pools.projectileCount + made.size() < kProjectilePoolLimit) {

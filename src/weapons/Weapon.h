@@ -327,7 +327,8 @@ void ReleaseProjectile(CProjectile* projectile);
 // Fills the pool, as a mission's load ends, with projectiles of the kinds
 // the weapons of the world's weapon hosts fire (their models loaded), so
 // that shots in play take spares rather than make projectiles. Each kind's
-// share of the pool's limit follows the number of weapons firing it.
+// share of the pool's limit follows how many shots a second its weapons
+// may fire, all of them together.
 void FillProjectilePool();
 // Destroys every pooled projectile.
 void FreeProjectilePool();

@@ -524,7 +524,8 @@ TEST_F(WeaponTest, AProjectileThePoolMadeIsRetiredWithoutTakingFromTheHeap)
 }
 
 // The mission's load fills the pool with the kinds its weapons fire, each
-// kind's share of the pool following the number of its weapons: every shot
+// kind's share of the pool following how fast its weapons fire it (here the
+// same rate each, so the number of its weapons): every shot
 // in play up to that share takes a spare, and none makes a projectile.
 TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFromTheHeap)
 {
@@ -558,6 +559,36 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFro
     uint32_t others = 0;
     for (CProjectile* projectile : controller->GetProjectiles()) others += projectile->GetModelName() == "other.pmdl";
     EXPECT_EQ(others, kRounds);
+}
+
+// A kind fired faster gets more of the pool: a weapon at six shots a second
+// beside one at one shot a second has six in seven of the spares, so a
+// volley of 160 of its shots, past the half an even split would give it,
+// takes nothing from the heap.
+TEST_F(WeaponTest, TheLoadsFillGivesAKindFiredFasterMoreOfThePool)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CWeapon* fast = MakeWeapon(WeaponDetailsBuilder());
+    fast->SetFireInterval(1000.0f / 6.0f);
+    CWeapon* slow = MakeWeapon(WeaponDetailsBuilder());
+    slow->SetProjectileModel("other.pmdl");
+    slow->SetFireInterval(1000.0f);
+    AddGroup({fast, slow});
+
+    FillProjectilePool();
+    ASSERT_EQ(GetPooledProjectileCount(), kProjectilePoolLimit);
+    task->Execute(16.0f, 16.0f);
+    constexpr uint32_t kFastShots = 160, kSlowShots = 25;
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        for (uint32_t shot = 0; shot < kFastShots; ++shot) fast->FireOnce(1000.0f * static_cast<float>(shot));
+        for (uint32_t shot = 0; shot < kSlowShots; ++shot) slow->FireOnce(1000.0f * static_cast<float>(shot));
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(InPlay(), kFastShots + kSlowShots);
 }
 
 // Without a model name a launch loads the class's default model; a spare of
