@@ -59,6 +59,11 @@ public:
     // else only the names this set already stores. Always 0.
     int32_t CopyProperties(const CPropertySet& source, uint8_t copyAll);
     void RemoveAllProperties();
+    // Room for `count` stored properties (names that fit a short text,
+    // values that hold none) to be stored without taking from the heap: the
+    // map's buckets and nodes are made now, as storing that many would make
+    // them, and nothing is stored.
+    void ReserveStored(size_t count);
 
     // The next slot of the shared ring of temporary values.
     static CValue& NextTempValue();

@@ -146,6 +146,15 @@ void CProjectile::ResetForReuse()
     mHitRadius = 0.0f;
 }
 
+void CProjectile::MakeRoomForOverrides(const std::map<std::string, CValue>& overrides)
+{
+    const CPropertyNameSet& builtins = GetBuiltinPropertyNames();
+    size_t stored = 0;
+    for (const auto& [key, value] : overrides)
+        if (!builtins.contains(key)) ++stored;
+    if (stored != 0) ReserveStored(stored);
+}
+
 namespace {
 
 // The meshes of a model, in the order CollectModelMeshes lists them, each

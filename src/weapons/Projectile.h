@@ -8,6 +8,7 @@
 // itself from its shots when it goes back to the pool.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,11 @@ public:
     // Owner, target and weapon none, lifespan 0, damage to ally 1, not for
     // the database, hit radius 0.
     virtual void ResetForReuse();
+    // Room, in a projectile made ahead for the pool, for what a launch by a
+    // weapon of these overrides will set: the places of the ones that are
+    // no built-in property in its property store; a class adds the room of
+    // its own built-in texts. No value is set.
+    virtual void MakeRoomForOverrides(const std::map<std::string, CValue>& overrides);
     // Motion and lifespan countdown for the game milliseconds.
     virtual void Update(float gameMs) = 0;
     // True when the class's Update is AdvanceStraight alone: the projectile
