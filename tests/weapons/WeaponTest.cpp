@@ -560,6 +560,48 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFro
     EXPECT_EQ(others, kRounds);
 }
 
+// The load gives each spare room for what the launches of the weapons
+// firing its kind store (overrides no built-in property takes), and none of
+// their values: the first launch of a spare stores its weapon's overrides
+// without taking from the heap, and a spare brings no weapon's overrides to
+// another's shot.
+TEST_F(WeaponTest, AfterTheLoadFillsThePoolAShotStoresItsWeaponsOverridesWithoutTakingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CWeapon* marked = MakeWeapon(WeaponDetailsBuilder());
+    marked->SetProperty("haswidth", CValue(true));
+    marked->SetProperty("widthmultiplier", CValue(40.0f));
+    marked->SetProperty("glowcolour", CValue(3.0f));
+    CWeapon* plain = MakeWeapon(WeaponDetailsBuilder());
+    AddGroup({marked, plain});
+    FillProjectilePool();
+    task->Execute(16.0f, 16.0f);  // a frame between the load and play
+
+    CProjectile* spare = AcquireProjectile(CTestProjectile::kClassID, "bolt.pmdl");
+    ASSERT_NE(spare, nullptr);
+    for (const char* name : {"haswidth", "widthmultiplier", "glowcolour"})
+        EXPECT_TRUE(spare->GetProperty(name).IsEmpty()) << name;
+    ReleaseProjectile(spare);
+
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        marked->FireOnce(0.0f);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_EQ(InPlay(), 1u);
+    CProjectile* shot = *controller->GetProjectiles().begin();
+    EXPECT_FLOAT_EQ(shot->GetProperty("widthmultiplier").AsFloat(), 40.0f);
+    EXPECT_FLOAT_EQ(shot->GetProperty("glowcolour").AsFloat(), 3.0f);
+
+    plain->FireOnce(0.0f);
+    ASSERT_EQ(InPlay(), 2u);
+    for (CProjectile* projectile : controller->GetProjectiles())
+        if (projectile != shot) EXPECT_TRUE(projectile->GetProperty("glowcolour").IsEmpty());
+}
+
 // Without a model name a launch loads the class's default model; a spare of
 // that model and class serves it, one of another model does not.
 TEST_F(WeaponTest, LaunchesWithoutAModelReuseOnlySparesOfTheDefaultModel)
