@@ -8,9 +8,9 @@
 #include "core/NamedObjectCache.h"
 #include "core/Utilities.h"
 #include "core/Value.h"
-#include "god/AbsGameObjectDB.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 
 CActor* FindPowerEffect(uint32_t& netID)

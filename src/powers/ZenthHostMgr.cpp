@@ -72,7 +72,8 @@ void CZenthHostMgr::PrepareForPlay()
         if (auto* glue = FindNamedObject<CGlobalGlueCtrl>("GlobalGlueCtrl"))
             glue->ReserveEntries(room.glued);
     if (room.hidden != 0)
-        if (auto* hidden = FindNamedObject<CHiddenObjectManager>("HiddenObjectMgr")) hidden->ReserveEntries(room.hidden);
+        if (auto* hidden = FindNamedObject<CHiddenObjectManager>("HiddenObjectMgr"))
+            hidden->ReserveEntries(room.hidden);
     if (room.particleSystems != 0) {
         CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
         auto* particles =

@@ -197,7 +197,8 @@ int32_t CZenthShield::Activate(CZenthHost* host, ZenthPowerEntry* entry)
     // A second activation's effects replace the first's.
     DestroyEffects();
     if (craft && !mShieldGeometry.empty()) {
-        if (CActor* effect = MakePowerEffect(mShieldGeometry, mfShieldGeometryScale, nullptr, mShieldEffect, &mShieldStock)) {
+        if (CActor* effect =
+                MakePowerEffect(mShieldGeometry, mfShieldGeometryScale, nullptr, mShieldEffect, &mShieldStock)) {
             if (CGlobalGlueCtrl* glue = ShieldGlue()) glue->GlueObjectMode3(effect, craft);
             if (mbFadeEffect) SetPowerEffectOpacity(effect, mfMaxShieldOpacity);
         }
