@@ -331,6 +331,14 @@ void CPropertySet::RemoveAllProperties()
     m_pProperties.reset();
 }
 
+size_t CPropertySet::GetStoredCount() const { return m_pProperties ? m_pProperties->map.size() : 0; }
+
+void CPropertySet::RemoveStoredKeepingRoom()
+{
+    // The map keeps its buckets; its nodes go back to the set's chunks.
+    if (m_pProperties) m_pProperties->map.clear();
+}
+
 void CPropertySet::ReserveStored(size_t count)
 {
     SStore::CMap& map = EnsureStore().map;

@@ -67,8 +67,12 @@ public:
     int32_t LoadDefaultModel() override;
     virtual bool IsRecyclable() { return false; }
     // Owner, target and weapon none, lifespan 0, damage to ally 1, not for
-    // the database, hit radius 0.
+    // the database, hit radius 0; no stored property (their room kept)
+    // unless its making stored some.
     virtual void ResetForReuse();
+    // Its making is done: whether it stored properties of its own, which
+    // a reuse then keeps.
+    void NoteMade() { mbMadeWithStored = GetStoredCount() != 0; }
     // Room, in a projectile made ahead for the pool, for what a launch by a
     // weapon of these overrides will set: the places of the ones that are
     // no built-in property in its property store; a class adds the room of
@@ -173,6 +177,7 @@ private:
     bool mbAddToDatabase = false;
     bool mbLivesInDatabase = false;  // set by the projectile controller
     float mHitRadius = 0.0f;
+    bool mbMadeWithStored = false;
     std::string mModelName;
     uint32_t mPlaySlot = kNotInPlay;  // kept by the projectile controller
 

@@ -1019,6 +1019,7 @@ CProjectile* MakeProjectile(SWeaponUnitPools& pools, uint32_t classID, const std
         manager->DestroyObject(projectile);
         return nullptr;
     }
+    projectile->NoteMade();
     if (modelName.empty()) {
         bool known = false;
         for (const SDefaultProjectileModel& model : pools.defaultModels) known = known || model.classID == classID;

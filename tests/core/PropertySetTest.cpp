@@ -440,3 +440,23 @@ TEST(PropertySet, RoomMadeAheadHoldsNothingAndKeepsTheOrderOfWhatIsStored)
         EXPECT_FALSE(fromRoomy.m_calls.empty());
     }
 }
+
+// Removing what is stored, room kept, leaves the built-ins alone and tells
+// no hook; what is stored again reads back.
+TEST(PropertySet, RemovingTheStoredPropertiesKeepsTheBuiltinsAndStoresAgain)
+{
+    CTestObject object;
+    object.SetProperty("armour", CValue(4u));
+    object.SetProperty("colour", CValue("red"));
+    object.SetProperty("speed", CValue(2.0f));
+    EXPECT_EQ(object.GetStoredCount(), 2u);
+    object.m_calls.clear();
+    object.RemoveStoredKeepingRoom();
+    EXPECT_TRUE(object.m_calls.empty());
+    EXPECT_EQ(object.GetStoredCount(), 0u);
+    EXPECT_EQ(object.m_armour, 4u);
+    EXPECT_TRUE(object.GetProperty("speed").IsEmpty());
+    object.SetProperty("speed", CValue(3.0f));
+    EXPECT_FLOAT_EQ(object.GetProperty("speed").AsFloat(), 3.0f);
+    EXPECT_EQ(object.GetStoredCount(), 1u);
+}

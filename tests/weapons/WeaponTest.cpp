@@ -564,7 +564,7 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFro
 // firing its kind store (overrides no built-in property takes), and none of
 // their values: the first launch of a spare stores its weapon's overrides
 // without taking from the heap, and a spare brings no weapon's overrides to
-// another's shot.
+// another's shot, however often it flies.
 TEST_F(WeaponTest, AfterTheLoadFillsThePoolAShotStoresItsWeaponsOverridesWithoutTakingFromTheHeap)
 {
     if (!CCountingMemoryHooks::SeesGlobalAllocation())
@@ -596,10 +596,24 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolAShotStoresItsWeaponsOverridesWithout
     EXPECT_FLOAT_EQ(shot->GetProperty("widthmultiplier").AsFloat(), 40.0f);
     EXPECT_FLOAT_EQ(shot->GetProperty("glowcolour").AsFloat(), 3.0f);
 
-    plain->FireOnce(0.0f);
-    ASSERT_EQ(InPlay(), 2u);
-    for (CProjectile* projectile : controller->GetProjectiles())
-        if (projectile != shot) EXPECT_TRUE(projectile->GetProperty("glowcolour").IsEmpty());
+    // Retired, the shot is the next spare taken: the other weapon's shot
+    // carries none of the first one's overrides, and the first weapon's
+    // next shot stores them again into the room they left.
+    controller->RemoveAllProjectiles();
+    plain->FireOnce(1.0f);
+    ASSERT_EQ(InPlay(), 1u);
+    ASSERT_EQ(*controller->GetProjectiles().begin(), shot);
+    for (const char* name : {"haswidth", "widthmultiplier", "glowcolour"})
+        EXPECT_TRUE(shot->GetProperty(name).IsEmpty()) << name;
+    controller->RemoveAllProjectiles();
+    {
+        CCountingMemoryHooks hooks;
+        marked->FireOnce(2.0f);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_EQ(*controller->GetProjectiles().begin(), shot);
+    EXPECT_FLOAT_EQ(shot->GetProperty("glowcolour").AsFloat(), 3.0f);
 }
 
 // Without a model name a launch loads the class's default model; a spare of
