@@ -1,5 +1,7 @@
 #include "actorctrl/GlobalGlueCtrl.h"
 
+#include <iterator>
+
 #include "god/Actor.h"
 #include "motion/CameraMath.h"
 
@@ -35,7 +37,12 @@ int32_t CGlobalGlueCtrl::GlueObject(CActor* object, CActor* target, uint8_t mode
     if (!object || !target) return 1;
     for (const SGlueEntry& entry : mGlued)
         if (entry.mpObject == object) return 1;
-    mGlued.push_back({object, target, mode});
+    if (mSpare.empty()) {
+        mGlued.push_back({object, target, mode});
+    } else {
+        mGlued.splice(mGlued.end(), mSpare, mSpare.begin());
+        mGlued.back() = {object, target, mode};
+    }
     return 0;
 }
 
@@ -43,7 +50,7 @@ int32_t CGlobalGlueCtrl::UnglueObject(CActor* object)
 {
     for (auto it = mGlued.begin(); it != mGlued.end(); ++it) {
         if (it->mpObject == object) {
-            mGlued.erase(it);
+            Drop(it);
             return 0;
         }
     }
@@ -63,8 +70,15 @@ int32_t CGlobalGlueCtrl::Update(float, float gameMs)
 bool CGlobalGlueCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 {
     if (event.ucKind != CGOBLifecycleEvent::kDestroyed || mGlued.empty()) return true;
-    mGlued.remove_if([&](const SGlueEntry& entry) {
-        return entry.mpObject == event.pObject || entry.mpTarget == event.pObject;
-    });
+    for (auto it = mGlued.begin(); it != mGlued.end();) {
+        const auto next = std::next(it);
+        if (it->mpObject == event.pObject || it->mpTarget == event.pObject) Drop(it);
+        it = next;
+    }
     return true;
+}
+
+void CGlobalGlueCtrl::ReserveEntries(size_t count)
+{
+    while (mSpare.size() < count) mSpare.push_back({nullptr, nullptr, 0});
 }

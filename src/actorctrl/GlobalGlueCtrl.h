@@ -52,12 +52,21 @@ public:
     // Drops every entry of a destroyed object or target. True.
     bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
 
+    // Room for `count` entries to be added without taking from the heap:
+    // list places made now, kept when entries go.
+    void ReserveEntries(size_t count);
+    size_t GetSpareCount() const { return mSpare.size(); }
+
     const std::list<SGlueEntry>& GetEntries() const { return mGlued; }
 
 private:
     void LeaveDatabase();
+    // Moves the entry's place to the spare list.
+    void Drop(std::list<SGlueEntry>::iterator entry) { mSpare.splice(mSpare.end(), mGlued, entry); }
 
     std::list<SGlueEntry> mGlued;
+    // Places of the list not in use, spliced in and out of it.
+    std::list<SGlueEntry> mSpare;
     // The database whose actor events it joined; null when none.
     CAbsGameObjectDB* mpDatabase = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "actorctrl/HiddenObjectManager.h"
 
+#include <iterator>
+
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
@@ -30,15 +32,6 @@ CSGGameObject* FindListObject(const std::string& name, bool trail)
     CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
     if (trail) return dynamic_cast<CVaporTrail*>(object);
     return dynamic_cast<CSGGameObject*>(object);
-}
-
-// Takes the entry off and shows its node again, unless that node had been
-// hidden by someone else.
-void RemoveEntry(CHiddenObjectManager::EntryList& list, CHiddenObjectManager::EntryList::iterator entry)
-{
-    if (!entry->mbWasHidden)
-        if (CSGNode* node = EntryNode(*entry)) node->SetHiddenFlag(false);
-    list.erase(entry);
 }
 
 template <int32_t (*Operation)(CHiddenObjectManager&, const std::string&)>
@@ -86,6 +79,32 @@ void CHiddenObjectManager::ClearMissionState()
 {
     for (EntryList& list : mObjects) list.clear();
     for (EntryList& list : mTrails) list.clear();
+    mSpare.clear();
+}
+
+void CHiddenObjectManager::ReserveEntries(size_t count)
+{
+    while (mSpare.size() < count) mSpare.emplace_back();
+}
+
+void CHiddenObjectManager::Append(EntryList& list, const std::string& name, CSGGameObject* object)
+{
+    if (mSpare.empty()) {
+        list.push_back({name, object, false});
+        return;
+    }
+    list.splice(list.end(), mSpare, mSpare.begin());
+    SHideEntry& entry = list.back();
+    entry.mName = name;
+    entry.mpObject = object;
+    entry.mbWasHidden = false;
+}
+
+void CHiddenObjectManager::RemoveEntry(EntryList& list, EntryList::iterator entry)
+{
+    if (!entry->mbWasHidden)
+        if (CSGNode* node = EntryNode(*entry)) node->SetHiddenFlag(false);
+    Drop(list, entry);
 }
 
 int32_t CHiddenObjectManager::RegisterDispatchMethods()
@@ -106,7 +125,7 @@ int32_t CHiddenObjectManager::HideObject(uint32_t player, CSGGameObject* object)
     EntryList& list = List(player, dynamic_cast<CVaporTrail*>(object) != nullptr);
     for (const SHideEntry& entry : list)
         if (entry.mpObject == object) return 0;
-    list.push_back({object->GetFullName(), object, false});
+    Append(list, object->GetFullName(), object);
     return 0;
 }
 
@@ -116,7 +135,7 @@ int32_t CHiddenObjectManager::HideName(uint32_t player, const std::string& name,
     EntryList& list = List(player, trail);
     for (const SHideEntry& entry : list)
         if (entry.mName == key) return 0;
-    list.push_back({key, FindListObject(key, trail), false});
+    Append(list, key, FindListObject(key, trail));
     return 0;
 }
 
@@ -195,7 +214,9 @@ bool CHiddenObjectManager::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleS
                         ++it;
                     } else {
                         // The node goes with its object: nothing to show again.
-                        it = list->erase(it);
+                        const auto next = std::next(it);
+                        Drop(*list, it);
+                        it = next;
                     }
                 }
             }

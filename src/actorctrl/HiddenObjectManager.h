@@ -78,6 +78,12 @@ public:
     // Binds the "_player" entries again by name. True.
     bool HandleEvent(CPlayerChangeEvent& event, CPlayerChangeSource* source) override;
 
+    // Room for `count` entries to be added, to any list, without taking
+    // from the heap: list places made now, kept when entries go (until the
+    // mission's state is cleared).
+    void ReserveEntries(size_t count);
+    size_t GetSpareCount() const { return mSpare.size(); }
+
     const EntryList& GetObjectList(uint32_t player) const { return mObjects[player]; }
     const EntryList& GetTrailList(uint32_t player) const { return mTrails[player]; }
 
@@ -88,6 +94,16 @@ private:
     int32_t UnhideObject(uint32_t player, CSGGameObject* object);
     int32_t UnhideName(uint32_t player, const std::string& name);
 
+    // The entry at the list's end, in a spare place when there is one.
+    void Append(EntryList& list, const std::string& name, CSGGameObject* object);
+    // Takes the entry off its list, keeping its place.
+    void Drop(EntryList& list, EntryList::iterator entry) { mSpare.splice(mSpare.end(), list, entry); }
+    // Shows the entry's node again, unless someone else had hidden it, and
+    // drops it.
+    void RemoveEntry(EntryList& list, EntryList::iterator entry);
+
     EntryList mObjects[kNumPlayers];
     EntryList mTrails[kNumPlayers];
+    // Places of the lists not in use, spliced in and out of them.
+    EntryList mSpare;
 };

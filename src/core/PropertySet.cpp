@@ -331,6 +331,36 @@ void CPropertySet::RemoveAllProperties()
     m_pProperties.reset();
 }
 
+size_t CPropertySet::GetStoredCount() const { return m_pProperties ? m_pProperties->map.size() : 0; }
+
+void CPropertySet::RemoveStoredKeepingRoom()
+{
+    // The map keeps its buckets; its nodes go back to the set's chunks.
+    if (m_pProperties) m_pProperties->map.clear();
+}
+
+void CPropertySet::ReserveStored(size_t count)
+{
+    SStore::CMap& map = EnsureStore().map;
+    if (map.size() >= count) return;
+    // Placeholders stored the way Store stores, so the buckets grow as they
+    // would, then taken out again: their nodes wait in the set's chunks.
+    // Their names cannot be a property's: a normalised name has no byte 1.
+    const size_t first = map.size();
+    std::string name;
+    for (size_t i = first; i < count; ++i) {
+        name.assign(1, '\x01');
+        name.append(std::to_string(i));
+        GrowHashTableIfFull(map);
+        map.try_emplace(name);
+    }
+    for (size_t i = first; i < count; ++i) {
+        name.assign(1, '\x01');
+        name.append(std::to_string(i));
+        map.erase(name);
+    }
+}
+
 void CPropertySet::OnPropertyChanged(const std::string&, const CValue&) {}
 
 uint8_t CPropertySet::GetBuiltinProperty(const std::string&, CValue&) { return kPropertyPassOn; }

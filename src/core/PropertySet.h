@@ -6,6 +6,7 @@
 // use; hooks receive the normalised name. Values that are not stored live in
 // a ring of 20 temporary values shared by all sets: such a result stays
 // valid until 20 more such lookups have happened.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -59,6 +60,17 @@ public:
     // else only the names this set already stores. Always 0.
     int32_t CopyProperties(const CPropertySet& source, uint8_t copyAll);
     void RemoveAllProperties();
+    // How many properties the set stores (the built-ins not counted).
+    size_t GetStoredCount() const;
+    // Removes every stored property, no hook told, and keeps the room they
+    // took: a set used again (a pooled object) stores as many again without
+    // taking from the heap. The built-in properties are untouched.
+    void RemoveStoredKeepingRoom();
+    // Room for `count` stored properties (names that fit a short text,
+    // values that hold none) to be stored without taking from the heap: the
+    // map's buckets and nodes are made now, as storing that many would make
+    // them, and nothing is stored.
+    void ReserveStored(size_t count);
 
     // The next slot of the shared ring of temporary values.
     static CValue& NextTempValue();

@@ -710,6 +710,8 @@ CVoskarGame::~CVoskarGame()
     FreeProjectilePool();
     // So is the low-health smoke made ahead for a mission still loaded.
     if (mpLowHealthMgr) mpLowHealthMgr->ReleaseSmokeStocks();
+    // And the powers' effects made ahead.
+    if (mpZenthHostMgr) mpZenthHostMgr->ReleaseStocks();
     DestroyRenderer();
     if (CAbsGameObjectDB::GetGOD()) {
         UnbindRedirector();

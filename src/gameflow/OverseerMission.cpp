@@ -42,6 +42,7 @@
 #include "motion/ViewItem.h"
 #include "motion/ViewManager.h"
 #include "powers/LightningDisabledCrafts.h"
+#include "powers/ZenthHostMgr.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/TemplateManager.h"
 #include "script/scene/Scene.h"
@@ -543,6 +544,8 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     // then: these loads are not the mission's and show no loading frames.
     FillProjectilePool();
     CExplosionManager::PrepareForPlay();
+    // So are the effects of the crafts' powers.
+    if (auto* powers = FindNamedObject<CZenthHostMgr>("ZenthHostMgr")) powers->PrepareForPlay();
     RegisterWorldDispatchMethods(Database());
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();
@@ -609,6 +612,7 @@ int32_t COverseer::UnloadMission(uint8_t rollbackLevel, uint8_t binsMode, bool r
     if (auto* animator = dynamic_cast<CAnimationCtrl*>(FindObject("_animator"))) animator->ClearMissionState();
     if (auto* explosions = dynamic_cast<CExplosionCtrl*>(FindObject("_ExplosionCtrl"))) explosions->ClearMissionState();
     if (auto* lowHealth = FindNamedObject<CLowHealthManager>("LowHealthMgr")) lowHealth->ReleaseSmokeStocks();
+    if (auto* powers = FindNamedObject<CZenthHostMgr>("ZenthHostMgr")) powers->ReleaseStocks();
 
     ShutdownLogHook();
     ShutdownValueHook();

@@ -1,5 +1,7 @@
 #include "particles/ParticleCtrl.h"
 
+#include <iterator>
+
 #include "god/AbsGameObjectDB.h"
 #include "particles/ParticleSystem.h"
 
@@ -26,15 +28,31 @@ bool CParticleCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
     auto* system = dynamic_cast<CParticleSystem*>(event.pObject);
     if (!system) return true;
     if (event.ucKind == CGOBLifecycleEvent::kAdded) {
-        mlstSystems.push_back(system);
+        if (mlstSpare.empty()) {
+            mlstSystems.push_back(system);
+        } else {
+            mlstSystems.splice(mlstSystems.end(), mlstSpare, mlstSpare.begin());
+            mlstSystems.back() = system;
+        }
         // Room for every system to finish in one frame: the update then
         // takes nothing from the heap.
         if (mlstFinished.capacity() < mlstSystems.size()) mlstFinished.reserve(2 * mlstSystems.size());
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
-        mlstSystems.remove(system);
+        for (auto it = mlstSystems.begin(); it != mlstSystems.end();) {
+            const auto next = std::next(it);
+            if (*it == system) mlstSpare.splice(mlstSpare.end(), mlstSystems, it);
+            it = next;
+        }
         std::erase(mlstFinished, system);
     }
     return true;
+}
+
+void CParticleCtrl::ReserveSystems(size_t count)
+{
+    while (mlstSpare.size() < count) mlstSpare.push_back(nullptr);
+    const size_t most = mlstSystems.size() + count;
+    if (mlstFinished.capacity() < most) mlstFinished.reserve(2 * most);
 }
 
 bool CParticleCtrl::HandleEvent(CPanelDrawEvent& event, CPanelDrawSource*)

@@ -40,11 +40,19 @@ public:
     // Before a panel is drawn, every system's PrepareView. True.
     bool HandleEvent(CPanelDrawEvent& event, CPanelDrawSource* source) override;
 
+    // Room for `count` systems to join without taking from the heap: list
+    // places made now, kept when systems leave, and the finished list's
+    // room for all of them.
+    void ReserveSystems(size_t count);
+    size_t GetSpareCount() const { return mlstSpare.size(); }
+
     const std::list<CParticleSystem*>& GetSystems() const { return mlstSystems; }
     const std::vector<CParticleSystem*>& GetFinished() const { return mlstFinished; }
 
 private:
     std::list<CParticleSystem*> mlstSystems;
+    // Places of the list not in use, spliced in and out of it.
+    std::list<CParticleSystem*> mlstSpare;
     // Kept from frame to frame: a system that ends costs no allocation.
     std::vector<CParticleSystem*> mlstFinished;
 };

@@ -6,6 +6,7 @@
 #include "actorctrl/GlobalGlueCtrl.h"
 #include "actorctrl/HiddenObjectManager.h"
 #include "core/ClassManager.h"
+#include "core/Factory.h"
 #include "core/Log.h"
 #include "core/NamedObjectCache.h"
 #include "core/Utilities.h"
@@ -421,8 +422,8 @@ CActor* CZenthHost::PrepareEffect(SEffect& effect, uint32_t bundleClassID, uint3
     if (!db || !manager) return nullptr;
     CZOVObject* object = nullptr;
     uint32_t tried = 0;
-    if (bundleClassID != 0) object = manager->CreateObject(tried = bundleClassID, nullptr);
-    if (!object && hostClassID != 0) object = manager->CreateObject(tried = hostClassID, nullptr);
+    if (bundleClassID != 0) object = MakeEffectObject(tried = bundleClassID);
+    if (!object && hostClassID != 0) object = MakeEffectObject(tried = hostClassID);
     if (!object) return nullptr;
     actor = dynamic_cast<CActor*>(object);
     if (!actor) {
@@ -430,7 +431,9 @@ CActor* CZenthHost::PrepareEffect(SEffect& effect, uint32_t bundleClassID, uint3
         manager->DestroyObject(object);
         return nullptr;
     }
-    actor->SetName(std::to_string(actor->GetNetID()));
+    std::string name;
+    UnsignedToString(name, actor->GetNetID());
+    actor->SetName(name);
     if (db->AddObject(actor, nullptr) != 0) {
         manager->DestroyObject(actor);
         return nullptr;
@@ -445,6 +448,78 @@ CActor* CZenthHost::PrepareEffect(SEffect& effect, uint32_t bundleClassID, uint3
             hidden->HideObjectFromPlayer1(actor);
     }
     return actor;
+}
+
+CZOVObject* CZenthHost::MakeEffectObject(uint32_t classID)
+{
+    for (SEffectStock& stock : mEffectStocks)
+        if (stock.classID == classID)
+            if (CActor* actor = stock.objects.Take()) return actor;
+    CClassManager* manager = GetClassManager();
+    return manager ? manager->CreateObject(classID, nullptr) : nullptr;
+}
+
+void CZenthHost::StockEffect(uint32_t classID, CZenthPower::SRoom& room)
+{
+    if (classID == 0) return;
+    for (const SEffectStock& stock : mEffectStocks)
+        if (stock.classID == classID) return;
+    CClassManager* manager = GetClassManager();
+    CFactory* factory = manager ? manager->FindFactory(classID) : nullptr;
+    // Any other is made in play, as before.
+    if (!factory || !factory->GetClassName() || !CObjectStock::CanMakeAhead(factory->GetClassName())) return;
+    SEffectStock& stock = mEffectStocks.emplace_back();
+    stock.classID = classID;
+    stock.objects.Fill(1, [&]() -> CGameObject* {
+        CZOVObject* made = manager->CreateObject(classID, nullptr);
+        if (auto* object = dynamic_cast<CGameObject*>(made)) return object;
+        if (made) manager->DestroyObject(made);
+        return nullptr;
+    });
+    if (stock.objects.GetCount() == 0) {
+        mEffectStocks.pop_back();
+        return;
+    }
+    // Once shown it is glued to its anchor, hidden from the other player,
+    // and a particle system joins the particle controller.
+    ++room.glued;
+    ++room.hidden;
+    ++room.particleSystems;
+}
+
+void CZenthHost::PrepareForPlay(CZenthPower::SRoom& room)
+{
+    // The classes PrepareEffect would make: a bundle's own, else the host's.
+    mEffectStocks.reserve(2 * mBundles.size() + 2);
+    for (CZenthBundle* bundle : mBundles) {
+        if (!bundle) continue;
+        StockEffect(bundle->GetCoalesceClassID() != 0 ? bundle->GetCoalesceClassID() : mCoalesceClassID, room);
+        StockEffect(bundle->GetCoalesceErrorClassID() != 0 ? bundle->GetCoalesceErrorClassID()
+                                                           : mCoalesceErrorClassID,
+                    room);
+    }
+    for (CZenthBundle* bundle : mBundles) {
+        if (!bundle) continue;
+        for (auto& [key, entry] : bundle->GetTable())
+            if (entry.mpPower) entry.mpPower->PrepareForPlay(this, room);
+    }
+}
+
+void CZenthHost::ReleaseStocks()
+{
+    mEffectStocks.clear();
+    for (CZenthBundle* bundle : mBundles) {
+        if (!bundle) continue;
+        for (auto& [key, entry] : bundle->GetTable())
+            if (entry.mpPower) entry.mpPower->ReleaseStocks();
+    }
+}
+
+size_t CZenthHost::GetStockedEffects(uint32_t classID) const
+{
+    for (const SEffectStock& stock : mEffectStocks)
+        if (stock.classID == classID) return stock.objects.GetCount();
+    return 0;
 }
 
 void CZenthHost::StartEffect(CActor* effect, CActor* anchor)

@@ -10,10 +10,13 @@
 // Effect objects are plain actors the host creates by class and adds to
 // the database; it keeps them by Net ID and looks them up before each use,
 // so one that the database took down (a mission unload) is made again.
+// As a mission's load ends, one object of each effect class its bundles
+// name is made ahead, for the first making in play to take.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "powers/PowerEffects.h"
 #include "powers/PowerSounds.h"
 #include "powers/ZenthPower.h"
 
@@ -107,6 +110,16 @@ public:
         mpSoleRunning = nullptr;
     }
 
+    // --- Made ahead ---
+    // As the mission's load ends: one object of each class the coalesce and
+    // coalesce-error effects may be made of, and each power's own; adds to
+    // `room` the list entries and particle systems they may need.
+    void PrepareForPlay(CZenthPower::SRoom& room);
+    // Destroys what waits still (a mission's shut-down).
+    void ReleaseStocks();
+    // How many objects of the class wait.
+    size_t GetStockedEffects(uint32_t classID) const;
+
     // --- Settings ---
     int32_t SetZenthData(const std::string& name);
     // The power data's resource name, or "NULL".
@@ -168,6 +181,9 @@ private:
 
     // The object while the database holds it; forgets it otherwise.
     CActor* FindEffect(SEffect& effect) const;
+    // An object of the class: the one made ahead, else a new one.
+    CZOVObject* MakeEffectObject(uint32_t classID);
+    void StockEffect(uint32_t classID, CZenthPower::SRoom& room);
     // The effect object for the classes (the bundle's first, else the
     // host's), made again when its class differs; null when none results.
     CActor* PrepareEffect(SEffect& effect, uint32_t bundleClassID, uint32_t hostClassID);
@@ -245,6 +261,11 @@ private:
     // Forgotten by any lookup that no longer finds them.
     mutable SEffect mCoalesceEffect;
     mutable SEffect mCoalesceErrorEffect;
+    struct SEffectStock {
+        uint32_t classID = 0;
+        CPowerEffectStock objects;
+    };
+    std::vector<SEffectStock> mEffectStocks;
     std::string mCoalesceSounds;
     PowerSoundItems mCoalesceSoundItems;
     std::string mMeditationCompleteSound;

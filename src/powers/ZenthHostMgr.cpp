@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "actorctrl/GlobalGlueCtrl.h"
+#include "actorctrl/HiddenObjectManager.h"
+#include "core/ClassManager.h"
+#include "god/AbsGameObjectDB.h"
+#include "particles/ParticleCtrl.h"
 #include "powers/ZenthHost.h"
 
 int32_t CZenthHostMgr::Execute(float realMs, float gameMs)
@@ -57,4 +62,27 @@ int32_t CZenthHostMgr::RemoveHost(CZenthHost* host)
 bool CZenthHostMgr::HasHost(CZenthHost* host) const
 {
     return std::binary_search(mHosts.begin(), mHosts.end(), host);
+}
+
+void CZenthHostMgr::PrepareForPlay()
+{
+    CZenthPower::SRoom room;
+    for (CZenthHost* host : mHosts) host->PrepareForPlay(room);
+    if (room.glued != 0)
+        if (auto* glue = FindNamedObject<CGlobalGlueCtrl>("GlobalGlueCtrl"))
+            glue->ReserveEntries(room.glued);
+    if (room.hidden != 0)
+        if (auto* hidden = FindNamedObject<CHiddenObjectManager>("HiddenObjectMgr"))
+            hidden->ReserveEntries(room.hidden);
+    if (room.particleSystems != 0) {
+        CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+        auto* particles =
+            database ? dynamic_cast<CParticleCtrl*>(database->FindObjectByName("_ParticleCtrl")) : nullptr;
+        if (particles) particles->ReserveSystems(room.particleSystems);
+    }
+}
+
+void CZenthHostMgr::ReleaseStocks()
+{
+    for (CZenthHost* host : mHosts) host->ReleaseStocks();
 }

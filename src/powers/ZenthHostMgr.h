@@ -33,6 +33,15 @@ public:
     bool HasHost(CZenthHost* host) const;
     size_t GetHostCount() const { return mHosts.size(); }
 
+    // As a mission's load ends: every host's effects and powers make ahead
+    // what their first use in play would make, and the glue controller,
+    // the hidden-object manager and the particle controller make room for
+    // what they will list.
+    void PrepareForPlay();
+    // Destroys what was made ahead and waits still: a mission's shut-down
+    // and the game's, while the classes it was made of stand.
+    void ReleaseStocks();
+
 private:
     // A set ordered by address, kept as a sorted array: the frame walks it
     // by index, so that a power taking a craft (and its host) down, or a

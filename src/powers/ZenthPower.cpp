@@ -28,6 +28,10 @@ int32_t CZenthPower::QueryActive(uint8_t* active)
 
 int32_t CZenthPower::ReadParameters(const std::string&, const CValue&) { return 0; }
 
+void CZenthPower::PrepareForPlay(CZenthHost*, SRoom&) {}
+
+void CZenthPower::ReleaseStocks() {}
+
 int32_t CZenthPower::SetParameter(const std::string& name, const CValue& value)
 {
     if (!mpParameters) {

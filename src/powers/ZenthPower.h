@@ -6,6 +6,7 @@
 // variable through ReadParameters (the power keeps what it knows), and
 // each power-record value through SetParameter into a parameter set the
 // power owns, made on first use.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,21 @@ public:
     virtual bool Update(CZenthHost* host, ZenthPowerEntry* entry, float realSeconds, float gameSeconds) = 0;
     // One class variable (lower-case name); an unknown name is ignored. 0.
     virtual int32_t ReadParameters(const std::string& name, const CValue& value);
+    // As the mission's load ends, the host's craft known: what the power's
+    // activations would make in play is made now, where it can be. Adds to
+    // `room` the entries its activations may put in the glue controller's
+    // and the hidden-object manager's lists and the particle systems they
+    // may start. Nothing by default.
+    struct SRoom {
+        size_t glued = 0;
+        size_t hidden = 0;
+        size_t particleSystems = 0;
+    };
+    virtual void PrepareForPlay(CZenthHost* host, SRoom& room);
+    // Destroys what PrepareForPlay made that is still waiting (a mission's
+    // shut-down, while the classes it was made of stand). Nothing by
+    // default.
+    virtual void ReleaseStocks();
 
     // Stores the value in the parameter set, made on first use. 0; 100
     // when the set cannot be made (nothing stored).

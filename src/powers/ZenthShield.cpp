@@ -76,6 +76,14 @@ CActor* CZenthShield::GetShieldHitEffect() { return FindPowerEffect(mShieldHitEf
 
 int32_t CZenthShield::ReadParameters(const std::string& name, const CValue& value)
 {
+    // What was made ahead of the old values would not be what an
+    // activation makes now.
+    if (name.starts_with("vis_shield")) ReleaseStocks();
+    if ((name == "redirect" || name == "track") && mbStrategyAhead && mpStrategy) {
+        GetClassManager()->DestroyObject(mpStrategy);
+        mpStrategy = nullptr;
+        mbStrategyAhead = 0;
+    }
     if (name == "hitpoints")
         ShieldReadPositive(value, mfMaxHitPoints);
     else if (name == "hpdrainpersecond")
@@ -133,24 +141,54 @@ void CZenthShield::Report(CZenthHost* host, ZenthPowerEntry* entry, uint8_t even
     craft->HandleZenthPowerEvent(event, this);
 }
 
+void CZenthShield::MakeStrategy()
+{
+    if (mpStrategy) return;
+    CZOVObject* made = GetClassManager()->CreateObject(
+        mbRedirect ? CRedirectCollisionStrategy::kClassID : CRicochetCollisionStrategy::kClassID, nullptr);
+    if (auto* redirect = dynamic_cast<CRedirectCollisionStrategy*>(made)) {
+        redirect->SetSource(this);
+        redirect->ReadProperties("track", CValue(mbTrack != 0));
+        mpStrategy = redirect;
+    } else if (auto* ricochet = dynamic_cast<CRicochetCollisionStrategy*>(made)) {
+        ricochet->SetSource(this);
+        mpStrategy = ricochet;
+    } else if (made) {
+        GetClassManager()->DestroyObject(made);
+    }
+}
+
+void CZenthShield::PrepareForPlay(CZenthHost* host, SRoom& room)
+{
+    // The strategy is no game object: made now or at the first activation,
+    // it is the same.
+    if (!mpStrategy && GetClassManager()) {
+        MakeStrategy();
+        mbStrategyAhead = mpStrategy ? 1 : 0;
+    }
+    if (!host || !host->GetCraft()) return;
+    if (!mShieldGeometry.empty()) {
+        mShieldStock.Fill(1, [&]() { return MakePowerEffectObject(mShieldGeometry, mfShieldGeometryScale); });
+        ++room.glued;
+    }
+    if (!mShieldHitGeometry.empty()) {
+        mShieldHitStock.Fill(1, [&]() { return MakePowerEffectObject(mShieldHitGeometry, mfShieldHitGeometryScale); });
+        ++room.glued;
+    }
+}
+
+void CZenthShield::ReleaseStocks()
+{
+    mShieldStock.Empty();
+    mShieldHitStock.Empty();
+}
+
 int32_t CZenthShield::Activate(CZenthHost* host, ZenthPowerEntry* entry)
 {
     mpHost = host;
     mfHitPoints = mfMaxHitPoints;
-    if (!mpStrategy) {
-        CZOVObject* made = GetClassManager()->CreateObject(
-            mbRedirect ? CRedirectCollisionStrategy::kClassID : CRicochetCollisionStrategy::kClassID, nullptr);
-        if (auto* redirect = dynamic_cast<CRedirectCollisionStrategy*>(made)) {
-            redirect->SetSource(this);
-            redirect->ReadProperties("track", CValue(mbTrack != 0));
-            mpStrategy = redirect;
-        } else if (auto* ricochet = dynamic_cast<CRicochetCollisionStrategy*>(made)) {
-            ricochet->SetSource(this);
-            mpStrategy = ricochet;
-        } else if (made) {
-            GetClassManager()->DestroyObject(made);
-        }
-    }
+    MakeStrategy();
+    mbStrategyAhead = 0;
     CCraft* craft = Craft();
     // Refused while another strategy is on the craft: the shield is up
     // without deflecting.
@@ -159,14 +197,16 @@ int32_t CZenthShield::Activate(CZenthHost* host, ZenthPowerEntry* entry)
     // A second activation's effects replace the first's.
     DestroyEffects();
     if (craft && !mShieldGeometry.empty()) {
-        if (CActor* effect = MakePowerEffect(mShieldGeometry, mfShieldGeometryScale, nullptr, mShieldEffect)) {
+        if (CActor* effect =
+                MakePowerEffect(mShieldGeometry, mfShieldGeometryScale, nullptr, mShieldEffect, &mShieldStock)) {
             if (CGlobalGlueCtrl* glue = ShieldGlue()) glue->GlueObjectMode3(effect, craft);
             if (mbFadeEffect) SetPowerEffectOpacity(effect, mfMaxShieldOpacity);
         }
     }
     if (craft && !mShieldHitGeometry.empty()) {
         auto hide = [](CActor& effect) { effect.SetHidden(true); };
-        if (CActor* effect = MakePowerEffect(mShieldHitGeometry, mfShieldHitGeometryScale, hide, mShieldHitEffect))
+        if (CActor* effect = MakePowerEffect(mShieldHitGeometry, mfShieldHitGeometryScale, hide, mShieldHitEffect,
+                                             &mShieldHitStock))
             if (CGlobalGlueCtrl* glue = ShieldGlue()) glue->GlueObjectMode3(effect, craft);
     }
     mbHitShowing = 0;

@@ -7,11 +7,14 @@
 // craft fades with the hit points, a hit model flashes at every deflection.
 //
 // The effect objects are kept by Net ID. The shield removes from the craft
-// only its own strategy: one the craft had before keeps working.
+// only its own strategy: one the craft had before keeps working. As the
+// mission's load ends the strategy and the first activation's effect
+// objects are made ahead.
 #include <cstdint>
 #include <string>
 
 #include "collision/CollisionStrategy.h"
+#include "powers/PowerEffects.h"
 #include "powers/ZenthPower.h"
 #include "powers/ZenthPowerEvents.h"
 
@@ -40,6 +43,10 @@ public:
     int32_t QueryActive(uint8_t* active) override;
     bool Update(CZenthHost* host, ZenthPowerEntry* entry, float realSeconds, float gameSeconds) override;
     int32_t ReadParameters(const std::string& name, const CValue& value) override;
+    // The strategy, and the effect objects of one activation for the
+    // host's craft.
+    void PrepareForPlay(CZenthHost* host, SRoom& room) override;
+    void ReleaseStocks() override;
 
     // A deflected hit: hit points by the factor of its side (a negative
     // factor heals, up to the maximum), the flash restarted, the hit sound.
@@ -55,6 +62,8 @@ public:
 
 private:
     CCraft* Craft() const;
+    // The strategy, made once and kept.
+    void MakeStrategy();
     // Off the craft, when it is this shield's.
     void RemoveStrategy();
     void DestroyEffects();
@@ -68,7 +77,11 @@ private:
     uint8_t mbRedirect = 0;
     uint8_t mbTrack = 1;
     CCollisionStrategy* mpStrategy = nullptr;  // owned
+    uint8_t mbStrategyAhead = 0;               // made ahead, no activation since
     CZenthHost* mpHost = nullptr;              // set while the shield is up
+    // Effect objects made ahead for an activation to take.
+    CPowerEffectStock mShieldStock;
+    CPowerEffectStock mShieldHitStock;
     std::string mShieldGeometry;
     float mfShieldGeometryScale = 1.0f;
     uint32_t mShieldEffect = 0;  // Net ID

@@ -231,6 +231,22 @@ void CDroneFighter::GetBuiltinProperties(CPropertyMap& properties)
     CProjectile::GetBuiltinProperties(properties);
 }
 
+void CDroneFighter::MakeRoomForOverrides(const std::map<std::string, CValue>& overrides)
+{
+    CProjectile::MakeRoomForOverrides(overrides);
+    for (const auto& [key, value] : overrides) {
+        std::string* text = nullptr;
+        switch (FindDroneKey(key)) {
+        case kDroneReturnItem: text = &mReturnItem; break;
+        case kDroneShotModel: text = &mShotModel; break;
+        case kDroneShotFireItem: text = &mShotFireItem; break;
+        default: break;
+        }
+        // Cleared on reuse, a text keeps its room.
+        if (text) text->reserve(value.AsString().size());
+    }
+}
+
 void CDroneFighter::ResetForReuse()
 {
     CProjectile::ResetForReuse();

@@ -49,6 +49,8 @@ public:
     int32_t LoadDefaultModel() override { return LoadModel("bomblet.pmdl"); }
     bool IsRecyclable() override { return true; }
     void ResetForReuse() override;
+    // The store's room, and the texts' the overrides will set.
+    void MakeRoomForOverrides(const std::map<std::string, CValue>& overrides) override;
     void Update(float gameMs) override;
 
     // --- The flight ---

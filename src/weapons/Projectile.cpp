@@ -144,6 +144,19 @@ void CProjectile::ResetForReuse()
     mDamageToAlly = 1.0f;
     mbAddToDatabase = false;
     mHitRadius = 0.0f;
+    // What its last flight stored (its weapon's overrides, a shield's
+    // parameters) is not the next launcher's, when its making stored
+    // nothing. The room stays for the next launch.
+    if (!mbMadeWithStored) RemoveStoredKeepingRoom();
+}
+
+void CProjectile::MakeRoomForOverrides(const std::map<std::string, CValue>& overrides)
+{
+    const CPropertyNameSet& builtins = GetBuiltinPropertyNames();
+    size_t stored = 0;
+    for (const auto& [key, value] : overrides)
+        if (!builtins.contains(key)) ++stored;
+    if (stored != 0) ReserveStored(stored);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // itself from its shots when it goes back to the pool.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,17 @@ public:
     int32_t LoadDefaultModel() override;
     virtual bool IsRecyclable() { return false; }
     // Owner, target and weapon none, lifespan 0, damage to ally 1, not for
-    // the database, hit radius 0.
+    // the database, hit radius 0; no stored property (their room kept)
+    // unless its making stored some.
     virtual void ResetForReuse();
+    // Its making is done: whether it stored properties of its own, which
+    // a reuse then keeps.
+    void NoteMade() { mbMadeWithStored = GetStoredCount() != 0; }
+    // Room, in a projectile made ahead for the pool, for what a launch by a
+    // weapon of these overrides will set: the places of the ones that are
+    // no built-in property in its property store; a class adds the room of
+    // its own built-in texts. No value is set.
+    virtual void MakeRoomForOverrides(const std::map<std::string, CValue>& overrides);
     // Motion and lifespan countdown for the game milliseconds.
     virtual void Update(float gameMs) = 0;
     // True when the class's Update is AdvanceStraight alone: the projectile
@@ -167,6 +177,7 @@ private:
     bool mbAddToDatabase = false;
     bool mbLivesInDatabase = false;  // set by the projectile controller
     float mHitRadius = 0.0f;
+    bool mbMadeWithStored = false;
     std::string mModelName;
     uint32_t mPlaySlot = kNotInPlay;  // kept by the projectile controller
 

@@ -735,6 +735,11 @@ int32_t CWeapon::LaunchProjectile(bool playSound, float timeOffset)
     return 0;
 }
 
+void CWeapon::ReserveLaunchItem(CProjectile& projectile)
+{
+    if (mFireItem.empty()) mLaunchItem.reserve(std::char_traits<char>::length(projectile.GetLaunchSoundName()));
+}
+
 void CWeapon::PlayFireSound(CProjectile* projectile)
 {
     // The shot is heard from the player camera nearest to it; with none it
@@ -1014,6 +1019,7 @@ CProjectile* MakeProjectile(SWeaponUnitPools& pools, uint32_t classID, const std
         manager->DestroyObject(projectile);
         return nullptr;
     }
+    projectile->NoteMade();
     if (modelName.empty()) {
         bool known = false;
         for (const SDefaultProjectileModel& model : pools.defaultModels) known = known || model.classID == classID;
@@ -1032,6 +1038,7 @@ struct SFiredKind {
     std::string modelName;
     std::string key;
     double shotsASecond = 0.0;  // of all its weapons firing as fast as they may
+    std::vector<CWeapon*> firing;
 };
 
 // How many shots a second the weapon may fire, pressed or held: a weapon
@@ -1090,17 +1097,18 @@ void FillProjectilePool()
         if (!host) continue;
         for (const CWeaponsGroup* group : host->GetWeaponGroups()) {
             if (!group) continue;
-            for (const CWeapon* weapon : group->GetWeapons()) {
+            for (CWeapon* weapon : group->GetWeapons()) {
                 if (!weapon || weapon->GetProjectileClassID() == 0) continue;
                 const std::string& model = weapon->GetProjectileModel();
                 const std::string key = NormalizedKey(model);
                 SFiredKind* kind = nullptr;
                 for (SFiredKind& known : kinds)
                     if (known.classID == weapon->GetProjectileClassID() && known.key == key) kind = &known;
-                if (!kind) kind = &kinds.emplace_back(SFiredKind{weapon->GetProjectileClassID(), model, key, 0.0});
+                if (!kind) kind = &kinds.emplace_back(SFiredKind{weapon->GetProjectileClassID(), model, key, 0.0, {}});
                 const double shots = ShotsASecond(*weapon);
                 kind->shotsASecond += shots;
                 shotsASecond += shots;
+                kind->firing.push_back(weapon);
             }
         }
     }
@@ -1121,6 +1129,7 @@ void FillProjectilePool()
         uint32_t share = shareOf(kind);
         if (left > 0) --left, ++share;
         size_t have = SpareCount(pools, kind.classID, kind.modelName);
+        const size_t first = made.size();
         while (have < share && pools.projectileCount + made.size() < kProjectilePoolLimit) {
             CProjectile* projectile = MakeProjectile(pools, kind.classID, kind.modelName);
             if (!projectile) break;
@@ -1129,9 +1138,15 @@ void FillProjectilePool()
                 ReleaseProjectile(projectile);
                 break;
             }
+            // Room for what the launches of the weapons firing it will set,
+            // and none of their values: a spare carries no weapon's
+            // overrides to another's shot.
+            for (CWeapon* weapon : kind.firing) projectile->MakeRoomForOverrides(weapon->GetOverrides());
             made.push_back(projectile);
             ++have;
         }
+        if (made.size() > first)
+            for (CWeapon* weapon : kind.firing) weapon->ReserveLaunchItem(*made[first]);
     }
     // All of them in the collision task at once, then out again, as shots in
     // flight come and go: the task's room for that many, their shapes and

@@ -170,6 +170,11 @@ public:
     bool HasNoAmmoItem() const { return !mNoAmmoItem.empty(); }
     bool HasRepeatingFireItems() const { return !mRepeatingFireItems.empty(); }
     const std::string& GetFireItem() const { return mFireItem; }
+    // Room, as the mission loads, for the name of the launch sound a shot of
+    // the projectile plays when the weapon names no fire item.
+    void ReserveLaunchItem(CProjectile& projectile);
+    // The properties each launch sets on its projectile, by normalised name.
+    const std::map<std::string, CValue>& GetOverrides() const { return mOverrides; }
     const std::string& GetNoAmmoItem() const { return mNoAmmoItem; }
     const std::string& GetRepeatingFireItems() const { return mRepeatingFireItems; }
     // The held-fire entries (start, loop, end), trimmed, lower-cased, no

@@ -6,6 +6,9 @@
 
 #include "god/ActorTestSupport.h"
 #include "motion/CameraMath.h"
+#include "support/CountingMemoryHooks.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -77,6 +80,46 @@ TEST_F(GlobalGlue, ADestroyedGluedObjectDropsItsEntry)
     ASSERT_EQ(db->DestroyObjectByName("effect"), 0);
     ASSERT_EQ(glue->GetEntries().size(), 1u);
     EXPECT_EQ(glue->GetEntries().front().mpObject, other);
+}
+
+// Room made ahead serves the glues, and a place an entry leaves (unglued,
+// or gone with its object) serves the next: glue in play takes nothing
+// from the heap, and the entries are those a plain list would hold.
+TEST_F(GlobalGlue, GluesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    CActor* first = MakeActor("first");
+    CActor* second = MakeActor("second");
+    glue->ReserveEntries(2);
+    EXPECT_EQ(glue->GetSpareCount(), 2u);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        EXPECT_EQ(glue->GlueObjectMode1(first, target), 0);
+        EXPECT_EQ(glue->GlueObjectMode3(second, target), 0);
+        EXPECT_EQ(glue->UnglueObject(first), 0);
+        EXPECT_EQ(glue->GlueObjectMode3(first, target), 0);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_EQ(glue->GetEntries().size(), 2u);
+    EXPECT_EQ(glue->GetEntries().front().mpObject, second);
+    EXPECT_EQ(glue->GetEntries().back().mpObject, first);
+    EXPECT_EQ(glue->GetEntries().back().mucMode, 3);
+
+    // The craft's end takes both entries off: their places serve again.
+    ASSERT_EQ(db->DestroyObjectByName("craft"), 0);
+    EXPECT_TRUE(glue->GetEntries().empty());
+    EXPECT_EQ(glue->GetSpareCount(), 2u);
+    CActor* other = MakeActor("other");
+    {
+        CCountingMemoryHooks count;
+        EXPECT_EQ(glue->GlueObjectMode1(first, other), 0);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    glue->Update(16, 16);
+    ExpectAt(cameramath::WorldPosition(first), cameramath::WorldPosition(other));
 }
 
 TEST_F(GlobalGlue, NothingMovesWhileTheClockStands)

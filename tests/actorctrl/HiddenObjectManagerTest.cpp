@@ -16,6 +16,7 @@
 #include "engine3d/SGGameObject.h"
 #include "god/Actor.h"
 #include "particles/VaporTrail.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 #include "support/RecordingRenderer.h"
 
@@ -261,6 +262,53 @@ TEST_F(HiddenObjects, AMethodWithoutExactlyOneNameLogsAndAnswersOne)
         EXPECT_TRUE(manager->GetObjectList(player).empty());
         EXPECT_TRUE(manager->GetTrailList(player).empty());
     }
+}
+
+// Room made ahead serves the hides, and a place an entry leaves (unhidden,
+// or gone with its object) serves the next: a hide in play takes nothing
+// from the heap, and the lists hold what plain lists would.
+TEST_F(HiddenObjects, HidesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    CActor* first = MakeVisibleActor("first");
+    CActor* second = MakeVisibleActor("second");
+    manager->ReserveEntries(2);
+    EXPECT_EQ(manager->GetSpareCount(), 2u);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        EXPECT_EQ(manager->HideObjectFromPlayer2(first), 0);
+        EXPECT_EQ(manager->HideObjectFromPlayer1(second), 0);
+        EXPECT_EQ(manager->UnhideObjectFromPlayer2(first), 0);
+        EXPECT_EQ(manager->HideObjectFromPlayer2(first), 0);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_EQ(manager->GetObjectList(1).size(), 1u);
+    EXPECT_EQ(manager->GetObjectList(1).front().mName, "first");
+    EXPECT_EQ(manager->GetObjectList(1).front().mpObject, first);
+    EXPECT_FALSE(manager->GetObjectList(1).front().mbWasHidden);
+    ASSERT_EQ(manager->GetObjectList(0).size(), 1u);
+    EXPECT_EQ(manager->GetObjectList(0).front().mpObject, second);
+    Frame();
+    EXPECT_TRUE(Drawn(first, 0));
+    EXPECT_FALSE(Drawn(first, 1));
+    EXPECT_FALSE(Drawn(second, 0));
+    EXPECT_TRUE(Drawn(second, 1));
+
+    // An object's end takes its entry off: its place serves again.
+    ASSERT_EQ(db->DestroyObjectByName("second"), 0);
+    EXPECT_TRUE(manager->GetObjectList(0).empty());
+    EXPECT_EQ(manager->GetSpareCount(), 1u);
+    {
+        CCountingMemoryHooks count;
+        EXPECT_EQ(manager->HideObjectFromPlayer1(first), 0);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    // The mission's end lets the room go with the lists.
+    manager->ClearMissionState();
+    EXPECT_EQ(manager->GetSpareCount(), 0u);
 }
 
 TEST_F(HiddenObjects, CleanupEmptiesBothListsAndLeavesTheNodesAlone)

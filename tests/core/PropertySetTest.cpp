@@ -414,3 +414,49 @@ TEST(PropertySet, RemovedAndAddedAgainInTurnsKeepsEveryOtherValue)
     }
     EXPECT_EQ(set.GetPropertyCount(), 20u);
 }
+
+// Room made ahead stores nothing, and what is stored into it is walked in
+// the order storing it without the room gives: the buckets are those that
+// many properties make.
+TEST(PropertySet, RoomMadeAheadHoldsNothingAndKeepsTheOrderOfWhatIsStored)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 13; ++i) names.push_back("prop" + std::to_string(i * 7));
+    for (size_t room : {size_t{2}, names.size()}) {
+        CPropertySet plain;
+        CPropertySet roomy;
+        roomy.ReserveStored(room);
+        EXPECT_EQ(roomy.GetPropertyCount(), 0u) << room;
+        for (size_t i = 0; i < names.size(); ++i) {
+            plain.SetProperty(names[i], CValue(static_cast<float>(i)));
+            roomy.SetProperty(names[i], CValue(static_cast<float>(i)));
+        }
+        EXPECT_EQ(roomy.GetPropertyCount(), names.size()) << room;
+        CTestObject fromPlain;
+        CTestObject fromRoomy;
+        fromPlain.CopyProperties(plain, 1);
+        fromRoomy.CopyProperties(roomy, 1);
+        EXPECT_EQ(fromRoomy.m_calls, fromPlain.m_calls) << room;
+        EXPECT_FALSE(fromRoomy.m_calls.empty());
+    }
+}
+
+// Removing what is stored, room kept, leaves the built-ins alone and tells
+// no hook; what is stored again reads back.
+TEST(PropertySet, RemovingTheStoredPropertiesKeepsTheBuiltinsAndStoresAgain)
+{
+    CTestObject object;
+    object.SetProperty("armour", CValue(4u));
+    object.SetProperty("colour", CValue("red"));
+    object.SetProperty("speed", CValue(2.0f));
+    EXPECT_EQ(object.GetStoredCount(), 2u);
+    object.m_calls.clear();
+    object.RemoveStoredKeepingRoom();
+    EXPECT_TRUE(object.m_calls.empty());
+    EXPECT_EQ(object.GetStoredCount(), 0u);
+    EXPECT_EQ(object.m_armour, 4u);
+    EXPECT_TRUE(object.GetProperty("speed").IsEmpty());
+    object.SetProperty("speed", CValue(3.0f));
+    EXPECT_FLOAT_EQ(object.GetProperty("speed").AsFloat(), 3.0f);
+    EXPECT_EQ(object.GetStoredCount(), 1u);
+}

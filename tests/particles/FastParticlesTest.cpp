@@ -306,3 +306,47 @@ TEST_F(FastParticles, RunningEmitterAllocatesNothingPerFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// Room made ahead serves the systems that join, and a place a system leaves
+// serves the next: the controller lists them in the order they came, and
+// none of it takes from the heap.
+TEST_F(FastParticles, SystemsJoinTheControllerIntoRoomMadeAheadWithoutTakingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    auto made = [](const char* className) {
+        return dynamic_cast<CParticleSystem*>(GetClassManager()->CreateObjectByName(className, nullptr));
+    };
+    CParticleSystem* first = made("CFastParticles");
+    CParticleSystem* second = made("CFastParticles");
+    CParticleSystem* third = made("CFastParticles");
+    ASSERT_TRUE(first && second && third);
+    ctrl->ReserveSystems(2);
+    EXPECT_EQ(ctrl->GetSpareCount(), 2u);
+    auto tell = [&](CParticleSystem* system, uint8_t kind) {
+        CGOBLifecycleEvent event;
+        event.pObject = system;
+        event.ucKind = kind;
+        ctrl->HandleEvent(event, nullptr);
+    };
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        tell(first, CGOBLifecycleEvent::kAdded);
+        tell(second, CGOBLifecycleEvent::kAdded);
+        tell(first, CGOBLifecycleEvent::kDestroyed);
+        tell(third, CGOBLifecycleEvent::kAdded);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(ctrl->GetSystems(), (std::list<CParticleSystem*>{second, third}));
+    EXPECT_EQ(ctrl->GetSpareCount(), 0u);
+    tell(second, CGOBLifecycleEvent::kDestroyed);
+    tell(third, CGOBLifecycleEvent::kDestroyed);
+    EXPECT_TRUE(ctrl->GetSystems().empty());
+    EXPECT_EQ(ctrl->GetSpareCount(), 2u);
+    for (CParticleSystem* system : {first, second, third}) GetClassManager()->DestroyObject(system);
+}
+
+}  // namespace

@@ -79,6 +79,80 @@ TEST_F(ZenthHost, FiringAndRunningAPowerAllocatesNothingOnceTheCraftIsLoaded)
     EXPECT_EQ(updates, 1u);
 }
 
+// What a press makes of its coalesce effect, told against the next Net ID
+// before the press: the ID's distance, the name, shown, played, glued to
+// the craft, hidden from the other player.
+std::string DescribeEffect(CActor* effect, uint32_t firstID, const CGlobalGlueCtrl& glue,
+                           const CHiddenObjectManager& hidden)
+{
+    if (!effect) return "none";
+    std::string text = std::to_string(effect->GetNetID() - firstID);
+    text += effect->GetFullName() == std::to_string(effect->GetNetID()) ? " named" : " misnamed";
+    text += effect->IsHidden() ? " hidden" : " shown";
+    if (auto* test = dynamic_cast<CTestEffectActor*>(effect)) text += " plays " + std::to_string(test->plays);
+    for (const CGlobalGlueCtrl::SGlueEntry& entry : glue.GetEntries())
+        if (entry.mpObject == effect)
+            text += " glued " + entry.mpTarget->GetFullName() + " mode " + std::to_string(entry.mucMode);
+    for (const CHiddenObjectManager::SHideEntry& entry : hidden.GetObjectList(1))
+        if (entry.mpObject == effect) text += " hidden from player 2";
+    text += effect->GetNode() && !effect->GetNode()->GetParent() ? " unhung" : " hung";
+    return text;
+}
+
+// Made ahead as the mission loads, the coalesce effect waits out of the
+// database with its Net ID given back; the first press takes it, and it is
+// numbered, named, shown, glued and hidden as the one the press would have
+// made, with nothing taken from the heap.
+TEST_F(ZenthHost, ACoalesceEffectMadeAheadIsTheOneAFirstPressMakesAndTakesNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    CZenthHost* reference = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(db->SetPlayer(craft, 0), 0);
+    uint32_t first = CGameObject::PeekNextNetID();
+    ASSERT_EQ(reference->StartCoalesceEffect(), 0);
+    const std::string inPlay = DescribeEffect(reference->GetCoalesceEffect(), first, *glue, hidden);
+    EXPECT_EQ(inPlay, "0 named shown plays 1 glued ship mode 1 hidden from player 2 unhung");
+    // The next mission: the same craft again, its effect gone with the last.
+    ASSERT_EQ(db->DestroyObjectByNetID(reference->GetCoalesceEffect()->GetNetID()), 0);
+    ASSERT_EQ(db->DestroyObjectByName("ship"), 0);
+
+    CZenthHost* host = AddPoweredCraft("ship", StandardBundle());
+    ASSERT_EQ(db->SetPlayer(craft, 0), 0);
+    const uint32_t before = CGameObject::PeekNextNetID();
+    hosts.PrepareForPlay();
+    EXPECT_EQ(CGameObject::PeekNextNetID(), before);
+    EXPECT_EQ(host->GetStockedEffects(CTestEffectActor::kClassID), 1u);
+    EXPECT_EQ(host->GetCoalesceEffect(), nullptr);
+    first = CGameObject::PeekNextNetID();
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        ASSERT_EQ(host->StartCoalesceEffect(), 0);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(DescribeEffect(host->GetCoalesceEffect(), first, *glue, hidden), inPlay);
+    EXPECT_EQ(host->GetStockedEffects(CTestEffectActor::kClassID), 0u);
+}
+
+// A class named after the load is made in play, as before; what waits
+// still goes with the stocks' release.
+TEST_F(ZenthHost, AClassNamedAfterTheLoadIsMadeInPlayAndTheStockGoesWithItsRelease)
+{
+    CZenthBundle* bundle = StandardBundle();
+    CZenthHost* host = AddPoweredCraft("ship", bundle);
+    ASSERT_EQ(host->SetCoalesceErrorClass("CTestEffectActor"), 0);
+    hosts.PrepareForPlay();
+    EXPECT_EQ(host->GetStockedEffects(CTestEffectActor::kClassID), 1u) << "one object serves both effects' class";
+    ASSERT_EQ(bundle->SetProperty("coalesceclass", CValue("CTestOtherEffectActor")), 0);
+    ASSERT_EQ(host->StartCoalesceEffect(), 0);
+    ASSERT_NE(dynamic_cast<CTestOtherEffectActor*>(host->GetCoalesceEffect()), nullptr);
+    EXPECT_EQ(host->GetStockedEffects(CTestEffectActor::kClassID), 1u);
+    hosts.ReleaseStocks();
+    EXPECT_EQ(host->GetStockedEffects(CTestEffectActor::kClassID), 0u);
+    EXPECT_NE(host->GetCoalesceEffect(), nullptr) << "an effect in play stays";
+}
+
 TEST_F(ZenthHost, AReleaseFiresTheVariantOfTheChargeTimeAndMeditates)
 {
     CZenthBundle* bundle = StandardBundle();

@@ -4,6 +4,7 @@
 // effect objects it leaves nowhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,7 +18,10 @@
 #include "god/Actor.h"
 #include "powers/ZenthShield.h"
 #include "support/LogRecorder.h"
+#include "support/CountingMemoryHooks.h"
+#include "support/EngineName.h"
 #include "support/ProjectileModelStore.h"
+#include "support/TriangleModel.h"
 #include "support/ZenthFixture.h"
 #include "weapons/Laser.h"
 #include "weapons/Tracker.h"
@@ -254,6 +258,87 @@ TEST_F(ZenthShieldTest, ASecondActivationLeavesNoEffectObjectBehind)
     EXPECT_TRUE(Frame(1.0f));
     ASSERT_EQ(shield->Activate(host, entry), 0);
     EXPECT_NE(shield->GetShieldEffect(), nullptr);
+}
+
+// Made ahead as the mission loads, the strategy and the effect objects of
+// the first activation wait with their Net IDs given back and their nodes
+// out of the scene; the activation takes them numbered, named, hung at the
+// end of the dynamic root, scaled and glued as the objects it would have
+// made, with nothing taken from the heap.
+TEST_F(ZenthShieldTest, EffectsMadeAheadAreTheOnesAnActivationMakesAndTakeNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    // Published as the game does, so that models hang in its scene.
+    struct SEngineName {
+        explicit SEngineName(CAbs3DEngine* engine) { RegisterEngineName(engine); }
+        ~SEngineName() { UnregisterEngineName(); }
+    } engineName(engine.get());
+    resources->AddResource(MakeTriangleModel("shield.pmdl", 1.0f));
+    resources->AddResource(MakeTriangleModel("hit.pmdl", 1.0f));
+    Arm({{"vis_shieldgeometry", "shield.pmdl"},
+         {"vis_shieldgeometryscale", "2"},
+         {"vis_shieldhitgeometry", "hit.pmdl"}});
+    events.kinds.reserve(8);
+    CSGNode* root = engine->GetDynamicRootNode();
+    auto describe = [&](CActor* effect, uint32_t firstID) -> std::string {
+        if (!effect) return "none";
+        std::string text = std::to_string(effect->GetNetID() - firstID);
+        text += effect->GetFullName() == std::to_string(effect->GetNetID()) ? " named" : " misnamed";
+        text += effect->IsHidden() ? " hidden" : " shown";
+        text += " geometry " + effect->GetProperty("geometry").ToString();
+        text += " scale " + std::to_string(effect->GetNodeScale());
+        CSGNode* node = effect->GetNode();
+        if (node && node->GetParent() == root) {
+            const std::vector<CSGNode*>& children = *root->GetChildren();
+            const auto at = std::find(children.begin(), children.end(), node);
+            text += " hung " + std::to_string(children.end() - at) + " from the root's end";
+        } else {
+            text += " not hung at the root";
+        }
+        for (const CGlobalGlueCtrl::SGlueEntry& glued : glue->GetEntries())
+            if (glued.mpObject == effect) text += " glued mode " + std::to_string(glued.mucMode);
+        return text;
+    };
+    auto both = [&](uint32_t firstID) {
+        return describe(shield->GetShieldEffect(), firstID) + " | " + describe(shield->GetShieldHitEffect(), firstID);
+    };
+    uint32_t first = CGameObject::PeekNextNetID();
+    ASSERT_EQ(shield->Activate(host, entry), 0);
+    const std::string inPlay = both(first);
+    EXPECT_EQ(inPlay, "0 named shown geometry shield.pmdl scale 2.000000 hung 2 from the root's end glued mode 3 | "
+                      "1 named hidden geometry hit.pmdl scale 1.000000 hung 1 from the root's end glued mode 3");
+    ASSERT_EQ(shield->Deactivate(host, entry), 0);
+    ASSERT_EQ(shield->GetShieldEffect(), nullptr);
+
+    const size_t children = root->GetChildren()->size();
+    const uint32_t before = CGameObject::PeekNextNetID();
+    hosts.PrepareForPlay();
+    EXPECT_EQ(CGameObject::PeekNextNetID(), before);
+    EXPECT_EQ(root->GetChildren()->size(), children) << "what waits is out of the scene";
+    EXPECT_EQ(shield->GetShieldEffect(), nullptr);
+    first = CGameObject::PeekNextNetID();
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks count;
+        ASSERT_EQ(shield->Activate(host, entry), 0);
+        allocations = count.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(both(first), inPlay);
+    EXPECT_EQ(hero->GetCollisionStrategy(), shield->GetStrategy());
+}
+
+// A strategy made ahead follows a redirect setting read after the load, as
+// one made at the first activation would.
+TEST_F(ZenthShieldTest, ARedirectReadAfterTheLoadIsTheOneTheFirstActivationMakes)
+{
+    Arm({});
+    hosts.PrepareForPlay();
+    ASSERT_NE(dynamic_cast<CRicochetCollisionStrategy*>(shield->GetStrategy()), nullptr);
+    ASSERT_EQ(shield->ReadParameters("redirect", CValue(true)), 0);
+    ASSERT_EQ(shield->Activate(host, entry), 0);
+    EXPECT_NE(dynamic_cast<CRedirectCollisionStrategy*>(shield->GetStrategy()), nullptr);
+    EXPECT_EQ(hero->GetCollisionStrategy(), shield->GetStrategy());
 }
 
 TEST_F(ZenthShieldTest, ACraftsOwnStrategyStaysThroughAShieldsRun)

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/Factory.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/CatalogSoundWorld.h"
 #include "weapons/HomingFixture.h"
 
@@ -364,3 +366,37 @@ TEST_F(DroneSoundTest, ItsShotsAndItsReturnAreHeardFromTheNearestPlayerCamera)
 }
 
 }  // namespace
+
+// A drone made ahead for the pool gets room for the texts and the stored
+// properties a weapon's overrides will set, and none of their values: the
+// launch's settings then take nothing from the heap.
+TEST_F(DroneTest, RoomForAWeaponsOverridesHoldsTheirTextsWithoutTheirValues)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    auto* drone = dynamic_cast<CDroneFighter*>(GetClassManager()->CreateObject(CDroneFighter::kClassID, nullptr));
+    ASSERT_NE(drone, nullptr);
+    const std::map<std::string, CValue> overrides = {
+        {"returnitem", CValue("SAMPLE_DRONE_RETURNS_HOME")},
+        {"droneweaponprojectilegeometry", CValue("a_long_drone_shot_model.pmdl")},
+        {"droneweaponprojectilefireitem", CValue("SAMPLE_DRONE_SHOT_FIRES")},
+        {"speed", CValue(250.0f)},
+        {"glowcolour", CValue(2.0f)},
+    };
+    drone->MakeRoomForOverrides(overrides);
+    EXPECT_EQ(drone->GetProperty("returnitem").ToString(), "");
+    EXPECT_FLOAT_EQ(drone->GetProperty("speed").AsFloat(), 300.0f);
+    EXPECT_TRUE(drone->GetProperty("glowcolour").IsEmpty());
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        for (const auto& [key, value] : overrides)
+            if (drone->SetBuiltinProperty(key, value) != kPropertyHandled) drone->SetProperty(key, value);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(drone->GetProperty("returnitem").ToString(), "SAMPLE_DRONE_RETURNS_HOME");
+    EXPECT_EQ(drone->GetProperty("droneweaponprojectilegeometry").ToString(), "a_long_drone_shot_model.pmdl");
+    EXPECT_FLOAT_EQ(drone->GetProperty("glowcolour").AsFloat(), 2.0f);
+    GetClassManager()->DestroyObject(drone);
+}

@@ -591,6 +591,62 @@ TEST_F(WeaponTest, TheLoadsFillGivesAKindFiredFasterMoreOfThePool)
     EXPECT_EQ(InPlay(), kFastShots + kSlowShots);
 }
 
+// The load gives each spare room for what the launches of the weapons
+// firing its kind store (overrides no built-in property takes), and none of
+// their values: the first launch of a spare stores its weapon's overrides
+// without taking from the heap, and a spare brings no weapon's overrides to
+// another's shot, however often it flies.
+TEST_F(WeaponTest, AfterTheLoadFillsThePoolAShotStoresItsWeaponsOverridesWithoutTakingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CWeapon* marked = MakeWeapon(WeaponDetailsBuilder());
+    marked->SetProperty("haswidth", CValue(true));
+    marked->SetProperty("widthmultiplier", CValue(40.0f));
+    marked->SetProperty("glowcolour", CValue(3.0f));
+    CWeapon* plain = MakeWeapon(WeaponDetailsBuilder());
+    AddGroup({marked, plain});
+    FillProjectilePool();
+    task->Execute(16.0f, 16.0f);  // a frame between the load and play
+
+    CProjectile* spare = AcquireProjectile(CTestProjectile::kClassID, "bolt.pmdl");
+    ASSERT_NE(spare, nullptr);
+    for (const char* name : {"haswidth", "widthmultiplier", "glowcolour"})
+        EXPECT_TRUE(spare->GetProperty(name).IsEmpty()) << name;
+    ReleaseProjectile(spare);
+
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        marked->FireOnce(0.0f);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_EQ(InPlay(), 1u);
+    CProjectile* shot = *controller->GetProjectiles().begin();
+    EXPECT_FLOAT_EQ(shot->GetProperty("widthmultiplier").AsFloat(), 40.0f);
+    EXPECT_FLOAT_EQ(shot->GetProperty("glowcolour").AsFloat(), 3.0f);
+
+    // Retired, the shot is the next spare taken: the other weapon's shot
+    // carries none of the first one's overrides, and the first weapon's
+    // next shot stores them again into the room they left.
+    controller->RemoveAllProjectiles();
+    plain->FireOnce(1.0f);
+    ASSERT_EQ(InPlay(), 1u);
+    ASSERT_EQ(*controller->GetProjectiles().begin(), shot);
+    for (const char* name : {"haswidth", "widthmultiplier", "glowcolour"})
+        EXPECT_TRUE(shot->GetProperty(name).IsEmpty()) << name;
+    controller->RemoveAllProjectiles();
+    {
+        CCountingMemoryHooks hooks;
+        marked->FireOnce(2.0f);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    ASSERT_EQ(*controller->GetProjectiles().begin(), shot);
+    EXPECT_FLOAT_EQ(shot->GetProperty("glowcolour").AsFloat(), 3.0f);
+}
+
 // Without a model name a launch loads the class's default model; a spare of
 // that model and class serves it, one of another model does not.
 TEST_F(WeaponTest, LaunchesWithoutAModelReuseOnlySparesOfTheDefaultModel)
