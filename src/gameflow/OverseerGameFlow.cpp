@@ -51,6 +51,11 @@ enum : uint8_t {
     kPhaseQuitting = 20,
 };
 
+// Lines that play's start runs, made with the program rather than as play
+// begins (each is longer than a string holds without the heap).
+const std::string kLetterboxOffLine = "_letterbox.offfull";
+const std::string kDirectorOffLine = "_director.deactivate";
+
 constexpr float kDemoEndQuitMs = 10000.0f;
 constexpr float kDemoMissionMs = 120000.0f;
 
@@ -457,8 +462,8 @@ int32_t COverseer::BeginMissionPlay(CPropertySet* step)
     }
     ShowPlayerCrafts();
     HideCurtain();
-    RunCommand("_letterbox.offfull");
-    RunCommand("_director.deactivate");
+    RunCommand(gf::kLetterboxOffLine);
+    RunCommand(gf::kDirectorOffLine);
     PopAllControllerMaps();
     for (uint32_t player = 0; player < 2; ++player) PushControllerMap(mPlayerBaseMaps[player], player);
     mbPauseAllowed = true;
