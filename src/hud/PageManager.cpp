@@ -8,6 +8,7 @@
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/SimpleGameObject.h"
+#include "hud/FontManager.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/QuadWidget.h"
@@ -68,6 +69,9 @@ void CPageManager::ReserveShowRoom() {
         overlay += pageOverlay;
         scene += pageScene;
     }
+    // The text fields shown with a page hang their text items on the
+    // overlay root too, each from the font manager's spare records.
+    if (auto* fonts = FindNamedObject<CFontManager>("FontMgr")) overlay += uint32_t(fonts->GetNumSpareRecords());
     for (uint32_t panel = 0; panel <= CAbs3DEngine::kFullScreenPanel; ++panel) {
         if (CSGNode* root = engine->GetPanelOverlayRoot(panel); root && overlay != 0)
             root->ReserveChildren(root->GetNumChildren() + overlay);

@@ -63,8 +63,9 @@ public:
     // The spare flash quads go with the manager's state.
     void Cleanup() override;
     // Gives each panel's overlay and scene roots room for the nodes of
-    // every loaded page that is not shown, so that showing pages in play
-    // (the HUD page as the player takes the controls) grows no list.
+    // every loaded page that is not shown and for the font manager's spare
+    // text items, so that showing pages in play (the HUD page as the player
+    // takes the controls, its text fields' items) grows no list.
     void ReserveShowRoom();
 
     // --- Controller ---
