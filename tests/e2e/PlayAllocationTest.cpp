@@ -54,15 +54,17 @@ constexpr const char* kCountLine = "play allocations: ";
 // What play still allocates, a long tail of small sites: the power
 // effects made at a power's first firing (the coalesce effects' particle
 // systems and models), the pooled projectiles' first set-up (their property
-// stores), the radar's blips made in play and the fireballs' mesh copies
-// as they fade, the wingman orders' lines (the script engine's arguments
-// and texts), the view's first binds as play begins, the mission actions'
-// lines, the catalog's sound events and the controller task's lists:
-// 239-240 in eleven runs, eight of them at once (827 before this round of
-// work; the clock is fixed-step, the sound threads' share varies by a
-// few), with room for that variation. Lower it as those move to storage
-// made at the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 250;
+// stores), the radar's blips made in play, the wingman orders' lines (the
+// script engine's arguments and texts), the mission actions' lines, the
+// catalog's sound events, the performance items of the tasks that first
+// run as play begins and a printed line of the controller map: 174 in five
+// runs, three of them beside other builds (239-240 before the view binds,
+// the HUD page's show, the textures' uploads, the fireballs' fade copies,
+// the targeting and the particle storage were made ready at the load; 827
+// before the round of work before that; the clock is fixed-step, the sound
+// threads' share varies by a few), with room for that variation. Lower it
+// as those move to storage made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 184;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
