@@ -57,8 +57,8 @@ constexpr const char* kCountLine = "play allocations: ";
 // stores), the radar's blips made in play, the wingman orders' lines (the
 // script engine's arguments and texts), the mission actions' lines, the
 // catalog's sound events, the performance items of the tasks that first
-// run as play begins and a printed line of the controller map: 174 in five
-// runs, three of them beside other builds (239-240 before the view binds,
+// run as play begins and a printed line of the controller map: 174-176 in
+// nine runs, beside other builds and tests (239-240 before the view binds,
 // the HUD page's show, the textures' uploads, the fireballs' fade copies,
 // the targeting and the particle storage were made ready at the load; 827
 // before the round of work before that; the clock is fixed-step, the sound
