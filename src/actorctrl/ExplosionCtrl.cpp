@@ -14,6 +14,7 @@
 #include "craft/Craft.h"
 #include "engine3d/Abs3DEngine.h"
 #include "engine3d/SGNode.h"
+#include "geometry/AbsMesh.h"
 #include "god/Actor.h"
 #include "particles/ParticleSystem.h"
 #include "script/scene/Scene.h"
@@ -600,6 +601,10 @@ void CExplosionCtrl::PrepareForPlay()
                 // Out of the scene while it waits: nothing shows or moves it.
                 hung = node && node->GetParent();
                 if (hung) root->RemoveChild(node);
+                // Its fade writes the vertex colours' alpha: the copies of
+                // the model's shared sub-meshes that the first such write
+                // makes are made now.
+                if (node) node->VisitAlphaMeshes([](CAbsMesh& mesh) { mesh.OwnFadingSubMeshes(); }, true);
                 return actor;
             }
             if (made) manager->DestroyObject(made);

@@ -371,6 +371,10 @@ int32_t CAITask::RegisterBrain(const std::string& name, bool activateController)
     if (result != 0) return result;
     mBrains[key] = brain;
     ++mBrainEdits;
+    // The walk's list is made again from the brains at the next frame: it
+    // has its room now, as the brains register (the mission's load), not
+    // at play's first frame.
+    if (mWalkOrder.capacity() < mBrains.size()) mWalkOrder.reserve(std::max(mBrains.size(), 2 * mWalkOrder.capacity()));
     return 0;
 }
 

@@ -140,6 +140,9 @@ public:
 
     // --- State ---
     const BrainMap& GetBrains() const { return mBrains; }
+    // Room of the list the frame's walk is made in (kept from registration
+    // on, so play's first frame makes it without the heap).
+    size_t GetWalkOrderCapacity() const { return mWalkOrder.capacity(); }
     const std::vector<CBrain*>& GetReleaseQueue() const { return mReleaseQueue; }
     // The listed simple AIs (null for one that left during the walk).
     const std::vector<CSimpleAI*>& GetSimpleAIs() const { return mSimpleAIs; }

@@ -48,7 +48,11 @@ const uint32_t kAffiliationHash = SecondaryHashString("affiliation");
 
 }  // namespace
 
-CTargetManager::CTargetManager() : CTargetChangeSource(true) { mEntries.reserve(350); }
+CTargetManager::CTargetManager() : CTargetChangeSource(true)
+{
+    mEntries.reserve(350);
+    mTellStack.reserve(kTellStackReserve);
+}
 
 CTargetManager::~CTargetManager()
 {
@@ -117,6 +121,7 @@ int32_t CTargetManager::AddEntry(CDestructible* object, uint8_t affiliation)
     auto* entry = new (std::nothrow) STargetEntry();
     if (!entry) return 1;
     entry->pObject = object;
+    entry->targeters.ReserveFirst();
     Link(entry, affiliation);
     mEntries.emplace(object, entry);
     return 0;
@@ -125,14 +130,18 @@ int32_t CTargetManager::AddEntry(CDestructible* object, uint8_t affiliation)
 void CTargetManager::SendTargetingEvent(STargetEntry* entry, uint8_t kind, uint8_t affiliation)
 {
     // A copy: a targeter leaves the set while it is told.
-    const std::vector<CTargetingSink*> targeters(entry->targeters.begin(), entry->targeters.end());
-    for (CTargetingSink* targeter : targeters) {
+    const size_t first = mTellStack.size();
+    mTellStack.insert(mTellStack.end(), entry->targeters.begin(), entry->targeters.end());
+    const size_t end = mTellStack.size();
+    // By index: a nested call may move the stack's storage.
+    for (size_t i = first; i < end; ++i) {
         CTargetingEvent event;
         event.pEntry = entry;
         event.ucKind = kind;
         event.ucAffiliation = affiliation;
-        targeter->HandleEvent(event, nullptr);
+        mTellStack[i]->HandleEvent(event, nullptr);
     }
+    mTellStack.resize(first);
 }
 
 void CTargetManager::FreeEntry(STargetEntry* entry)

@@ -34,6 +34,12 @@ class CTargeterSet {
 public:
     using const_iterator = std::vector<CTargetingSink*>::const_iterator;
 
+    // Makes the room the first insertion would make: an entry gets it as it
+    // is added (the mission's load), not as play first targets it.
+    void ReserveFirst()
+    {
+        if (mItems.capacity() == 0) mItems.reserve(kFirstCapacity);
+    }
     // False when the targeter is in the set already.
     bool insert(CTargetingSink* targeter)
     {
@@ -82,6 +88,9 @@ class CTargetManager : public CZOVObject,
                        public CEventSink<CObjectKilledEvent> {
 public:
     static constexpr uint32_t kClassID = 16023;
+    // Room of the stack of targeters told of a change (those of a few
+    // entries at once).
+    static constexpr size_t kTellStackReserve = 64;
 
     CTargetManager();
     // Frees every entry (its targeters lose it); stops listening to the
@@ -216,6 +225,10 @@ private:
     float LimitFor(float maxDistance) const { return mfMaxTargetDistance != 0.0f ? mfMaxTargetDistance : maxDistance; }
 
     std::unordered_map<const CGameObject*, STargetEntry*> mEntries;
+    // The targeters told of an entry's change, copied because they leave its
+    // set while told: one stack kept between calls, each call (nested ones
+    // too) using the part past its caller's.
+    std::vector<CTargetingSink*> mTellStack;
     std::map<CGameObject*, uint32_t> mSubscribed;  // objects whose attribute changes it hears, with Net IDs
     SList maLists[4];                    // friendly, hostile, neutral, unknown
     float mfMaxTargetDistance = 0.0f;

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "core/EventSinkNodes.h"
 #include "core/ZOVObject.h"
 
 class CGameObject;
@@ -66,10 +67,16 @@ public:
     // either way the set's side loses the set's pairs.
     void RemoveTargetSet(CTargetSet* set, bool notify);
 
-    const std::multimap<CTargeter*, CTargetSet*>& GetTargeterSets() const { return mTargeterSets; }
-    const std::multimap<CTargetSet*, CTargeter*>& GetSetTargeters() const { return mSetTargeters; }
+    // Their nodes come from the thread's kept list: targeters that change
+    // their filters in play give back what they take.
+    using TargeterSets = std::multimap<CTargeter*, CTargetSet*, std::less<CTargeter*>,
+                                       TEventSinkNodeAllocator<std::pair<CTargeter* const, CTargetSet*>>>;
+    using SetTargeters = std::multimap<CTargetSet*, CTargeter*, std::less<CTargetSet*>,
+                                       TEventSinkNodeAllocator<std::pair<CTargetSet* const, CTargeter*>>>;
+    const TargeterSets& GetTargeterSets() const { return mTargeterSets; }
+    const SetTargeters& GetSetTargeters() const { return mSetTargeters; }
 
 private:
-    std::multimap<CTargeter*, CTargetSet*> mTargeterSets;
-    std::multimap<CTargetSet*, CTargeter*> mSetTargeters;
+    TargeterSets mTargeterSets;
+    SetTargeters mSetTargeters;
 };

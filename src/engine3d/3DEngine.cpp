@@ -14,8 +14,10 @@
 #include "engine3d/Renderer.h"
 #include "engine3d/RootNode.h"
 #include "engine3d/Scenegraph.h"
+#include "engine3d/Texture.h"
 #include "geometry/Material.h"
 #include "god/AbsGameObjectDB.h"
+#include "storage/ResourceManager.h"
 
 namespace {
 
@@ -488,4 +490,25 @@ void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
     if (overlayGraph && overlayGraph->IsEnabled()) WalkNode(overlayGraph->GetRootNode(), overlayWalk);
     SortLargestFirst(overlay, OverlayDepth);
     Append(list.items, overlay);
+}
+
+// --- Device textures -----------------------------------------------------------
+
+uint32_t CAbs3DEngine::UploadResidentTextures(const CResourceManager& resources)
+{
+    CRenderer* renderer = GetRenderer();
+    if (!renderer) return 0;
+    // Gathered first: the walk only looks.
+    std::vector<CTexture*> textures;
+    resources.WalkResources([&textures, renderer](const CResource& resource) {
+        if (resource.GetResTypeID() != CTexture::kResType) return;
+        auto* texture = dynamic_cast<CTexture*>(const_cast<CResource*>(&resource));
+        if (texture && texture->GetDeviceOwner() != renderer) textures.push_back(texture);
+    });
+    uint32_t made = 0;
+    for (CTexture* texture : textures) {
+        uint32_t bytes = 0;
+        if (renderer->CreateDeviceTexture(texture, bytes) == 0) ++made;
+    }
+    return made;
 }

@@ -18,6 +18,7 @@ class CLightNode;
 class CViewport;
 class CMeshNode;
 class CRenderer;
+class CResourceManager;
 class CScenegraph;
 class CSGNode;
 
@@ -87,6 +88,10 @@ public:
     virtual void SetRenderer(CRenderer* renderer) = 0;
     virtual void ClearRenderer() = 0;
     virtual CRenderer* GetRenderer() const = 0;
+    // Gives every texture the resource manager holds its device copy on the
+    // renderer now (a mission's load), rather than at its first draw in
+    // play. The number of copies made.
+    uint32_t UploadResidentTextures(const CResourceManager& resources);
     virtual void SetRenderingEnabled(bool on) = 0;
     virtual bool IsRenderingEnabled() const = 0;
 

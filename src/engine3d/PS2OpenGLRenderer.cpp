@@ -218,6 +218,7 @@ void CPS2OpenGLRenderer::BeginFrame() {
     mbListingThisFrame = mbListingAsked;
     mbListingAsked = false;
     mFrameMeshes.clear();
+    mFrameMeshRoom = 0;
     mFrameTextures.clear();
     mFrameListing.clear();
 
@@ -258,6 +259,11 @@ void CPS2OpenGLRenderer::DrawPanel(const CPanelDrawList& list) {
     glEnable(GL_SCISSOR_TEST);
     mCurrentPass = -1;
     mbPanelDepthCleared = false;
+    // Room for every item the frame's lists can hold, not just this one's:
+    // the list's room is the same from frame to frame, so the frame's mesh
+    // list grows at the first frames drawn and not as play gets busier.
+    mFrameMeshRoom += list.items.capacity();
+    if (mFrameMeshes.capacity() < mFrameMeshRoom) mFrameMeshes.reserve(mFrameMeshRoom);
     for (const SDrawItem& item : list.items) {
         if (item.pass != mCurrentPass) SetUpPass(list, item.pass);
         DrawItem(item);

@@ -140,6 +140,7 @@ private:
     // end) and textures in first use; kept from frame to frame so that a
     // steady frame allocates nothing for them.
     std::vector<const void*> mFrameMeshes;
+    size_t mFrameMeshRoom = 0;  // the items of the lists drawn so far this frame could fill
     std::vector<const CTexture*> mFrameTextures;
     std::vector<SUsedTexture> mFrameListing;
 

@@ -129,6 +129,7 @@ CVoskarGame::CVoskarGame()
 {
     // Step 1 (bases and embedded members) is the member list of the header.
     mpRouter = &mInputMgr.GetRouter();
+    mFiredEventName.reserve(kFiredEventNameRoom);
 
     // 2, 3: the class manager; the library key reaches no behaviour here.
     CClassManager* manager = GetClassManager();

@@ -126,6 +126,8 @@ class CVoskarGame : public CApplication,
                     public CConsoleEventSink {
 public:
     static constexpr uint32_t kClassID = 22001;
+    // Room kept for the name of a mission event being fired.
+    static constexpr size_t kFiredEventNameRoom = 64;
     // The staged start-up's fatal answer; it ends the main loop.
     static constexpr int32_t kInitFatal = 901;
 
@@ -394,6 +396,9 @@ private:
     uint8_t mbShowGameDebugText = 0;
     CPerformance* mpPerformance = nullptr;
     std::string mAdditionalInfo;
+    // The name of the mission event being fired, kept for its log line
+    // past the actions (which may destroy the event); its room is kept.
+    std::string mFiredEventName;
     uint32_t mInitPulses = 0;
     uint32_t mBuildNumber = 41;
     std::string mLastModel;

@@ -51,6 +51,14 @@ enum : uint8_t {
     kPhaseQuitting = 20,
 };
 
+// Lines that play's start runs, made with the program rather than as play
+// begins (each is longer than a string holds without the heap).
+const std::string kLetterboxOffLine = "_letterbox.offfull";
+const std::string kDirectorOffLine = "_director.deactivate";
+// Step keys read as play begins and ends, in their normal form.
+const std::string kIntroCineractiveKey = "intro-cineractive";
+const std::string kOutroCineractiveKey = "outro-cineractive";
+
 constexpr float kDemoEndQuitMs = 10000.0f;
 constexpr float kDemoMissionMs = 120000.0f;
 
@@ -59,6 +67,15 @@ std::string StepText(CPropertySet* step, const std::string& key)
 {
     if (!step) return std::string();
     const CValue& value = step->GetProperty(key);
+    return value.IsEmpty() ? std::string() : value.ToString();
+}
+
+// StepText for a key kept in its normal form (lower case, no blanks): the
+// read copies no key.
+std::string StepTextOfNormalKey(CPropertySet* step, const std::string& normalKey)
+{
+    if (!step) return std::string();
+    const CValue& value = step->GetNormalProperty(normalKey);
     return value.IsEmpty() ? std::string() : value.ToString();
 }
 
@@ -415,7 +432,7 @@ void COverseer::LeaveLoadingScreen()
 
 void COverseer::StartIntroCineractive(CPropertySet* step)
 {
-    const std::string value = gf::StepText(step, "intro-cineractive");
+    const std::string value = gf::StepTextOfNormalKey(step, gf::kIntroCineractiveKey);
     if (value.empty()) {
         BeginMissionPlay(step);
         return;
@@ -457,8 +474,8 @@ int32_t COverseer::BeginMissionPlay(CPropertySet* step)
     }
     ShowPlayerCrafts();
     HideCurtain();
-    RunCommand("_letterbox.offfull");
-    RunCommand("_director.deactivate");
+    RunCommand(gf::kLetterboxOffLine);
+    RunCommand(gf::kDirectorOffLine);
     PopAllControllerMaps();
     for (uint32_t player = 0; player < 2; ++player) PushControllerMap(mPlayerBaseMaps[player], player);
     mbPauseAllowed = true;
@@ -473,7 +490,7 @@ int32_t COverseer::BeginMissionPlay(CPropertySet* step)
 
 void COverseer::StartOutroCineractive(CPropertySet* step)
 {
-    const std::string value = gf::StepText(step, "outro-cineractive");
+    const std::string value = gf::StepTextOfNormalKey(step, gf::kOutroCineractiveKey);
     if (value.empty()) {
         PrepareOutroMovie(step);
         return;

@@ -28,10 +28,12 @@
 #include "gameflow/Overseer.h"
 #include "geometry/AnimationCtrl.h"
 #include "god/AbsGameObjectDB.h"
+#include "god/ControllerManager.h"
 #include "god/Actor.h"
 #include "god/GameObject.h"
 #include "hud/AbsGauge.h"
 #include "hud/FontManager.h"
+#include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/InputManager.h"
 #include "input/InputRouter.h"
@@ -546,6 +548,14 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     CExplosionManager::PrepareForPlay();
     // So are the effects of the crafts' powers.
     if (auto* powers = FindNamedObject<CZenthHostMgr>("ZenthHostMgr")) powers->PrepareForPlay();
+    // Play's first frames bind the views' controllers and show the HUD
+    // pages: their lists get their room now.
+    if (auto* controllers = FindNamedObject<CControllerManager>("CtrlMgr")) controllers->PrepareBindings();
+    if (auto* pages = FindNamedObject<CPageManager>("PageMgr")) pages->ReserveShowRoom();
+    // The textures the mission loaded get their device copies before play
+    // draws them.
+    if (auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine"); engine && resources)
+        engine->UploadResidentTextures(*resources);
     RegisterWorldDispatchMethods(Database());
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();

@@ -215,6 +215,16 @@ void CAbsMesh::WriteVertexAlpha(uint8_t alpha) {
     }
 }
 
+uint32_t CAbsMesh::OwnFadingSubMeshes() {
+    uint32_t made = 0;
+    for (uint32_t i = 0; i < mSubMeshes.size(); ++i) {
+        if (!mSubMeshes[i]->HasVertexColors() || mSubMeshes[i]->GetShareCount() <= 1) continue;
+        GetWritableSubMesh(i);
+        ++made;
+    }
+    return made;
+}
+
 void CAbsMesh::SetVertexColor(uint32_t colour, bool keepAlpha) {
     for (uint32_t i = 0; i < mSubMeshes.size(); ++i) {
         CAbsSubMesh* s = GetWritableSubMesh(i);

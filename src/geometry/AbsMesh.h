@@ -81,6 +81,11 @@ public:
         if (flag == 1) WriteVertexAlpha(alpha);
     }
     uint8_t GetAlpha() const { return mAlpha; }
+    // Replaces every shared sub-mesh with vertex colours by a private copy
+    // now, as the first fade (SetAlpha with flag 1) would: for an instance
+    // made ahead, whose fades in play then write without copying. The
+    // copies hold the same data, so nothing drawn changes. The number made.
+    uint32_t OwnFadingSubMeshes();
 
     // One colour on every vertex of every sub-mesh (colours enabled); with
     // keepAlpha every vertex keeps its alpha. Marks the sub-meshes translucent

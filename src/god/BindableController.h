@@ -47,7 +47,18 @@ public:
 
     const Bindings& GetBindingMap() const { return mBindings; }
 
+    // Makes, while nothing is bound, the room for `roles` bindings: the
+    // map's buckets and a kept node for each, so that binding and unbinding
+    // that many roles later takes nothing from the heap. The nodes of
+    // bindings dropped (Unbind, Cleanup) are kept for the next ones while
+    // there is room for them.
+    void PrepareBindings(size_t roles);
+    size_t GetSpareBindingCount() const { return mSpareBindings.size(); }
+
 private:
+    void KeepNode(Bindings::iterator binding);
+
     CActor* mpActor = nullptr;
     Bindings mBindings;
+    std::vector<Bindings::node_type> mSpareBindings;
 };

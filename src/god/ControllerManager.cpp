@@ -12,6 +12,7 @@
 CControllerManager::CControllerManager(CInputManager* inputManager) : mpInputManager(inputManager)
 {
     mActorBindings.reserve(kActorBindingBuckets);
+    mBoundScratch.reserve(kBoundScratchReserve);
 }
 
 CControllerManager::~CControllerManager()
@@ -64,9 +65,18 @@ void CControllerManager::RemoveOneEntry(CActor* actor, CBindableController* cont
 void CControllerManager::RemoveBindingEntries(CBindableController* controller)
 {
     if (CActor* actor = controller->GetActor()) RemoveOneEntry(actor, controller);
-    std::vector<CActor*> bound;
+    // Taken out while in use, so that a removal it sets off has a list of
+    // its own.
+    std::vector<CActor*> bound = std::move(mBoundScratch);
     controller->GetBindings(bound);
     for (CActor* actor : bound) RemoveOneEntry(actor, controller);
+    bound.clear();
+    mBoundScratch = std::move(bound);
+}
+
+void CControllerManager::PrepareBindings()
+{
+    for (const auto& [id, controller] : mControllers) controller->PrepareBindings(kPreparedRoles);
 }
 
 size_t CControllerManager::CountBindings(const CActor* actor) const { return mActorBindings.count(actor); }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/EventSinkNodes.h"
 #include "core/EventSource.h"
 #include "core/ZOVObject.h"
 #include "god/AbsGameObjectDB.h"
@@ -36,6 +37,8 @@ class CControllerManager : public CZOVObject, public CCtrlActivateSource, public
 public:
     static constexpr uint32_t kClassID = 16006;
     static constexpr size_t kActorBindingBuckets = 1500;
+    // Room for the bindings of one controller (a view's: its focus and link).
+    static constexpr size_t kBoundScratchReserve = 8;
 
     explicit CControllerManager(CInputManager* inputManager);
     // Leaves the database's lifecycle events when still attached.
@@ -83,6 +86,11 @@ public:
     const std::map<uint32_t, CBindableController*>& GetControllers() const { return mControllers; }
     // The number of binding entries under the actor.
     size_t CountBindings(const CActor* actor) const;
+    // Every registered controller that is not bound gets room for this
+    // many role bindings (the views' controllers take two: focus and link),
+    // so that binding them in play takes nothing from the heap.
+    static constexpr size_t kPreparedRoles = 2;
+    void PrepareBindings();
     CInputManager* GetInputManager() const { return mpInputManager; }
 
 private:
@@ -95,6 +103,14 @@ private:
     CAbsGameObjectDB* mpDatabase = nullptr;
     CInputManager* mpInputManager;
     std::map<uint32_t, CBindableController*> mControllers;
-    std::unordered_multimap<const CActor*, CBindableController*> mActorBindings;
+    // The entries' nodes come from the thread's kept list: a view's
+    // controller bound and unbound in play gives back what it takes.
+    std::unordered_multimap<const CActor*, CBindableController*, std::hash<const CActor*>,
+                            std::equal_to<const CActor*>,
+                            TEventSinkNodeAllocator<std::pair<const CActor* const, CBindableController*>>>
+        mActorBindings;
+    // The actors a controller being deactivated is bound to, kept between
+    // deactivations.
+    std::vector<CActor*> mBoundScratch;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
 };

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/EventSinkNodes.h"
 #include "core/Task.h"
 #include "god/ControllerManager.h"
 
@@ -60,7 +61,14 @@ public:
     size_t GetActiveCount() const { return mActiveCount; }
 
 private:
-    using ActiveMap = std::multimap<uint32_t, CController*>;
+    // Both containers take their nodes from the thread's kept list: a
+    // controller moving from one to the other gives back the node it leaves
+    // and takes one for the node it joins, so views and brains switching
+    // controllers in play take nothing from the heap.
+    using ActiveMap = std::multimap<uint32_t, CController*, std::less<uint32_t>,
+                                    TEventSinkNodeAllocator<std::pair<const uint32_t, CController*>>>;
+    using InactiveSet = std::unordered_set<const CController*, std::hash<const CController*>,
+                                           std::equal_to<const CController*>, TEventSinkNodeAllocator<const CController*>>;
 
     ActiveMap::iterator FindActive(const CController* controller);
     void InsertActive(CController* controller);
@@ -72,7 +80,7 @@ private:
     int32_t ResumeIfSuspended();
 
     ActiveMap mActive;
-    std::unordered_set<const CController*> mInactive;
+    InactiveSet mInactive;
     CTaskManager* mpTaskManager = nullptr;
     bool mbBinsSwitchedOff = false;
     size_t mActiveCount = 0;  // entries of mActive that are not blank

@@ -167,9 +167,28 @@ void CGameObject::SetHidden(bool hide)
         if (mHideCount == 0) SendAttributeChange("hidden");
     }
     if (!mpChildren) return;
-    // A listener may re-arrange the tree; walk a copy.
-    const std::vector<CGameObject*> children(mpChildren->begin(), mpChildren->end());
-    for (CGameObject* child : children) child->SetHidden(hide);
+    // A listener may re-arrange the tree; walk a copy. The copies of the
+    // whole descent share one stack kept by the thread: each level appends
+    // its children past its caller's and cuts them off when done, so
+    // hiding and showing a tree in play takes nothing from the heap once
+    // the stack has held the deepest tree's children.
+    std::vector<CGameObject*>& stack = HideWalkStack();
+    const size_t first = stack.size();
+    stack.insert(stack.end(), mpChildren->begin(), mpChildren->end());
+    const size_t end = stack.size();
+    // By index: a child's own walk may move the stack's storage.
+    for (size_t i = first; i < end; ++i) stack[i]->SetHidden(hide);
+    stack.resize(first);
+}
+
+std::vector<CGameObject*>& CGameObject::HideWalkStack()
+{
+    thread_local std::vector<CGameObject*> stack = [] {
+        std::vector<CGameObject*> made;
+        made.reserve(kHideWalkReserve);
+        return made;
+    }();
+    return stack;
 }
 
 void CGameObject::Enable()

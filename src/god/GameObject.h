@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/DispatchMethods.h"
 #include "core/EventSinkNodes.h"
@@ -165,6 +166,11 @@ public:
     // Adds "affiliation", "hidden" and "enabled". A derived class has its own
     // such operation that calls its base's first.
     static void AddBuiltinPropertyNames(CPropertyNameSet& names);
+
+    // The thread's stack of children that SetHidden walks (see there), with
+    // room for this many from its first use.
+    static constexpr size_t kHideWalkReserve = 256;
+    static std::vector<CGameObject*>& HideWalkStack();
 
 private:
     void SendAttributeChange(const std::string& name);

@@ -249,13 +249,21 @@ void CGameObjectDB::SendPlayerChange(CGameObject* object, uint32_t index)
 
 void CGameObjectDB::ApplyPendingSinkRemovals()
 {
+    // Each list is taken out while its removals run (a removal may ask for
+    // more), its place taken by the kept empty one.
     while (!mpLifecycleSinks->pendingRemovals.empty() || !mpRenameSinks->pendingRemovals.empty()) {
-        std::vector<CGOBLifecycleSink*> lifecycle;
+        std::vector<CGOBLifecycleSink*> lifecycle = std::move(mpLifecycleSinks->draining);
+        lifecycle.clear();
         lifecycle.swap(mpLifecycleSinks->pendingRemovals);
         for (CGOBLifecycleSink* sink : lifecycle) RemoveLifecycleSink(sink);
-        std::vector<CGOBRenameSink*> rename;
+        lifecycle.clear();
+        mpLifecycleSinks->draining = std::move(lifecycle);
+        std::vector<CGOBRenameSink*> rename = std::move(mpRenameSinks->draining);
+        rename.clear();
         rename.swap(mpRenameSinks->pendingRemovals);
         for (CGOBRenameSink* sink : rename) RemoveRenameSink(sink);
+        rename.clear();
+        mpRenameSinks->draining = std::move(rename);
     }
 }
 

@@ -38,7 +38,17 @@ struct CGameObjectDB::SSinkTable {
     std::unordered_map<TSink*, SSinkEntry, std::hash<TSink*>, std::equal_to<TSink*>,
                        TEventSinkNodeAllocator<std::pair<TSink* const, SSinkEntry>>>
         entries;
-    std::vector<TSink*> pendingRemovals;  // removals asked for during a send
+    // Removals asked for during a send, and the list they are carried out
+    // from afterwards: the two trade their storage, kept between sends, so
+    // a sink that leaves during a send in play takes nothing from the heap.
+    static constexpr size_t kPendingReserve = 16;
+    std::vector<TSink*> pendingRemovals;
+    std::vector<TSink*> draining;
+    SSinkTable()
+    {
+        pendingRemovals.reserve(kPendingReserve);
+        draining.reserve(kPendingReserve);
+    }
 };
 
 // The event source of a class object for a sink type.

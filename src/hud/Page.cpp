@@ -56,10 +56,34 @@ int32_t CPage::AddWidget(CScreenWidget* widget) {
     if (at == mWidgets.end() || *at != widget) {
         mWidgets.insert(at, widget);
         ++mSetGeneration;
+        if (mWidgetCopy.capacity() < mWidgets.capacity()) mWidgetCopy.reserve(mWidgets.capacity());
     }
     widget->ApplyProperties();
     if (mShown) widget->Show(mPanel);
     return 0;
+}
+
+CPage::WidgetSet CPage::TakeWidgetCopy() {
+    // Taken out while a walk uses it: a walk set off from within this one
+    // makes a copy of its own.
+    WidgetSet copy = std::move(mWidgetCopy);
+    copy.assign(mWidgets.begin(), mWidgets.end());
+    return copy;
+}
+
+void CPage::GiveWidgetCopy(WidgetSet&& copy) {
+    copy.clear();
+    if (copy.capacity() >= mWidgetCopy.capacity()) mWidgetCopy = std::move(copy);
+}
+
+void CPage::CountShowNodes(uint32_t& overlay, uint32_t& scene) const {
+    overlay = GetNode() ? 1 : 0;
+    scene = 0;
+    for (CScreenWidget* widget : mWidgets) {
+        if (!widget->GetNode()) continue;
+        if (widget->IsScreenSpace()) ++overlay;
+        else ++scene;
+    }
 }
 
 int32_t CPage::ShowOnPanel(int32_t panel) {
@@ -71,9 +95,10 @@ int32_t CPage::ShowOnPanel(int32_t panel) {
     const CViewport* viewport = engine->GetViewport(static_cast<uint32_t>(panel));
     if (CSGNode* node = GetNode()) root->AddChild(node);
     SetScale(viewport ? PanelScale(viewport->width, viewport->height) : CVector3(1.0f, 1.0f, 1.0f), true);
-    const WidgetSet widgets = mWidgets; // a widget's Show may change the set
+    WidgetSet widgets = TakeWidgetCopy(); // a widget's Show may change the set
     for (CScreenWidget* widget : widgets)
         if (Contains(widget) && !widget->IsShown()) widget->Show(panel);
+    GiveWidgetCopy(std::move(widgets));
     mShown = 1;
     mPanel = panel;
     OnShow();
@@ -86,9 +111,10 @@ int32_t CPage::HideFromPanel(int32_t panel) {
     CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
     CSGNode* root = engine && panel >= 0 ? engine->GetPanelOverlayRoot(static_cast<uint32_t>(panel)) : nullptr;
     if (root && GetNode()) root->RemoveChild(GetNode());
-    const WidgetSet widgets = mWidgets;
+    WidgetSet widgets = TakeWidgetCopy();
     for (CScreenWidget* widget : widgets)
         if (Contains(widget) && widget->IsShown()) widget->Hide(panel);
+    GiveWidgetCopy(std::move(widgets));
     mShown = 0;
     OnHide();
     return 0;

@@ -84,14 +84,23 @@ public:
     // Stored lower-cased.
     void SetTag(const std::string& tag);
     const WidgetSet& GetWidgets() const { return mWidgets; }
+    // The scene nodes that showing the page would hang on a panel's overlay
+    // root (the page's own and its screen-space widgets') and on its scene
+    // root (the other widgets'), counted as if none were shown.
+    void CountShowNodes(uint32_t& overlay, uint32_t& scene) const;
 
 private:
     bool Contains(const CScreenWidget* widget) const;
+    // A copy of the set for a walk that a widget may change, in storage
+    // kept as large as the set's (no allocation when a page is shown).
+    WidgetSet TakeWidgetCopy();
+    void GiveWidgetCopy(WidgetSet&& copy);
 
     int32_t mPageID = 0;
     uint8_t mShown = 0;
     std::string mTag;
     WidgetSet mWidgets;
+    WidgetSet mWidgetCopy;
     int32_t mPanel = 0;
     // Counts changes of the set, so a walk notices a change made under it.
     uint32_t mSetGeneration = 0;

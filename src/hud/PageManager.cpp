@@ -5,8 +5,10 @@
 #include "core/Log.h"
 #include "core/ValueList.h"
 #include "engine3d/Abs3DEngine.h"
+#include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/SimpleGameObject.h"
+#include "hud/FontManager.h"
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/QuadWidget.h"
@@ -52,6 +54,30 @@ int32_t CPageManager::ShowPage(int32_t pageID, int32_t argument, int32_t panel) 
     page->ShowOnPanel(panel);
     page->OnActivate(argument);
     return 0;
+}
+
+void CPageManager::ReserveShowRoom() {
+    CAbs3DEngine* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
+    if (!engine) return;
+    uint32_t overlay = 0;
+    uint32_t scene = 0;
+    for (const auto& [id, page] : mLoaded) {
+        if (page->IsShown()) continue;
+        uint32_t pageOverlay = 0;
+        uint32_t pageScene = 0;
+        page->CountShowNodes(pageOverlay, pageScene);
+        overlay += pageOverlay;
+        scene += pageScene;
+    }
+    // The text fields shown with a page hang their text items on the
+    // overlay root too, each from the font manager's spare records.
+    if (auto* fonts = FindNamedObject<CFontManager>("FontMgr")) overlay += uint32_t(fonts->GetNumSpareRecords());
+    for (uint32_t panel = 0; panel <= CAbs3DEngine::kFullScreenPanel; ++panel) {
+        if (CSGNode* root = engine->GetPanelOverlayRoot(panel); root && overlay != 0)
+            root->ReserveChildren(root->GetNumChildren() + overlay);
+        if (CSGNode* root = engine->GetPanelSceneRoot(panel); root && scene != 0)
+            root->ReserveChildren(root->GetNumChildren() + scene);
+    }
 }
 
 int32_t CPageManager::HidePage(int32_t pageID, int32_t panel) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "actorctrl/ScreenFlashHost.h"
+#include "core/EventSinkNodes.h"
 #include "core/ImplementsCommands.h"
 #include "god/Controller.h"
 #include "god/GameObjectClass.h"
@@ -61,6 +62,11 @@ public:
     size_t GetSpareFlashQuads() const { return mFlashQuads.GetCount(); }
     // The spare flash quads go with the manager's state.
     void Cleanup() override;
+    // Gives each panel's overlay and scene roots room for the nodes of
+    // every loaded page that is not shown and for the font manager's spare
+    // text items, so that showing pages in play (the HUD page as the player
+    // takes the controls, its text fields' items) grows no list.
+    void ReserveShowRoom();
 
     // --- Controller ---
     // Updates the shown pages' widgets in page-ID order while active. 0.
@@ -86,13 +92,17 @@ public:
 
     // --- Inspection ---
     const std::map<int32_t, CPage*>& GetLoadedPages() const { return mLoaded; }
-    const std::map<int32_t, CPage*>& GetShownPages() const { return mShown; }
+    // The shown pages' nodes come from the thread's kept list, so a page
+    // shown and hidden in play (the HUD page with its view) takes nothing
+    // from the heap.
+    using ShownPages = std::map<int32_t, CPage*, std::less<int32_t>, TEventSinkNodeAllocator<std::pair<const int32_t, CPage*>>>;
+    const ShownPages& GetShownPages() const { return mShown; }
     int32_t GetLastPageID() const { return mLastPageID; }
 
 private:
     int32_t mLastPageID = 0;
     std::map<int32_t, CPage*> mLoaded;
-    std::map<int32_t, CPage*> mShown;
+    ShownPages mShown;
     CAbsGameObjectDB* mpDatabase = nullptr;
     // Flash quads made and built ahead, without a page, id or name yet.
     CObjectStock mFlashQuads;

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/EventSinkNodes.h"
 #include "core/GameClock.h"
 #include "core/NamedObjectCache.h"
 #include "core/ZOVObject.h"
@@ -61,7 +62,9 @@ public:
     using EventQueue = CInputEventQueue;
     using PFNBeforeEnqueue = void (*)(EventQueue* queue);
     using PFNAfterEnqueue = void (*)();
-    using ControllerSet = std::set<CInputController*>;  // ordered by address
+    // Ordered by address. Its nodes come from the thread's kept list, so a
+    // view's controllers joining and leaving in play take no new memory.
+    using ControllerSet = std::set<CInputController*, std::less<CInputController*>, TEventSinkNodeAllocator<CInputController*>>;
 
     explicit CInputManager(void* windowHandle);
     // Destroys the devices (see DestroyDevices).

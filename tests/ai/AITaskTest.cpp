@@ -152,6 +152,20 @@ TEST_F(AITaskTest, AnAttackRunWithAFireRequestFiresTheSelectedGroupInModeTwo)
     EXPECT_EQ(controller->GetProjectileCount(), 2u);  // both guns
 }
 
+// The brains register as the mission loads; the frame's walk list has its
+// room from then, so play's first frame walks them without growing it.
+TEST_F(AITaskTest, RegisteredBrainsHaveTheirWalkRoomBeforeTheFirstFrame)
+{
+    for (const char* name : {"a", "b", "c", "d", "e"}) LoggingBrain(name);
+    log.clear();  // the entries of the activations
+    const size_t room = task->GetWalkOrderCapacity();
+    EXPECT_GE(room, 5u);
+    Frame(20.0f);
+    EXPECT_EQ(task->GetWalkOrderCapacity(), room);
+    EXPECT_EQ(log, (Lines{"think a", "apply a", "think b", "apply b", "think c", "apply c", "think d", "apply d",
+                          "think e", "apply e"}));
+}
+
 TEST_F(AITaskTest, TheRegistryKeepsOneBrainPerCraftAndRefusesBadNames)
 {
     CCraft* craft = AddCraft("fighter");

@@ -9,6 +9,7 @@
 
 #include "core/Random.h"
 
+#include "support/CountingMemoryHooks.h"
 #include "support/TargetingFixture.h"
 #include "engine3d/WorldNode.h"
 #include "support/WeaponTestObjects.h"
@@ -278,6 +279,42 @@ TEST_F(TargetManagerTest, AnEntryLeavingTheListsMovesItsTargetersToTheNearestOpp
     Destroy(second);
     EXPECT_EQ(owner->GetCurrentEntry(), nullptr);
     EXPECT_EQ(heard.events.back().pTarget, nullptr);
+}
+
+// A target killed in play: its targeters are told and move to the nearest
+// opponent, whose entry has had its room since it was listed; the copy of
+// the targeters told lives in storage the manager keeps.
+TEST_F(TargetManagerTest, TargetersMovedOffALeavingEntryTakeNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    manager->RemoveSink(&heard);  // its record is the test's, not the manager's
+    CTestTarget* first = AddTarget("first", kAffiliationHostile, CVector3(0, 10, 0));
+    CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 20, 0));
+    CTestTarget* third = AddTarget("third", kAffiliationHostile, CVector3(0, 30, 0));
+    CTestTargetOwner* wingman = AddOwner("wingman", kAffiliationFriendly);
+    for (CTestTargetOwner* targeter : {owner, wingman}) {
+        manager->SelectObject(first, targeter);
+        // The test targeters' own records have their room first.
+        targeter->changes.reserve(8);
+        targeter->changeSources.reserve(8);
+        targeter->targetingKinds.reserve(8);
+    }
+    for (CTestTarget* leaving : {first, second}) {
+        uint64_t allocations = 0;
+        {
+            CCountingMemoryHooks hooks;
+            ASSERT_EQ(manager->RemoveEntry(leaving, kAffiliationHostile), 0);
+            allocations = hooks.Allocations();
+        }
+        EXPECT_EQ(allocations, 0u) << leaving->GetName();
+        CGameObject* next = leaving == first ? second : third;
+        EXPECT_EQ(owner->GetTarget(), next);
+        EXPECT_EQ(wingman->GetTarget(), next);
+        EXPECT_EQ(manager->FindEntry(next)->targeters.size(), 2u);
+        EXPECT_TRUE(RegisteredOnlyWithCurrent(owner));
+    }
+    manager->AddSink(&heard);
 }
 
 namespace {

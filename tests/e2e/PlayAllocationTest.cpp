@@ -51,17 +51,21 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates, a long tail of small sites: the radar's blips
-// made in play and the fireballs' mesh copies as they fade, the wingman
-// orders' lines (the script engine's arguments and texts), the view's
-// first binds as play begins, the mission actions' lines, the catalog's
-// sound events and the controller task's lists: 188 in seven runs, four of
-// them at once (239 before the powers' effects and the pooled projectiles'
-// first set-up moved to the mission's load, 827 before that; the clock is
-// fixed-step, the sound threads' share varies by a few), with room for
+// What play still allocates, a long tail of small sites: the power
+// effects made at a power's first firing (the coalesce effects' particle
+// systems and models), the pooled projectiles' first set-up (their property
+// stores), the radar's blips made in play, the wingman orders' lines (the
+// script engine's arguments and texts), the mission actions' lines, the
+// catalog's sound events and the performance items of the tasks that first
+// run as play begins: 166 in five runs, beside other builds and tests
+// (174-176 before printed lines stopped copying their text; 239-240 before
+// the view binds, the HUD page's show, the textures' uploads, the
+// fireballs' fade copies, the targeting and the particle storage were made
+// ready at the load; 827 before the round of work before that; the clock
+// is fixed-step, the sound threads' share varies by a few), with room for
 // that variation. Lower it as those move to storage made at the mission's
 // load.
-constexpr unsigned long kKnownPlayAllocations = 198;
+constexpr unsigned long kKnownPlayAllocations = 176;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;

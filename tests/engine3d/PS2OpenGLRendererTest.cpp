@@ -26,6 +26,7 @@
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/HostFileIo.h"
 #include "script/ScriptEngine.h"
+#include "storage/ResourceManager.h"
 #include "support/EngineName.h"
 #include "support/LogRecorder.h"
 #include "support/TempDir.h"
@@ -472,6 +473,37 @@ TEST_F(PlatformRendererTest, TextureListingAndStatisticsDescribeTheNextFrame) {
     s = renderer->GetStatistics();
     EXPECT_EQ(s.textures8 + s.texturesOther, 2u);
     EXPECT_EQ(s.uploads8 + s.uploadsOther, 0u);
+}
+
+// A mission's textures get their device copies as it loads: the frame that
+// first draws them uploads nothing and draws what it would have drawn.
+TEST_F(PlatformRendererTest, ResidentTexturesUploadedAheadDrawAsIfUploadedAtTheirFirstDraw) {
+    auto* resources = new CResourceManager(0);
+    CTexture* palettised = SolidTexture("stripes.tex", Rgba(0, 255, 0), 16, 8, 8);
+    CTexture* colour = SolidTexture("plain.tex", Rgba(255, 0, 0), 4, 4);
+    ASSERT_EQ(resources->AddResource(palettised), 0);
+    ASSERT_EQ(resources->AddResource(colour), 0);
+    EXPECT_EQ(engine->UploadResidentTextures(*resources), 2u);
+    EXPECT_EQ(palettised->GetDeviceOwner(), renderer);
+    EXPECT_EQ(colour->GetDeviceOwner(), renderer);
+    EXPECT_EQ(engine->UploadResidentTextures(*resources), 0u);  // each once
+    const uint32_t handles[] = {palettised->GetDeviceHandle(), colour->GetDeviceHandle()};
+
+    Quad(engine->GetWorldRootNode(), CVector3(-2, 10, 0), 1, kWhite, MakeMaterial(kMaterialUnlit, {Layer(palettised)}));
+    Quad(engine->GetWorldRootNode(), CVector3(2, 10, 0), 1, kWhite, MakeMaterial(kMaterialUnlit, {Layer(colour)}));
+    Frame();
+    const SRenderStatistics s = renderer->GetStatistics();
+    EXPECT_EQ(s.textures8, 1u);
+    EXPECT_EQ(s.texturesOther, 1u);
+    // The copies made ahead are the ones drawn from (the frame's statistics
+    // still count uploads made since the last frame).
+    EXPECT_EQ(palettised->GetDeviceHandle(), handles[0]);
+    EXPECT_EQ(colour->GetDeviceHandle(), handles[1]);
+    const int left = kCentreX - int(std::lround(2.0f / (10.0f * std::tan(0.6108652f)) * 320.0f));
+    EXPECT_TRUE(Near(Pixel(left, kCentreY), Rgba(0, 255, 0)));
+    EXPECT_TRUE(Near(Pixel(2 * kCentreX - left, kCentreY), Rgba(255, 0, 0)));
+    engine->GetWorldRootNode()->ReleaseAllChildren();
+    delete resources;
 }
 
 TEST_F(PlatformRendererTest, CapturedDisplayListIsReplayedAndCapturedAgainAfterADrop) {

@@ -157,6 +157,47 @@ TEST(AbsMesh, AlphaWriteCopiesASharedSubMeshOnlyWhenItChangesIt) {
     }
 }
 
+// An instance made ahead to be faded in play owns its coloured sub-meshes
+// from the start: the copies hold what the shared ones hold, only the
+// coloured ones are copied, and the fades then write without copying,
+// reaching the colours the copy made in play would have.
+TEST(AbsMesh, FadingSubMeshesOwnedAheadFadeAsCopiesMadeAtTheFirstFade) {
+    CAnimatedMesh source;
+    FillTriangle(source);
+    FillTriangle(source);  // a second sub-mesh, without colours
+    CAbsSubMesh* shared = source.GetSubMesh(0);
+    shared->EnableVertexColors(true);
+    for (uint32_t v = 0; v < shared->GetNumVertices(); ++v) shared->SetVertexColor(v, 0xFF123456u);
+    CAnimatedMesh ahead;
+    ahead.InitFromSource(source);
+    CAnimatedMesh inPlay;
+    inPlay.InitFromSource(source);
+
+    EXPECT_EQ(ahead.OwnFadingSubMeshes(), 1u);
+    EXPECT_FALSE(ahead.IsSubMeshShared(0));
+    EXPECT_TRUE(ahead.IsSubMeshShared(1));
+    EXPECT_EQ(ahead.OwnFadingSubMeshes(), 0u);  // owned already
+    CAbsSubMesh* own = ahead.GetSubMesh(0);
+    ASSERT_NE(own, shared);
+    ASSERT_EQ(own->GetNumVertices(), shared->GetNumVertices());
+    for (uint32_t v = 0; v < own->GetNumVertices(); ++v) {
+        EXPECT_EQ(own->GetVertexColor(v), shared->GetVertexColor(v));
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(own->GetVertexPosition(v)[axis], shared->GetVertexPosition(v)[axis]);
+    }
+    EXPECT_EQ(own->GetNumActivePrimitives(), shared->GetNumActivePrimitives());
+
+    for (const uint8_t alpha : {uint8_t(0xC0), uint8_t(0x40)}) {
+        ahead.SetAlpha(alpha, 1);
+        inPlay.SetAlpha(alpha, 1);
+        EXPECT_EQ(ahead.GetSubMesh(0), own);  // written in place
+        for (uint32_t v = 0; v < own->GetNumVertices(); ++v)
+            EXPECT_EQ(own->GetVertexColor(v), inPlay.GetSubMesh(0)->GetVertexColor(v));
+        EXPECT_EQ(own->HasVertexAlpha(), inPlay.GetSubMesh(0)->HasVertexAlpha());
+    }
+    EXPECT_EQ(shared->GetVertexColor(0), 0xFF123456u);
+}
+
 TEST(AbsMesh, ResetSubMeshesEmptiesCountsAndRadius) {
     CAnimatedMesh source;
     FillTriangle(source);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "god/ControllerTestSupport.h"
+#include "support/CountingMemoryHooks.h"
 
 namespace {
 
@@ -173,6 +174,57 @@ TEST_F(ControllerManagerTest, HearsNoControllersOnceDetached)
     EXPECT_EQ(ctrlMgr->GetControllers().count(late->GetNetID()), 0u);
     EXPECT_EQ(ctrlMgr->Attach(), 0);
     EXPECT_TRUE(ctrlMgr->IsAttached());
+}
+
+// Prepared bindings are the same bindings: the same roles, actors and
+// order of the map as a controller bound without them, whether it was
+// prepared before its first binding or while bound; the kept nodes hold no
+// actor and are taken before the heap is asked.
+TEST_F(ControllerManagerTest, PreparedBindingsBindAsUnpreparedOnesWithoutTheHeap)
+{
+    CActor* camera = MakeActor("camera");
+    CActor* ship = MakeActor("ship");
+    CActor* target = MakeActor("target");
+    const std::vector<std::string> roles{" Focus", "LINK "};
+    const std::vector<std::string> names{"ship", "target"};
+    CTestBindable* plain = MakeBindable("plain");
+    CTestBindable* fresh = MakeBindable("fresh");
+    CTestBindable* bound = MakeBindable("bound");
+    ASSERT_EQ(ctrlMgr->ActivateController(bound, camera, &roles, &names), 0);
+    fresh->PrepareBindings(2);
+    bound->PrepareBindings(3);   // two bound, one kept
+    EXPECT_EQ(fresh->GetSpareBindingCount(), 2u);
+    EXPECT_EQ(bound->GetSpareBindingCount(), 1u);
+    EXPECT_EQ(bound->GetBindingMap().size(), 2u);
+    EXPECT_TRUE(fresh->GetBindingMap().empty());
+
+    auto entries = [](const CBindableController* controller) {
+        std::vector<std::pair<std::string, CActor*>> list(controller->GetBindingMap().begin(),
+                                                           controller->GetBindingMap().end());
+        return list;
+    };
+    ASSERT_EQ(ctrlMgr->ActivateController(plain, camera, &roles, &names), 0);
+    const auto expected = entries(plain);
+    ASSERT_EQ(expected.size(), 2u);
+    for (CTestBindable* controller : {fresh, bound}) {
+        ctrlMgr->DeactivateController(controller);
+        uint64_t allocations = 0;
+        {
+            CCountingMemoryHooks hooks;
+            ASSERT_EQ(controller->Bind("focus", ship), 0);
+            ASSERT_EQ(controller->Bind("link", target), 0);
+            allocations = hooks.Allocations();
+        }
+        if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u) << controller->GetName();
+        EXPECT_EQ(entries(controller), expected) << controller->GetName();
+        EXPECT_EQ(controller->GetBindingMap().bucket_count(), plain->GetBindingMap().bucket_count());
+        // Unbinding keeps the node for the next binding.
+        ASSERT_EQ(controller->Unbind("LINK"), 0);
+        EXPECT_EQ(controller->GetBindingMap().count("link"), 0u);
+        EXPECT_EQ(controller->GetSpareBindingCount(), 1u + (controller == bound ? 1u : 0u));
+    }
+    ctrlMgr->DeactivateController(plain);
+    EXPECT_EQ(ctrlMgr->CountBindings(ship), 0u);
 }
 
 }  // namespace

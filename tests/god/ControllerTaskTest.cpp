@@ -3,6 +3,7 @@
 #include "core/MemoryManager.h"
 #include "core/TaskManager.h"
 #include "god/ControllerTestSupport.h"
+#include "support/CountingMemoryHooks.h"
 
 namespace {
 
@@ -246,6 +247,59 @@ TEST_F(ControllerTaskTest, InactiveInsertionsLeaveTheSecondaryBinsAsTheyFoundThe
     }
     memory->UninstallBins();
     DestroyMemoryManager();
+}
+
+// A view's controller bound and unbound in play: once each list has held
+// it, the moves between the active and inactive lists, the actor table and
+// the input sets give back the nodes they take, and the role bindings reuse
+// the ones the manager prepared.
+TEST_F(ControllerTaskTest, AControllerBoundAndUnboundAgainTakesNothingFromTheHeapOnceWarm)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    ctrlMgr->RemoveSink(&recorder);  // its log is the test's, not the manager's
+    CTestBindable* chase = MakeBindable("chase");
+    CActor* camera = MakeActor("camera");
+    CActor* ship = MakeActor("ship");
+    CActor* other = MakeActor("other");
+    ASSERT_EQ(frame.AddController(chase), 0);
+    ctrlMgr->PrepareBindings();
+    EXPECT_EQ(chase->GetSpareBindingCount(), CControllerManager::kPreparedRoles);
+    const std::vector<std::string> roles{"focus", "link"};
+    const std::vector<std::string> ships{"ship", "other"};
+    const std::vector<std::string> others{"other", "ship"};
+
+    // Warm: once active and inactive.
+    ASSERT_EQ(ctrlMgr->ActivateController(chase, camera, &roles, &ships), 0);
+    ctrlMgr->DeactivateController(chase);
+    for (const auto* names : {&ships, &others}) {
+        uint64_t allocations = 0;
+        {
+            CCountingMemoryHooks hooks;
+            ASSERT_EQ(ctrlMgr->ActivateController(chase, camera, &roles, names), 0);
+            allocations = hooks.Allocations();
+        }
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_TRUE(frame.HoldsActive(chase));
+        EXPECT_FALSE(frame.HoldsInactive(chase));
+        EXPECT_EQ(InputHooks(chase), 2u);
+        EXPECT_EQ(chase->GetBindingMap().at("focus"), names == &ships ? ship : other);
+        EXPECT_EQ(chase->GetBindingMap().at("link"), names == &ships ? other : ship);
+        EXPECT_EQ(ctrlMgr->CountBindings(ship), 1u);
+        {
+            CCountingMemoryHooks hooks;
+            ctrlMgr->DeactivateController(chase);
+            allocations = hooks.Allocations();
+        }
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_TRUE(frame.HoldsInactive(chase));
+        EXPECT_FALSE(frame.HoldsActive(chase));
+        EXPECT_EQ(InputHooks(chase), 0u);
+        EXPECT_TRUE(chase->GetBindingMap().empty());
+        EXPECT_EQ(ctrlMgr->CountBindings(ship), 0u);
+        EXPECT_EQ(ctrlMgr->CountBindings(camera), 0u);
+    }
+    ctrlMgr->AddSink(&recorder);
 }
 
 }  // namespace

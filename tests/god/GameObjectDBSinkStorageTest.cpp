@@ -50,3 +50,29 @@ TEST_F(SinkStorage, ReservedListenersRegisterAndLeaveWithoutAllocatingAndStillHe
     for (const BothSinks& sink : sinks)
         EXPECT_EQ(sink.log, (std::vector<std::string>{"add obj0", "add obj1", "add obj2"}));
 }
+
+// A listener that leaves while it hears an event (a condition ending as it
+// fires): the removal waits in a list kept between sends, so leaving in
+// play takes nothing from the heap, round after round, and the listener
+// hears nothing after it left.
+TEST_F(SinkStorage, AListenerLeavingDuringASendWaitsInKeptStorage)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    LifecycleRecorder sink;
+    db->ReserveLifecycleSinks(1);
+    std::vector<uint64_t> allocations;
+    allocations.reserve(3);
+    sink.action = [&](CGOBLifecycleEvent&) {
+        CCountingMemoryHooks hooks;
+        db->RemoveLifecycleSink(&sink);
+        allocations.push_back(hooks.Allocations());
+    };
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(db->AddLifecycleSinkForAll(&sink), 0);
+        Add("obj" + std::to_string(round));
+        Add("after" + std::to_string(round));  // not heard: the sink left
+    }
+    EXPECT_EQ(allocations, (std::vector<uint64_t>{0, 0, 0}));
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"add obj0", "add obj1", "add obj2"}));
+}

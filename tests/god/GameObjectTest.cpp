@@ -102,6 +102,39 @@ TEST_F(GameObject, HideRequestsAreCountedAndReportedAtTheEdges)
     delete parent;
 }
 
+// A page of widgets hidden and shown in play: every descendant gets the
+// request, and once the thread's walk has held the tree nothing comes
+// from the heap.
+TEST_F(GameObject, HidingATreeReachesEveryDescendantWithoutTheHeapOnceWarm)
+{
+    CTestObject* root = New("root");
+    std::vector<CTestObject*> all{root};
+    for (int i = 0; i < 4; ++i) {
+        CTestObject* child = New("child" + std::to_string(i));
+        root->AddChild(child);
+        all.push_back(child);
+        for (int j = 0; j < 3; ++j) {
+            CTestObject* grandchild = New("grandchild" + std::to_string(i) + std::to_string(j));
+            child->AddChild(grandchild);
+            all.push_back(grandchild);
+        }
+    }
+    root->SetHidden(true);
+    root->SetHidden(false);
+    for (const bool hide : {true, false}) {
+        uint64_t allocations = 0;
+        {
+            CCountingMemoryHooks hooks;
+            root->SetHidden(hide);
+            allocations = hooks.Allocations();
+        }
+        if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+        for (CTestObject* object : all) EXPECT_EQ(object->IsHidden(), hide) << object->GetName();
+    }
+    EXPECT_TRUE(CGameObject::HideWalkStack().empty());
+    for (auto it = all.rbegin(); it != all.rend(); ++it) delete *it;
+}
+
 TEST_F(GameObject, HiddenPropertyFalseUnhidesTopLevelObjectCompletely)
 {
     CTestObject* parent = New("parent");

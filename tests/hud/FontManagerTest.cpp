@@ -12,6 +12,7 @@
 #include "engine3d/ModelNode.h"
 #include "geometry/Material.h"
 #include "hud/FontFixture.h"
+#include "hud/PageManager.h"
 #include "support/CountingMemoryHooks.h"
 
 namespace {
@@ -251,6 +252,36 @@ TEST_F(FontManagerTest, ItemsMadeFromPreparedOrReleasedSparesAllocateNothingAndM
     EXPECT_EQ(fonts->UnregisterFont("small-44.font"), 0);
     EXPECT_EQ(fonts->GetNumSpareRecords(), 3u);
     EXPECT_EQ(overlay.GetNumChildren(), 0u);
+}
+
+// Text fields shown with a page in play take their items from the spare
+// records: the page manager's room on the panels' overlay roots counts
+// them, so hanging them there grows no list.
+TEST_F(FontManagerTest, ThePagesRoomOnThePanelsHoldsTheSpareTextItems) {
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    Register();
+    fonts->FillItemPool();  // as a mission's load does
+    // A text built once, as the load builds its texts.
+    fonts->ReleaseTextItem(Create("ABCAB", "small-44.font", CVector3(4, 5, 1), 0xFF102030u));
+    EXPECT_EQ(fonts->PrepareTextItems("small-44.font", 3, 12), 0);
+    CGOBCreateArgs args("_pagemgr");
+    auto* pages = dynamic_cast<CPageManager*>(GetClassManager()->CreateObject(CPageManager::kClassID, &args));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_GE(fonts->GetNumSpareRecords(), 3u);
+    pages->ReserveShowRoom();
+    CSGNode& overlay = *engine->GetPanelOverlayRoot(2);
+    uint32_t handles[3] = {};
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        for (uint32_t& handle : handles)
+            fonts->CreateTextItem("ABCAB", "small-44.font", CVector3(4, 5, 1), 0xFF102030u, handle, 2);
+        allocations = counting.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(overlay.GetNumChildren(), 3u);
+    for (uint32_t handle : handles) fonts->ReleaseTextItem(handle);
+    CAbsGameObjectDB::GetGOD()->DestroyObjectByName("_pagemgr");
 }
 
 struct SGlyphColourCase {

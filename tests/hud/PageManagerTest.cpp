@@ -10,6 +10,7 @@
 #include "hud/HudFixture.h"
 #include "hud/Page.h"
 #include "hud/PageManager.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 
 namespace {
@@ -80,6 +81,52 @@ TEST_F(PageManagerTest, ResourceWithoutAPageIsRefused) {
     ASSERT_EQ(resources->AddResource(empty), 0);
     EXPECT_EQ(Load("empty.page"), -1);
     EXPECT_TRUE(manager->GetLoadedPages().empty());
+}
+
+// The HUD page shown as play begins: with the room reserved at the load,
+// showing and hiding it grows no list of the panel's root, and what is
+// shown is what would have been.
+TEST_F(PageManagerTest, APageShownAfterTheRoomIsReservedTakesNothingFromTheHeap) {
+    LoadPack({{"hud.page", "page hud\nwidget one, CTestWidget\nwidget two, CTestWidget\nwidget three, CTestWidget\n"}});
+    const int32_t warm = Load("b.page");
+    const int32_t hud = Load("hud.page");
+    ASSERT_GT(hud, 0);
+    CSGNode* root = engine->GetPanelOverlayRoot(0);
+    ASSERT_NE(root, nullptr);
+    // Another page shown and hidden first: the shown table's node is kept.
+    ASSERT_EQ(manager->ShowPage(warm, 0, 0), 0);
+    ASSERT_EQ(manager->HidePage(warm, 0), 0);
+    CGameObject::HideWalkStack();  // made by a load's first hide of a tree
+    const uint32_t before = root->GetNumChildren();
+    CPage* page = manager->FindPage(hud);
+    uint32_t overlay = 0;
+    uint32_t scene = 0;
+    page->CountShowNodes(overlay, scene);
+    EXPECT_EQ(overlay, 4u);  // the page and its three widgets
+    EXPECT_EQ(scene, 0u);
+
+    manager->ReserveShowRoom();
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(manager->ShowPage(hud, 1, 0), 0);
+        allocations = hooks.Allocations();
+    }
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(page->IsShown());
+    EXPECT_EQ(root->GetNumChildren(), before + overlay);
+    for (CScreenWidget* widget : page->GetWidgets()) {
+        EXPECT_TRUE(widget->IsShown());
+        EXPECT_EQ(widget->GetNode()->GetParent(), root);
+    }
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(manager->HidePage(hud, 0), 0);
+        ASSERT_EQ(manager->ShowPage(hud, 1, 0), 0);
+        allocations = hooks.Allocations();
+    }
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(root->GetNumChildren(), before + overlay);
 }
 
 TEST_F(PageManagerTest, ShowingAShownPageChangesNothingAndHidingKeepsTheTablesHonest) {

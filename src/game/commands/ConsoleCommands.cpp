@@ -1,6 +1,7 @@
 // The console's own commands of the first table: help, listings, silencing
 // and clearing the console, printing at chosen levels, composing texts into
 // variables and repeated calls.
+#include <cstring>
 #include <list>
 #include <map>
 #include <string>
@@ -60,7 +61,16 @@ int32_t CVoskarGame::Print(CValueList& args, std::string&, int32_t&)
         LogString("", kLogInfo);
         return 0;
     }
-    if (const char* text = args.GetAt(0).AsCString()) LogString(text, kLogInfo);
+    const CValue& value = args.GetAt(0);
+    if (const char* text = value.AsCString()) {
+        // The value's own text when it is the whole line (a map's lines
+        // print as play begins): no copy of it is made.
+        const std::string& own = value.AsString();
+        if (own.c_str() == text && own.size() == std::strlen(text))
+            LogString(own, kLogInfo);
+        else
+            LogString(text, kLogInfo);
+    }
     return 0;
 }
 

@@ -233,16 +233,21 @@ int32_t CVoskarGame::FireMMgrEvent(CValueList& args, std::string&, int32_t&)
         Log(kLogError, "%s", kNoMissionMgrMessage);
         return 0;
     }
-    const std::string name = ArgText(args, 0);
+    // The argument's own text, not a copy of it.
+    const std::string& name = args.GetAt(0).AsString();
     CMissionCondition* condition = manager->FindCondition(name);
     if (!condition) {
         Log(kLogWarning, "Mission manager does not contain an event %s.", name.c_str());
         return 0;
     }
-    // The name first: the actions may destroy the condition.
-    const std::string fired = condition->GetName();
+    // The name first: the actions may destroy the condition. Into the kept
+    // text, taken out while the actions run (an event they fire has one of
+    // its own).
+    std::string fired = std::move(mFiredEventName);
+    fired.assign(condition->GetName());
     condition->Trigger();
     Log(kLogInfo, "Mission manager fired event %s.", fired.c_str());
+    mFiredEventName = std::move(fired);
     return 0;
 }
 

@@ -328,6 +328,10 @@ void CParticleModel::SetSystem(CParticleSystemScript* system)
                                                               : (mpPlayer->mulFlags & ~CParticlePlayer::kLoop);
     }
     BuildGeometry();
+    // The particles' storage is made with the model (a system made ahead
+    // has it before play), not at its first update; what the first update
+    // would have made is the same.
+    EnsureStorage();
     const bool visible = (system->mulFlags & kSystemVisible) != 0;
     if (visible == IsHidden()) SetHidden(!visible);
 }

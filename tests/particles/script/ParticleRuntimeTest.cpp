@@ -8,6 +8,11 @@
 #include "geometry/Material.h"
 #include "geometry/SubMesh.h"
 #include "particles/script/ParticlePlayer.h"
+#include "support/CountingMemoryHooks.h"
+
+// This program's `new` goes through the memory hooks, so that a test can
+// count it.
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -67,6 +72,26 @@ TEST_F(ParticleRuntime, BurstsWhenTheDrawIsWithinFrequencyTimesFrame)
             EXPECT_EQ(expected, 40u);
         }
     }
+}
+
+// A model's particle storage comes with its system: a system made ahead
+// of play (a power's effect) has it before its first update, which then
+// takes nothing from the heap and runs as it did when it made the storage.
+TEST_F(ParticleRuntime, AModelHasItsStorageFromItsSystemBeforeItsFirstUpdate)
+{
+    CParticleModel* m = Run("single k = 0\ninit:\nk += 1\nid = k\n", "count 3\nmin 5\nmax 5\nfreq 100\nlife 1\n");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetParticleData().size(), 3u * m->GetStorageVars());
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        m->Update(0.1f);
+        allocations = hooks.Allocations();
+    }
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+    const float ids[] = {4, 5, 3};
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Var(m, i, "id").v[0], ids[i]) << i;
+    EXPECT_EQ(m->GetNextSlot(), 2u);
 }
 
 TEST_F(ParticleRuntime, BurstSizeTakesMinAndMaxAsIntegers)
