@@ -617,7 +617,7 @@ TEST_F(CollisionPass, ASphereBoundBoltIsAskedOnlyWhereTheSpheresMeet)
     for (int i = 0; i < 160; ++i) {
         const bool bolt = i % 3 == 1;
         CTestCollisionActor* actor = bolt ? new CSphereBoundBolt : new CTestCollisionActor;
-        actor->SetCollision(bolt ? kActorCollider : (i % 2 ? kBoth : kActorCollidee));
+        actor->SetCollision(bolt ? uint8_t(kActorCollider) : (i % 2 ? kBoth : uint8_t(kActorCollidee)));
         CSGNode* node = MakeBoxModel(bolt ? 0.5f : 1.0f + float(i % 7), 0);
         actor->SetNode(node);
         engine->GetDynamicRootNode()->AddChild(node);
@@ -722,7 +722,7 @@ TEST_F(CollisionPass, HullsBoltsAndAreasTakeWhatTestingEveryPairTakesWhileFarPai
             mesh->SetBoundingSphere(15.3f, 0.0f, 0.0f, 0.6f);
             model->AddLODChild(mesh, 0, 0);
             node = model;
-            actor->SetCollision(kind == kStruckBolt ? kBoth : kActorCollider);
+            actor->SetCollision(kind == kStruckBolt ? kBoth : uint8_t(kActorCollider));
             actor->projectile = true;
             actor->meshTest = true;
             bolts.push_back(static_cast<CReachingBolt*>(actor));
@@ -731,7 +731,7 @@ TEST_F(CollisionPass, HullsBoltsAndAreasTakeWhatTestingEveryPairTakesWhileFarPai
             actor->SetCollision(kBoth);
         } else {
             node = MakeBoxModel(kind == kArea ? 4.0f : 1.5f, 0);
-            actor->SetCollision(kind == kArea ? kActorCollider : kBoth);
+            actor->SetCollision(kind == kArea ? uint8_t(kActorCollider) : kBoth);
             if (kind == kArea) {
                 actor->projectile = true;
                 actor->segmentHit = true;
