@@ -325,6 +325,17 @@ int32_t CPropertySet::CopyProperties(const CPropertySet& source, uint8_t copyAll
     return 0;
 }
 
+void CPropertySet::ReserveStoreForOneMore()
+{
+    SStore::CMap& map = EnsureStore().map;
+    // As Store grows the table before it inserts; a node taken and given
+    // back leaves the chunk it came from with a free node for the next one.
+    // The empty name is taken only when nothing has it.
+    GrowHashTableIfFull(map);
+    const auto [place, added] = map.try_emplace(std::string());
+    if (added) map.erase(place);
+}
+
 void CPropertySet::RemoveAllProperties()
 {
     OnRemoveAllProperties();

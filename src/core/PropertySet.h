@@ -59,6 +59,11 @@ public:
     // else only the names this set already stores. Always 0.
     int32_t CopyProperties(const CPropertySet& source, uint8_t copyAll);
     void RemoveAllProperties();
+    // Makes now what storing one more property would make (the store, its
+    // buckets' growth and a node), so that a set whose first property is
+    // written in play (a widget's, as the target changes) takes no memory
+    // then. Nothing is stored.
+    void ReserveStoreForOneMore();
 
     // The next slot of the shared ring of temporary values.
     static CValue& NextTempValue();

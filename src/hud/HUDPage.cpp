@@ -169,6 +169,8 @@ void CHUDPage::Bind()
     r.mpMessageList = AsRole<CTextList>(FindRole("messages", "messages", CTextList::kClassID, false));
     r.mpTargetModelViewer =
         AsRole<CModelViewer>(FindRole("currenttarget", "currenttarget", CModelViewer::kClassID, true));
+    // The viewer's model is first named as play picks a target.
+    if (r.mpTargetModelViewer) r.mpTargetModelViewer->ReserveStoreForOneMore();
     r.mpTargetViewer = AsRole<CTargetViewer>(
         FindRole("currenttargetbackground", "currenttargetbackground", CTargetViewer::kClassID, false));
     if (r.mpTargetViewer) r.mpTargetViewer->SetOwnerCraft(mpCraft);

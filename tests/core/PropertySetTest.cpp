@@ -414,3 +414,27 @@ TEST(PropertySet, RemovedAndAddedAgainInTurnsKeepsEveryOtherValue)
     }
     EXPECT_EQ(set.GetPropertyCount(), 20u);
 }
+
+// Room made for one more property stores nothing, takes no name a set
+// stores, and leaves the set's map in the order it would have had.
+TEST(PropertySet, RoomForOneMoreStoresNothingAndLeavesTheMapsOrder)
+{
+    CPropertySet reserved;
+    reserved.ReserveStoreForOneMore();
+    EXPECT_EQ(reserved.GetPropertyCount(), 0u);
+    EXPECT_TRUE(reserved.GetProperty("").IsInvalid());
+    CPropertySet plain;
+    for (const auto& [name, value] : NewNames(40)) {
+        ASSERT_EQ(reserved.SetProperty(name, value), 0);
+        ASSERT_EQ(plain.SetProperty(name, value), 0);
+        // Room made again, with properties stored, changes nothing either.
+        reserved.ReserveStoreForOneMore();
+    }
+    EXPECT_EQ(StoredInMapOrder(reserved), StoredInMapOrder(plain));
+
+    CPropertySet nameless;
+    ASSERT_EQ(nameless.SetProperty("", CValue(7u)), 0);
+    nameless.ReserveStoreForOneMore();
+    EXPECT_EQ(nameless.GetProperty("").AsULong(), 7u);
+    EXPECT_EQ(nameless.GetPropertyCount(), 1u);
+}

@@ -357,6 +357,26 @@ TEST_F(HudPageTest, ChangingTargetsAgainAllocatesOnlyTheClassDefaultsRead)
     EXPECT_EQ(page->GetCurrentTarget(), nullptr);
 }
 
+// The viewer's model is first named as play picks the first target: the
+// room for it was made with the page, so that change costs what any other
+// does.
+TEST_F(HudPageTest, TheFirstTargetCostsWhatALaterChangeDoes)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    CHUDPage* page = Load(FullPage());
+    ASSERT_NE(page, nullptr);
+    CModelViewer* viewer = page->GetRoles().mpTargetModelViewer;
+    ASSERT_NE(viewer, nullptr);
+    CTestTarget* first = AddTarget("first", kAffiliationHostile, CVector3(0, 100, 0));
+    CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 200, 0));
+    for (CTestTarget* target : {first, second}) target->SetProperty("ModelViewer", CValue("fighter:a.pmdl"));
+    const uint64_t firstChange = AllocationsOf([&] { page->SetCurrentTarget(first); });
+    EXPECT_EQ(viewer->GetProperty("model").ToString(), "a.pmdl");
+    page->SetCurrentTarget(nullptr);
+    const uint64_t laterChange = AllocationsOf([&] { page->SetCurrentTarget(second); });
+    EXPECT_EQ(firstChange, laterChange);
+}
+
 TEST_F(HudPageTest, LockStatesReachTheReticleAndTheMissileWarning)
 {
     CHUDPage* page = Load(FullPage());
