@@ -102,7 +102,10 @@ CObjectiveTracker::CObjectiveTracker(CCraft* craft, CPage* page)
             kReadyPerSide,
             [this, sameSide]() -> CGameObject* {
                 CTargetTracker* widget = MakeWidget(sameSide);
-                if (widget) widget->ReadyModels();
+                if (widget) {
+                    widget->ReadyModels();
+                    trackerplacement::ReserveNames(widget, mpPage, kTrackerPrefix);
+                }
                 return widget;
             },
             SForEachTrackerObject{});

@@ -1,10 +1,13 @@
 #include "hud/TrackerPlacement.h"
 
+#include <string>
+
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
 #include "god/AbsGameObjectDB.h"
+#include "hud/AbsGauge.h"
 #include "hud/Page.h"
 #include "hud/TargetTracker.h"
 
@@ -23,6 +26,23 @@ CTargetTracker* MakeTracker(const std::string& name)
                                                          : nullptr);
     if (widget) widget->SetName(name);
     return widget;
+}
+
+void ReserveNames(CTargetTracker* widget, CPage* page, const char* prefix)
+{
+    if (!widget || !page) return;
+    // The page's name, a separator, the prefix and the longest number.
+    constexpr size_t kLongestNumber = 10;
+    const size_t widgetName = page->GetFullName().size() + 1 + std::char_traits<char>::length(prefix) + kLongestNumber;
+    widget->ReserveName(widgetName);
+    bool gauges = false;
+    for (CAbsGauge* gauge : {widget->GetOnScreenHealthGauge(), widget->GetOffScreenHealthGauge(),
+                             widget->GetOnScreenShieldGauge(), widget->GetOffScreenShieldGauge()}) {
+        if (!gauge) continue;
+        gauge->ReserveName(widgetName + 1 + gauge->GetFullName().size());
+        gauges = true;
+    }
+    if (gauges) widget->ReserveChildSet();
 }
 
 void AddToPage(CPage* page, CTargetTracker* widget)
