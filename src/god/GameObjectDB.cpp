@@ -61,12 +61,17 @@ void InsertWithSpare(TTable& table, std::vector<typename TTable::node_type>& spa
         table[key] = object;
         return;
     }
-    // A name goes into a kept key whose storage holds it when there is one.
+    // A name goes into a kept key whose storage holds it when there is one:
+    // the one with the least room to spare (the latest of those), so that a
+    // short name leaves the long keys to the long names that come after it.
     auto spare = spares.end() - 1;
     if constexpr (std::is_same_v<TKey, std::string>) {
-        const auto fits = std::find_if(spares.rbegin(), spares.rend(),
-                                       [&key](const auto& node) { return node.key().capacity() >= key.size(); });
-        if (fits != spares.rend()) spare = std::prev(fits.base());
+        auto best = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            const size_t room = it->key().capacity();
+            if (room >= key.size() && (best == spares.end() || room <= best->key().capacity())) best = it;
+        }
+        if (best != spares.end()) spare = best;
     }
     typename TTable::node_type node = std::move(*spare);
     spares.erase(spare);

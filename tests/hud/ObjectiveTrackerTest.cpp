@@ -274,6 +274,32 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveTakesAReadyWidgetWithoutMakingObjects)
     }
 }
 
+// Once the database keeps the entries an objective's widget left, the next
+// objective's ready widget and its gauges are named, registered and linked
+// without the heap: their names were given room as they were made.
+TEST_F(ObjectiveTrackerTest, AnObjectiveAfterOneRemovedAllocatesNothing)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    SetGaugesAndSideModels();
+    CTestTarget* first = AddTarget("first", kAffiliationHostile);
+    CTestTarget* second = AddTarget("second", kAffiliationHostile);
+    Objectives().AddObjective(first);
+    Objectives().RemoveObjective(first);
+    ASSERT_GE(Objectives().GetReadyCount(false), 1u);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        Objectives().AddObjective(second);
+        allocations = counting.Allocations();
+    }
+    CTargetTracker* tracker = Objectives().FindTracker(second);
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(tracker->GetOffScreenHealthGauge(), nullptr);
+    EXPECT_EQ(tracker->GetOffScreenHealthGauge()->GetParent(), tracker);
+    EXPECT_EQ(tracker->GetOffScreenHealthGauge()->GetFullName(), tracker->GetFullName() + "\\offs_healthgauge");
+    EXPECT_EQ(allocations, 0u);
+}
+
 TEST_F(ObjectiveTrackerTest, AWidgetWhoseMakingNumbersOtherObjectsTooIsNotMadeAhead)
 {
     // A gauge class that names no gauge: the object made goes again at
