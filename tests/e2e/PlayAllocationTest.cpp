@@ -54,15 +54,16 @@ constexpr const char* kCountLine = "play allocations: ";
 // What play still allocates, a long tail of small sites: the power
 // effects made at a power's first firing (the coalesce effects' particle
 // systems and models), the pooled projectiles' first set-up (their property
-// stores), the radar's blips made in play and the fireballs' mesh copies
-// as they fade, the wingman orders' lines (the script engine's arguments
-// and texts), the view's first binds as play begins, the mission actions'
-// lines, the catalog's sound events and the controller task's lists:
-// 239-240 in eleven runs, eight of them at once (827 before this round of
-// work; the clock is fixed-step, the sound threads' share varies by a
-// few), with room for that variation. Lower it as those move to storage
-// made at the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 250;
+// stores), the fireballs' mesh copies as they fade, the wingman orders'
+// lines (the script engine's arguments and texts), the view's first binds
+// as play begins, the mission actions' lines, the catalog's sound events,
+// the controller task's lists and the database's keys for the objective
+// trackers' gauges' long names: 196 in five runs, three of them beside
+// other builds (239-240 before the radar's blips were made with the page,
+// 827 before this round of work; the clock is fixed-step, the sound
+// threads' share varies by a few), with room for that variation. Lower it
+// as those move to storage made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 206;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
