@@ -342,6 +342,36 @@ int32_t CGameObjectDB::AddObject(CGameObject* object, CGameObject* parent)
     return 0;
 }
 
+void CGameObjectDB::ReserveNameEntries(size_t entries, size_t length)
+{
+    const auto full = [](const auto& table) {
+        return static_cast<float>(table.size() + 1) > table.max_load_factor() * static_cast<float>(table.bucket_count());
+    };
+    // The full names are built, and looked up, in the kept strings first.
+    if (entries != 0 && !mbJoinedNameInUse) mJoinedName.reserve(length);
+    if (entries != 0) mLookupKey.reserve(length);
+    for (size_t i = 0; i < entries; ++i) {
+        if (mSpareNames.size() == mSpareNames.capacity() || mSpareNetIDs.size() == mSpareNetIDs.capacity()) return;
+        // Made as entries of the tables and taken out at once, under a name
+        // and a Net ID no object is registered with (an object's name is
+        // never empty, its Net ID never 0); never where making them would
+        // grow a table now.
+        if (full(mNames) || full(mNetIDs)) return;
+        const auto [name, nameAdded] = mNames.try_emplace(std::string(), nullptr);
+        if (!nameAdded) return;
+        const auto [netID, netIDAdded] = mNetIDs.try_emplace(0u, nullptr);
+        if (!netIDAdded) {
+            mNames.erase(name);
+            return;
+        }
+        auto nameNode = mNames.extract(name);
+        nameNode.key().reserve(length);
+        // At the front: of keys with the same room, the last kept go first.
+        mSpareNames.insert(mSpareNames.begin(), std::move(nameNode));
+        mSpareNetIDs.insert(mSpareNetIDs.begin(), mNetIDs.extract(netID));
+    }
+}
+
 // --- Lookups ---
 
 void CGameObjectDB::GetObjectNames(std::vector<std::string>& names)

@@ -75,6 +75,35 @@ TEST_F(NodeReuse, AShortNameLeavesTheLongKeptKeyToTheLongNameAfterIt)
     }
 }
 
+// Entries kept ahead for long names: objects registered under them take no
+// memory though none was removed before, and the tables hold nothing more.
+TEST_F(NodeReuse, EntriesKeptAheadTakeLongNamesWithoutTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CTestObject* page = Add("page");
+    page->ReserveChildSet();
+    const uint32_t objects = db->GetObjectCount();
+    db->ReserveNameEntries(2, 64);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    EXPECT_EQ(db->FindObjectByName(""), nullptr);
+    EXPECT_EQ(db->FindObjectByNetID(0), nullptr);
+    CTestObject* first = New("a_name_longer_than_a_string_holds_in_place_1");
+    CTestObject* second = New("a_name_longer_than_a_string_holds_in_place_2");
+    for (CTestObject* object : {first, second}) object->ReserveName(64);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->AddObject(first, page), 0);
+        ASSERT_EQ(db->AddObject(second, page), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(db->FindObjectByName(first->GetFullName()), first);
+    EXPECT_EQ(db->FindObjectByNetID(second->GetNetID()), second);
+    EXPECT_EQ(db->GetObjectCount(), objects + 2);
+}
+
 // The kept full name is still to be read while the new child takes its
 // parent's affiliation; a listener that adds an object right then must not
 // change the name the first one is registered under.
