@@ -32,6 +32,8 @@
 #include "god/GameObject.h"
 #include "hud/AbsGauge.h"
 #include "hud/FontManager.h"
+#include "hud/HUDPage.h"
+#include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/InputManager.h"
 #include "input/InputRouter.h"
@@ -543,6 +545,10 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     // then: these loads are not the mission's and show no loading frames.
     FillProjectilePool();
     CExplosionManager::PrepareForPlay();
+    // The HUD's trackers, for the objects the mission now holds.
+    if (const auto* pages = FindNamedObject<CPageManager>("PageMgr"))
+        for (const auto& [pageID, page] : pages->GetLoadedPages())
+            if (auto* hud = dynamic_cast<CHUDPage*>(page)) hud->PrepareForPlay();
     RegisterWorldDispatchMethods(Database());
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();

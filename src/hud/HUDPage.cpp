@@ -132,6 +132,21 @@ CScreenWidget* CHUDPage::FindWidget(const std::string& name) const
     return nullptr;
 }
 
+void CHUDPage::PrepareForPlay()
+{
+    size_t ready = 0;
+    if (mpRadarTracker) {
+        mpRadarTracker->PrepareForPlay();
+        ready += mpRadarTracker->GetReadyTotal();
+    }
+    if (mpObjectiveTracker) {
+        mpObjectiveTracker->PrepareForPlay();
+        ready += mpObjectiveTracker->GetReadyTotal();
+    }
+    // Places for the trackers' widgets.
+    ReserveWidgets(ready);
+}
+
 CScreenWidget* CHUDPage::FindRole(const char* role, const char* defaultName, uint32_t classID, bool warn)
 {
     const CValue& property = GetProperty(role);

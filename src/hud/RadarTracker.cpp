@@ -74,25 +74,41 @@ CRadarTracker::CRadarTracker(CCraft* craft, CPage* page)
     mHostileOffScreenValue = CValue(mstrHostileOffScreenModel);
     mObjectiveOnScreenValue = CValue(mstrObjectiveOnScreenModel);
     mObjectiveOffScreenValue = CValue(mstrObjectiveOffScreenModel);
-    size_t known = 0;
-    for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation)
-        for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) ++known;
-    const size_t room = known + kExtraEntries;
-    mTrackers.reserve(room);
-    mPendingRemovals.reserve(room);
-    mSpareEntries.reserve(room);
-    // Made under keys no object has, and taken out at once.
-    for (size_t i = 0; i < room; ++i) {
-        const auto* key = reinterpret_cast<const CGameObject*>(i + 1);
-        mSpareEntries.push_back(mTrackers.extract(mTrackers.emplace(key, STracked{}).first));
-    }
+    ReserveEntries();
     ReadDistance(page, hudprops::kRadarFadeNearDistance, mfNearDistance, mfNearDistanceSq);
     ReadOpacity(page, hudprops::kRadarFadeNearOpacity, mbNearOpacity);
     ReadDistance(page, hudprops::kRadarFadeFarDistance, mfFarDistance, mfFarDistanceSq);
     ReadOpacity(page, hudprops::kRadarFadeFarOpacity, mbFarOpacity);
-    if (!mpCraft) return;
-    // The widgets made ahead: as many for each set of models as objects
-    // listed now show them, and a few more.
+    FillReady();
+}
+
+void CRadarTracker::PrepareForPlay()
+{
+    ReserveEntries();
+    FillReady();
+}
+
+void CRadarTracker::ReserveEntries()
+{
+    size_t known = 0;
+    for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation)
+        for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) ++known;
+    const size_t room = known + kExtraEntries;
+    // Only while nothing is tracked: the table's growth reorders nothing.
+    if (!mTrackers.empty() || mSpareEntries.size() >= room) return;
+    mTrackers.reserve(room);
+    mPendingRemovals.reserve(room);
+    mSpareEntries.reserve(room);
+    // Made under keys no object has, and taken out at once.
+    for (size_t i = mSpareEntries.size(); i < room; ++i) {
+        const auto* key = reinterpret_cast<const CGameObject*>(i + 1);
+        mSpareEntries.push_back(mTrackers.extract(mTrackers.emplace(key, STracked{}).first));
+    }
+}
+
+void CRadarTracker::FillReady()
+{
+    if (!mpCraft || !mpPage) return;
     size_t shown[kModelSets] = {};
     for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation) {
         for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) {

@@ -1,5 +1,6 @@
 #include "hud/TrackerPlacement.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/ClassManager.h"
@@ -28,21 +29,25 @@ CTargetTracker* MakeTracker(const std::string& name)
     return widget;
 }
 
-void ReserveNames(CTargetTracker* widget, CPage* page, const char* prefix)
+SNameRoom ReserveNames(CTargetTracker* widget, CPage* page, const char* prefix)
 {
-    if (!widget || !page) return;
+    SNameRoom room;
+    if (!widget || !page) return room;
     // The page's name, a separator, the prefix and the longest number.
     constexpr size_t kLongestNumber = 10;
     const size_t widgetName = page->GetFullName().size() + 1 + std::char_traits<char>::length(prefix) + kLongestNumber;
     widget->ReserveName(widgetName);
-    bool gauges = false;
+    room = SNameRoom{1, widgetName};
     for (CAbsGauge* gauge : {widget->GetOnScreenHealthGauge(), widget->GetOffScreenHealthGauge(),
                              widget->GetOnScreenShieldGauge(), widget->GetOffScreenShieldGauge()}) {
         if (!gauge) continue;
-        gauge->ReserveName(widgetName + 1 + gauge->GetFullName().size());
-        gauges = true;
+        const size_t gaugeName = widgetName + 1 + gauge->GetFullName().size();
+        gauge->ReserveName(gaugeName);
+        room.longest = std::max(room.longest, gaugeName);
+        ++room.names;
     }
-    if (gauges) widget->ReserveChildSet();
+    if (room.names > 1) widget->ReserveChildSet();
+    return room;
 }
 
 void AddToPage(CPage* page, CTargetTracker* widget)

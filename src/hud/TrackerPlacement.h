@@ -44,7 +44,12 @@ CTargetTracker* MakeTracker(const std::string& name);
 // its gauges take when it is added to the page under the prefix and a
 // number, and for the gauges as its children, so that adding it in play
 // takes no memory for them.
-void ReserveNames(CTargetTracker* widget, CPage* page, const char* prefix);
+struct SNameRoom {
+    size_t names = 0;
+    size_t longest = 0;
+};
+// The number of names given room and the longest.
+SNameRoom ReserveNames(CTargetTracker* widget, CPage* page, const char* prefix);
 // Adds the widget to the page; a refusal is logged and the widget kept.
 void AddToPage(CPage* page, CTargetTracker* widget);
 // Destroys the widget with that Net ID through the database; an ID the

@@ -115,6 +115,15 @@ TEST_F(RadarTrackerTest, ReadyWidgetsAreSizedByTheObjectsListedAtLoadForEachSetO
     EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kHostileModels), 3 + extra);
     EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kFriendlyModels), 1 + extra);
     EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kObjectiveModels), extra);
+    // Objects listed by the time the mission's load ends add to them, the
+    // serials still given back.
+    Object("objective");
+    Object("objective");
+    const uint32_t atLoadEnd = CGameObject::PeekNextNetID();
+    Radar().PrepareForPlay();
+    EXPECT_EQ(CGameObject::PeekNextNetID(), atLoadEnd);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kObjectiveModels), 2 + extra);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kHostileModels), 3 + extra);
     // Seen from a hostile craft, a hostile object shows the friendly models;
     // the number made is bounded.
     radar.reset();
