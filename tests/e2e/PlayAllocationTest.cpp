@@ -56,13 +56,13 @@ constexpr const char* kCountLine = "play allocations: ";
 // systems and models), the pooled projectiles' first set-up (their property
 // stores), the fireballs' mesh copies as they fade, the wingman orders'
 // lines (the script engine's arguments and texts), the view's first binds
-// as play begins, the mission actions' lines, the catalog's sound events,
-// the controller task's lists and the database's keys for the objective
-// trackers' gauges' long names: 196 in five runs, three of them beside
-// other builds (239-240 before the radar's blips were made with the page,
-// 827 before this round of work; the clock is fixed-step, the sound
-// threads' share varies by a few), with room for that variation. Lower it
-// as those move to storage made at the mission's load.
+// as play begins, the mission actions' lines, the catalog's sound events
+// and the controller task's lists: 194-196 in five runs, all beside other
+// builds (239-240 before the radar's blips and the trackers' names were
+// made ready at load, 827 before this round of work; the clock is
+// fixed-step, the sound threads' share varies by a few), with room for
+// that variation. Lower it as those move to storage made at the mission's
+// load.
 constexpr unsigned long kKnownPlayAllocations = 206;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
