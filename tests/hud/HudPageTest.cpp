@@ -377,6 +377,25 @@ TEST_F(HudPageTest, TheFirstTargetCostsWhatALaterChangeDoes)
     EXPECT_EQ(firstChange, laterChange);
 }
 
+// As the mission's load ends the radar makes widgets for the objects then
+// listed, and the page room for every tracker widget made ahead.
+TEST_F(HudPageTest, PreparingForPlayMakesRoomForTheTrackersWidgetsMadeAhead)
+{
+    CHUDPage* page = Load(FullPage());
+    ASSERT_NE(page, nullptr);
+    CRadarTracker* radar = page->GetRadarTracker();
+    ASSERT_NE(radar, nullptr);
+    const size_t before = radar->GetReadyCount(CRadarTracker::kHostileModels);
+    for (int i = 0; i < 3; ++i) {
+        CTestTarget* target = AddTarget("t" + std::to_string(i), kAffiliationHostile, CVector3(0, 100, 0));
+        target->SetProperty("radaraffiliation", CValue("hostile"));
+    }
+    page->PrepareForPlay();
+    EXPECT_EQ(radar->GetReadyCount(CRadarTracker::kHostileModels), before + 3);
+    const size_t ready = radar->GetReadyTotal() + page->GetObjectiveTracker()->GetReadyTotal();
+    EXPECT_GE(page->GetWidgets().capacity(), page->GetWidgets().size() + ready);
+}
+
 TEST_F(HudPageTest, LockStatesReachTheReticleAndTheMissileWarning)
 {
     CHUDPage* page = Load(FullPage());
