@@ -33,6 +33,7 @@
 #include "god/GameObject.h"
 #include "hud/AbsGauge.h"
 #include "hud/FontManager.h"
+#include "hud/HUDPage.h"
 #include "hud/PageManager.h"
 #include "input/ControllerMapper.h"
 #include "input/InputManager.h"
@@ -548,6 +549,10 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     CExplosionManager::PrepareForPlay();
     // So are the effects of the crafts' powers.
     if (auto* powers = FindNamedObject<CZenthHostMgr>("ZenthHostMgr")) powers->PrepareForPlay();
+    // The HUD's trackers, for the objects the mission now holds.
+    if (const auto* pages = FindNamedObject<CPageManager>("PageMgr"))
+        for (const auto& [pageID, page] : pages->GetLoadedPages())
+            if (auto* hud = dynamic_cast<CHUDPage*>(page)) hud->PrepareForPlay();
     // Play's first frames bind the views' controllers and show the HUD
     // pages: their lists get their room now.
     if (auto* controllers = FindNamedObject<CControllerManager>("CtrlMgr")) controllers->PrepareBindings();

@@ -118,6 +118,12 @@ public:
     // take as they register: a loader calls it for the listeners that play
     // will add. Nothing here.
     virtual void ReserveLifecycleSinks(uint32_t /*sinks*/) {}
+    // Makes up to `entries` more of the entries the database keeps for the
+    // next objects it registers (as many as it has room for), their names
+    // holding `length` characters: objects made ahead of their use are then
+    // registered in play under their long names without taking memory.
+    // Nothing here.
+    virtual void ReserveNameEntries(size_t /*entries*/, size_t /*length*/) {}
     virtual int32_t AddRenameSink(uint32_t classID, CGOBRenameSink* sink) = 0;
     virtual int32_t AddRenameSinkForAll(CGOBRenameSink* sink) = 0;
     virtual int32_t RemoveRenameSink(CGOBRenameSink* sink) = 0;

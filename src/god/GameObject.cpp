@@ -355,7 +355,7 @@ void CGameObject::AddBuiltinPropertyNames(CPropertyNameSet& names)
 
 std::string CGameObject::GetName() const { return GetPathFileName(mName, '\\'); }
 
-void CGameObject::SetName(const std::string& name) { mName = NormalizedKey(name); }
+void CGameObject::SetName(const std::string& name) { NormalizedKeyInto(name, mName); }
 
 std::string CGameObject::ResolveRelativeName(const std::string& relativeName) const
 {
@@ -378,10 +378,15 @@ void CGameObject::SetAffiliation(uint8_t affiliation)
     SendAttributeChange("affiliation");
 }
 
+void CGameObject::ReserveChildSet()
+{
+    if (!mpChildren) mpChildren = std::make_unique<ChildSet>();
+}
+
 void CGameObject::AddChild(CGameObject* child)
 {
     if (!child || child == this) return;
-    if (!mpChildren) mpChildren = std::make_unique<ChildSet>();
+    ReserveChildSet();
     mpChildren->insert(child);
     child->mpParent = this;
     if (child->mAffiliation != mAffiliation) {

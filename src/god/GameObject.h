@@ -117,9 +117,14 @@ public:
     const std::string& GetFullName() const { return mName; }
     // The leaf name: the text after the last '\'.
     std::string GetName() const;
-    // Stores the name trimmed and lower-cased (backslashes kept). Renaming a
-    // registered object goes through the database instead.
+    // Stores the name trimmed and lower-cased (backslashes kept), in the
+    // name's own storage when it holds it. Renaming a registered object goes
+    // through the database instead.
     void SetName(const std::string& name);
+    // Room for a full name of that many characters, so that an object made
+    // ahead of its use is named, and registered, in play without the name
+    // taking memory.
+    void ReserveName(size_t length) { mName.reserve(length); }
     // The full name reached by climbing one level per leading "..\"; empty
     // when the name climbs above the top-level object.
     std::string ResolveRelativeName(const std::string& relativeName) const;
@@ -153,8 +158,11 @@ public:
     // of the ones removed before them.
     using ChildSet = std::set<CGameObject*, std::less<CGameObject*>, TEventSinkNodeAllocator<CGameObject*>>;
     CGameObject* GetParent() const { return mpParent; }
-    // Null until the first child is added.
+    // Null until the first child is added (or room is made for children).
     const ChildSet* GetChildren() const { return mpChildren.get(); }
+    // Makes the (empty) set the children go in, so that an object made
+    // ahead of its use takes its first children in play without making it.
+    void ReserveChildSet();
     // Links the child under this object; it takes this object's affiliation
     // and, when this object is hidden, one hide request.
     void AddChild(CGameObject* child);

@@ -61,12 +61,17 @@ void InsertWithSpare(TTable& table, std::vector<typename TTable::node_type>& spa
         table[key] = object;
         return;
     }
-    // A name goes into a kept key whose storage holds it when there is one.
+    // A name goes into a kept key whose storage holds it when there is one:
+    // the one with the least room to spare (the latest of those), so that a
+    // short name leaves the long keys to the long names that come after it.
     auto spare = spares.end() - 1;
     if constexpr (std::is_same_v<TKey, std::string>) {
-        const auto fits = std::find_if(spares.rbegin(), spares.rend(),
-                                       [&key](const auto& node) { return node.key().capacity() >= key.size(); });
-        if (fits != spares.rend()) spare = std::prev(fits.base());
+        auto best = spares.end();
+        for (auto it = spares.begin(); it != spares.end(); ++it) {
+            const size_t room = it->key().capacity();
+            if (room >= key.size() && (best == spares.end() || room <= best->key().capacity())) best = it;
+        }
+        if (best != spares.end()) spare = best;
     }
     typename TTable::node_type node = std::move(*spare);
     spares.erase(spare);
@@ -343,6 +348,36 @@ int32_t CGameObjectDB::AddObject(CGameObject* object, CGameObject* parent)
     }
     object->OnAddedToDatabase();
     return 0;
+}
+
+void CGameObjectDB::ReserveNameEntries(size_t entries, size_t length)
+{
+    const auto full = [](const auto& table) {
+        return static_cast<float>(table.size() + 1) > table.max_load_factor() * static_cast<float>(table.bucket_count());
+    };
+    // The full names are built, and looked up, in the kept strings first.
+    if (entries != 0 && !mbJoinedNameInUse) mJoinedName.reserve(length);
+    if (entries != 0) mLookupKey.reserve(length);
+    for (size_t i = 0; i < entries; ++i) {
+        if (mSpareNames.size() == mSpareNames.capacity() || mSpareNetIDs.size() == mSpareNetIDs.capacity()) return;
+        // Made as entries of the tables and taken out at once, under a name
+        // and a Net ID no object is registered with (an object's name is
+        // never empty, its Net ID never 0); never where making them would
+        // grow a table now.
+        if (full(mNames) || full(mNetIDs)) return;
+        const auto [name, nameAdded] = mNames.try_emplace(std::string(), nullptr);
+        if (!nameAdded) return;
+        const auto [netID, netIDAdded] = mNetIDs.try_emplace(0u, nullptr);
+        if (!netIDAdded) {
+            mNames.erase(name);
+            return;
+        }
+        auto nameNode = mNames.extract(name);
+        nameNode.key().reserve(length);
+        // At the front: of keys with the same room, the last kept go first.
+        mSpareNames.insert(mSpareNames.begin(), std::move(nameNode));
+        mSpareNetIDs.insert(mSpareNetIDs.begin(), mNetIDs.extract(netID));
+    }
 }
 
 // --- Lookups ---

@@ -93,6 +93,7 @@ public:
     int32_t AddLifecycleSinkForAll(CGOBLifecycleSink* sink) override;
     int32_t RemoveLifecycleSink(CGOBLifecycleSink* sink) override;
     void ReserveLifecycleSinks(uint32_t sinks) override;
+    void ReserveNameEntries(size_t entries, size_t length) override;
     int32_t AddRenameSink(uint32_t classID, CGOBRenameSink* sink) override;
     int32_t AddRenameSinkForAll(CGOBRenameSink* sink) override;
     int32_t RemoveRenameSink(CGOBRenameSink* sink) override;

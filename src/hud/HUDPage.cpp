@@ -132,6 +132,21 @@ CScreenWidget* CHUDPage::FindWidget(const std::string& name) const
     return nullptr;
 }
 
+void CHUDPage::PrepareForPlay()
+{
+    size_t ready = 0;
+    if (mpRadarTracker) {
+        mpRadarTracker->PrepareForPlay();
+        ready += mpRadarTracker->GetReadyTotal();
+    }
+    if (mpObjectiveTracker) {
+        mpObjectiveTracker->PrepareForPlay();
+        ready += mpObjectiveTracker->GetReadyTotal();
+    }
+    // Places for the trackers' widgets.
+    ReserveWidgets(ready);
+}
+
 CScreenWidget* CHUDPage::FindRole(const char* role, const char* defaultName, uint32_t classID, bool warn)
 {
     const CValue& property = GetProperty(role);
@@ -169,6 +184,8 @@ void CHUDPage::Bind()
     r.mpMessageList = AsRole<CTextList>(FindRole("messages", "messages", CTextList::kClassID, false));
     r.mpTargetModelViewer =
         AsRole<CModelViewer>(FindRole("currenttarget", "currenttarget", CModelViewer::kClassID, true));
+    // The viewer's model is first named as play picks a target.
+    if (r.mpTargetModelViewer) r.mpTargetModelViewer->ReserveStored(r.mpTargetModelViewer->GetStoredCount() + 1);
     r.mpTargetViewer = AsRole<CTargetViewer>(
         FindRole("currenttargetbackground", "currenttargetbackground", CTargetViewer::kClassID, false));
     if (r.mpTargetViewer) r.mpTargetViewer->SetOwnerCraft(mpCraft);

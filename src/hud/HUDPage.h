@@ -172,6 +172,9 @@ public:
 
     // "_wingmen" on panel 0, else "_wingmen" and the panel + 1.
     std::string GetWingName() const;
+    // As the mission's load ends, with the mission's objects listed: the
+    // trackers make what their widgets will take in play.
+    void PrepareForPlay();
 
     // --- Inspection ---
     CCraft* GetCraft() const { return mpCraft; }

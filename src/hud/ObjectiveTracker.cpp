@@ -102,7 +102,13 @@ CObjectiveTracker::CObjectiveTracker(CCraft* craft, CPage* page)
             kReadyPerSide,
             [this, sameSide]() -> CGameObject* {
                 CTargetTracker* widget = MakeWidget(sameSide);
-                if (widget) widget->ReadyModels();
+                if (widget) {
+                    widget->ReadyModels();
+                    const trackerplacement::SNameRoom room =
+                        trackerplacement::ReserveNames(widget, mpPage, kTrackerPrefix);
+                    mReadyNames += room.names;
+                    mLongestReadyName = std::max(mLongestReadyName, room.longest);
+                }
                 return widget;
             },
             SForEachTrackerObject{});
@@ -151,6 +157,13 @@ void CObjectiveTracker::ForgetWidget(const CGameObject* widget)
             return;
         }
     }
+}
+
+void CObjectiveTracker::PrepareForPlay()
+{
+    // Made now, they are not taken by the objects the load registers.
+    if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD())
+        database->ReserveNameEntries(mReadyNames, mLongestReadyName);
 }
 
 void CObjectiveTracker::Update()

@@ -44,6 +44,9 @@ public:
     void ForgetWidget(const CGameObject* widget);
     // Brings the craft's world transform up to date.
     void Update();
+    // As the mission's load ends: the database keeps entries for the names
+    // the ready widgets and their gauges take (long ones).
+    void PrepareForPlay();
 
     // --- Inspection ---
     size_t GetObjectiveCount() const { return mTrackers.size(); }
@@ -52,6 +55,7 @@ public:
     // The widgets made ahead and not yet taken, for objectives on the
     // craft's side or not.
     size_t GetReadyCount(bool sameSide) const;
+    size_t GetReadyTotal() const { return mReady[0].GetCount() + mReady[1].GetCount(); }
 
     static constexpr const char* kTrackerPrefix = "otrack";
     // Widgets made ahead for each side's models: the objectives a mission
@@ -97,6 +101,9 @@ private:
     CObjectStock mReady[2];
     int32_t mlReadyPanelWidth = 0;
     int32_t mlReadyPanelHeight = 0;
+    // The names the ready widgets and their gauges take, and the longest.
+    size_t mReadyNames = 0;
+    size_t mLongestReadyName = 0;
 
     static uint32_t msCounter;
 };

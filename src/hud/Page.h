@@ -42,6 +42,9 @@ public:
     // to the set, applies its properties and shows it when the page is
     // shown. 0, or the database's refusal (the widget is then not added).
     int32_t AddWidget(CScreenWidget* widget);
+    // Room for that many widgets more than the page holds now, so that
+    // widgets added in play (trackers) take no memory for their places.
+    void ReserveWidgets(size_t more) { mWidgets.reserve(mWidgets.size() + more); }
     // Un-hides the page, attaches and scales its node, shows its widgets,
     // then OnShow. Nothing when shown already, or when the engine has no
     // overlay root for the panel (the page stays hidden, not shown). 0.

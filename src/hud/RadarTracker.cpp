@@ -1,5 +1,6 @@
 #include "hud/RadarTracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ClassManager.h"
@@ -73,22 +74,60 @@ CRadarTracker::CRadarTracker(CCraft* craft, CPage* page)
     mHostileOffScreenValue = CValue(mstrHostileOffScreenModel);
     mObjectiveOnScreenValue = CValue(mstrObjectiveOnScreenModel);
     mObjectiveOffScreenValue = CValue(mstrObjectiveOffScreenModel);
-    size_t known = 0;
-    for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation)
-        for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) ++known;
-    const size_t room = known + kExtraEntries;
-    mTrackers.reserve(room);
-    mPendingRemovals.reserve(room);
-    mSpareEntries.reserve(room);
-    // Made under keys no object has, and taken out at once.
-    for (size_t i = 0; i < room; ++i) {
-        const auto* key = reinterpret_cast<const CGameObject*>(i + 1);
-        mSpareEntries.push_back(mTrackers.extract(mTrackers.emplace(key, STracked{}).first));
-    }
+    ReserveEntries();
     ReadDistance(page, hudprops::kRadarFadeNearDistance, mfNearDistance, mfNearDistanceSq);
     ReadOpacity(page, hudprops::kRadarFadeNearOpacity, mbNearOpacity);
     ReadDistance(page, hudprops::kRadarFadeFarDistance, mfFarDistance, mfFarDistanceSq);
     ReadOpacity(page, hudprops::kRadarFadeFarOpacity, mbFarOpacity);
+    FillReady();
+}
+
+void CRadarTracker::PrepareForPlay()
+{
+    ReserveEntries();
+    FillReady();
+}
+
+void CRadarTracker::ReserveEntries()
+{
+    size_t known = 0;
+    for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation)
+        for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) ++known;
+    const size_t room = known + kExtraEntries;
+    // Only while nothing is tracked: the table's growth reorders nothing.
+    if (!mTrackers.empty() || mSpareEntries.size() >= room) return;
+    mTrackers.reserve(room);
+    mPendingRemovals.reserve(room);
+    mSpareEntries.reserve(room);
+    // Made under keys no object has, and taken out at once.
+    for (size_t i = mSpareEntries.size(); i < room; ++i) {
+        const auto* key = reinterpret_cast<const CGameObject*>(i + 1);
+        mSpareEntries.push_back(mTrackers.extract(mTrackers.emplace(key, STracked{}).first));
+    }
+}
+
+void CRadarTracker::FillReady()
+{
+    if (!mpCraft || !mpPage) return;
+    size_t shown[kModelSets] = {};
+    for (uint8_t affiliation = 1; affiliation <= 4; ++affiliation) {
+        for (STargetEntry* entry = GetCandidates(affiliation); entry; entry = entry->pNext) {
+            EModels models = kModelSets;
+            if (ModelsFor(entry->pObject, models)) ++shown[models];
+        }
+    }
+    for (uint8_t models = 0; models < kModelSets; ++models) {
+        const auto set = static_cast<EModels>(models);
+        mReady[models].Fill(std::min(shown[models] + kExtraReadyPerModels, kMaxReadyPerModels),
+                            [this, set]() -> CGameObject* {
+                                CTargetTracker* widget = MakeWidget(set, std::string());
+                                if (widget) {
+                                    widget->ReadyModels();
+                                    trackerplacement::ReserveNames(widget, mpPage, kTrackerPrefix);
+                                }
+                                return widget;
+                            });
+    }
 }
 
 CRadarTracker::~CRadarTracker() { Deactivate(); }
@@ -197,33 +236,44 @@ void CRadarTracker::Update()
     mbBusy = false;
 }
 
-void CRadarTracker::AddTracker(CDestructible* object, uint32_t pass)
+bool CRadarTracker::ModelsFor(CDestructible* object, EModels& models) const
 {
+    if (!object) return false;
     const CValue& value = object->GetNormalProperty(kRadarAffiliation);
-    if (value.IsEmpty()) return;
+    if (value.IsEmpty()) return false;
     std::string word = value.ToString();
     NormalizeKey(word);
-    if (word.empty()) return;
     // The words name the side as a friendly craft sees it.
     const bool friendlyCraft = mpCraft->GetAffiliation() == kAffiliationFriendly;
-    const CValue* onScreen = nullptr;
-    const CValue* offScreen = nullptr;
-    if (word == "hostile") {
-        onScreen = friendlyCraft ? &mHostileOnScreenValue : &mFriendlyOnScreenValue;
-        offScreen = friendlyCraft ? &mHostileOffScreenValue : &mFriendlyOffScreenValue;
-    } else if (word == "friendly") {
-        onScreen = friendlyCraft ? &mFriendlyOnScreenValue : &mHostileOnScreenValue;
-        offScreen = friendlyCraft ? &mFriendlyOffScreenValue : &mHostileOffScreenValue;
-    } else if (word == "objective") {
-        onScreen = &mObjectiveOnScreenValue;
-        offScreen = &mObjectiveOffScreenValue;
-    } else {
-        return;
-    }
-    CTargetTracker* widget = trackerplacement::MakeTracker(kTrackerPrefix + std::to_string(msCounter++));
+    if (word == "hostile") models = friendlyCraft ? kHostileModels : kFriendlyModels;
+    else if (word == "friendly") models = friendlyCraft ? kFriendlyModels : kHostileModels;
+    else if (word == "objective") models = kObjectiveModels;
+    else return false;
+    return true;
+}
+
+CTargetTracker* CRadarTracker::MakeWidget(EModels models, const std::string& name)
+{
+    CTargetTracker* widget = trackerplacement::MakeTracker(name);
+    if (!widget) return nullptr;
+    const CValue* values[kModelSets][2] = {{&mFriendlyOnScreenValue, &mFriendlyOffScreenValue},
+                                           {&mHostileOnScreenValue, &mHostileOffScreenValue},
+                                           {&mObjectiveOnScreenValue, &mObjectiveOffScreenValue}};
+    widget->SetProperty("targetmodel", *values[models][0]);
+    widget->SetProperty("arrowmodel", *values[models][1]);
+    return widget;
+}
+
+void CRadarTracker::AddTracker(CDestructible* object, uint32_t pass)
+{
+    EModels models = kModelSets;
+    if (!ModelsFor(object, models)) return;
+    const std::string name = kTrackerPrefix + std::to_string(msCounter++);
+    // A widget made ahead is numbered now, as one made now would be.
+    CTargetTracker* widget = static_cast<CTargetTracker*>(mReady[models].Take());
+    if (widget) widget->SetName(name);
+    else widget = MakeWidget(models, name);
     if (!widget) return;
-    widget->SetProperty("targetmodel", *onScreen);
-    widget->SetProperty("arrowmodel", *offScreen);
     trackerplacement::AddToPage(mpPage, widget);
     const STracked tracked{widget, widget->GetNetID(), pass};
     if (!mSpareEntries.empty()) {

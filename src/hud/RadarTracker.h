@@ -12,6 +12,7 @@
 
 #include "core/Value.h"
 #include "craft/TargetManager.h"
+#include "god/ObjectStock.h"
 #include "hud/TrackerPlacement.h"
 
 class CCraft;
@@ -30,6 +31,10 @@ public:
     ~CRadarTracker();
 
     void Activate() { mbActive = true; }
+    // As the mission's load ends: the widgets made ahead, and the table's
+    // entries, are made up to the objects the target manager lists now (the
+    // page loads with the player's craft, before most of them).
+    void PrepareForPlay();
     // Destroys every tracker widget, once; nothing while inactive.
     void Deactivate();
     // The per-frame pass; nothing while inactive.
@@ -57,8 +62,24 @@ public:
     // The opacity for a squared distance from the craft.
     uint8_t OpacityFor(float distanceSq) const;
 
+    // The models a tracker shows: those the page names for friendly,
+    // hostile or objective blips.
+    enum EModels : uint8_t { kFriendlyModels, kHostileModels, kObjectiveModels, kModelSets };
+    // The widgets made ahead for that set of models and not yet taken.
+    size_t GetReadyCount(EModels models) const { return models < kModelSets ? mReady[models].GetCount() : 0; }
+    size_t GetReadyTotal() const
+    {
+        return mReady[kFriendlyModels].GetCount() + mReady[kHostileModels].GetCount() +
+               mReady[kObjectiveModels].GetCount();
+    }
+
     // Tracker widgets are named this plus one counter shared by all radars.
     static constexpr const char* kTrackerPrefix = "ttrack";
+    // Widgets made ahead for a set of models: one for each object listed as
+    // the radar is made that shows them, and a few more for those that come
+    // later or come back, up to a bound.
+    static constexpr size_t kExtraReadyPerModels = 4;
+    static constexpr size_t kMaxReadyPerModels = 32;
 
 private:
     struct STracked {
@@ -70,6 +91,18 @@ private:
     using TrackerTable = std::unordered_map<const CGameObject*, STracked>;
 
     void AddTracker(CDestructible* object, uint32_t pass);
+    // The models the object's "radaraffiliation" picks as seen from the
+    // craft's side; false when it picks none.
+    bool ModelsFor(CDestructible* object, EModels& models) const;
+    // A widget with the set's models' names, not yet on the page; null when
+    // none can be made.
+    CTargetTracker* MakeWidget(EModels models, const std::string& name);
+    // Makes widgets ahead for each set of models up to the objects listed
+    // now that show them and a few more, within the bound.
+    void FillReady();
+    // Entries for the objects listed now and a few more, while nothing is
+    // tracked.
+    void ReserveEntries();
     // The entry goes; its node waits for the next tracker.
     void EraseEntry(TrackerTable::iterator entry);
     void UpdateTracker(CDestructible* object, const float* craftPosition, const STracked& tracked);
@@ -100,11 +133,14 @@ private:
     uint32_t muPass = 0;
     TrackerTable mTrackers;
     // Entries' nodes kept for the next trackers: made for the objects the
-    // target manager lists as the radar is made, and given back as
+    // target manager lists as the radar is made and as the mission's load
+    // ends, and given back as
     // trackers go, so that the objects known at load are tracked in play
     // without the table allocating.
     std::vector<TrackerTable::node_type> mSpareEntries;
     std::vector<const CGameObject*> mPendingRemovals;
+    // Widgets made ahead, by the models they show.
+    CObjectStock mReady[kModelSets];
 
     static uint32_t msCounter;
 };

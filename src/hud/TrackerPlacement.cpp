@@ -1,10 +1,14 @@
 #include "hud/TrackerPlacement.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "geometry/Model.h"
 #include "storage/ResourceManager.h"
 #include "god/AbsGameObjectDB.h"
+#include "hud/AbsGauge.h"
 #include "hud/Page.h"
 #include "hud/TargetTracker.h"
 
@@ -23,6 +27,27 @@ CTargetTracker* MakeTracker(const std::string& name)
                                                          : nullptr);
     if (widget) widget->SetName(name);
     return widget;
+}
+
+SNameRoom ReserveNames(CTargetTracker* widget, CPage* page, const char* prefix)
+{
+    SNameRoom room;
+    if (!widget || !page) return room;
+    // The page's name, a separator, the prefix and the longest number.
+    constexpr size_t kLongestNumber = 10;
+    const size_t widgetName = page->GetFullName().size() + 1 + std::char_traits<char>::length(prefix) + kLongestNumber;
+    widget->ReserveName(widgetName);
+    room = SNameRoom{1, widgetName};
+    for (CAbsGauge* gauge : {widget->GetOnScreenHealthGauge(), widget->GetOffScreenHealthGauge(),
+                             widget->GetOnScreenShieldGauge(), widget->GetOffScreenShieldGauge()}) {
+        if (!gauge) continue;
+        const size_t gaugeName = widgetName + 1 + gauge->GetFullName().size();
+        gauge->ReserveName(gaugeName);
+        room.longest = std::max(room.longest, gaugeName);
+        ++room.names;
+    }
+    if (room.names > 1) widget->ReserveChildSet();
+    return room;
 }
 
 void AddToPage(CPage* page, CTargetTracker* widget)

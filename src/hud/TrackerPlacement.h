@@ -40,6 +40,16 @@ private:
 std::string ReadText(CPage* page, const char* name);
 // A new target tracker named prefix + number; null when none can be made.
 CTargetTracker* MakeTracker(const std::string& name);
+// For a widget made ahead of its use: room for the full names that it and
+// its gauges take when it is added to the page under the prefix and a
+// number, and for the gauges as its children, so that adding it in play
+// takes no memory for them.
+struct SNameRoom {
+    size_t names = 0;
+    size_t longest = 0;
+};
+// The number of names given room and the longest.
+SNameRoom ReserveNames(CTargetTracker* widget, CPage* page, const char* prefix);
 // Adds the widget to the page; a refusal is logged and the widget kept.
 void AddToPage(CPage* page, CTargetTracker* widget);
 // Destroys the widget with that Net ID through the database; an ID the

@@ -40,6 +40,70 @@ TEST_F(NodeReuse, AnObjectAddedAfterOneWasRemovedTakesNothingFromTheHeapAndIsFou
     EXPECT_EQ(db->GetObjectCount(), 2u);
 }
 
+// A widget taken again with a long-named gauge under it: the short name
+// takes the short key the removed ones left, so the long name still finds a
+// key that holds it, in whichever order the keys were kept.
+TEST_F(NodeReuse, AShortNameLeavesTheLongKeptKeyToTheLongNameAfterIt)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const std::string gauge = "offscreen_health_gauge_of_the_tracker";
+    for (const bool longFirst : {true, false}) {
+        SCOPED_TRACE(longFirst);
+        CTestObject* page = Add(longFirst ? "page1" : "page2");
+        const std::string prefix = page->GetFullName() + "\\";
+        Add("w1", page);
+        Add(gauge, page);
+        // Removed one after the other: the keys are kept in that order.
+        ASSERT_EQ(db->DestroyObjectByName(prefix + (longFirst ? gauge : "w1")), 0);
+        ASSERT_EQ(db->DestroyObjectByName(prefix + (longFirst ? "w1" : gauge)), 0);
+
+        CTestObject* widget = New("w2");
+        CTestObject* longName = New(gauge);
+        // Its own name's room, as an object made ahead is given.
+        longName->ReserveName(64);
+        uint64_t allocations = 0;
+        {
+            CCountingMemoryHooks hooks;
+            ASSERT_EQ(db->AddObject(widget, page), 0);
+            ASSERT_EQ(db->AddObject(longName, page), 0);
+            allocations = hooks.Allocations();
+        }
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(db->FindObjectByName(prefix + "w2"), widget);
+        EXPECT_EQ(db->FindObjectByName(prefix + gauge), longName);
+    }
+}
+
+// Entries kept ahead for long names: objects registered under them take no
+// memory though none was removed before, and the tables hold nothing more.
+TEST_F(NodeReuse, EntriesKeptAheadTakeLongNamesWithoutTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CTestObject* page = Add("page");
+    page->ReserveChildSet();
+    const uint32_t objects = db->GetObjectCount();
+    db->ReserveNameEntries(2, 64);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    EXPECT_EQ(db->FindObjectByName(""), nullptr);
+    EXPECT_EQ(db->FindObjectByNetID(0), nullptr);
+    CTestObject* first = New("a_name_longer_than_a_string_holds_in_place_1");
+    CTestObject* second = New("a_name_longer_than_a_string_holds_in_place_2");
+    for (CTestObject* object : {first, second}) object->ReserveName(64);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->AddObject(first, page), 0);
+        ASSERT_EQ(db->AddObject(second, page), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(db->FindObjectByName(first->GetFullName()), first);
+    EXPECT_EQ(db->FindObjectByNetID(second->GetNetID()), second);
+    EXPECT_EQ(db->GetObjectCount(), objects + 2);
+}
+
 // The kept full name is still to be read while the new child takes its
 // parent's affiliation; a listener that adds an object right then must not
 // change the name the first one is registered under.

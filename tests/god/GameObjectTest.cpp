@@ -260,6 +260,44 @@ TEST_F(GameObject, AClassDefaultUnderALongKeyIsReadWithoutTheHeap)
     delete object;
 }
 
+// An object made ahead of its use is named, and takes its first child, in
+// play without the heap: its name is written into the room it was given.
+TEST_F(GameObject, ANameWithinItsRoomAndAFirstChildInAReservedSetTakeNoMemory)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CTestObject* object = New("");
+    CTestObject* child = New("child");
+    const std::string longName = "  Page\\Tracker12345\\OffScreen_HealthGauge ";
+    object->ReserveName(64);
+    object->ReserveChildSet();
+    ASSERT_NE(object->GetChildren(), nullptr);
+    EXPECT_TRUE(object->GetChildren()->empty());
+    // The sets' nodes come from a kept list: one given back is there.
+    CTestObject* other = New("other");
+    other->AddChild(child);
+    other->RemoveChild(child);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        object->SetName(longName);
+        object->AddChild(child);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(object->GetFullName(), "page\\tracker12345\\offscreen_healthgauge");
+    EXPECT_EQ(child->GetParent(), object);
+    // A name set from the object's own is kept; a shorter one replaces it.
+    object->SetName(object->GetFullName());
+    EXPECT_EQ(object->GetFullName(), "page\\tracker12345\\offscreen_healthgauge");
+    object->SetName(" Short ");
+    EXPECT_EQ(object->GetFullName(), "short");
+    object->RemoveChild(child);
+    delete other;
+    delete child;
+    delete object;
+}
+
 TEST_F(GameObject, SerialNumbersWrapToOne)
 {
     CGameObject::SetNetIDCounter(0xFFFFFE);

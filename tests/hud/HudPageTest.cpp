@@ -357,6 +357,45 @@ TEST_F(HudPageTest, ChangingTargetsAgainAllocatesOnlyTheClassDefaultsRead)
     EXPECT_EQ(page->GetCurrentTarget(), nullptr);
 }
 
+// The viewer's model is first named as play picks the first target: the
+// room for it was made with the page, so that change costs what any other
+// does.
+TEST_F(HudPageTest, TheFirstTargetCostsWhatALaterChangeDoes)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    CHUDPage* page = Load(FullPage());
+    ASSERT_NE(page, nullptr);
+    CModelViewer* viewer = page->GetRoles().mpTargetModelViewer;
+    ASSERT_NE(viewer, nullptr);
+    CTestTarget* first = AddTarget("first", kAffiliationHostile, CVector3(0, 100, 0));
+    CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 200, 0));
+    for (CTestTarget* target : {first, second}) target->SetProperty("ModelViewer", CValue("fighter:a.pmdl"));
+    const uint64_t firstChange = AllocationsOf([&] { page->SetCurrentTarget(first); });
+    EXPECT_EQ(viewer->GetProperty("model").ToString(), "a.pmdl");
+    page->SetCurrentTarget(nullptr);
+    const uint64_t laterChange = AllocationsOf([&] { page->SetCurrentTarget(second); });
+    EXPECT_EQ(firstChange, laterChange);
+}
+
+// As the mission's load ends the radar makes widgets for the objects then
+// listed, and the page room for every tracker widget made ahead.
+TEST_F(HudPageTest, PreparingForPlayMakesRoomForTheTrackersWidgetsMadeAhead)
+{
+    CHUDPage* page = Load(FullPage());
+    ASSERT_NE(page, nullptr);
+    CRadarTracker* radar = page->GetRadarTracker();
+    ASSERT_NE(radar, nullptr);
+    const size_t before = radar->GetReadyCount(CRadarTracker::kHostileModels);
+    for (int i = 0; i < 3; ++i) {
+        CTestTarget* target = AddTarget("t" + std::to_string(i), kAffiliationHostile, CVector3(0, 100, 0));
+        target->SetProperty("radaraffiliation", CValue("hostile"));
+    }
+    page->PrepareForPlay();
+    EXPECT_EQ(radar->GetReadyCount(CRadarTracker::kHostileModels), before + 3);
+    const size_t ready = radar->GetReadyTotal() + page->GetObjectiveTracker()->GetReadyTotal();
+    EXPECT_GE(page->GetWidgets().capacity(), page->GetWidgets().size() + ready);
+}
+
 TEST_F(HudPageTest, LockStatesReachTheReticleAndTheMissileWarning)
 {
     CHUDPage* page = Load(FullPage());

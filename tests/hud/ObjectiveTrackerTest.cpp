@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/EventSinkNodes.h"
 #include "core/PropertySet.h"
 #include "engine3d/Viewport.h"
 #include "god/AbsGameObjectDB.h"
@@ -272,6 +273,59 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveTakesAReadyWidgetWithoutMakingObjects)
     if (CCountingMemoryHooks::SeesGlobalAllocation()) {
         EXPECT_LE(allocations, 20u);
     }
+}
+
+// Once the database keeps the entries an objective's widget left, the next
+// objective's ready widget and its gauges are named, registered and linked
+// without the heap: their names were given room as they were made.
+TEST_F(ObjectiveTrackerTest, AnObjectiveAfterOneRemovedAllocatesNothing)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    SetGaugesAndSideModels();
+    CTestTarget* first = AddTarget("first", kAffiliationHostile);
+    CTestTarget* second = AddTarget("second", kAffiliationHostile);
+    Objectives().AddObjective(first);
+    Objectives().RemoveObjective(first);
+    ASSERT_GE(Objectives().GetReadyCount(false), 1u);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        Objectives().AddObjective(second);
+        allocations = counting.Allocations();
+    }
+    CTargetTracker* tracker = Objectives().FindTracker(second);
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_NE(tracker->GetOffScreenHealthGauge(), nullptr);
+    EXPECT_EQ(tracker->GetOffScreenHealthGauge()->GetParent(), tracker);
+    EXPECT_EQ(tracker->GetOffScreenHealthGauge()->GetFullName(), tracker->GetFullName() + "\\offs_healthgauge");
+    EXPECT_EQ(allocations, 0u);
+}
+
+// The database keeps entries for the ready widgets' long names from the end
+// of the mission's load: the first objective of play registers its widget
+// and gauges without the heap though nothing was removed before it.
+TEST_F(ObjectiveTrackerTest, TheFirstObjectiveAfterTheLoadAllocatesNothing)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    SetGaugesAndSideModels();
+    CTestTarget* enemy = AddTarget("enemy", kAffiliationHostile);
+    // As in a mission by then: the page has children and room for the
+    // trackers (the HUD page makes it), and the thread's list the nodes of
+    // their sets.
+    page->ReserveChildSet();
+    page->ReserveWidgets(Objectives().GetReadyTotal());
+    EventSinkNodes::Reserve(8);
+    Objectives().PrepareForPlay();
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        Objectives().AddObjective(enemy);
+        allocations = counting.Allocations();
+    }
+    CTargetTracker* tracker = Objectives().FindTracker(enemy);
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(db->FindObjectByName(tracker->GetFullName() + "\\ons_healthgauge"), tracker->GetOnScreenHealthGauge());
+    EXPECT_EQ(allocations, 0u);
 }
 
 TEST_F(ObjectiveTrackerTest, AWidgetWhoseMakingNumbersOtherObjectsTooIsNotMadeAhead)

@@ -1,6 +1,7 @@
 // The radar tracker: which objects get a tracker and with which models, the
 // distance fade, the current target, the distance limit, deactivation and
-// trackers destroyed elsewhere.
+// trackers destroyed elsewhere; the widgets made as the page loads, taken in
+// play with the numbers, names and model trees of widgets made then.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +9,25 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "hud/Page.h"
 #include "hud/RadarTracker.h"
 #include "hud/TargetTracker.h"
 #include "hud/TrackerFixture.h"
+#include "support/CountingMemoryHooks.h"
 
 namespace radartrackertest {
+
+// Counts what the class manager makes.
+struct CCreationCounter : CClassMgrEventSink {
+    int created = 0;
+    bool HandleEvent(CClassMgrEvent& event, CClassMgrEventSource*) override
+    {
+        if (event.ucKind == CClassMgrEvent::kObjectCreated) ++created;
+        return true;
+    }
+};
 
 class RadarTrackerTest : public TrackerFixture {
 protected:
@@ -64,11 +77,126 @@ protected:
         return tracker ? tracker->GetProperty("arrowmodel").ToString() : "(none)";
     }
 
+    // The widget's model tree: each node under the widget's node, in order,
+    // by its role, class, name, place and hiding, and what is below it.
+    static std::string Tree(const CSGNode* node, const CTargetTracker* tracker, int depth = 0)
+    {
+        std::string text;
+        const auto* children = node->GetChildren();
+        if (!children) return text;
+        for (const CSGNode* child : *children) {
+            text += std::string(static_cast<size_t>(depth) * 2, ' ');
+            text += child == tracker->GetArrowNode() ? "arrow " : child == tracker->GetTargetNode() ? "target " : "";
+            const float* p = child->GetLocalPosition();
+            text += std::to_string(child->GetClassID()) + " '" + child->GetName() + "' " + std::to_string(p[0]) +
+                    "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + (child->IsHidden() ? " hidden" : "") +
+                    " refs " + std::to_string(child->GetRefCount()) + "\n";
+            text += Tree(child, tracker, depth + 1);
+        }
+        return text;
+    }
+
     CPage* page = nullptr;
     CCraft* craft = nullptr;
     std::unique_ptr<CRadarTracker> radar;
     int objects = 0;
 };
+
+TEST_F(RadarTrackerTest, ReadyWidgetsAreSizedByTheObjectsListedAtLoadForEachSetOfModels)
+{
+    for (int i = 0; i < 3; ++i) Object("hostile");
+    Object("friendly");
+    Object("neutral");
+    const uint32_t before = CGameObject::PeekNextNetID();
+    Radar();
+    // The ready widgets gave their serials back.
+    EXPECT_EQ(CGameObject::PeekNextNetID(), before);
+    const size_t extra = CRadarTracker::kExtraReadyPerModels;
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kHostileModels), 3 + extra);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kFriendlyModels), 1 + extra);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kObjectiveModels), extra);
+    // Objects listed by the time the mission's load ends add to them, the
+    // serials still given back.
+    Object("objective");
+    Object("objective");
+    const uint32_t atLoadEnd = CGameObject::PeekNextNetID();
+    Radar().PrepareForPlay();
+    EXPECT_EQ(CGameObject::PeekNextNetID(), atLoadEnd);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kObjectiveModels), 2 + extra);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kHostileModels), 3 + extra);
+    // Seen from a hostile craft, a hostile object shows the friendly models;
+    // the number made is bounded.
+    radar.reset();
+    craft->SetAffiliation(kAffiliationHostile);
+    for (size_t i = 0; i < CRadarTracker::kMaxReadyPerModels; ++i) Object("hostile");
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kFriendlyModels), CRadarTracker::kMaxReadyPerModels);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kHostileModels), 1 + extra);
+}
+
+TEST_F(RadarTrackerTest, ReadyWidgetsTakeTheNumbersNamesAndModelTreesOfWidgetsMadeInPlay)
+{
+    Radar().Activate();
+    const size_t ready = Radar().GetReadyCount(CRadarTracker::kObjectiveModels);
+    ASSERT_EQ(ready, CRadarTracker::kExtraReadyPerModels);
+    // One objective more than are ready: the last is made in play. Each
+    // comes into range alone, so each frame makes one tracker.
+    std::string firstName;
+    std::string madeInPlay;
+    std::vector<CTestTarget*> shown;
+    for (size_t i = 0; i <= ready; ++i) {
+        SCOPED_TRACE(i);
+        CTestTarget* object = Object("objective", CVector3(10.0f * static_cast<float>(i), 100, 0));
+        shown.push_back(object);
+        const uint32_t first = CGameObject::PeekNextNetID();
+        Radar().Update();
+        CTargetTracker* tracker = Radar().FindTracker(object);
+        ASSERT_NE(tracker, nullptr);
+        EXPECT_EQ(NetIDSerial(tracker->GetNetID()), first);
+        EXPECT_EQ(CGameObject::PeekNextNetID(), first + 1);
+        EXPECT_EQ(db->FindObjectByNetID(tracker->GetNetID()), tracker);
+        if (i == 0) firstName = tracker->GetName();
+        EXPECT_EQ(tracker->GetName(),
+                  "ttrack" + std::to_string(std::stoul(firstName.substr(6)) + static_cast<unsigned long>(i)));
+        EXPECT_EQ(tracker->GetFullName(), "hud\\" + tracker->GetName());
+        EXPECT_EQ(tracker->GetProperty("targetmodel").ToString(), "oon.pmdl");
+        EXPECT_EQ(tracker->GetProperty("arrowmodel").ToString(), "ooff.pmdl");
+        EXPECT_EQ(tracker->GetTarget(), object);
+        if (i == ready) madeInPlay = Tree(tracker->GetNode(), tracker);
+    }
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kObjectiveModels), 0u);
+    EXPECT_EQ(Radar().GetReadyCount(CRadarTracker::kHostileModels), CRadarTracker::kExtraReadyPerModels);
+    EXPECT_EQ(madeInPlay.rfind("arrow ", 0), 0u) << madeInPlay;
+    EXPECT_NE(madeInPlay.find("target "), std::string::npos) << madeInPlay;
+    for (size_t i = 0; i < ready; ++i) {
+        CTargetTracker* tracker = Radar().FindTracker(shown[i]);
+        EXPECT_EQ(Tree(tracker->GetNode(), tracker), madeInPlay) << i;
+    }
+}
+
+TEST_F(RadarTrackerTest, ABlipTakesAReadyWidgetWithoutAllocating)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    CTestTarget* object = Object("hostile");
+    Radar().Activate();
+    // A first blip and its removal leave the database and the page their
+    // entries' room, as the blips made before play leave it in a mission.
+    Radar().Update();
+    ASSERT_NE(Radar().FindTracker(object), nullptr);
+    Radar().Deactivate();
+    Radar().Activate();
+    CCreationCounter made;
+    GetClassManager()->AddSink(&made);
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks counting;
+        Radar().Update();
+        allocations = counting.Allocations();
+    }
+    GetClassManager()->RemoveSink(&made);
+    ASSERT_NE(Radar().FindTracker(object), nullptr);
+    EXPECT_EQ(made.created, 0);
+    EXPECT_EQ(allocations, 0u);
+}
 
 TEST_F(RadarTrackerTest, AffiliationWordsAreNormalisedAndSeenFromTheCraftsSide)
 {
