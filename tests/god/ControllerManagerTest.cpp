@@ -215,7 +215,9 @@ TEST_F(ControllerManagerTest, PreparedBindingsBindAsUnpreparedOnesWithoutTheHeap
             ASSERT_EQ(controller->Bind("link", target), 0);
             allocations = hooks.Allocations();
         }
-        if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u) << controller->GetName();
+        if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+            EXPECT_EQ(allocations, 0u) << controller->GetName();
+        }
         EXPECT_EQ(entries(controller), expected) << controller->GetName();
         EXPECT_EQ(controller->GetBindingMap().bucket_count(), plain->GetBindingMap().bucket_count());
         // Unbinding keeps the node for the next binding.

@@ -128,7 +128,9 @@ TEST_F(GameObject, HidingATreeReachesEveryDescendantWithoutTheHeapOnceWarm)
             root->SetHidden(hide);
             allocations = hooks.Allocations();
         }
-        if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+        if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+            EXPECT_EQ(allocations, 0u);
+        }
         for (CTestObject* object : all) EXPECT_EQ(object->IsHidden(), hide) << object->GetName();
     }
     EXPECT_TRUE(CGameObject::HideWalkStack().empty());

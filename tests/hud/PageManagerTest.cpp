@@ -112,7 +112,9 @@ TEST_F(PageManagerTest, APageShownAfterTheRoomIsReservedTakesNothingFromTheHeap)
         ASSERT_EQ(manager->ShowPage(hud, 1, 0), 0);
         allocations = hooks.Allocations();
     }
-    if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_TRUE(page->IsShown());
     EXPECT_EQ(root->GetNumChildren(), before + overlay);
     for (CScreenWidget* widget : page->GetWidgets()) {
@@ -125,7 +127,9 @@ TEST_F(PageManagerTest, APageShownAfterTheRoomIsReservedTakesNothingFromTheHeap)
         ASSERT_EQ(manager->ShowPage(hud, 1, 0), 0);
         allocations = hooks.Allocations();
     }
-    if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(root->GetNumChildren(), before + overlay);
 }
 

@@ -88,7 +88,9 @@ TEST_F(ParticleRuntime, AModelHasItsStorageFromItsSystemBeforeItsFirstUpdate)
         m->Update(0.1f);
         allocations = hooks.Allocations();
     }
-    if (CCountingMemoryHooks::SeesGlobalAllocation()) EXPECT_EQ(allocations, 0u);
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        EXPECT_EQ(allocations, 0u);
+    }
     const float ids[] = {4, 5, 3};
     for (uint32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Var(m, i, "id").v[0], ids[i]) << i;
     EXPECT_EQ(m->GetNextSlot(), 2u);
