@@ -43,8 +43,13 @@ public:
     // shown. 0, or the database's refusal (the widget is then not added).
     int32_t AddWidget(CScreenWidget* widget);
     // Room for that many widgets more than the page holds now, so that
-    // widgets added in play (trackers) take no memory for their places.
-    void ReserveWidgets(size_t more) { mWidgets.reserve(mWidgets.size() + more); }
+    // widgets added in play (trackers) take no memory for their places, nor
+    // the walks' copy of the set for theirs.
+    void ReserveWidgets(size_t more)
+    {
+        mWidgets.reserve(mWidgets.size() + more);
+        if (mWidgetCopy.capacity() < mWidgets.capacity()) mWidgetCopy.reserve(mWidgets.capacity());
+    }
     // Un-hides the page, attaches and scales its node, shows its widgets,
     // then OnShow. Nothing when shown already, or when the engine has no
     // overlay root for the panel (the page stays hidden, not shown). 0.

@@ -310,11 +310,13 @@ TEST_F(ObjectiveTrackerTest, TheFirstObjectiveAfterTheLoadAllocatesNothing)
     SetGaugesAndSideModels();
     CTestTarget* enemy = AddTarget("enemy", kAffiliationHostile);
     // As in a mission by then: the page has children and room for the
-    // trackers (the HUD page makes it), and the thread's list the nodes of
-    // their sets.
+    // trackers (the HUD page makes it), the thread's list the nodes of
+    // their sets, and the thread's walk of hidden trees its room (the load
+    // hides objects).
     page->ReserveChildSet();
     page->ReserveWidgets(Objectives().GetReadyTotal());
     EventSinkNodes::Reserve(8);
+    CGameObject::HideWalkStack();
     Objectives().PrepareForPlay();
     uint64_t allocations = 0;
     {
