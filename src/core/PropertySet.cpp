@@ -172,6 +172,11 @@ void ClearPropertyValueRing()
     for (CValue& slot : GetRing().slots) slot.Reset(true);
 }
 
+void PreparePropertyValueRing(size_t textRoom)
+{
+    for (CValue& slot : GetRing().slots) slot.GetStringObject().reserve(textRoom);
+}
+
 CPropertySet::SStore& CPropertySet::EnsureStore()
 {
     if (!m_pProperties) m_pProperties = std::make_unique<SStore>();

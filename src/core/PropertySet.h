@@ -92,3 +92,6 @@ private:
 // Releases the text buffers of the ring's slots and empties them; the
 // mission tear-down calls it.
 void ClearPropertyValueRing();
+// Gives each slot of that ring room for a text of the given length, so that
+// the reads of play (a class's default texts) find it ready.
+void PreparePropertyValueRing(size_t textRoom);

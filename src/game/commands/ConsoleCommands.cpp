@@ -60,7 +60,15 @@ int32_t CVoskarGame::Print(CValueList& args, std::string&, int32_t&)
         LogString("", kLogInfo);
         return 0;
     }
-    if (const char* text = args.GetAt(0).AsCString()) LogString(text, kLogInfo);
+    const CValue& value = args.GetAt(0);
+    if (value.IsEmpty()) return 0;
+    // The value's own text is logged where it stands (a mission prints as it
+    // plays); a text holding a zero byte is logged up to it, as ever.
+    const std::string& text = value.AsString();
+    if (text.find('\0') == std::string::npos)
+        LogString(text, kLogInfo);
+    else
+        LogString(std::string(text.c_str()), kLogInfo);
     return 0;
 }
 
