@@ -345,6 +345,9 @@ private:
     void ClearDialog();
     void UnloadCatalog(CCatalog& catalog);
     void SetTalkingHead(const char* name);
+    // Room, in the kept storage that items' IDs and texts pass through, for
+    // the catalog's longest.
+    void KeepRoomFor(const CCatalog& catalog);
 
     // The live set's and the playing map's nodes come from pools made once,
     // so that reading items and playing sounds do not allocate them one by one.
@@ -376,6 +379,13 @@ private:
     std::vector<SDeferredNotice> mDeferredSound;
     // An ended sample's item ID while its end is told (kept storage).
     CKeptList<char> mEndedItemID;
+    // The same for a stopped stream's item.
+    CKeptList<char> mStoppedStreamID;
+    // The dialogue event a sending fills, lent to one sending at a time.
+    class CDialogLoan;
+    friend class CDialogLoan;
+    CDialogEvent mKeptDialog;
+    bool mbDialogLent = false;
 
     SServiceWatch mWatch;
     CResourceManager* mpResMgr = nullptr;
