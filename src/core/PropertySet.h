@@ -79,10 +79,19 @@ public:
     virtual void OnCopyProperties(const CPropertySet& source, uint8_t copyAll);
     virtual void OnPropertiesCopied();
 
+    // Makes the store of stored properties ahead (it counts as absent until
+    // used), with a node kept for the first property stored, its name and
+    // value given room for the given lengths: a set that stores its first
+    // property in play then takes nothing from the heap for it.
+    void PrepareStore(size_t nameRoom, size_t textRoom);
+
 private:
     struct SStore;  // the stored properties' map and the nodes it is made of
 
+    // The store, made (or marked used) now.
     SStore& EnsureStore();
+    // Whether the set has a store in use.
+    bool HasStore() const;
     CValue* FindStored(const std::string& normalName);
     void Store(const std::string& normalName, const CValue& value);
 

@@ -763,10 +763,18 @@ CCatalogItem* CCatalogManager::FindItemToPlay(const std::string& itemID)
 int32_t CCatalogManager::GetItemText(const std::string& itemID, std::string& text)
 {
     text.clear();
-    const CCatalogItem* item = FindItem(itemID);
-    if (!item) return 1;
-    if (item->mbHasText) text = item->mText;
+    const std::string* found = FindItemText(itemID);
+    if (!found) return 1;
+    text = *found;
     return 0;
+}
+
+const std::string* CCatalogManager::FindItemText(const std::string& itemID)
+{
+    static const std::string kNoText;
+    const CCatalogItem* item = FindItem(itemID);
+    if (!item) return nullptr;
+    return item->mbHasText ? &item->mText : &kNoText;
 }
 
 int32_t CCatalogManager::ActivateItemByID(const std::string& itemID, int32_t& playId, CActor* actor,

@@ -164,6 +164,9 @@ public:
     int32_t StopSoundItem(int32_t playId);
     // Empties text, then copies the item's text; 1 for an unknown ID.
     int32_t GetItemText(const std::string& itemID, std::string& text);
+    // The item's text where the item keeps it (empty for an item without
+    // text); null for an unknown item.
+    const std::string* FindItemText(const std::string& itemID);
     // Stops every sample and the stream item, empties the queue, ends the
     // dialogue, unducks, makes the normal table active and clears the
     // sound-item mask.
