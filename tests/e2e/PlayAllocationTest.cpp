@@ -55,14 +55,15 @@ constexpr const char* kCountLine = "play allocations: ";
 // effects made at a power's first firing (the coalesce effects' particle
 // systems and models), the pooled projectiles' first set-up (their property
 // stores), the radar's blips made in play and the fireballs' mesh copies
-// as they fade, the wingman orders' lines (the script engine's arguments
-// and texts), the view's first binds as play begins, the mission actions'
-// lines, the catalog's sound events and the controller task's lists:
-// 239-240 in eleven runs, eight of them at once (827 before this round of
-// work; the clock is fixed-step, the sound threads' share varies by a
-// few), with room for that variation. Lower it as those move to storage
-// made at the mission's load.
-constexpr unsigned long kKnownPlayAllocations = 250;
+// as they fade, the view's first binds as play begins, the controller
+// task's lists, the first beep's sample loaded to the sound processor and
+// a few script calls' membership and target-filter sets: 178 in four runs
+// (239-240 before the script lines, wing orders, catalog and text fields
+// kept their storage from the mission's load; 827 before that; the clock
+// is fixed-step, the sound threads' share varies by a few), with room for
+// that variation. Lower it as those move to storage made at the mission's
+// load.
+constexpr unsigned long kKnownPlayAllocations = 188;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
