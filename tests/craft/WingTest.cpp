@@ -487,4 +487,34 @@ TEST_F(WingTest, AnAttackOrderAndItsAcknowledgementGivenAgainTakeNothingFromTheH
     EXPECT_EQ(tally.characters, 2 * (2 * item.size() + names));
 }
 
+// A craft joining the wing in play (a mission's "AddCraft" call), and one
+// joining after another left, take the nodes made with the wing.
+TEST_F(WingTest, CraftsJoiningInPlayTakeNothingFromTheHeap)
+{
+    std::vector<CCraft*> crafts = {AddCraft("joiner", kAffiliationHostile), AddCraft("second", kAffiliationHostile),
+                                   AddCraft("third", kAffiliationHostile)};
+    const std::string addCraft = "AddCraft", removeCraft = "RemoveCraft";
+    const CValueList joiner = WingArgs({"joiner"}), second = WingArgs({"second"}), third = WingArgs({"third"});
+    // The fixture's change log records names: it listens only outside.
+    wing->GetAttributeChangeSource().RemoveSink(&changes);
+    const auto join = [&] {
+        EXPECT_EQ(wing->InvokeMethod(addCraft, joiner), 0);
+        EXPECT_EQ(wing->InvokeMethod(addCraft, second), 0);
+        EXPECT_EQ(wing->InvokeMethod(removeCraft, joiner), 0);
+        EXPECT_EQ(wing->InvokeMethod(addCraft, third), 0);
+        EXPECT_EQ(wing->InvokeMethod(addCraft, joiner), 0);
+    };
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        join();
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    } else {
+        join();
+    }
+    wing->GetAttributeChangeSource().AddSink(&changes);
+    EXPECT_EQ(wing->GetMemberCount(), 3u);
+    for (CCraft* craft : crafts) EXPECT_TRUE(wing->IsMember(craft)) << craft->GetName();
+    EXPECT_EQ(wing->GetMembers(), (std::set<CGameObject*>{crafts.begin(), crafts.end()}));
+}
+
 }  // namespace
