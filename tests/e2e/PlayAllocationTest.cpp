@@ -57,13 +57,13 @@ constexpr const char* kCountLine = "play allocations: ";
 // stores), the radar's blips made in play and the fireballs' mesh copies
 // as they fade, the view's first binds as play begins, the controller
 // task's lists, the first beep's sample loaded to the sound processor and
-// a few script calls' membership and target-filter sets: 178 in four runs
-// (239-240 before the script lines, wing orders, catalog and text fields
-// kept their storage from the mission's load; 827 before that; the clock
-// is fixed-step, the sound threads' share varies by a few), with room for
-// that variation. Lower it as those move to storage made at the mission's
-// load.
-constexpr unsigned long kKnownPlayAllocations = 188;
+// a few script calls' target filters and hidden names: 177-179 in five runs
+// (239-240 before the script lines, wing orders and members, catalog and
+// text fields kept their storage from the mission's load; 827 before
+// that; the clock is fixed-step, the sound threads' share varies by a
+// few), with room for that variation. Lower it as those move to storage
+// made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 187;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
