@@ -101,6 +101,26 @@ void ShareTargetWithDirectSubBrains(CBrain& brain)
 
 CDestructible* FindDestructible(const std::string& name) { return dynamic_cast<CDestructible*>(FindObject(name)); }
 
+// Sends the brain to one of its own nodes, named by the brain's name and the
+// node's: the name is built into storage kept from order to order (orders
+// come in play), or its own while an order given from inside the move
+// still reads the kept one.
+thread_local std::string tNodeName;
+constexpr size_t kNodeNameRoom = 128;
+
+int32_t GoToOwnNode(CBrain& brain, const char* node, CBrainState& state)
+{
+    std::string& kept = tNodeName;
+    thread_local bool inUse = false;
+    if (inUse) return brain.GoToThinker(brain.GetFullName() + node, &state, true);
+    inUse = true;
+    kept.assign(brain.GetFullName());
+    kept.append(node);
+    const int32_t result = brain.GoToThinker(kept, &state, true);
+    inUse = false;
+    return result;
+}
+
 // --- Throttle and stick ---
 
 int32_t SetUrgency(CImplementsDispatchMethods* object, const CValueList& args)
@@ -208,7 +228,7 @@ int32_t SetTarget(CImplementsDispatchMethods* object, const CValueList& args)
         LogInfo("Specify one argument: the new target");
         return 0;
     }
-    StateOf(brain).SetTarget(FindDestructible(args.GetAt(0).ToString()));
+    StateOf(brain).SetTarget(FindDestructible(args.GetAt(0).TextInPlace()));
     ShareTargetWithDirectSubBrains(brain);
     return 0;
 }
@@ -245,7 +265,7 @@ int32_t AttackTarget(CImplementsDispatchMethods* object, const CValueList& args)
         return 0;
     }
     if (args.GetCount() == 1) {
-        state.SetTarget(FindDestructible(args.GetAt(0).ToString()));
+        state.SetTarget(FindDestructible(args.GetAt(0).TextInPlace()));
         ShareTargetWithDirectSubBrains(brain);
     }
     if (!state.GetTarget()) state.AcquireTarget();
@@ -255,7 +275,7 @@ int32_t AttackTarget(CImplementsDispatchMethods* object, const CValueList& args)
         return 0;
     }
     ShareTargetWithDirectSubBrains(brain);
-    return brain.GoToThinker(brain.GetFullName() + kCombatNode, &state, true);
+    return GoToOwnNode(brain, kCombatNode, state);
 }
 
 int32_t GuardTarget(CImplementsDispatchMethods* object, const CValueList& args)
@@ -266,12 +286,12 @@ int32_t GuardTarget(CImplementsDispatchMethods* object, const CValueList& args)
         LogInfo("GuardTarget has a maximum of one argument: the target to guard.");
         return 0;
     }
-    if (args.GetCount() == 1) state.SetTarget(FindDestructible(args.GetAt(0).ToString()));
+    if (args.GetCount() == 1) state.SetTarget(FindDestructible(args.GetAt(0).TextInPlace()));
     if (!state.GetTarget()) {
         Log(kLogWarning, "The AI has no current target; please call SetTarget (or GuardTarget with an argument).");
         return 0;
     }
-    return brain.GoToThinker(brain.GetFullName() + kGuardNode, &state, true);
+    return GoToOwnNode(brain, kGuardNode, state);
 }
 
 int32_t FormOnTarget(CImplementsDispatchMethods* object, const CValueList& args)
@@ -299,7 +319,7 @@ int32_t FormOnTarget(CImplementsDispatchMethods* object, const CValueList& args)
         !ReadNumber(args, 3, "FormOnTarget", "z offset", offset.z)) {
         return kCommandSyntaxError;
     }
-    state.SetTarget(FindDestructible(args.GetAt(0).ToString()));
+    state.SetTarget(FindDestructible(args.GetAt(0).TextInPlace()));
     pursuit->SetOffset(offset);
     brain.ExitCurrentThinker(&state);
     if (!brain.HasLabeledState(kCancelLabel)) {
@@ -853,6 +873,9 @@ static_assert(std::size(kBrainMethods) == 34);
 
 int32_t CBrain::RegisterDispatchMethods()
 {
+    // Brains are made as the mission loads; the orders of play build their
+    // node names in this room.
+    brainmethods::tNodeName.reserve(brainmethods::kNodeNameRoom);
     for (const brainmethods::SBrainMethod& method : brainmethods::kBrainMethods) RegisterMethod(method.name, method.handler);
     return CAgent::RegisterDispatchMethods();
 }

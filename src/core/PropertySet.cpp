@@ -153,6 +153,10 @@ struct CPropertySet::SStore {
 
     CNodeChunks chunks;  // declared first: the map gives its nodes back before the chunks go
     CMap map{CMap::allocator_type(&chunks)};
+    // A node made ahead for the next new property (PrepareStore), and
+    // whether the store was only prepared so far.
+    CMap::node_type spare;
+    bool prepared = false;
 };
 
 CPropertySet::CPropertySet() = default;
@@ -172,10 +176,36 @@ void ClearPropertyValueRing()
     for (CValue& slot : GetRing().slots) slot.Reset(true);
 }
 
+void PreparePropertyValueRing(size_t textRoom)
+{
+    for (CValue& slot : GetRing().slots) slot.GetStringObject().reserve(textRoom);
+}
+
 CPropertySet::SStore& CPropertySet::EnsureStore()
 {
     if (!m_pProperties) m_pProperties = std::make_unique<SStore>();
+    m_pProperties->prepared = false;
     return *m_pProperties;
+}
+
+bool CPropertySet::HasStore() const { return m_pProperties && !m_pProperties->prepared; }
+
+void CPropertySet::PrepareStore(size_t nameRoom, size_t textRoom)
+{
+    const bool made = !m_pProperties;
+    if (made) m_pProperties = std::make_unique<SStore>();
+    SStore& store = *m_pProperties;
+    if (made) store.prepared = true;
+    if (!store.spare.empty()) return;
+    // The node is made (and the map's buckets with it) as a first store
+    // would make them, then taken out to wait; no name is stored as "".
+    const std::string borrowed;
+    if (store.map.contains(borrowed)) return;
+    GrowHashTableIfFull(store.map);
+    store.map.try_emplace(borrowed);
+    store.spare = store.map.extract(borrowed);
+    store.spare.key().reserve(nameRoom);
+    store.spare.mapped().GetStringObject().reserve(textRoom);
 }
 
 CValue* CPropertySet::FindStored(const std::string& normalName)
@@ -187,8 +217,16 @@ CValue* CPropertySet::FindStored(const std::string& normalName)
 
 void CPropertySet::Store(const std::string& normalName, const CValue& value)
 {
-    SStore::CMap& map = EnsureStore().map;
+    SStore& store = EnsureStore();
+    SStore::CMap& map = store.map;
     GrowHashTableIfFull(map);
+    if (!store.spare.empty() && !map.contains(normalName)) {
+        // The node made ahead takes the name and a copy of the value.
+        store.spare.key() = normalName;
+        store.spare.mapped() = value;
+        map.insert(std::move(store.spare));
+        return;
+    }
     map.insert_or_assign(normalName, value);
 }
 
@@ -311,8 +349,8 @@ void CPropertySet::GetProperties(CPropertyMap& properties)
 
 int32_t CPropertySet::CopyProperties(const CPropertySet& source, uint8_t copyAll)
 {
-    if (!source.m_pProperties) return 0;
-    if (!copyAll && !m_pProperties) return 0;
+    if (!source.HasStore()) return 0;
+    if (!copyAll && !HasStore()) return 0;
     OnCopyProperties(source, copyAll);
     // Work on a snapshot: the hooks SetProperty calls may change either map
     // (or both, when a set copies onto itself).

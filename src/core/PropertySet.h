@@ -91,10 +91,19 @@ public:
     virtual void OnCopyProperties(const CPropertySet& source, uint8_t copyAll);
     virtual void OnPropertiesCopied();
 
+    // Makes the store of stored properties ahead (it counts as absent until
+    // used), with a node kept for the first property stored, its name and
+    // value given room for the given lengths: a set that stores its first
+    // property in play then takes nothing from the heap for it.
+    void PrepareStore(size_t nameRoom, size_t textRoom);
+
 private:
     struct SStore;  // the stored properties' map and the nodes it is made of
 
+    // The store, made (or marked used) now.
     SStore& EnsureStore();
+    // Whether the set has a store in use.
+    bool HasStore() const;
     CValue* FindStored(const std::string& normalName);
     void Store(const std::string& normalName, const CValue& value);
 
@@ -104,3 +113,6 @@ private:
 // Releases the text buffers of the ring's slots and empties them; the
 // mission tear-down calls it.
 void ClearPropertyValueRing();
+// Gives each slot of that ring room for a text of the given length, so that
+// the reads of play (a class's default texts) find it ready.
+void PreparePropertyValueRing(size_t textRoom);

@@ -9,7 +9,7 @@ uint8_t g_medium = kMediumHost;
 char Separator(char separator) { return separator == 0 ? '/' : separator; }
 
 // Scans from the end for the first '.' or separator; npos when neither.
-size_t FindDotOrSeparator(const std::string& path, char sep)
+size_t FindDotOrSeparator(std::string_view path, char sep)
 {
     for (size_t i = path.size(); i > 0; --i) {
         if (path[i - 1] == '.' || path[i - 1] == sep) return i - 1;
@@ -49,16 +49,26 @@ std::string GetPathFileName(const std::string& path, char separator)
 
 std::string GetPathFileTitle(const std::string& path, char separator)
 {
-    if (path.empty() || path.size() > kMaxPathLength) return {};
+    std::string title;
+    GetPathFileTitleInto(path, title, separator);
+    return title;
+}
+
+void GetPathFileTitleInto(std::string_view path, std::string& title, char separator)
+{
+    title.clear();
+    if (path.empty() || path.size() > kMaxPathLength) return;
     const char sep = Separator(separator);
     const size_t pos = FindDotOrSeparator(path, sep);
-    if (pos == std::string::npos) return path;
-    if (path[pos] == '.') {
-        const std::string head = path.substr(0, pos);
+    if (pos == std::string_view::npos) {
+        title.assign(path);
+    } else if (path[pos] == '.') {
+        const std::string_view head = path.substr(0, pos);
         const size_t last = head.rfind(sep);
-        return last == std::string::npos ? head : head.substr(last + 1);
+        title.assign(last == std::string_view::npos ? head : head.substr(last + 1));
+    } else {
+        title.assign(path.substr(pos + 1));
     }
-    return path.substr(pos + 1);
 }
 
 std::string GetPathExtension(const std::string& path, char separator)

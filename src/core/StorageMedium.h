@@ -4,6 +4,7 @@
 // means '/'; paths are limited to 511 characters).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum : uint8_t {
     kMediumHost = 2,       // "host:" + name (the default)
@@ -22,4 +23,6 @@ constexpr size_t kMaxPathLength = 511;
 std::string GetPathDirectory(const std::string& path, char separator = 0);
 std::string GetPathFileName(const std::string& path, char separator = 0);
 std::string GetPathFileTitle(const std::string& path, char separator = 0);
+// The same title written into the given text (its storage kept).
+void GetPathFileTitleInto(std::string_view path, std::string& title, char separator = 0);
 std::string GetPathExtension(const std::string& path, char separator = 0);

@@ -16,7 +16,7 @@ std::string Trimmed(std::string text)
 // this thread that needs more values than its list holds: lines with more
 // fields and lines with fewer, split in turn into one list, then allocate
 // nothing once each has been seen.
-constexpr size_t kSpareValues = 16;
+constexpr size_t kSpareValues = 32;
 
 std::vector<std::unique_ptr<CValue>>& SpareValues()
 {
@@ -78,11 +78,39 @@ void CValueList::Append(std::unique_ptr<CValue> value)
     m_values.push_back(std::move(value));
 }
 
-void CValueList::Add(const CValue& value) { Append(std::make_unique<CValue>(value)); }
+void CValueList::Reserve(size_t count, size_t textRoom)
+{
+    if (m_values.capacity() < count) m_values.reserve(count);
+    for (const auto& value : m_values) value->GetStringObject().reserve(textRoom);
+}
+
+void CValueList::PrepareSpareValues(size_t textRoom)
+{
+    std::vector<std::unique_ptr<CValue>>& spare = SpareValues();
+    if (spare.capacity() < kSpareValues) spare.reserve(kSpareValues);
+    while (spare.size() < kSpareValues) spare.push_back(std::make_unique<CValue>());
+    for (const auto& value : spare) value->GetStringObject().reserve(textRoom);
+}
+
+void CValueList::Add(const CValue& value)
+{
+    // A spare value, emptied of old text, is as a new copy of the value.
+    std::unique_ptr<CValue> made = TakeSpareValue();
+    made->GetStringObject().clear();
+    *made = value;
+    Append(std::move(made));
+}
+
+void CValueList::AddText(std::string_view text)
+{
+    std::unique_ptr<CValue> made = TakeSpareValue();
+    made->SetString(text.data(), text.size());
+    Append(std::move(made));
+}
 
 void CValueList::Clear()
 {
-    m_values.clear();
+    DropValuesFrom(0);
     m_ulPosition = 0;
 }
 

@@ -27,6 +27,9 @@ public:
     // 1 (nothing changed) when the index is at or past the count, else 0.
     int32_t SetAt(uint32_t index, const CValue& value);
     void Add(const CValue& value);
+    // Adds a string value of the text (every character of it).
+    void AddText(std::string_view text);
+    // Empties the list; its values wait as this thread's spares.
     void Clear();
     // Makes the list a copy of the other's values from the index on (none
     // when it is at or past the other's count), assigning them to the values
@@ -34,6 +37,15 @@ public:
     // once it has held as many values, each as long a text. Another list
     // only.
     void AssignFrom(const CValueList& other, uint32_t first);
+
+    // Room for count values without the list growing, and for texts of
+    // textRoom characters in the values it holds. The values it takes later
+    // come from this thread's spares: PrepareSpareValues gives those room.
+    void Reserve(size_t count, size_t textRoom);
+    // Makes this thread's spare values (those a list takes as it grows and
+    // gives back as it shrinks) ahead of need, each with room for a text of
+    // textRoom characters.
+    static void PrepareSpareValues(size_t textRoom);
 
     // Walking: Rewind answers the first value (null for an empty list),
     // GetNext each following one, null after the last.

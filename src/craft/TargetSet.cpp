@@ -4,6 +4,41 @@
 
 #include "craft/Targeter.h"
 
+void CTargetSet::AddMember(CGameObject* object)
+{
+    if (mMembers.count(object) != 0) return;
+    if (mSpareMembers.empty()) {
+        mMembers.insert(object);
+        return;
+    }
+    MemberNode node = std::move(mSpareMembers.back());
+    mSpareMembers.pop_back();
+    node.value() = object;
+    mMembers.insert(std::move(node));
+}
+
+void CTargetSet::RemoveMember(CGameObject* object)
+{
+    const auto found = mMembers.find(object);
+    if (found == mMembers.end()) return;
+    // Kept only while the spare list has room: it never grows here.
+    if (mSpareMembers.size() < mSpareMembers.capacity())
+        mSpareMembers.push_back(mMembers.extract(found));
+    else
+        mMembers.erase(found);
+}
+
+void CTargetSet::ReserveMembers(size_t count)
+{
+    if (mSpareMembers.capacity() < count) mSpareMembers.reserve(count);
+    // A node is made by a member that is never one (no member is null).
+    while (mSpareMembers.size() < count && mMembers.count(nullptr) == 0) {
+        mMembers.insert(nullptr);
+        mSpareMembers.push_back(mMembers.extract(nullptr));
+    }
+}
+
+
 namespace {
 
 // The first pair (key, partner) of the record, or its end.

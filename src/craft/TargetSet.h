@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "core/EventSinkNodes.h"
 #include "core/ZOVObject.h"
@@ -33,11 +34,18 @@ public:
 
     // An empty member set makes an include filter count as none.
     const std::set<CGameObject*>& GetMembers() const { return mMembers; }
-    void AddMember(CGameObject* object) { mMembers.insert(object); }
-    void RemoveMember(CGameObject* object) { mMembers.erase(object); }
+    // A member joins in a node kept from an earlier member or made ahead,
+    // while there is one; a member leaving leaves its node for the next.
+    void AddMember(CGameObject* object);
+    void RemoveMember(CGameObject* object);
+    // Makes nodes ahead for that many members joining (sets are made as
+    // their mission loads, members join in play).
+    void ReserveMembers(size_t count);
 
 private:
+    using MemberNode = std::set<CGameObject*>::node_type;
     std::set<CGameObject*> mMembers;
+    std::vector<MemberNode> mSpareMembers;
 };
 
 class CAbsTargetSetMgr : public CZOVObject {

@@ -17,6 +17,9 @@ namespace {
 constexpr const char* kWingMembers = "members";
 constexpr const char* kWingAllowChildren = "allowchildren";
 
+// The members a wing has nodes made for from the start.
+constexpr size_t kPreparedMembers = 4;
+
 CVector3 WingNodePosition(CSGNode* node) { return CVector3::FromArray(GetNodeWorldPosition(node)); }
 
 }  // namespace
@@ -29,6 +32,8 @@ CWing::CWing()
     if (CExplosionManager* explosions = mExplosionMgr.Get()) explosions->GetKilledSource().AddSink(this);
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
     GetAITask();
+    // Wings are made as their mission loads; crafts join them in play.
+    ReserveMembers(kPreparedMembers);
 }
 
 CWing::~CWing()

@@ -3,14 +3,18 @@
 // member's AI brain (plain, against another craft's target, and pushed so
 // that CancelOrders can unwind them), the HUD's "guard me" node, and the
 // spoken acknowledgement.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ai/AITask.h"
 #include "ai/Brain.h"
 #include "core/Log.h"
 #include "core/NamedObjectCache.h"
 #include "core/Random.h"
+#include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "craft/Craft.h"
 #include "craft/Wing.h"
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr const char* kOrderMarker = "cancel";
+const std::string kDoItemCommand = "doitem";
 
 CWing* AsWing(CImplementsDispatchMethods* object) { return dynamic_cast<CWing*>(object); }
 
@@ -31,14 +36,25 @@ CCraft* FindWingCraft(const std::string& name)
     return object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
 }
 
-// Calls the work on each member, in member order. The set is walked over a
-// copy: an order may destroy or remove a member.
+// Members a walk copies where it stands; a larger wing is copied to the heap.
+constexpr size_t kMembersInPlace = 16;
+
+// Calls the work on each member, in member order. The members are walked
+// over a copy: an order may destroy or remove a member.
 template <class Work>
 void ForEachMember(CWing& wing, Work work)
 {
-    const std::set<CGameObject*> members = wing.GetMembers();
-    for (CGameObject* member : members)
-        if (wing.IsMember(member)) work(*static_cast<CCraft*>(member));
+    const std::set<CGameObject*>& members = wing.GetMembers();
+    CGameObject* inPlace[kMembersInPlace];
+    std::vector<CGameObject*> onHeap;
+    CGameObject** copy = inPlace;
+    if (members.size() > kMembersInPlace) {
+        onHeap.resize(members.size());
+        copy = onHeap.data();
+    }
+    const size_t count = static_cast<size_t>(std::copy(members.begin(), members.end(), copy) - copy);
+    for (size_t i = 0; i < count; ++i)
+        if (wing.IsMember(copy[i])) work(*static_cast<CCraft*>(copy[i]));
 }
 
 // Calls the work on each member's brain; members without one are skipped.
@@ -174,16 +190,18 @@ constexpr size_t kBrainOrderCount = sizeof(kBrainOrders) / sizeof(kBrainOrders[0
 
 void LogBrainOrder(const SBrainOrder& order, const CValueList& args)
 {
-    const std::string first = args.GetAt(0).ToString();
-    const std::string method = order.method;
+    const char* first = args.GetAt(0).TextInPlace().c_str();
+    const std::string_view method = order.method;
+    // The fixed lines go out through the log's kept line, not a string made
+    // for each order.
     if (order.line)
-        LogString(order.line, order.level);
+        Log(order.level, "%s", order.line);
     else if (method == "SetTargetingMethod")
-        LogDebug("Set target method as %s.", first.c_str());
+        LogDebug("Set target method as %s.", first);
     else if (method == "PersistTarget")
         LogDebug("%sersisting target.", args.GetAt(0).AsBool() ? "P" : "Not p");
     else if (method == "FlyInWaypoint")
-        LogDebug("AIs are attempting to fly in waypoint %s.", first.c_str());
+        LogDebug("AIs are attempting to fly in waypoint %s.", first);
 }
 
 // With pushed, each brain first unwinds an earlier pushed order, then
@@ -278,6 +296,61 @@ int32_t CancelOrdersMethod(CImplementsDispatchMethods* object, const CValueList&
 // Each member with the named property speaks one of its items: the only
 // one, or one drawn at random. The item and the member's name go to the
 // catalog command as two values, so no text of the data can add arguments.
+// What an acknowledgement keeps from call to call: the property's key, a
+// member's items and the catalog command's two values. A call made while
+// another runs (from a line the first one runs) uses storage of its own.
+struct SAcknowledgeStorage {
+    std::string key;
+    CValueList items;
+    CValueList line;
+};
+
+class CAcknowledgeStorage {
+public:
+    CAcknowledgeStorage() : mNested(Kept().inUse), mStorage(mNested ? mOwn : Kept().storage)
+    {
+        Kept().inUse = true;
+    }
+    ~CAcknowledgeStorage()
+    {
+        if (!mNested) Kept().inUse = false;
+    }
+    CAcknowledgeStorage(const CAcknowledgeStorage&) = delete;
+    CAcknowledgeStorage& operator=(const CAcknowledgeStorage&) = delete;
+
+    SAcknowledgeStorage* operator->() { return &mStorage; }
+
+    // Room for the usual key and items, made before play.
+    static void Prepare()
+    {
+        if (Kept().inUse) return;
+        Kept().storage.key.reserve(kKeyRoom);
+        Kept().storage.items.Reserve(kItemsRoom, kTextRoom);
+        Kept().storage.line.Reserve(2, kTextRoom);
+    }
+
+private:
+    static constexpr size_t kKeyRoom = 64;
+    static constexpr size_t kItemsRoom = 8;
+    static constexpr size_t kTextRoom = 64;
+    struct SKept {
+        SAcknowledgeStorage storage;
+        bool inUse = false;
+    };
+    static SKept& Kept()
+    {
+        thread_local SKept kept;
+        return kept;
+    }
+
+    bool mNested;
+    SAcknowledgeStorage mOwn;
+    SAcknowledgeStorage& mStorage;
+};
+
+// Each member with the named property speaks one of its items: the only
+// one, or one drawn at random. The item and the member's name go to the
+// catalog command as two values, so no text of the data can add arguments.
 int32_t AcknowledgeMethod(CImplementsDispatchMethods* object, const CValueList& args)
 {
     CWing* wing = AsWing(object);
@@ -286,21 +359,24 @@ int32_t AcknowledgeMethod(CImplementsDispatchMethods* object, const CValueList& 
     static CNamedObjectCache<CScriptEngine> scriptCache("ScriptEngine");
     CRandom* random = randomCache.Get();
     CScriptEngine* script = scriptCache.Get();
-    const std::string property = args.GetAt(0).ToString();
+    CAcknowledgeStorage storage;
+    NormalizedKeyInto(args.GetAt(0).TextInPlace(), storage->key);
     ForEachMember(*wing, [&](CCraft& craft) {
-        const std::string text = craft.GetProperty(property).ToString();
+        // The value is split at once, before any other property is read.
+        const std::string& text = craft.GetNormalProperty(storage->key).TextInPlace();
         if (text.empty()) return;
-        CValueList items;
-        items.Split(text, '|', 0, 0);
+        CValueList& items = storage->items;
+        items.Split(text.c_str(), '|', 0, 0);
         if (items.GetCount() == 0) return;
         const uint32_t index = items.GetCount() < 2 || !random ? 0 : random->Next() % items.GetCount();
         if (!script) return;
-        CValueList line;
-        line.Add(CValue(items.GetAt(index).ToString()));
-        line.Add(CValue(craft.GetFullName()));
+        CValueList& line = storage->line;
+        line.Clear();
+        line.AddText(items.GetAt(index).TextInPlace());
+        line.AddText(craft.GetFullName());
         std::string errorText;
         int32_t errorArgument = 0;
-        script->ExecuteCommandLine("doitem", line, errorText, errorArgument, nullptr);
+        script->ExecuteCommandLine(kDoItemCommand, line, errorText, errorArgument, nullptr);
     });
     return 0;
 }
@@ -384,6 +460,9 @@ static_assert(sizeof(kWingMethods) / sizeof(kWingMethods[0]) == 65);
 
 int32_t CWing::RegisterDispatchMethods()
 {
+    // A wing is made as its mission loads: the acknowledgements it will
+    // speak in play find their storage ready.
+    CAcknowledgeStorage::Prepare();
     for (const SWingMethod& method : kWingMethods) RegisterMethod(method.name, method.handler);
     return CActor::RegisterDispatchMethods();
 }

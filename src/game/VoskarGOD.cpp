@@ -85,6 +85,8 @@ std::string Text(const CValueList& args, uint32_t index) { return args.GetAt(ind
 
 // Depths of calls from inside calls whose argument lists are kept.
 constexpr size_t kKeptCallDepths = 8;
+// The arguments each kept list has room for from the start.
+constexpr size_t kKeptCallArguments = 8;
 
 CVector3 Axis(int axis, float amount)
 {
@@ -263,7 +265,13 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
     }
     const std::string& method = args.GetAt(1).TextInPlace();
     if (count == 2) return object->InvokeMethod(method, object->GetArgumentList());
-    static thread_local std::array<CValueList, kKeptCallDepths> kept;
+    // Made with room for a call's usual arguments: the mission's load makes
+    // its first calls, so that the calls of play find the room there.
+    static thread_local std::array<CValueList, kKeptCallDepths> kept = [] {
+        std::array<CValueList, kKeptCallDepths> lists;
+        for (CValueList& list : lists) list.Reserve(kKeptCallArguments, 0);
+        return lists;
+    }();
     static thread_local size_t depth = 0;
     if (depth >= kept.size()) {
         CValueList methodArgs;

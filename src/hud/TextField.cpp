@@ -32,6 +32,9 @@ constexpr const char* kFieldDepth = "depth";
 constexpr const char* kFieldText = "text";
 constexpr const char* kFieldBackgroundModel = "backgroundmodel";
 
+// The value a text is set through, given room as fields are made.
+thread_local CValue tSetText;
+
 constexpr float kShadowDepth = 0.1f;
 constexpr float kBackgroundDepth = 0.2f;
 
@@ -48,6 +51,11 @@ const char* CapitalisedJustification(uint8_t justification)
 
 CTextField::CTextField()
 {
+    // Fields are made as their page loads; a text first set in play (an
+    // objective's) then finds its room, its stored value's node included.
+    mPlacedText.reserve(kPlacedTextRoom);
+    tSetText.GetStringObject().reserve(kPlacedTextRoom);
+    PrepareStore(0, kPlacedTextRoom);
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
 }
 
@@ -83,7 +91,21 @@ void CTextField::ReleaseItems(bool textItem, bool shadows)
 
 // --- Text ---
 
-void CTextField::SetText(const std::string& text) { SetProperty(kFieldText, CValue(text)); }
+void CTextField::SetText(const std::string& text)
+{
+    // The text goes in a value kept from call to call (texts change in
+    // play), or a value of its own while a change it causes sets another.
+    CValue& kept = tSetText;
+    thread_local bool inUse = false;
+    if (inUse) {
+        SetProperty(kFieldText, CValue(text));
+        return;
+    }
+    inUse = true;
+    kept.SetString(text);
+    SetProperty(kFieldText, kept);
+    inUse = false;
+}
 
 std::string CTextField::GetText() { return GetProperty(kFieldText).ToString(); }
 
@@ -96,11 +118,11 @@ void CTextField::SetColor(uint32_t colour)
 
 void CTextField::SetTextItem(const std::string& name)
 {
-    mTextItemName = NormalizedKey(name);
+    NormalizedKeyInto(name, mTextItemName);
     auto* catalogs = FindNamedObject<CCatalogManager>("CatalogMgr");
-    std::string text;
-    if (catalogs && catalogs->GetItemText(mTextItemName, text) == 0)
-        SetText(text);
+    // The item's own text is set (the item stays while the field takes it).
+    if (const std::string* text = catalogs ? catalogs->FindItemText(mTextItemName) : nullptr)
+        SetText(*text);
     else
         Log(kLogWarning, "CTextField: Could not find text for item \"%s\"", mTextItemName.c_str());
 }
@@ -178,7 +200,10 @@ bool CTextField::PlaceItems(bool remake)
     if (!fonts) return false;
     // A field that has not chosen its font yet takes the fallback first.
     if (mFontKey.empty() && RecreateItems() != 0) return false;
-    const std::string text = GetText();
+    // Copied to the field's own storage (kept from placing to placing): the
+    // font calls below may read other properties.
+    std::string& text = mPlacedText;
+    text.assign(GetProperty(kFieldText).TextInPlace());
     float height = 0.0f, width = 0.0f;
     mTextWidth = fonts->MeasureText(text, mFontKey, height, width) == 0 ? width : 0.0f;
     const float x = JustifiedX(mX, mBoxWidth, mTextWidth, mJustification);

@@ -116,4 +116,8 @@ private:
     uint32_t mShadow1 = 0;
     uint32_t mShadow2 = 0;
     std::string mTextItemName;
+    // The text as last placed (its storage kept), with room from the start
+    // for a line of the HUD.
+    static constexpr size_t kPlacedTextRoom = 64;
+    std::string mPlacedText;
 };

@@ -5,6 +5,7 @@
 #include "core/ClassManager.h"
 #include "core/GameClock.h"
 #include "core/Log.h"
+#include "core/PropertySet.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "gameflow/MissionPlayerInfo.h"
@@ -57,6 +58,8 @@ CMissionCondition* PopFront(std::vector<CMissionCondition*>& queue)
 // Room the manager's queues start with: a busy frame's worth of
 // conditions changing state, so that play does not grow them.
 constexpr size_t kQueueRoom = 16;
+// The texts read from properties in play (item lists, model names).
+constexpr size_t kPropertyTextRoom = 64;
 
 }  // namespace
 
@@ -595,6 +598,10 @@ void CMissionMgrTask::RunMissionLoadActions()
 
 void CMissionMgrTask::ReserveForPlay()
 {
+    // The mission's actions run lines in play: the engine's storage for
+    // them is made now, and the room of the slots properties are read into.
+    if (CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine")) engine->PrepareForPlay();
+    PreparePropertyValueRing(kPropertyTextRoom);
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!database) return;
     uint32_t listeners = 0;

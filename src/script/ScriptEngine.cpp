@@ -25,8 +25,11 @@ constexpr uint32_t kAliasTier2Buckets = 100;
 constexpr size_t kVariableBuckets = 250;
 // Enough for the variables of a few nested action contexts.
 constexpr size_t kSpareVariables = 8;
-// The spare nodes made with the engine: a firing's and a nested firing's.
+// The spare nodes made with the engine and again before play: a firing's
+// and a nested firing's.
 constexpr size_t kPreparedVariables = 4;
+// The room of a spare node's name.
+constexpr size_t kVariableNameRoom = 32;
 
 // A line parses into storage kept per nesting level of the running thread
 // (the command word or name, and the argument list), so that the lines run
@@ -36,7 +39,21 @@ constexpr size_t kPreparedVariables = 4;
 struct SLineScratch {
     std::string text;
     CValueList values;
+    // A dispatch call's object and method names.
+    std::string object;
+    std::string method;
 };
+
+// The levels made ahead, and their room: a whole line's text, a line's
+// usual count of values, and names of the usual length. Nesting in play
+// goes about six deep (a bound key's command running a HUD order whose
+// wing method runs a catalog command).
+constexpr size_t kPreparedLevels = 12;
+constexpr size_t kLevelTextRoom = CScriptEngine::kMaxLineLength + 1;
+constexpr size_t kLevelValueRoom = 8;
+constexpr size_t kLevelNameRoom = 64;
+// The room of the values made ahead for the lists to take.
+constexpr size_t kValueTextRoom = 64;
 
 class CLineScratch {
 public:
@@ -50,6 +67,21 @@ public:
     CLineScratch& operator=(const CLineScratch&) = delete;
 
     SLineScratch* operator->() const { return m_pLevel; }
+
+    // Makes the first levels with their room; the levels in use keep theirs.
+    static void Prepare()
+    {
+        std::vector<std::unique_ptr<SLineScratch>>& levels = Levels();
+        if (levels.capacity() < kPreparedLevels) levels.reserve(kPreparedLevels);
+        while (levels.size() < kPreparedLevels) levels.push_back(std::make_unique<SLineScratch>());
+        for (size_t i = Depth(); i < levels.size(); ++i) {
+            SLineScratch& level = *levels[i];
+            level.text.reserve(kLevelTextRoom);
+            level.object.reserve(kLevelNameRoom);
+            level.method.reserve(kLevelNameRoom);
+            level.values.Reserve(kLevelValueRoom, kValueTextRoom);
+        }
+    }
 
 private:
     static std::vector<std::unique_ptr<SLineScratch>>& Levels()
@@ -191,11 +223,20 @@ CScriptEngine::CScriptEngine()
       m_variables(kVariableBuckets)
 {
     m_spareVariables.reserve(kSpareVariables);
+    PrepareSpareVariables();
+}
+
+void CScriptEngine::PrepareSpareVariables()
+{
     // Nodes for the first variables set in play, made now. No variable can
     // be named "" (SetGlobalVar refuses it), so the key is free to borrow.
-    for (size_t i = 0; i < kPreparedVariables; ++i) {
+    while (m_spareVariables.size() < kPreparedVariables) {
         m_variables.try_emplace(std::string());
         m_spareVariables.push_back(m_variables.extract(std::string()));
+    }
+    for (auto& node : m_spareVariables) {
+        node.key().reserve(kVariableNameRoom);
+        node.mapped().value.GetStringObject().reserve(kValueTextRoom);
     }
 }
 
@@ -417,6 +458,13 @@ int32_t CScriptEngine::ListCommands(std::list<std::string>& lines)
 
 // --- Running lines ---
 
+void CScriptEngine::PrepareForPlay()
+{
+    CLineScratch::Prepare();
+    CValueList::PrepareSpareValues(kValueTextRoom);
+    PrepareSpareVariables();
+}
+
 int32_t CScriptEngine::ExecuteLine(const std::string& line, std::string& errorText, int32_t& errorArgument,
                                    const CValueList* procedureArguments)
 {
@@ -559,7 +607,10 @@ int32_t CScriptEngine::ResolvePart(std::string_view part, const CValueList* proc
         return 0;
     }
     CValue value;
-    const std::string text(part);
+    // The part is no text of its own: it is copied to one kept from call to
+    // call (the reference is read before any other part is resolved).
+    thread_local std::string text;
+    text.assign(part);
     if (ResolveReference(text.c_str(), procedureArguments, value) == kScriptArgumentOutOfRange) {
         detail = NearDetail(part);
         return kScriptArgumentOutOfRange;
@@ -714,7 +765,12 @@ int32_t CScriptEngine::ExecuteDispatchCall(std::string_view line, const CValueLi
         ReportScriptError(kScriptBadPropertyReference, NearDetail(objectPart));
         return kScriptBadPropertyReference;
     }
-    std::string objectName, methodName, detail;
+    // The names and the arguments go to storage kept for this depth of
+    // lines, as the line's own words do.
+    const CLineScratch scratch;
+    std::string& objectName = scratch->object;
+    std::string& methodName = scratch->method;
+    std::string detail;
     int32_t code = ResolvePart(objectPart, procedureArguments, objectName, detail);
     if (code == 0) code = ResolvePart(methodPart, procedureArguments, methodName, detail);
     if (code != 0) {
@@ -726,8 +782,10 @@ int32_t CScriptEngine::ExecuteDispatchCall(std::string_view line, const CValueLi
         return kScriptSyntaxError;
     }
 
-    CValueList arguments;
-    if (!rest.empty()) arguments.Split(std::string(rest), ',', 1, 1);
+    // The line holds no zero byte (ExecuteLine refuses one), so the view
+    // splits as its text would.
+    CValueList& arguments = scratch->values;
+    arguments.Split(rest, ',', 1, 1);
     ResolveArguments(arguments, procedureArguments);
     handled = true;
     CGameObject* object = FindGameObject(objectName);

@@ -114,6 +114,11 @@ public:
     // for a text that is no reference; kScriptArgumentOutOfRange (value
     // cleared) for an argument number outside the procedure's arguments.
     int32_t ResolveReference(const char* text, const CValueList* procedureArguments, CValue& value);
+    // Makes the storage lines take as they run on this thread (each depth's
+    // words and values, the spare values lists take, the nodes of new
+    // variables) with room for the lines of play, so that the lines first
+    // run in play find it ready. Kept storage in use is left as it is.
+    void PrepareForPlay();
     // Logs "Script Error: <message>, Err = 0x<code>" and the detail line.
     void ReportScriptError(int32_t code, const std::string& detail);
 
@@ -200,6 +205,8 @@ private:
     int32_t ResolvePart(std::string_view part, const CValueList* procedureArguments, std::string& out,
                         std::string& detail);
     SGlobalVar* AssignVariable(const std::string& normalName, const CValue& value);
+    // Makes spare variable nodes up to the prepared count, each with room.
+    void PrepareSpareVariables();
     // Removes the variable, keeping its node as a spare while there is room.
     void ForgetVariable(const std::string& normalName);
     uint32_t NextID() { return ++m_ulNextID; }

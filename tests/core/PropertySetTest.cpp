@@ -291,6 +291,46 @@ TEST(PropertySet, CopyFromASetWithoutPropertiesCallsNoHook)
     EXPECT_TRUE(target.m_calls.empty());
 }
 
+// A store made ahead for the first property of play is no store until a
+// property is stored: copies call no hook and update nothing, and the
+// properties stored later read, list and copy as a set without it does.
+TEST(PropertySet, AStorePreparedAheadIsAsNoneUntilAPropertyIsStored)
+{
+    CTestObject source, target, plain;
+    source.PrepareStore(0, 64);
+    target.PrepareStore(0, 64);
+    target.m_calls.clear();
+    target.CopyProperties(source, 1);
+    EXPECT_TRUE(target.m_calls.empty());
+    source.AddProperty("fuel", CValue(3u));
+    EXPECT_EQ(target.CopyProperties(source, 0), 0);  // no store of its own: nothing to update
+    EXPECT_TRUE(target.m_calls.empty());
+    EXPECT_TRUE(target.GetProperty("fuel").IsInvalid());
+
+    const std::string text = "a text longer than a short string holds";
+    for (CTestObject* set : {&target, &plain}) {
+        set->SetProperty("colour", CValue(text));
+        set->SetProperty("Speed", CValue(12u));
+        set->SetProperty("colour", CValue("red"));
+        set->AddProperty("empty", CValue());
+    }
+    for (const char* name : {"colour", "speed", "empty"}) {
+        EXPECT_EQ(target.GetProperty(name).GetType(), plain.GetProperty(name).GetType()) << name;
+        EXPECT_EQ(target.GetProperty(name).TextInPlace(), plain.GetProperty(name).TextInPlace()) << name;
+    }
+    CPropertyMap prepared, made;
+    target.GetProperties(prepared);
+    plain.GetProperties(made);
+    EXPECT_EQ(prepared.size(), made.size());
+    CPropertyNameSet preparedNames, madeNames;
+    target.GetAllPropertyNames(preparedNames);
+    plain.GetAllPropertyNames(madeNames);
+    EXPECT_EQ(preparedNames, madeNames);
+    target.m_calls.clear();
+    EXPECT_EQ(target.CopyProperties(source, 0), 0);
+    EXPECT_EQ(target.m_calls.front(), "copy 0");
+}
+
 TEST(PropertySet, CopyOntoItselfKeepsEveryProperty)
 {
     CPropertySet set;

@@ -218,6 +218,40 @@ TEST(ValueList, AssignsTheValuesFromAnIndexIntoTheValuesItHolds)
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
+// Values a list lets go wait as spares for the next list that grows: one
+// taken again is as a new value, whatever text it held before.
+TEST(ValueList, ValuesAddedAfterAClearAreAsNewWhateverTheSparesHeld)
+{
+    CValueList::PrepareSpareValues(64);
+    CValueList list;
+    list.AddText("a text that a spare value keeps in its buffer");
+    list.Add(CValue("another text held before the clear"));
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0u);
+
+    list.Add(CValue());
+    list.Add(CValue(int32_t{-3}));
+    list.AddText(std::string_view("with\0zero", 9));
+    list.AddText("");
+    ASSERT_EQ(list.GetCount(), 4u);
+    EXPECT_TRUE(list.GetAt(0).IsEmpty());
+    EXPECT_EQ(list.GetAt(0).AsString(), "");
+    EXPECT_EQ(list.GetAt(0).AsCString(), nullptr);
+    EXPECT_EQ(list.GetAt(1).AsLong(), -3);
+    EXPECT_EQ(list.GetAt(1).AsString(), "-3");
+    EXPECT_EQ(list.GetAt(2).GetType(), kValueString);
+    EXPECT_EQ(list.GetAt(2).AsString(), std::string("with\0zero", 9));
+    EXPECT_EQ(list.GetAt(3).GetType(), kValueString);
+    EXPECT_FALSE(list.GetAt(3).IsEmpty());
+    EXPECT_EQ(list.GetAt(3).AsString(), "");
+
+    // Room asked for keeps what the list holds.
+    list.Reserve(16, 128);
+    EXPECT_EQ(list.GetCount(), 4u);
+    EXPECT_EQ(list.GetAt(1).AsLong(), -3);
+    EXPECT_EQ(list.GetAt(2).AsString(), std::string("with\0zero", 9));
+}
+
 TEST(ValueList, KeepsOrderWhileGrowing)
 {
     CValueList list;

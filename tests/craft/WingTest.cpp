@@ -16,6 +16,7 @@
 #include "engine3d/SGNode.h"
 #include "script/ScriptEngine.h"
 #include "support/CaptureStdout.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 
 namespace {
@@ -426,6 +427,94 @@ TEST_F(WingTest, AcknowledgeSpeaksOneItemPerMemberThroughDoItemAsTwoValues)
     if (reinterpret_cast<uintptr_t>(b) < reinterpret_cast<uintptr_t>(a)) std::swap(expected[0], expected[1]);
     EXPECT_EQ(spoken, expected);
     (void)quiet;
+}
+
+// Counts the catalog lines it is given and their texts' characters, taking
+// nothing from the heap.
+struct SItemTally {
+    size_t lines = 0;
+    size_t characters = 0;
+    static int32_t Count(void* owner, CValueList& arguments, std::string&, int32_t&)
+    {
+        auto* tally = static_cast<SItemTally*>(owner);
+        ++tally->lines;
+        for (uint32_t i = 0; i < arguments.GetCount(); ++i) tally->characters += arguments.GetAt(i).TextInPlace().size();
+        return 0;
+    }
+};
+
+// The HUD's attack order in play: the pushed order and the wing's spoken
+// acknowledgement, given again after a first, take nothing from the heap.
+TEST_F(WingTest, AnAttackOrderAndItsAcknowledgementGivenAgainTakeNothingFromTheHeap)
+{
+    const std::string item = "an acknowledgement item named at length";
+    std::vector<CCraft*> members = {AddThinkingCraft("a_wingman_named_at_length", "idle"),
+                                    AddThinkingCraft("another_wingman_named_at_length", "idle")};
+    for (CCraft* craft : members) {
+        wing->AddMember(craft);
+        craft->SetProperty("acknowledgeattackitems", CValue(item));
+        AddThinker(task->FindBrain(craft->GetNetID()), "combat");
+    }
+    CTestTarget* target = AddTarget("escort_target", kAffiliationFriendly);
+    // Already their target: the order changes their node, not what the
+    // targeting side keeps.
+    for (CCraft* craft : members) craft->SetTarget(target);
+    SItemTally tally;
+    ASSERT_EQ(script->RemoveCommands("doitem"), 0);
+    ASSERT_EQ(script->RegisterCommand("doitem", "", &tally, &SItemTally::Count), 0);
+    const CValueList order = WingArgs({target->GetName()});
+    const CValueList acknowledgement = WingArgs({"acknowledgeattackitems"});
+    const std::string attack = "AttackTargetPush", acknowledge = "Acknowledge";
+    auto give = [&] {
+        EXPECT_EQ(wing->InvokeMethod(attack, order), 0);
+        EXPECT_EQ(wing->InvokeMethod(acknowledge, acknowledgement), 0);
+    };
+    // Given once and taken back, as an order of play finds the brains.
+    give();
+    EXPECT_EQ(wing->InvokeMethod("CancelOrders", CValueList()), 0);
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        give();
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    } else {
+        give();
+    }
+    // Each time each member went to its combat node and spoke the item.
+    for (CCraft* craft : members) EXPECT_EQ(ThinkerOf(craft, *task), craft->GetName() + "brain\\combat");
+    EXPECT_EQ(tally.lines, 4u);
+    size_t names = 0;
+    for (CCraft* craft : members) names += craft->GetFullName().size();
+    EXPECT_EQ(tally.characters, 2 * (2 * item.size() + names));
+}
+
+// A craft joining the wing in play (a mission's "AddCraft" call), and one
+// joining after another left, take the nodes made with the wing.
+TEST_F(WingTest, CraftsJoiningInPlayTakeNothingFromTheHeap)
+{
+    std::vector<CCraft*> crafts = {AddCraft("joiner", kAffiliationHostile), AddCraft("second", kAffiliationHostile),
+                                   AddCraft("third", kAffiliationHostile)};
+    const std::string addCraft = "AddCraft", removeCraft = "RemoveCraft";
+    const CValueList joiner = WingArgs({"joiner"}), second = WingArgs({"second"}), third = WingArgs({"third"});
+    // The fixture's change log records names: it listens only outside.
+    wing->GetAttributeChangeSource().RemoveSink(&changes);
+    const auto join = [&] {
+        EXPECT_EQ(wing->InvokeMethod(addCraft, joiner), 0);
+        EXPECT_EQ(wing->InvokeMethod(addCraft, second), 0);
+        EXPECT_EQ(wing->InvokeMethod(removeCraft, joiner), 0);
+        EXPECT_EQ(wing->InvokeMethod(addCraft, third), 0);
+        EXPECT_EQ(wing->InvokeMethod(addCraft, joiner), 0);
+    };
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        join();
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    } else {
+        join();
+    }
+    wing->GetAttributeChangeSource().AddSink(&changes);
+    EXPECT_EQ(wing->GetMemberCount(), 3u);
+    for (CCraft* craft : crafts) EXPECT_TRUE(wing->IsMember(craft)) << craft->GetName();
+    EXPECT_EQ(wing->GetMembers(), (std::set<CGameObject*>{crafts.begin(), crafts.end()}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "hud/TextWidgetFixture.h"
 #include "hud/TimerField.h"
 #include "support/CatalogStage.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/LogRecorder.h"
 
 namespace {
@@ -164,6 +165,32 @@ TEST_F(TextFieldTest, HiddenFieldTakesItsNewTextWhenShownAgain) {
     ASSERT_NE(field->GetTextItemHandle(), 0u);
     EXPECT_EQ(*fonts->GetItemText(field->GetTextItemHandle()), "C");
     EXPECT_FALSE(fonts->GetItemNode(field->GetTextItemHandle())->IsHidden());
+}
+
+// A field made as its page loads and given its first text in play (an
+// objective's, while the field waits hidden) takes nothing from the heap
+// for it, and reads, lists and shows the text as a field given it at once.
+TEST_F(TextFieldTest, AFirstTextSetInPlayTakesNothingFromTheHeap) {
+    const std::string text = "ABBBABBBABBBABBBABBBABBBA";  // longer than a short string
+    CTextField* field = Make<CTextField>();
+    field->SetPosition(20.0f, 30.0f);
+    field->Show(2);
+    field->SetHidden(true);
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        field->SetText(text);
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    } else {
+        field->SetText(text);
+    }
+    EXPECT_EQ(field->GetText(), text);
+    CPropertyMap properties;
+    field->GetProperties(properties);
+    ASSERT_EQ(properties.count("text"), 1u);
+    EXPECT_EQ(properties.at("text").AsString(), text);
+    field->SetHidden(false);
+    ASSERT_NE(field->GetTextItemHandle(), 0u);
+    EXPECT_EQ(*fonts->GetItemText(field->GetTextItemHandle()), text);
 }
 
 TEST_F(TextFieldTest, PlacementThatIsNotFiniteIsRefusedAndChangesNothing) {

@@ -306,4 +306,63 @@ TEST_F(ScriptEngineRegistry, GlobalVariablesListInByteOrderAndTheDestructorRepor
     engine = std::make_unique<CScriptEngine>();
 }
 
+
+// Counts its calls and the characters of its arguments, taking nothing
+// from the heap.
+size_t g_tallyCalls = 0;
+size_t g_tallyCharacters = 0;
+
+int32_t TallyCommand(void*, CValueList& args, std::string&, int32_t&)
+{
+    ++g_tallyCalls;
+    for (uint32_t i = 0; i < args.GetCount(); ++i) g_tallyCharacters += args.GetAt(i).TextInPlace().size();
+    return 0;
+}
+
+int32_t TallyMethod(CImplementsDispatchMethods*, const CValueList& args)
+{
+    std::string errorText;
+    int32_t errorArgument = 0;
+    return TallyCommand(nullptr, const_cast<CValueList&>(args), errorText, errorArgument);
+}
+
+TEST_F(ScriptEngineRegistry, LinesFirstRunAfterThePreparationForPlayTakeNothingFromTheHeap)
+{
+    ASSERT_EQ(engine->RegisterCommand("tally", "", nullptr, &TallyCommand), 0);
+    CScriptShip* ship = AddShip("a_ship_named_at_some_length");
+    ship->RegisterMethod("tally", &TallyMethod);
+    const CValue value("a variable's value of some length");
+    // Lines of play: a command and an object's method with several long
+    // arguments, run from within a procedure (a deeper level), and a new
+    // variable set and removed as a firing's context does.
+    const std::string fields = "an argument of forty characters or more!, a second argument as long as the first!!";
+    const std::string command = "tally " + fields;
+    const std::string method = "a_ship_named_at_some_length.tally " + fields;
+    const std::string procedure = "nested";
+    const std::string variable = "ammo_left";
+    ASSERT_EQ(engine->DefineProcedure("nested", "", "", {command, method}), 0);
+    // The database's and the object's own name storage, warmed as play
+    // finds them (neither is the engine's).
+    EXPECT_EQ(db->FindObjectByName("a_ship_named_at_some_length"), ship);
+    EXPECT_EQ(ship->InvokeMethod("tally", CValueList()), 0);
+    engine->PrepareForPlay();
+    const auto run = [&] {
+        EXPECT_EQ(Line(command), 0);
+        EXPECT_EQ(Line(method), 0);
+        EXPECT_EQ(Line(procedure), 0);
+        ASSERT_EQ(engine->SetGlobalVar(variable, value), 0);
+        ASSERT_EQ(engine->RemoveGlobalVar(variable), 0);
+    };
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        run();
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    } else {
+        run();
+    }
+    // Each line saw its two arguments whole.
+    EXPECT_EQ(g_tallyCalls, 5u);
+    EXPECT_EQ(g_tallyCharacters, 4 * (fields.size() - 2));
+}
+
 }  // namespace

@@ -22,6 +22,8 @@ constexpr const char* kBaselineBookmark = "_Baseline";
 // The hearing distance of an attached item when the line gives none.
 constexpr float kDefaultAttachDistance = 500.0f;
 
+const std::string kNoTalkingHead;
+
 CCatalogManager& Manager(void* owner) { return *static_cast<CCatalogManager*>(owner); }
 
 std::string Text(const CValueList& args, uint32_t index) { return args.GetAt(index).ToString(); }
@@ -113,10 +115,12 @@ int32_t ActivateItem(void* owner, CValueList& args, std::string&, int32_t&)
 {
     const uint32_t count = args.GetCount();
     if (count != 1 && count != 2) return kCommandWrongArgumentCount;
+    // The texts are read where they stand: items are spoken in play (the
+    // wing's acknowledgements), and the ID is looked up before anything runs.
     CActor* actor = nullptr;
-    if (count == 2 && !FindActor(Text(args, 1), actor)) return 0;
+    if (count == 2 && !FindActor(args.GetAt(1).TextInPlace(), actor)) return 0;
     int32_t playId = 0;
-    return Manager(owner).ActivateItemByID(Text(args, 0), playId, actor, "");
+    return Manager(owner).ActivateItemByID(args.GetAt(0).TextInPlace(), playId, actor, kNoTalkingHead);
 }
 
 int32_t ActivateRandomItem(void* owner, CValueList& args, std::string&, int32_t&)

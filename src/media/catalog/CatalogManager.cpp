@@ -459,6 +459,9 @@ int32_t CCatalogManager::ReadCatalog(CStorage& storage, CCatalog& catalog)
     }
     catalog.SetBookmarkID(++mulGeneration);
     catalog.AddRef();
+    // The items play in play: the storage their IDs and texts pass through
+    // gets its room now.
+    KeepRoomFor(catalog);
     return 0;
 }
 
@@ -760,10 +763,18 @@ CCatalogItem* CCatalogManager::FindItemToPlay(const std::string& itemID)
 int32_t CCatalogManager::GetItemText(const std::string& itemID, std::string& text)
 {
     text.clear();
-    const CCatalogItem* item = FindItem(itemID);
-    if (!item) return 1;
-    if (item->mbHasText) text = item->mText;
+    const std::string* found = FindItemText(itemID);
+    if (!found) return 1;
+    text = *found;
     return 0;
+}
+
+const std::string* CCatalogManager::FindItemText(const std::string& itemID)
+{
+    static const std::string kNoText;
+    const CCatalogItem* item = FindItem(itemID);
+    if (!item) return nullptr;
+    return item->mbHasText ? &item->mText : &kNoText;
 }
 
 int32_t CCatalogManager::ActivateItemByID(const std::string& itemID, int32_t& playId, CActor* actor,
@@ -1141,11 +1152,41 @@ void CCatalogManager::SetTalkingHead(const char* name)
     mTalkingHead[length] = '\0';
 }
 
+// The dialogue event a sending fills: the manager's kept one (its texts'
+// storage kept from line to line), or one of its own for a sending made
+// from inside a sink's call while the kept one is out.
+class CCatalogManager::CDialogLoan {
+public:
+    explicit CDialogLoan(CCatalogManager& manager)
+        : mpManager(manager.mbDialogLent ? nullptr : &manager), mEvent(mpManager ? manager.mKeptDialog : mOwn)
+    {
+        if (mpManager) mpManager->mbDialogLent = true;
+        mEvent.mucKind = 0;
+        mEvent.mpActor = nullptr;
+        mEvent.mText.clear();
+        mEvent.mTalkingHead.clear();
+    }
+    ~CDialogLoan()
+    {
+        if (mpManager) mpManager->mbDialogLent = false;
+    }
+    CDialogLoan(const CDialogLoan&) = delete;
+    CDialogLoan& operator=(const CDialogLoan&) = delete;
+
+    CDialogEvent& Event() { return mEvent; }
+
+private:
+    CCatalogManager* mpManager;
+    CDialogEvent mOwn;
+    CDialogEvent& mEvent;
+};
+
 void CCatalogManager::SendDialogStart(CCatalogItem& item, CActor* actor, const char* talkingHead)
 {
     if (!mbDialogAllowed) return;
     if (!actor && talkingHead[0] == '\0') return;
-    CDialogEvent event;
+    CDialogLoan loan(*this);
+    CDialogEvent& event = loan.Event();
     event.mucKind = CDialogEvent::kStarted;
     event.mpActor = actor;
     if (item.mbHasText) event.mText = item.mText;
@@ -1159,12 +1200,28 @@ void CCatalogManager::SendDialogStart(CCatalogItem& item, CActor* actor, const c
 void CCatalogManager::SendDialogEnd(const CCatalogItem& item)
 {
     if (mpDialogItem != &item) return;
-    CDialogEvent event;
+    CDialogLoan loan(*this);
+    CDialogEvent& event = loan.Event();
     event.mucKind = CDialogEvent::kEnded;
     event.mpActor = mpDialogActor;
     event.mTalkingHead = mTalkingHead;
     ClearDialog();
     SendDialog(event);
+}
+
+void CCatalogManager::KeepRoomFor(const CCatalog& catalog)
+{
+    size_t longestID = 0, longestText = 0;
+    for (const CCatalogItem* item : catalog.GetItems()) {
+        longestID = std::max(longestID, item->mItemID.size());
+        if (item->mbHasText) longestText = std::max(longestText, item->mText.size());
+    }
+    mEndedItemID.Reserve(longestID);
+    mStoppedStreamID.Reserve(longestID);
+    if (!mbDialogLent) {
+        mKeptDialog.mText.reserve(longestText);
+        mKeptDialog.mTalkingHead.reserve(kTalkingHeadSize);
+    }
 }
 
 void CCatalogManager::SendDialog(CDialogEvent& event)
@@ -1241,13 +1298,16 @@ bool CCatalogManager::HandleEvent(CStreamEvent& event, CEventSink<CStreamEvent>:
     }
     mpStreamItem = nullptr;
     // Listeners may unload the item's catalog: what is needed of it is
-    // taken first.
-    const std::string itemID = item->mItemID;
+    // taken first (into kept storage).
+    CKeptList<char>::CLoan loan(mStoppedStreamID);
+    std::vector<char>& keptID = loan.List();
+    keptID.assign(item->mItemID.begin(), item->mItemID.end());
+    const std::string_view itemID(keptID.data(), keptID.size());
     const bool wasQueued = mpQueuedPlaying == item;
     if (item->mucVolumeCategory == kCatalogCategoryDialog) Unduck();
     SendDialogEnd(*item);
     if (defer)
-        mDeferredStream.push_back({event.mlChannel, event.mucKind, itemID});
+        mDeferredStream.push_back({event.mlChannel, event.mucKind, std::string(itemID)});
     else
         SendSoundNotice(nullptr, &event, itemID);
     if (mpQueuedPlaying && !wasQueued && mpQueuedPlaying != item && !mpQueuedPlaying->mucIsStreamed) return true;

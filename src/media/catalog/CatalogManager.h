@@ -164,6 +164,9 @@ public:
     int32_t StopSoundItem(int32_t playId);
     // Empties text, then copies the item's text; 1 for an unknown ID.
     int32_t GetItemText(const std::string& itemID, std::string& text);
+    // The item's text where the item keeps it (empty for an item without
+    // text); null for an unknown item.
+    const std::string* FindItemText(const std::string& itemID);
     // Stops every sample and the stream item, empties the queue, ends the
     // dialogue, unducks, makes the normal table active and clears the
     // sound-item mask.
@@ -345,6 +348,9 @@ private:
     void ClearDialog();
     void UnloadCatalog(CCatalog& catalog);
     void SetTalkingHead(const char* name);
+    // Room, in the kept storage that items' IDs and texts pass through, for
+    // the catalog's longest.
+    void KeepRoomFor(const CCatalog& catalog);
 
     // The live set's and the playing map's nodes come from pools made once,
     // so that reading items and playing sounds do not allocate them one by one.
@@ -376,6 +382,13 @@ private:
     std::vector<SDeferredNotice> mDeferredSound;
     // An ended sample's item ID while its end is told (kept storage).
     CKeptList<char> mEndedItemID;
+    // The same for a stopped stream's item.
+    CKeptList<char> mStoppedStreamID;
+    // The dialogue event a sending fills, lent to one sending at a time.
+    class CDialogLoan;
+    friend class CDialogLoan;
+    CDialogEvent mKeptDialog;
+    bool mbDialogLent = false;
 
     SServiceWatch mWatch;
     CResourceManager* mpResMgr = nullptr;

@@ -54,6 +54,7 @@ int32_t CPS2SoundManager::Initialize(uint32_t)
             return 100;
         }
         record->mlHandle = handle;
+        record->mName.reserve(kNameRoom);
         mFree.push_back(record.get());
         mRecords.push_back(std::move(record));
     }
@@ -319,7 +320,11 @@ int32_t CPS2SoundManager::Start(CSound* sound, const char* name, int32_t& playId
     record->mbStarted = false;
     record->mbEndSent = false;
     record->mpSound = sound;
-    record->mName = sound ? sound->GetNameText() : name;
+    // Assigned in place, so the record's buffer is used again.
+    if (sound)
+        record->mName = sound->GetNameText();
+    else
+        record->mName = name;
     mActive.push_back(record);
     mbActiveUnsorted = true;
     const int32_t set = ZOVAL_set_sample_file(uint32_t(record->mlHandle), sound ? sound->GetData() : nullptr,

@@ -22,6 +22,8 @@ class CPS2SoundManager : public C2DSoundManager, public CTask {
 public:
     static constexpr uint32_t kClassID = 23006;
     static constexpr uint32_t kPoolSize = 44;
+    // Room each sample record has for its sound's name from the start.
+    static constexpr size_t kNameRoom = 64;
 
     // Throws the unsigned value 1 when an instance exists already.
     CPS2SoundManager();

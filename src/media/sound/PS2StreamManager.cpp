@@ -60,6 +60,7 @@ CPS2StreamManager::CPS2StreamManager()
 {
     if (spInstance) throw 1u;
     spInstance = this;
+    mFileName.reserve(kMaxPathLength + 5);
     for (uint32_t c = 0; c < kChannels; ++c) {
         Reset(mChannels[c]);
         mChannels[c].mulChannel = c;
@@ -207,7 +208,10 @@ int32_t CPS2StreamManager::Open(const char* name, uint32_t channel, uint32_t loo
     Update();
     if (channel >= kChannels || !mChannels[channel].mbIdle || !name) return 1;
     SChannel& record = mChannels[channel];
-    std::string file = GetPathFileTitle(name);
+    // The file's name is built in storage kept from stream to stream (a
+    // mission opens its dialogue streams in play).
+    std::string& file = mFileName;
+    GetPathFileTitleInto(name, file);
     if (file.empty()) return 1;
     file += ".VBX";
     const uint32_t playId = ZOVAL_next_play_id(0);

@@ -89,4 +89,7 @@ private:
     bool mbSynchronous = false;
     CPackage* mpStreamPackage = nullptr;
     uint32_t mulPackageSector = 0;
+    // The name of the file a stream opens (kept storage; room for the
+    // longest path and its extension from the start).
+    std::string mFileName;
 };
