@@ -51,21 +51,18 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates, a long tail of small sites: the power
-// effects made at a power's first firing (the coalesce effects' particle
-// systems and models), the pooled projectiles' first set-up (their property
-// stores), the radar's blips made in play, the wingman orders' lines (the
-// script engine's arguments and texts), the mission actions' lines, the
-// catalog's sound events and the performance items of the tasks that first
-// run as play begins: 166 in five runs, beside other builds and tests
-// (174-176 before printed lines stopped copying their text; 239-240 before
-// the view binds, the HUD page's show, the textures' uploads, the
-// fireballs' fade copies, the targeting and the particle storage were made
-// ready at the load; 827 before the round of work before that; the clock
-// is fixed-step, the sound threads' share varies by a few), with room for
+// What play still allocates: the performance tree's items of the tasks
+// that first run as play begins, the flash quads' first database entries,
+// two script values of the pad's bound lines, the collision sectors' first
+// growth, a brain's release, the low-health smoke's move under its craft
+// and the first beep's sample: 14 in six runs, four of them at once (239
+// before the power effects, the radar's blips, the view binds, the script
+// lines, the wing orders, the catalog and the text fields were made ready
+// at the load; 827 before the round of work before that; the clock is
+// fixed-step, the sound threads' share varies by a few), with room for
 // that variation. Lower it as those move to storage made at the mission's
 // load.
-constexpr unsigned long kKnownPlayAllocations = 176;
+constexpr unsigned long kKnownPlayAllocations = 20;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
