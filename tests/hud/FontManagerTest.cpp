@@ -26,6 +26,14 @@ protected:
         for (uint32_t v = 0; v < s.GetNumActiveVertices(); ++v) colours.push_back(s.GetVertexColor(v));
         return colours;
     }
+    // Makes three items of one text in the small font on panel 2: the
+    // allocations that took.
+    uint64_t CreateThreeCounted(uint32_t (&handles)[3]) {
+        CCountingMemoryHooks counting;
+        for (uint32_t& handle : handles)
+            fonts->CreateTextItem("ABCAB", "small-44.font", CVector3(4, 5, 1), 0xFF102030u, handle, 2);
+        return counting.Allocations();
+    }
 };
 
 struct SFontKeyCase {
@@ -231,14 +239,7 @@ TEST_F(FontManagerTest, ItemsMadeFromPreparedOrReleasedSparesAllocateNothingAndM
     EXPECT_EQ(fonts->PrepareTextItems("none-44.font", 2, 12), 1);
 
     uint32_t handles[3] = {};
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        for (uint32_t& handle : handles)
-            fonts->CreateTextItem("ABCAB", "small-44.font", CVector3(4, 5, 1), 0xFF102030u, handle, 2);
-        allocations = counting.Allocations();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(CreateThreeCounted(handles), 0u);
     EXPECT_EQ(fonts->GetNumSpareItems("small-44.font"), 0u);
     for (uint32_t handle : handles) {
         ASSERT_TRUE(fonts->IsItemLive(handle));
@@ -271,14 +272,7 @@ TEST_F(FontManagerTest, ThePagesRoomOnThePanelsHoldsTheSpareTextItems) {
     pages->ReserveShowRoom();
     CSGNode& overlay = *engine->GetPanelOverlayRoot(2);
     uint32_t handles[3] = {};
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        for (uint32_t& handle : handles)
-            fonts->CreateTextItem("ABCAB", "small-44.font", CVector3(4, 5, 1), 0xFF102030u, handle, 2);
-        allocations = counting.Allocations();
-    }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(CreateThreeCounted(handles), 0u);
     EXPECT_EQ(overlay.GetNumChildren(), 3u);
     for (uint32_t handle : handles) fonts->ReleaseTextItem(handle);
     CAbsGameObjectDB::GetGOD()->DestroyObjectByName("_pagemgr");

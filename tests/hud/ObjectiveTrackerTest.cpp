@@ -35,6 +35,13 @@ protected:
         page->SetProperty("objectivetrackerarrowmodel", CValue("a.pmdl"));
         craft = AddCraft("player", kAffiliationFriendly);
     }
+    // Adds the objective: the allocations that took.
+    uint64_t AddObjectiveCounted(CActor* target)
+    {
+        CCountingMemoryHooks counting;
+        Objectives().AddObjective(target);
+        return counting.Allocations();
+    }
     void TearDown() override
     {
         objectives.reset();
@@ -260,12 +267,7 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveTakesAReadyWidgetWithoutMakingObjects)
     Objectives().AddObjective(first);
     CCreationCounter made;
     GetClassManager()->AddSink(&made);
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        Objectives().AddObjective(second);
-        allocations = counting.Allocations();
-    }
+    const uint64_t allocations = AddObjectiveCounted(second);
     GetClassManager()->RemoveSink(&made);
     ASSERT_NE(Objectives().FindTracker(second), nullptr);
     EXPECT_EQ(made.created, 0);
@@ -287,12 +289,7 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveAfterOneRemovedAllocatesNothing)
     Objectives().AddObjective(first);
     Objectives().RemoveObjective(first);
     ASSERT_GE(Objectives().GetReadyCount(false), 1u);
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        Objectives().AddObjective(second);
-        allocations = counting.Allocations();
-    }
+    const uint64_t allocations = AddObjectiveCounted(second);
     CTargetTracker* tracker = Objectives().FindTracker(second);
     ASSERT_NE(tracker, nullptr);
     ASSERT_NE(tracker->GetOffScreenHealthGauge(), nullptr);
@@ -318,12 +315,7 @@ TEST_F(ObjectiveTrackerTest, TheFirstObjectiveAfterTheLoadAllocatesNothing)
     EventSinkNodes::Reserve(8);
     CGameObject::HideWalkStack();
     Objectives().PrepareForPlay();
-    uint64_t allocations = 0;
-    {
-        CCountingMemoryHooks counting;
-        Objectives().AddObjective(enemy);
-        allocations = counting.Allocations();
-    }
+    const uint64_t allocations = AddObjectiveCounted(enemy);
     CTargetTracker* tracker = Objectives().FindTracker(enemy);
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(db->FindObjectByName(tracker->GetFullName() + "\\ons_healthgauge"), tracker->GetOnScreenHealthGauge());
