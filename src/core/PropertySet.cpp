@@ -190,12 +190,18 @@ CPropertySet::SStore& CPropertySet::EnsureStore()
 
 bool CPropertySet::HasStore() const { return m_pProperties && !m_pProperties->prepared; }
 
+CPropertySet::SStore& CPropertySet::StoreAhead()
+{
+    if (!m_pProperties) {
+        m_pProperties = std::make_unique<SStore>();
+        m_pProperties->prepared = true;
+    }
+    return *m_pProperties;
+}
+
 void CPropertySet::PrepareStore(size_t nameRoom, size_t textRoom)
 {
-    const bool made = !m_pProperties;
-    if (made) m_pProperties = std::make_unique<SStore>();
-    SStore& store = *m_pProperties;
-    if (made) store.prepared = true;
+    SStore& store = StoreAhead();
     if (!store.spare.empty()) return;
     // The node is made (and the map's buckets with it) as a first store
     // would make them, then taken out to wait; no name is stored as "".
@@ -379,7 +385,7 @@ void CPropertySet::RemoveStoredKeepingRoom()
 
 void CPropertySet::ReserveStored(size_t count)
 {
-    SStore::CMap& map = EnsureStore().map;
+    SStore::CMap& map = StoreAhead().map;
     if (map.size() >= count) return;
     // Placeholders stored the way Store stores, so the buckets grow as they
     // would, then taken out again: their nodes wait in the set's chunks.

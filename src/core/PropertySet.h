@@ -69,7 +69,8 @@ public:
     // Room for `count` stored properties (names that fit a short text,
     // values that hold none) to be stored without taking from the heap: the
     // map's buckets and nodes are made now, as storing that many would make
-    // them, and nothing is stored.
+    // them, and nothing is stored (a store made for it counts as absent
+    // until used, as PrepareStore's).
     void ReserveStored(size_t count);
 
     // The next slot of the shared ring of temporary values.
@@ -102,6 +103,9 @@ private:
 
     // The store, made (or marked used) now.
     SStore& EnsureStore();
+    // The store, made ahead when there is none: it counts as absent until
+    // a property is stored.
+    SStore& StoreAhead();
     // Whether the set has a store in use.
     bool HasStore() const;
     CValue* FindStored(const std::string& normalName);
