@@ -22,45 +22,72 @@ void MakeListsRoom(size_t count, TLists&... lists)
     (MakeListRoom(lists, count), ...);
 }
 
+// An object kept from use to use, lent to one user at a time: a user that
+// starts while another holds it (a call made from inside the first) gets
+// an object of its own, made for it.
 template <class T>
-class CKeptList {
+class CKeptObject {
 public:
     class CLoan {
     public:
-        explicit CLoan(CKeptList& kept) : mpKept(kept.mbLent ? nullptr : &kept)
+        explicit CLoan(CKeptObject& kept) : mpKept(kept.mbLent ? nullptr : &kept)
         {
             if (mpKept) mpKept->mbLent = true;
-            List().clear();
         }
         ~CLoan()
         {
-            List().clear();
             if (mpKept) mpKept->mbLent = false;
         }
         CLoan(const CLoan&) = delete;
         CLoan& operator=(const CLoan&) = delete;
 
-        std::vector<T>& List() { return mpKept ? mpKept->mList : mOwn; }
+        T& Object() { return mpKept ? mpKept->mObject : mOwn; }
 
     private:
-        CKeptList* mpKept;
-        std::vector<T> mOwn;
+        CKeptObject* mpKept;
+        T mOwn{};
     };
 
     bool IsLent() const { return mbLent; }
+    // The kept object while nobody holds it (to make its room ahead); null
+    // while it is lent.
+    T* IfFree() { return mbLent ? nullptr : &mObject; }
+
+private:
+    T mObject{};
+    bool mbLent = false;
+};
+
+// A list kept so: empty when lent and when given back.
+template <class T>
+class CKeptList {
+public:
+    class CLoan {
+    public:
+        explicit CLoan(CKeptList& kept) : mLoan(kept.mKept) { List().clear(); }
+        ~CLoan() { List().clear(); }
+        CLoan(const CLoan&) = delete;
+        CLoan& operator=(const CLoan&) = delete;
+
+        std::vector<T>& List() { return mLoan.Object(); }
+
+    private:
+        typename CKeptObject<std::vector<T>>::CLoan mLoan;
+    };
+
+    bool IsLent() const { return mKept.IsLent(); }
     // Room for count entries (see MakeListRoom); not while lent, since the
     // user walks the list.
     void Reserve(size_t count)
     {
-        if (!mbLent) MakeListRoom(mList, count);
+        if (std::vector<T>* list = mKept.IfFree()) MakeListRoom(*list, count);
     }
     // Gives the storage back; only while nobody holds the list.
     void Free()
     {
-        if (!mbLent) std::vector<T>().swap(mList);
+        if (std::vector<T>* list = mKept.IfFree()) std::vector<T>().swap(*list);
     }
 
 private:
-    std::vector<T> mList;
-    bool mbLent = false;
+    CKeptObject<std::vector<T>> mKept;
 };

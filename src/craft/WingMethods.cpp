@@ -11,6 +11,7 @@
 
 #include "ai/AITask.h"
 #include "ai/Brain.h"
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "core/NamedObjectCache.h"
 #include "core/Random.h"
@@ -293,9 +294,6 @@ int32_t CancelOrdersMethod(CImplementsDispatchMethods* object, const CValueList&
     return 0;
 }
 
-// Each member with the named property speaks one of its items: the only
-// one, or one drawn at random. The item and the member's name go to the
-// catalog command as two values, so no text of the data can add arguments.
 // What an acknowledgement keeps from call to call: the property's key, a
 // member's items and the catalog command's two values. A call made while
 // another runs (from a line the first one runs) uses storage of its own.
@@ -305,48 +303,25 @@ struct SAcknowledgeStorage {
     CValueList line;
 };
 
-class CAcknowledgeStorage {
-public:
-    CAcknowledgeStorage() : mNested(Kept().inUse), mStorage(mNested ? mOwn : Kept().storage)
-    {
-        Kept().inUse = true;
-    }
-    ~CAcknowledgeStorage()
-    {
-        if (!mNested) Kept().inUse = false;
-    }
-    CAcknowledgeStorage(const CAcknowledgeStorage&) = delete;
-    CAcknowledgeStorage& operator=(const CAcknowledgeStorage&) = delete;
+constexpr size_t kAcknowledgeKeyRoom = 64;
+constexpr size_t kAcknowledgeItemsRoom = 8;
+constexpr size_t kAcknowledgeTextRoom = 64;
 
-    SAcknowledgeStorage* operator->() { return &mStorage; }
+CKeptObject<SAcknowledgeStorage>& KeptAcknowledgeStorage()
+{
+    thread_local CKeptObject<SAcknowledgeStorage> kept;
+    return kept;
+}
 
-    // Room for the usual key and items, made before play.
-    static void Prepare()
-    {
-        if (Kept().inUse) return;
-        Kept().storage.key.reserve(kKeyRoom);
-        Kept().storage.items.Reserve(kItemsRoom, kTextRoom);
-        Kept().storage.line.Reserve(2, kTextRoom);
-    }
-
-private:
-    static constexpr size_t kKeyRoom = 64;
-    static constexpr size_t kItemsRoom = 8;
-    static constexpr size_t kTextRoom = 64;
-    struct SKept {
-        SAcknowledgeStorage storage;
-        bool inUse = false;
-    };
-    static SKept& Kept()
-    {
-        thread_local SKept kept;
-        return kept;
-    }
-
-    bool mNested;
-    SAcknowledgeStorage mOwn;
-    SAcknowledgeStorage& mStorage;
-};
+// Room for the usual key and items, made before play.
+void PrepareAcknowledgeStorage()
+{
+    SAcknowledgeStorage* storage = KeptAcknowledgeStorage().IfFree();
+    if (!storage) return;
+    storage->key.reserve(kAcknowledgeKeyRoom);
+    storage->items.Reserve(kAcknowledgeItemsRoom, kAcknowledgeTextRoom);
+    storage->line.Reserve(2, kAcknowledgeTextRoom);
+}
 
 // Each member with the named property speaks one of its items: the only
 // one, or one drawn at random. The item and the member's name go to the
@@ -359,7 +334,8 @@ int32_t AcknowledgeMethod(CImplementsDispatchMethods* object, const CValueList& 
     static CNamedObjectCache<CScriptEngine> scriptCache("ScriptEngine");
     CRandom* random = randomCache.Get();
     CScriptEngine* script = scriptCache.Get();
-    CAcknowledgeStorage storage;
+    CKeptObject<SAcknowledgeStorage>::CLoan loan(KeptAcknowledgeStorage());
+    SAcknowledgeStorage* storage = &loan.Object();
     NormalizedKeyInto(args.GetAt(0).TextInPlace(), storage->key);
     ForEachMember(*wing, [&](CCraft& craft) {
         // The value is split at once, before any other property is read.
@@ -462,7 +438,7 @@ int32_t CWing::RegisterDispatchMethods()
 {
     // A wing is made as its mission loads: the acknowledgements it will
     // speak in play find their storage ready.
-    CAcknowledgeStorage::Prepare();
+    PrepareAcknowledgeStorage();
     for (const SWingMethod& method : kWingMethods) RegisterMethod(method.name, method.handler);
     return CActor::RegisterDispatchMethods();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ClassManager.h"
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "engine3d/MeshNode.h"
@@ -33,7 +34,11 @@ constexpr const char* kFieldText = "text";
 constexpr const char* kFieldBackgroundModel = "backgroundmodel";
 
 // The value a text is set through, given room as fields are made.
-thread_local CValue tSetText;
+CKeptObject<CValue>& KeptSetText()
+{
+    thread_local CKeptObject<CValue> kept;
+    return kept;
+}
 
 constexpr float kShadowDepth = 0.1f;
 constexpr float kBackgroundDepth = 0.2f;
@@ -54,7 +59,7 @@ CTextField::CTextField()
     // Fields are made as their page loads; a text first set in play (an
     // objective's) then finds its room, its stored value's node included.
     mPlacedText.reserve(kPlacedTextRoom);
-    tSetText.GetStringObject().reserve(kPlacedTextRoom);
+    if (CValue* kept = KeptSetText().IfFree()) kept->GetStringObject().reserve(kPlacedTextRoom);
     PrepareStore(0, kPlacedTextRoom);
     if (msBuiltinNames.empty()) AddBuiltinPropertyNames(msBuiltinNames);
 }
@@ -95,16 +100,10 @@ void CTextField::SetText(const std::string& text)
 {
     // The text goes in a value kept from call to call (texts change in
     // play), or a value of its own while a change it causes sets another.
-    CValue& kept = tSetText;
-    thread_local bool inUse = false;
-    if (inUse) {
-        SetProperty(kFieldText, CValue(text));
-        return;
-    }
-    inUse = true;
-    kept.SetString(text);
-    SetProperty(kFieldText, kept);
-    inUse = false;
+    CKeptObject<CValue>::CLoan loan(KeptSetText());
+    CValue& value = loan.Object();
+    value.SetString(text);
+    SetProperty(kFieldText, value);
 }
 
 std::string CTextField::GetText() { return GetProperty(kFieldText).ToString(); }

@@ -1152,41 +1152,25 @@ void CCatalogManager::SetTalkingHead(const char* name)
     mTalkingHead[length] = '\0';
 }
 
-// The dialogue event a sending fills: the manager's kept one (its texts'
-// storage kept from line to line), or one of its own for a sending made
-// from inside a sink's call while the kept one is out.
-class CCatalogManager::CDialogLoan {
-public:
-    explicit CDialogLoan(CCatalogManager& manager)
-        : mpManager(manager.mbDialogLent ? nullptr : &manager), mEvent(mpManager ? manager.mKeptDialog : mOwn)
-    {
-        if (mpManager) mpManager->mbDialogLent = true;
-        mEvent.mucKind = 0;
-        mEvent.mpActor = nullptr;
-        mEvent.mText.clear();
-        mEvent.mTalkingHead.clear();
-    }
-    ~CDialogLoan()
-    {
-        if (mpManager) mpManager->mbDialogLent = false;
-    }
-    CDialogLoan(const CDialogLoan&) = delete;
-    CDialogLoan& operator=(const CDialogLoan&) = delete;
-
-    CDialogEvent& Event() { return mEvent; }
-
-private:
-    CCatalogManager* mpManager;
-    CDialogEvent mOwn;
-    CDialogEvent& mEvent;
-};
+// The dialogue event a sending fills, emptied: the manager's kept one (its
+// texts' storage kept from line to line), or one of its own for a sending
+// made from inside a sink's call while the kept one is out.
+CDialogEvent& CCatalogManager::EmptiedDialog(CKeptObject<CDialogEvent>::CLoan& loan)
+{
+    CDialogEvent& event = loan.Object();
+    event.mucKind = 0;
+    event.mpActor = nullptr;
+    event.mText.clear();
+    event.mTalkingHead.clear();
+    return event;
+}
 
 void CCatalogManager::SendDialogStart(CCatalogItem& item, CActor* actor, const char* talkingHead)
 {
     if (!mbDialogAllowed) return;
     if (!actor && talkingHead[0] == '\0') return;
-    CDialogLoan loan(*this);
-    CDialogEvent& event = loan.Event();
+    CKeptObject<CDialogEvent>::CLoan loan(mKeptDialog);
+    CDialogEvent& event = EmptiedDialog(loan);
     event.mucKind = CDialogEvent::kStarted;
     event.mpActor = actor;
     if (item.mbHasText) event.mText = item.mText;
@@ -1200,8 +1184,8 @@ void CCatalogManager::SendDialogStart(CCatalogItem& item, CActor* actor, const c
 void CCatalogManager::SendDialogEnd(const CCatalogItem& item)
 {
     if (mpDialogItem != &item) return;
-    CDialogLoan loan(*this);
-    CDialogEvent& event = loan.Event();
+    CKeptObject<CDialogEvent>::CLoan loan(mKeptDialog);
+    CDialogEvent& event = EmptiedDialog(loan);
     event.mucKind = CDialogEvent::kEnded;
     event.mpActor = mpDialogActor;
     event.mTalkingHead = mTalkingHead;
@@ -1218,9 +1202,9 @@ void CCatalogManager::KeepRoomFor(const CCatalog& catalog)
     }
     mEndedItemID.Reserve(longestID);
     mStoppedStreamID.Reserve(longestID);
-    if (!mbDialogLent) {
-        mKeptDialog.mText.reserve(longestText);
-        mKeptDialog.mTalkingHead.reserve(kTalkingHeadSize);
+    if (CDialogEvent* dialog = mKeptDialog.IfFree()) {
+        dialog->mText.reserve(longestText);
+        dialog->mTalkingHead.reserve(kTalkingHeadSize);
     }
 }
 

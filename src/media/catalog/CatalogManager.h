@@ -351,6 +351,7 @@ private:
     // Room, in the kept storage that items' IDs and texts pass through, for
     // the catalog's longest.
     void KeepRoomFor(const CCatalog& catalog);
+    static CDialogEvent& EmptiedDialog(CKeptObject<CDialogEvent>::CLoan& loan);
 
     // The live set's and the playing map's nodes come from pools made once,
     // so that reading items and playing sounds do not allocate them one by one.
@@ -385,10 +386,7 @@ private:
     // The same for a stopped stream's item.
     CKeptList<char> mStoppedStreamID;
     // The dialogue event a sending fills, lent to one sending at a time.
-    class CDialogLoan;
-    friend class CDialogLoan;
-    CDialogEvent mKeptDialog;
-    bool mbDialogLent = false;
+    CKeptObject<CDialogEvent> mKeptDialog;
 
     SServiceWatch mWatch;
     CResourceManager* mpResMgr = nullptr;
