@@ -37,12 +37,7 @@ int32_t CGlobalGlueCtrl::GlueObject(CActor* object, CActor* target, uint8_t mode
     if (!object || !target) return 1;
     for (const SGlueEntry& entry : mGlued)
         if (entry.mpObject == object) return 1;
-    if (mSpare.empty()) {
-        mGlued.push_back({object, target, mode});
-    } else {
-        mGlued.splice(mGlued.end(), mSpare, mSpare.begin());
-        mGlued.back() = {object, target, mode};
-    }
+    NewPlace(mGlued, mSpare) = {object, target, mode};
     return 0;
 }
 
@@ -80,5 +75,5 @@ bool CGlobalGlueCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource
 
 void CGlobalGlueCtrl::ReserveEntries(size_t count)
 {
-    while (mSpare.size() < count) mSpare.push_back({nullptr, nullptr, 0});
+    ReserveSpare(mSpare, count);
 }

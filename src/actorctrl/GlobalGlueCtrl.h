@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <list>
 
+#include "core/SpareList.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
 
@@ -62,7 +63,7 @@ public:
 private:
     void LeaveDatabase();
     // Moves the entry's place to the spare list.
-    void Drop(std::list<SGlueEntry>::iterator entry) { mSpare.splice(mSpare.end(), mGlued, entry); }
+    void Drop(std::list<SGlueEntry>::iterator entry) { DropToSpare(mGlued, mSpare, entry); }
 
     std::list<SGlueEntry> mGlued;
     // Places of the list not in use, spliced in and out of it.

@@ -84,17 +84,13 @@ void CHiddenObjectManager::ClearMissionState()
 
 void CHiddenObjectManager::ReserveEntries(size_t count)
 {
-    while (mSpare.size() < count) mSpare.emplace_back();
+    ReserveSpare(mSpare, count);
 }
 
 void CHiddenObjectManager::Append(EntryList& list, const std::string& name, CSGGameObject* object)
 {
-    if (mSpare.empty()) {
-        list.push_back({name, object, false});
-        return;
-    }
-    list.splice(list.end(), mSpare, mSpare.begin());
-    SHideEntry& entry = list.back();
+    // Field by field: a spare place's name keeps its storage.
+    SHideEntry& entry = NewPlace(list, mSpare);
     entry.mName = name;
     entry.mpObject = object;
     entry.mbWasHidden = false;

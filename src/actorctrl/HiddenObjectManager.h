@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine3d/PanelDrawEvent.h"
+#include "core/SpareList.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObject.h"
 
@@ -97,7 +98,7 @@ private:
     // The entry at the list's end, in a spare place when there is one.
     void Append(EntryList& list, const std::string& name, CSGGameObject* object);
     // Takes the entry off its list, keeping its place.
-    void Drop(EntryList& list, EntryList::iterator entry) { mSpare.splice(mSpare.end(), list, entry); }
+    void Drop(EntryList& list, EntryList::iterator entry) { DropToSpare(list, mSpare, entry); }
     // Shows the entry's node again, unless someone else had hidden it, and
     // drops it.
     void RemoveEntry(EntryList& list, EntryList::iterator entry);

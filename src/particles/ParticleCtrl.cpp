@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/SpareList.h"
 #include "god/AbsGameObjectDB.h"
 #include "particles/ParticleSystem.h"
 
@@ -28,19 +29,14 @@ bool CParticleCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
     auto* system = dynamic_cast<CParticleSystem*>(event.pObject);
     if (!system) return true;
     if (event.ucKind == CGOBLifecycleEvent::kAdded) {
-        if (mlstSpare.empty()) {
-            mlstSystems.push_back(system);
-        } else {
-            mlstSystems.splice(mlstSystems.end(), mlstSpare, mlstSpare.begin());
-            mlstSystems.back() = system;
-        }
+        NewPlace(mlstSystems, mlstSpare) = system;
         // Room for every system to finish in one frame: the update then
         // takes nothing from the heap.
         if (mlstFinished.capacity() < mlstSystems.size()) mlstFinished.reserve(2 * mlstSystems.size());
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         for (auto it = mlstSystems.begin(); it != mlstSystems.end();) {
             const auto next = std::next(it);
-            if (*it == system) mlstSpare.splice(mlstSpare.end(), mlstSystems, it);
+            if (*it == system) DropToSpare(mlstSystems, mlstSpare, it);
             it = next;
         }
         std::erase(mlstFinished, system);
@@ -50,7 +46,7 @@ bool CParticleCtrl::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*)
 
 void CParticleCtrl::ReserveSystems(size_t count)
 {
-    while (mlstSpare.size() < count) mlstSpare.push_back(nullptr);
+    ReserveSpare(mlstSpare, count);
     const size_t most = mlstSystems.size() + count;
     if (mlstFinished.capacity() < most) mlstFinished.reserve(2 * most);
 }
