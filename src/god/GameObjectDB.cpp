@@ -256,19 +256,17 @@ void CGameObjectDB::ApplyPendingSinkRemovals()
 {
     // Each list is taken out while its removals run (a removal may ask for
     // more), its place taken by the kept empty one.
+    const auto drain = [](auto& sinks, auto remove) {
+        auto list = std::move(sinks.draining);
+        list.clear();
+        list.swap(sinks.pendingRemovals);
+        for (auto* sink : list) remove(sink);
+        list.clear();
+        sinks.draining = std::move(list);
+    };
     while (!mpLifecycleSinks->pendingRemovals.empty() || !mpRenameSinks->pendingRemovals.empty()) {
-        std::vector<CGOBLifecycleSink*> lifecycle = std::move(mpLifecycleSinks->draining);
-        lifecycle.clear();
-        lifecycle.swap(mpLifecycleSinks->pendingRemovals);
-        for (CGOBLifecycleSink* sink : lifecycle) RemoveLifecycleSink(sink);
-        lifecycle.clear();
-        mpLifecycleSinks->draining = std::move(lifecycle);
-        std::vector<CGOBRenameSink*> rename = std::move(mpRenameSinks->draining);
-        rename.clear();
-        rename.swap(mpRenameSinks->pendingRemovals);
-        for (CGOBRenameSink* sink : rename) RemoveRenameSink(sink);
-        rename.clear();
-        mpRenameSinks->draining = std::move(rename);
+        drain(*mpLifecycleSinks, [this](CGOBLifecycleSink* sink) { RemoveLifecycleSink(sink); });
+        drain(*mpRenameSinks, [this](CGOBRenameSink* sink) { RemoveRenameSink(sink); });
     }
 }
 
