@@ -29,6 +29,7 @@
 #include "core/ClassManager.h"
 #include "core/CommandNumber.h"
 #include "core/CommandSource.h"
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
@@ -105,20 +106,20 @@ CDestructible* FindDestructible(const std::string& name) { return dynamic_cast<C
 // node's: the name is built into storage kept from order to order (orders
 // come in play), or its own while an order given from inside the move
 // still reads the kept one.
-thread_local std::string tNodeName;
+CKeptObject<std::string>& KeptNodeName()
+{
+    thread_local CKeptObject<std::string> kept;
+    return kept;
+}
 constexpr size_t kNodeNameRoom = 128;
 
 int32_t GoToOwnNode(CBrain& brain, const char* node, CBrainState& state)
 {
-    std::string& kept = tNodeName;
-    thread_local bool inUse = false;
-    if (inUse) return brain.GoToThinker(brain.GetFullName() + node, &state, true);
-    inUse = true;
-    kept.assign(brain.GetFullName());
-    kept.append(node);
-    const int32_t result = brain.GoToThinker(kept, &state, true);
-    inUse = false;
-    return result;
+    CKeptObject<std::string>::CLoan loan(KeptNodeName());
+    std::string& name = loan.Object();
+    name.assign(brain.GetFullName());
+    name.append(node);
+    return brain.GoToThinker(name, &state, true);
 }
 
 // --- Throttle and stick ---
@@ -875,7 +876,7 @@ int32_t CBrain::RegisterDispatchMethods()
 {
     // Brains are made as the mission loads; the orders of play build their
     // node names in this room.
-    brainmethods::tNodeName.reserve(brainmethods::kNodeNameRoom);
+    if (std::string* name = brainmethods::KeptNodeName().IfFree()) name->reserve(brainmethods::kNodeNameRoom);
     for (const brainmethods::SBrainMethod& method : brainmethods::kBrainMethods) RegisterMethod(method.name, method.handler);
     return CAgent::RegisterDispatchMethods();
 }

@@ -12,7 +12,7 @@
 CControllerManager::CControllerManager(CInputManager* inputManager) : mpInputManager(inputManager)
 {
     mActorBindings.reserve(kActorBindingBuckets);
-    mBoundScratch.reserve(kBoundScratchReserve);
+    mBoundScratch.Reserve(kBoundScratchReserve);
 }
 
 CControllerManager::~CControllerManager()
@@ -65,13 +65,12 @@ void CControllerManager::RemoveOneEntry(CActor* actor, CBindableController* cont
 void CControllerManager::RemoveBindingEntries(CBindableController* controller)
 {
     if (CActor* actor = controller->GetActor()) RemoveOneEntry(actor, controller);
-    // Taken out while in use, so that a removal it sets off has a list of
-    // its own.
-    std::vector<CActor*> bound = std::move(mBoundScratch);
+    // Lent while in use, so that a removal it sets off has a list of its
+    // own.
+    CKeptList<CActor*>::CLoan loan(mBoundScratch);
+    std::vector<CActor*>& bound = loan.List();
     controller->GetBindings(bound);
     for (CActor* actor : bound) RemoveOneEntry(actor, controller);
-    bound.clear();
-    mBoundScratch = std::move(bound);
 }
 
 void CControllerManager::PrepareBindings()

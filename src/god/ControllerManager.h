@@ -15,6 +15,7 @@
 
 #include "core/EventSinkNodes.h"
 #include "core/EventSource.h"
+#include "core/KeptList.h"
 #include "core/ZOVObject.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
@@ -111,6 +112,6 @@ private:
         mActorBindings;
     // The actors a controller being deactivated is bound to, kept between
     // deactivations.
-    std::vector<CActor*> mBoundScratch;
+    CKeptList<CActor*> mBoundScratch;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mRedirector;
 };
