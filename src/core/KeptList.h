@@ -22,6 +22,22 @@ void MakeListsRoom(size_t count, TLists&... lists)
     (MakeListRoom(lists, count), ...);
 }
 
+// Calls the work on each entry of the range over a copy pushed on a stack
+// kept from walk to walk (the range may change while the work runs): the
+// walks the work sets off push their copies past this one's, and each cuts
+// its own off when done, so a walk takes nothing from the heap once the
+// stack has held the deepest nest of copies.
+template <class T, class Range, class Work>
+void WalkOverStackCopy(std::vector<T>& stack, const Range& range, Work work)
+{
+    const size_t first = stack.size();
+    stack.insert(stack.end(), range.begin(), range.end());
+    const size_t end = stack.size();
+    // By index: a nested walk may move the stack's storage.
+    for (size_t i = first; i < end; ++i) work(stack[i]);
+    stack.resize(first);
+}
+
 // An object kept from use to use, lent to one user at a time: a user that
 // starts while another holds it (a call made from inside the first) gets
 // an object of its own, made for it.

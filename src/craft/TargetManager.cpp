@@ -6,6 +6,7 @@
 
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
+#include "core/KeptList.h"
 #include "core/Random.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
@@ -129,19 +130,14 @@ int32_t CTargetManager::AddEntry(CDestructible* object, uint8_t affiliation)
 
 void CTargetManager::SendTargetingEvent(STargetEntry* entry, uint8_t kind, uint8_t affiliation)
 {
-    // A copy: a targeter leaves the set while it is told.
-    const size_t first = mTellStack.size();
-    mTellStack.insert(mTellStack.end(), entry->targeters.begin(), entry->targeters.end());
-    const size_t end = mTellStack.size();
-    // By index: a nested call may move the stack's storage.
-    for (size_t i = first; i < end; ++i) {
+    // Over a copy: a targeter leaves the set while it is told.
+    WalkOverStackCopy(mTellStack, entry->targeters, [&](CTargetingSink* targeter) {
         CTargetingEvent event;
         event.pEntry = entry;
         event.ucKind = kind;
         event.ucAffiliation = affiliation;
-        mTellStack[i]->HandleEvent(event, nullptr);
-    }
-    mTellStack.resize(first);
+        targeter->HandleEvent(event, nullptr);
+    });
 }
 
 void CTargetManager::FreeEntry(STargetEntry* entry)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "core/StorageMedium.h"
 #include "core/StringHash.h"
@@ -168,17 +169,9 @@ void CGameObject::SetHidden(bool hide)
     }
     if (!mpChildren) return;
     // A listener may re-arrange the tree; walk a copy. The copies of the
-    // whole descent share one stack kept by the thread: each level appends
-    // its children past its caller's and cuts them off when done, so
-    // hiding and showing a tree in play takes nothing from the heap once
-    // the stack has held the deepest tree's children.
-    std::vector<CGameObject*>& stack = HideWalkStack();
-    const size_t first = stack.size();
-    stack.insert(stack.end(), mpChildren->begin(), mpChildren->end());
-    const size_t end = stack.size();
-    // By index: a child's own walk may move the stack's storage.
-    for (size_t i = first; i < end; ++i) stack[i]->SetHidden(hide);
-    stack.resize(first);
+    // whole descent share one stack kept by the thread, so hiding and
+    // showing a tree in play takes nothing from the heap.
+    WalkOverStackCopy(HideWalkStack(), *mpChildren, [hide](CGameObject* child) { child->SetHidden(hide); });
 }
 
 std::vector<CGameObject*>& CGameObject::HideWalkStack()
