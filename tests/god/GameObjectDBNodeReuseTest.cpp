@@ -131,3 +131,86 @@ TEST_F(NodeReuse, AnObjectAddedByAListenerWhileItsParentIsLinkedLeavesTheFirstNa
     EXPECT_TRUE(db->IsRegistered(gun));
     gun->CAttributeChangeSource::RemoveSink(&listener);
 }
+
+namespace {
+// Notes the objects destroyed, in order, into room made beforehand: the
+// count sees the database's allocations only.
+struct DestroyOrder : CGOBLifecycleSink {
+    std::vector<const CGameObject*> destroyed;
+    bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*) override
+    {
+        if (event.ucKind == CGOBLifecycleEvent::kDestroyed) destroyed.push_back(event.pObject);
+        return true;
+    }
+};
+
+// The destroy order of the tree under object: each child (in its set's
+// order) with its own subtree first, then the object.
+void PostOrder(const CGameObject* object, std::vector<const CGameObject*>& order)
+{
+    if (const CGameObject::ChildSet* children = object->GetChildren())
+        for (const CGameObject* child : *children) PostOrder(child, order);
+    order.push_back(object);
+}
+}  // namespace
+
+// A brain let go in play with its parts and theirs (three levels): the
+// destroys under way and the deletes waiting for the operation's end fit the
+// room the database keeps, so the destroy takes nothing from the heap; the
+// lifecycle events come deepest first, as always, and every name goes.
+TEST_F(NodeReuse, AThreeLevelTreeDestroyedByNameTakesNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    DestroyOrder order;
+    ASSERT_EQ(db->AddLifecycleSinkForAll(&order), 0);
+    CTestObject* brain = Add("brain");
+    CTestObject* mover = Add("mover", brain);
+    CTestObject* pilot = Add("pilot", mover);
+    Add("gunner", mover);
+    Add("eye", pilot);
+    Add("ear", pilot);
+    const size_t objects = db->GetObjectCount();
+    std::vector<const CGameObject*> expected;
+    PostOrder(brain, expected);
+    order.destroyed.reserve(expected.size());
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->DestroyObjectByName("BRAIN"), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(order.destroyed, expected);
+    EXPECT_EQ(db->GetObjectCount(), objects - 6);
+    for (const char* name : {"brain", "brain\\mover", "brain\\mover\\gunner", "brain\\mover\\pilot\\eye"})
+        EXPECT_EQ(db->FindObjectByName(name), nullptr) << name;
+    db->RemoveLifecycleSink(&order);
+}
+
+// The deletes that wait for an operation's end: a list that grew once (a
+// wide tree destroyed) keeps its room for the next such destroy.
+TEST_F(NodeReuse, TheDeletesOfAWideTreeFitTheRoomTheFirstOneLeft)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const auto addWide = [this](const std::string& name) {
+        CTestObject* root = Add(name);
+        for (int i = 0; i < 300; ++i) Add("p" + std::to_string(i), root);
+        return root;
+    };
+    addWide("first");
+    ASSERT_EQ(db->DestroyObjectByName("first"), 0);
+    const size_t objects = db->GetObjectCount();
+    addWide("second");
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->DestroyObjectByName("second"), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    EXPECT_EQ(db->FindObjectByName("second"), nullptr);
+    EXPECT_EQ(db->FindObjectByName("second\\p299"), nullptr);
+}
