@@ -583,10 +583,12 @@ void CGameObjectDB::Rename(CGameObject* object, const std::string& name)
     const std::string newName = JoinName(parent, name);
     if (parent) parent->RemoveChild(object);
     const std::string oldName = object->GetFullName();
+    // The entry's node is kept and takes the new name (or a kept node whose
+    // key holds it does), so a rename in play takes nothing from the heap.
     const auto found = mNames.find(oldName);
-    if (found != mNames.end() && found->second == object) mNames.erase(found);
+    if (found != mNames.end() && found->second == object) EraseToSpare(mNames, found, mSpareNames);
     object->SetName(newName);
-    mNames[newName] = object;
+    InsertWithSpare(mNames, mSpareNames, newName, object);
     if (parent) parent->AddChild(object);
 
     SendRename(object, oldName, newName);

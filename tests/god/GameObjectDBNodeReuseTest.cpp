@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/EventSinkNodes.h"
 #include "god/GameObjectDB.h"
 #include "god/GodTestSupport.h"
 #include "support/CountingMemoryHooks.h"
@@ -130,6 +131,82 @@ TEST_F(NodeReuse, AnObjectAddedByAListenerWhileItsParentIsLinkedLeavesTheFirstNa
     EXPECT_EQ(db->FindObjectByName("beacon"), listener.added);
     EXPECT_TRUE(db->IsRegistered(gun));
     gun->CAttributeChangeSource::RemoveSink(&listener);
+}
+
+namespace {
+// Keeps the last rename's names in room made beforehand, so the count sees
+// the database's allocations only.
+struct LastRename : CGOBRenameSink {
+    std::string oldName, newName;
+    int renames = 0;
+    LastRename()
+    {
+        oldName.reserve(64);
+        newName.reserve(64);
+    }
+    bool HandleEvent(CGOBRenameEvent& event, CGOBRenameSource*) override
+    {
+        oldName.assign(event.oldName);
+        newName.assign(event.newName);
+        ++renames;
+        return true;
+    }
+};
+}  // namespace
+
+// An effect added at top level and moved under a craft in play (the
+// low-health smoke): its entry's node takes the new name, so the move takes
+// nothing from the heap, and the tables, the tree and the rename event are
+// what a rename has always left.
+TEST_F(NodeReuse, AnObjectMovedUnderAParentKeepsItsEntryAndIsFoundUnderItsNewName)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CTestObject* craft = Add("craft");
+    craft->ReserveChildSet();
+    LastRename renames;
+    ASSERT_EQ(db->AddRenameSinkForAll(&renames), 0);
+    CTestObject* smoke = Add("1234");
+    // The child sets' nodes are kept ahead, as the mission's load keeps them.
+    EventSinkNodes::Reserve(EventSinkNodes::FreeCount() + 1);
+    const size_t objects = db->GetObjectCount();
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->ReparentObject(smoke, craft), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(smoke->GetFullName(), "craft\\1234");
+    EXPECT_EQ(db->FindObjectByName("craft\\1234"), smoke);
+    EXPECT_EQ(db->FindObjectByName("1234"), nullptr);
+    EXPECT_TRUE(db->IsRegistered(smoke));
+    EXPECT_EQ(db->FindObjectByNetID(smoke->GetNetID()), smoke);
+    EXPECT_EQ(smoke->GetParent(), craft);
+    ASSERT_NE(craft->GetChildren(), nullptr);
+    EXPECT_EQ(craft->GetChildren()->count(smoke), 1u);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    std::vector<std::string> names;
+    db->GetObjectNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"craft", "craft\\1234"}));
+    EXPECT_EQ(renames.renames, 1);
+    EXPECT_EQ(renames.oldName, "1234");
+    EXPECT_EQ(renames.newName, "craft\\1234");
+
+    // Moved back out and in again under a longer name: each move leaves
+    // the tables as a fresh registration under that name would.
+    ASSERT_EQ(db->SetParent(smoke, "a_name_longer_than_a_string_holds_in_place", nullptr), 0);
+    EXPECT_EQ(db->FindObjectByName("craft\\1234"), nullptr);
+    EXPECT_EQ(db->FindObjectByName("a_name_longer_than_a_string_holds_in_place"), smoke);
+    EXPECT_EQ(craft->GetChildren()->count(smoke), 0u);
+    ASSERT_EQ(db->ReparentObject(smoke, craft), 0);
+    EXPECT_EQ(db->FindObjectByName("craft\\a_name_longer_than_a_string_holds_in_place"), smoke);
+    EXPECT_EQ(db->FindObjectByName("a_name_longer_than_a_string_holds_in_place"), nullptr);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    db->GetObjectNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"craft", "craft\\a_name_longer_than_a_string_holds_in_place"}));
+    EXPECT_EQ(renames.renames, 3);
+    db->RemoveRenameSink(&renames);
 }
 
 namespace {
