@@ -17,6 +17,12 @@ constexpr size_t kLifecycleSinkBuckets = 700;
 // Table nodes kept from removed objects for the next ones added: enough for
 // the effects and widgets that come and go in play.
 constexpr size_t kSpareObjectNodes = 256;
+// Room made with the database for the destroys under way (one per level of
+// the tree being destroyed) and for the objects whose deletion waits for
+// the operation's end, so that destroying an object with its parts in play
+// grows no list.
+constexpr size_t kDestroyDepth = 32;
+constexpr size_t kPendingDeletes = 256;
 
 const char kPlayerAlias[] = "_player";
 constexpr size_t kPlayerAliasLength = sizeof(kPlayerAlias) - 1;
@@ -135,7 +141,13 @@ void CGameObjectDB::EndOperation()
         }
         batch.clear();
     }
-    if (keptBatch) mbDeleteBatchInUse = false;
+    if (keptBatch) {
+        // At rest the pending list holds the larger storage: a list that
+        // grew once is not left to the batch while the next operation's
+        // deletes grow the other.
+        if (mDeleteBatch.capacity() > mPendingDeletes.capacity()) mDeleteBatch.swap(mPendingDeletes);
+        mbDeleteBatchInUse = false;
+    }
 }
 
 bool CGameObjectDB::IsDeletionPending(const CGameObject* object) const
@@ -164,6 +176,9 @@ CGameObjectDB::CGameObjectDB()
     mNetIDs.rehash(kObjectBuckets);
     mSpareNames.reserve(kSpareObjectNodes);
     mSpareNetIDs.reserve(kSpareObjectNodes);
+    mDestroying.reserve(kDestroyDepth);
+    mPendingDeletes.reserve(kPendingDeletes);
+    mDeleteBatch.reserve(kPendingDeletes);
     mpLifecycleSinks->entries.max_load_factor(kHashMaxLoadFactor);
     mpLifecycleSinks->entries.rehash(kLifecycleSinkBuckets);
     mClassNames.max_load_factor(kHashMaxLoadFactor);
@@ -568,10 +583,12 @@ void CGameObjectDB::Rename(CGameObject* object, const std::string& name)
     const std::string newName = JoinName(parent, name);
     if (parent) parent->RemoveChild(object);
     const std::string oldName = object->GetFullName();
+    // The entry's node is kept and takes the new name (or a kept node whose
+    // key holds it does), so a rename in play takes nothing from the heap.
     const auto found = mNames.find(oldName);
-    if (found != mNames.end() && found->second == object) mNames.erase(found);
+    if (found != mNames.end() && found->second == object) EraseToSpare(mNames, found, mSpareNames);
     object->SetName(newName);
-    mNames[newName] = object;
+    InsertWithSpare(mNames, mSpareNames, newName, object);
     if (parent) parent->AddChild(object);
 
     SendRename(object, oldName, newName);

@@ -1,5 +1,7 @@
 #include "hud/PageManager.h"
 
+#include <algorithm>
+
 #include "core/ClassManager.h"
 #include "core/CommandSource.h"
 #include "core/Log.h"
@@ -111,9 +113,20 @@ CGameObject* CPageManager::AddFlashQuad(int32_t pageID, uint32_t colour) {
 }
 
 void CPageManager::PrepareFlashQuads(size_t count) {
-    mFlashQuads.Fill(count, []() -> CGameObject* {
+    // A quad is named by its network ID and takes its page's full name in
+    // front of that as it is added: its name gets the room for the longest
+    // now, so that a flash in play names it without taking memory.
+    constexpr size_t kLongestNumber = 10;
+    size_t longestPage = 0;
+    for (const auto& [pageID, page] : mLoaded)
+        if (page) longestPage = std::max(longestPage, page->GetFullName().size());
+    const size_t nameRoom = longestPage + 1 + kLongestNumber;
+    mFlashQuads.Fill(count, [nameRoom]() -> CGameObject* {
         auto* quad = CreateObjectAs<CQuadWidget>(CQuadWidget::kClassID);
-        if (quad) quad->BuildQuad();
+        if (quad) {
+            quad->BuildQuad();
+            quad->ReserveName(nameRoom);
+        }
         return quad;
     });
 }

@@ -52,17 +52,18 @@ constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
 // What play still allocates: the performance tree's items of the tasks
-// that first run as play begins, the flash quads' first database entries,
-// two script values of the pad's bound lines, the collision sectors' first
-// growth, a brain's release, the low-health smoke's move under its craft
-// and the first beep's sample: 14 in six runs, four of them at once (239
+// that first run as play begins, two script values of the pad's bound
+// lines, the collision sectors' first growth and the first beep's sample:
+// 10, 11, 10 and 10 in four runs (the eleventh a remote call of the sound
+// threads; 14 before the flash quads' names, the low-health smoke's move
+// under its craft and a brain's release took their room at the load; 239
 // before the power effects, the radar's blips, the view binds, the script
 // lines, the wing orders, the catalog and the text fields were made ready
 // at the load; 827 before the round of work before that; the clock is
 // fixed-step, the sound threads' share varies by a few), with room for
 // that variation. Lower it as those move to storage made at the mission's
 // load.
-constexpr unsigned long kKnownPlayAllocations = 20;
+constexpr unsigned long kKnownPlayAllocations = 14;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;

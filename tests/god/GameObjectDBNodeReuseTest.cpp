@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/EventSinkNodes.h"
 #include "god/GameObjectDB.h"
 #include "god/GodTestSupport.h"
 #include "support/CountingMemoryHooks.h"
@@ -130,4 +131,163 @@ TEST_F(NodeReuse, AnObjectAddedByAListenerWhileItsParentIsLinkedLeavesTheFirstNa
     EXPECT_EQ(db->FindObjectByName("beacon"), listener.added);
     EXPECT_TRUE(db->IsRegistered(gun));
     gun->CAttributeChangeSource::RemoveSink(&listener);
+}
+
+namespace {
+// Keeps the last rename's names in room made beforehand, so the count sees
+// the database's allocations only.
+struct LastRename : CGOBRenameSink {
+    std::string oldName, newName;
+    int renames = 0;
+    LastRename()
+    {
+        oldName.reserve(64);
+        newName.reserve(64);
+    }
+    bool HandleEvent(CGOBRenameEvent& event, CGOBRenameSource*) override
+    {
+        oldName.assign(event.oldName);
+        newName.assign(event.newName);
+        ++renames;
+        return true;
+    }
+};
+}  // namespace
+
+// An effect added at top level and moved under a craft in play (the
+// low-health smoke): its entry's node takes the new name, so the move takes
+// nothing from the heap, and the tables, the tree and the rename event are
+// what a rename has always left.
+TEST_F(NodeReuse, AnObjectMovedUnderAParentKeepsItsEntryAndIsFoundUnderItsNewName)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    CTestObject* craft = Add("craft");
+    craft->ReserveChildSet();
+    LastRename renames;
+    ASSERT_EQ(db->AddRenameSinkForAll(&renames), 0);
+    CTestObject* smoke = Add("1234");
+    // The child sets' nodes are kept ahead, as the mission's load keeps them.
+    EventSinkNodes::Reserve(EventSinkNodes::FreeCount() + 1);
+    const size_t objects = db->GetObjectCount();
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->ReparentObject(smoke, craft), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(smoke->GetFullName(), "craft\\1234");
+    EXPECT_EQ(db->FindObjectByName("craft\\1234"), smoke);
+    EXPECT_EQ(db->FindObjectByName("1234"), nullptr);
+    EXPECT_TRUE(db->IsRegistered(smoke));
+    EXPECT_EQ(db->FindObjectByNetID(smoke->GetNetID()), smoke);
+    EXPECT_EQ(smoke->GetParent(), craft);
+    ASSERT_NE(craft->GetChildren(), nullptr);
+    EXPECT_EQ(craft->GetChildren()->count(smoke), 1u);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    std::vector<std::string> names;
+    db->GetObjectNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"craft", "craft\\1234"}));
+    EXPECT_EQ(renames.renames, 1);
+    EXPECT_EQ(renames.oldName, "1234");
+    EXPECT_EQ(renames.newName, "craft\\1234");
+
+    // Moved back out and in again under a longer name: each move leaves
+    // the tables as a fresh registration under that name would.
+    ASSERT_EQ(db->SetParent(smoke, "a_name_longer_than_a_string_holds_in_place", nullptr), 0);
+    EXPECT_EQ(db->FindObjectByName("craft\\1234"), nullptr);
+    EXPECT_EQ(db->FindObjectByName("a_name_longer_than_a_string_holds_in_place"), smoke);
+    EXPECT_EQ(craft->GetChildren()->count(smoke), 0u);
+    ASSERT_EQ(db->ReparentObject(smoke, craft), 0);
+    EXPECT_EQ(db->FindObjectByName("craft\\a_name_longer_than_a_string_holds_in_place"), smoke);
+    EXPECT_EQ(db->FindObjectByName("a_name_longer_than_a_string_holds_in_place"), nullptr);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    db->GetObjectNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"craft", "craft\\a_name_longer_than_a_string_holds_in_place"}));
+    EXPECT_EQ(renames.renames, 3);
+    db->RemoveRenameSink(&renames);
+}
+
+namespace {
+// Notes the objects destroyed, in order, into room made beforehand: the
+// count sees the database's allocations only.
+struct DestroyOrder : CGOBLifecycleSink {
+    std::vector<const CGameObject*> destroyed;
+    bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource*) override
+    {
+        if (event.ucKind == CGOBLifecycleEvent::kDestroyed) destroyed.push_back(event.pObject);
+        return true;
+    }
+};
+
+// The destroy order of the tree under object: each child (in its set's
+// order) with its own subtree first, then the object.
+void PostOrder(const CGameObject* object, std::vector<const CGameObject*>& order)
+{
+    if (const CGameObject::ChildSet* children = object->GetChildren())
+        for (const CGameObject* child : *children) PostOrder(child, order);
+    order.push_back(object);
+}
+}  // namespace
+
+// A brain let go in play with its parts and theirs (three levels): the
+// destroys under way and the deletes waiting for the operation's end fit the
+// room the database keeps, so the destroy takes nothing from the heap; the
+// lifecycle events come deepest first, as always, and every name goes.
+TEST_F(NodeReuse, AThreeLevelTreeDestroyedByNameTakesNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    DestroyOrder order;
+    ASSERT_EQ(db->AddLifecycleSinkForAll(&order), 0);
+    CTestObject* brain = Add("brain");
+    CTestObject* mover = Add("mover", brain);
+    CTestObject* pilot = Add("pilot", mover);
+    Add("gunner", mover);
+    Add("eye", pilot);
+    Add("ear", pilot);
+    const size_t objects = db->GetObjectCount();
+    std::vector<const CGameObject*> expected;
+    PostOrder(brain, expected);
+    order.destroyed.reserve(expected.size());
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->DestroyObjectByName("BRAIN"), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(order.destroyed, expected);
+    EXPECT_EQ(db->GetObjectCount(), objects - 6);
+    for (const char* name : {"brain", "brain\\mover", "brain\\mover\\gunner", "brain\\mover\\pilot\\eye"})
+        EXPECT_EQ(db->FindObjectByName(name), nullptr) << name;
+    db->RemoveLifecycleSink(&order);
+}
+
+// The deletes that wait for an operation's end: a list that grew once (a
+// wide tree destroyed) keeps its room for the next such destroy.
+TEST_F(NodeReuse, TheDeletesOfAWideTreeFitTheRoomTheFirstOneLeft)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const auto addWide = [this](const std::string& name) {
+        CTestObject* root = Add(name);
+        for (int i = 0; i < 300; ++i) Add("p" + std::to_string(i), root);
+        return root;
+    };
+    addWide("first");
+    ASSERT_EQ(db->DestroyObjectByName("first"), 0);
+    const size_t objects = db->GetObjectCount();
+    addWide("second");
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        ASSERT_EQ(db->DestroyObjectByName("second"), 0);
+        allocations = hooks.Allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(db->GetObjectCount(), objects);
+    EXPECT_EQ(db->FindObjectByName("second"), nullptr);
+    EXPECT_EQ(db->FindObjectByName("second\\p299"), nullptr);
 }

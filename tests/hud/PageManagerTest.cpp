@@ -2,6 +2,7 @@
 // "LoadPage" command, with page files read from a pack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,45 @@ TEST_F(PageManagerTest, APageShownAfterTheRoomIsReservedTakesNothingFromTheHeap)
         EXPECT_EQ(allocations, 0u);
     }
     EXPECT_EQ(root->GetNumChildren(), before + overlay);
+}
+
+// A flash quad made ahead takes its page's full name in front of its
+// number as an explosion's flash adds it in play: the room for that name
+// is made with it, so the add takes nothing from the heap, and the quad is
+// named, numbered and placed as one made then would be.
+TEST_F(PageManagerTest, AFlashQuadMadeAheadIsNamedOnItsPageWithoutTheHeap) {
+    ASSERT_EQ(Run("LoadPage b.page, player_craft"), 0);
+    CPage* page = manager->FindPage(1);
+    ASSERT_NE(page, nullptr);
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    // A first flash made and gone: the page's lists and the tables keep
+    // what any add on the page needs.
+    CGameObject* first = manager->AddFlashQuad(1, 0xFFu);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(database->DestroyObjectByNetID(first->GetNetID()), 0);
+    manager->PrepareFlashQuads(1);
+    ASSERT_EQ(manager->GetSpareFlashQuads(), 1u);
+
+    const uint32_t next = CGameObject::PeekNextNetID();
+    CGameObject* quad = nullptr;
+    uint64_t allocations = 0;
+    {
+        CCountingMemoryHooks hooks;
+        quad = manager->AddFlashQuad(1, 0xFFu);
+        allocations = hooks.Allocations();
+    }
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        EXPECT_EQ(allocations, 0u);
+    }
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(manager->GetSpareFlashQuads(), 0u);
+    EXPECT_EQ(NetIDSerial(quad->GetNetID()), next);
+    EXPECT_EQ(quad->GetFullName(), "player_craft\\b\\" + std::to_string(quad->GetNetID()));
+    EXPECT_EQ(Object(quad->GetFullName()), quad);
+    EXPECT_EQ(database->FindObjectByNetID(quad->GetNetID()), quad);
+    EXPECT_EQ(quad->GetParent(), page);
+    const auto& widgets = page->GetWidgets();
+    EXPECT_EQ(std::count(widgets.begin(), widgets.end(), quad), 1);
 }
 
 TEST_F(PageManagerTest, ShowingAShownPageChangesNothingAndHidingKeepsTheTablesHonest) {
