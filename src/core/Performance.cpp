@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/Factory.h"
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "platform/kernel/Timer.h"
 
@@ -153,14 +154,14 @@ void CPerformance::MakeTopLevelRoom(size_t count)
 {
     mTopLevelRoom = std::max(mTopLevelRoom, count);
     if (!mpRoot) return;
-    if (mpRoot->mChildren.capacity() < count) mpRoot->mChildren.reserve(count);
-    if (mpRoot->mChildrenByName.capacity() < count) mpRoot->mChildrenByName.reserve(count);
+    // Grown at least twice at a time: room made task by task stays linear.
+    MakeListsRoom(count, mpRoot->mChildren, mpRoot->mChildrenByName);
     SItemPool& pool = Pool();
     // Without pooling nothing is taken from the pool.
     if (!pool.on) return;
     const size_t children = mpRoot->mChildren.size();
     const size_t spares = count > children ? count - children : 0;
-    if (pool.items.capacity() < spares) pool.items.reserve(spares);
+    MakeListRoom(pool.items, spares);
     // A spare's name holds the longest name without growing.
     for (CPerformanceItem* item : pool.items) item->mName.reserve(CPerformanceItem::kMaxNameLength);
     while (pool.items.size() < spares) {
