@@ -51,18 +51,18 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates: the performance tree's items of the tasks
-// that first run as play begins, the flash quads' first database entries,
-// two script values of the pad's bound lines, the collision sectors' first
-// growth, a brain's release, the low-health smoke's move under its craft
-// and the first beep's sample: 14 in six runs, four of them at once (239
-// before the power effects, the radar's blips, the view binds, the script
-// lines, the wing orders, the catalog and the text fields were made ready
-// at the load; 827 before the round of work before that; the clock is
-// fixed-step, the sound threads' share varies by a few), with room for
-// that variation. Lower it as those move to storage made at the mission's
-// load.
-constexpr unsigned long kKnownPlayAllocations = 20;
+// What play still allocates: the flash quads' first database entries, two
+// script values of the pad's bound lines, a brain's release, the low-health
+// smoke's move under its craft and the first beep's sample: 7 in three runs,
+// the same each time (14 before the performance tree kept room for the
+// tasks that first run as play begins and the collision pass's camera and
+// moving-shape lists were made ready as objects register; 239 before the
+// power effects, the radar's blips, the view binds, the script lines, the
+// wing orders, the catalog and the text fields were made ready at the load;
+// 827 before the round of work before that; the clock is fixed-step, the
+// sound threads' share varies by a few), with room for that variation.
+// Lower it as those move to storage made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 11;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
