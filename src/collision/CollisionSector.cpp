@@ -78,6 +78,9 @@ CCollisionSector::CCollisionSector(CCollisionSector* parent) : mpParent(parent)
     ++gSectorCount;
     MakeListRoom(gActiveLeaves, gSectorCount);
     gPassLeaves.Reserve(gSectorCount);
+    // A pass looks through the players' cameras at most: the full-screen
+    // panel has none.
+    gPassViews.Reserve(CAbs3DEngine::kNumPlayerPanels);
 }
 
 CCollisionSector::~CCollisionSector()
@@ -1283,6 +1286,11 @@ void CCollisionSector::MakeSweepRoom(size_t records)
     // Strips cut only crowds that many.
     if (records < kStripRecords) return;
     for (uint32_t k = 0; k < kMaxStrips; ++k) MakeListsRoom(records, sweep.stripMembers[k], sweep.stripCollidees[k]);
+}
+
+void CCollisionSector::MakeShapeListRoom(size_t shapes)
+{
+    if (!gShapeLists.busy) MakeListRoom(gShapeLists.shapes, shapes);
 }
 
 uint32_t CCollisionSector::GetSweepThreshold() { return gSweepThreshold; }

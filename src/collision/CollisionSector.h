@@ -195,6 +195,11 @@ public:
     // as many candidate pairs), made as objects register, so that sweeping
     // a leaf crowded as never before takes nothing from the heap.
     static void MakeSweepRoom(size_t records);
+    // Room in the list a pair's mesh test gathers a record's moving shapes
+    // into, for an object of as many mesh nodes of its own, made as the
+    // object registers, so that the first test of a hull with more shapes
+    // than any before takes nothing from the heap.
+    static void MakeShapeListRoom(size_t shapes);
 
 private:
     bool UpdateNode(std::vector<CCollisionRecord*>& escaped, bool registration);

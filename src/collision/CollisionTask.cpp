@@ -432,6 +432,7 @@ void CCollisionTask::RegisterObject(CActor* object)
         CKeptList<CMeshNode*>::CLoan nodes(mOwnMeshNodes);
         CollectOwnMeshNodes(object, nodes.List());
         MakeCollisionScratchRoom(nodes.List().size());
+        CCollisionSector::MakeShapeListRoom(nodes.List().size());
         for (CMeshNode* node : nodes.List()) {
             if (!(node->GetFlags() & kMeshNodeCollidable)) continue;
             RegisterModelNode(node, nullptr, object);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/Factory.h"
+#include "core/KeptList.h"
 #include "core/Log.h"
 #include "platform/kernel/Timer.h"
 
@@ -40,9 +41,9 @@ SItemPool& Pool()
 // CPerformanceItem
 // ---------------------------------------------------------------------------
 
-void CPerformanceItem::Initialise(const std::string& name)
+void CPerformanceItem::Initialise(std::string_view name)
 {
-    mName = name.substr(0, kMaxNameLength);
+    mName.assign(name.substr(0, kMaxNameLength));
     mTime = 0.0f;
     mFlag = 0;
     mCount = 0;
@@ -52,6 +53,12 @@ void CPerformanceItem::Initialise(const std::string& name)
     mpParent = nullptr;
     mChildrenByName.clear();
     mChildren.clear();
+}
+
+std::vector<CPerformanceItem*>::const_iterator CPerformanceItem::LowerBoundChild(std::string_view name) const
+{
+    return std::lower_bound(mChildrenByName.begin(), mChildrenByName.end(), name,
+                            [](const CPerformanceItem* child, std::string_view key) { return child->mName < key; });
 }
 
 void CPerformanceItem::AddTime(float ms)
@@ -84,8 +91,9 @@ void CPerformanceItem::GetChildren(std::vector<CPerformanceItem*>& children) con
 
 CPerformanceItem* CPerformanceItem::FindChild(const std::string& name) const
 {
-    const auto found = mChildrenByName.find(name.substr(0, kMaxNameLength));
-    return found == mChildrenByName.end() ? nullptr : found->second;
+    const std::string_view key = std::string_view(name).substr(0, kMaxNameLength);
+    const auto found = LowerBoundChild(key);
+    return found != mChildrenByName.end() && (*found)->mName == key ? *found : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -130,13 +138,40 @@ void CPerformance::GetTopLevelNodes(std::vector<CPerformanceItem*>& nodes) const
 CPerformanceItem* CPerformance::GetChild(CPerformanceItem* parent, const std::string& name)
 {
     if (!parent) return nullptr;
-    if (CPerformanceItem* child = parent->FindChild(name)) return child;
+    const std::string_view key = std::string_view(name).substr(0, CPerformanceItem::kMaxNameLength);
+    const auto at = parent->LowerBoundChild(key);
+    if (at != parent->mChildrenByName.end() && (*at)->mName == key) return *at;
+    const size_t place = static_cast<size_t>(at - parent->mChildrenByName.begin());
     CPerformanceItem* child = NewItem(name);
     if (!child) return nullptr;
     child->mpParent = parent;
-    parent->mChildrenByName.emplace(child->mName, child);
+    parent->mChildrenByName.insert(parent->mChildrenByName.begin() + static_cast<std::ptrdiff_t>(place), child);
     parent->mChildren.push_back(child);
     return child;
+}
+
+void CPerformance::MakeTopLevelRoom(size_t count)
+{
+    mTopLevelRoom = std::max(mTopLevelRoom, count);
+    if (!mpRoot) return;
+    // Grown at least twice at a time: room made task by task stays linear.
+    MakeListsRoom(count, mpRoot->mChildren, mpRoot->mChildrenByName);
+    SItemPool& pool = Pool();
+    // Without pooling nothing is taken from the pool.
+    if (!pool.on) return;
+    const size_t children = mpRoot->mChildren.size();
+    const size_t spares = count > children ? count - children : 0;
+    MakeListRoom(pool.items, spares);
+    // A spare's name holds the longest name without growing.
+    for (CPerformanceItem* item : pool.items) item->mName.reserve(CPerformanceItem::kMaxNameLength);
+    while (pool.items.size() < spares) {
+        CPerformanceItem* item = new (std::nothrow) CPerformanceItem;
+        if (!item) break;
+        item->mName.reserve(CPerformanceItem::kMaxNameLength);
+        ++pool.allocated;
+        pool.items.push_back(item);
+    }
+    pool.highWater = std::max(pool.highWater, static_cast<uint32_t>(pool.items.size()));
 }
 
 void CPerformance::Report(uint32_t frames)
@@ -175,6 +210,7 @@ void CPerformance::NewTree()
     static std::atomic<uint64_t> trees{0};
     mpRoot = NewItem("Total");
     mTree = ++trees;
+    if (mTopLevelRoom != 0) MakeTopLevelRoom(mTopLevelRoom);
 }
 
 void CPerformance::AddTopLevelTime(STopLevelSlot& slot, const std::string& name, float ms)
@@ -222,7 +258,8 @@ void CPerformance::DeleteItemTree(CPerformanceItem* node)
 {
     if (!node) return;
     if (CPerformanceItem* parent = node->mpParent) {
-        parent->mChildrenByName.erase(node->mName);
+        const auto at = parent->LowerBoundChild(node->mName);
+        if (at != parent->mChildrenByName.end() && *at == node) parent->mChildrenByName.erase(at);
         auto& siblings = parent->mChildren;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
         node->mpParent = nullptr;

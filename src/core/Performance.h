@@ -2,10 +2,12 @@
 // Performance measurement: a tree of named timing nodes under the root
 // "Total", reported as indented lines with milliseconds per frame, the
 // share of the total and measurements per frame. The tree owns its nodes;
-// nodes given back are kept in a small program-wide pool for reuse.
+// nodes given back are kept in a small program-wide pool for reuse, and
+// room for the root's children can be made ahead (MakeTopLevelRoom) so
+// that a node first timed in play takes nothing from the heap.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/PS2Timer.h"
@@ -45,8 +47,11 @@ private:
     friend class CPerformance;
     // Made and recycled only by CPerformance.
     CPerformanceItem() = default;
-    // No parent, no children, zero times, the next serial number.
-    void Initialise(const std::string& name);
+    // No parent, no children, zero times, the next serial number. The name
+    // is cut to kMaxNameLength in the storage the node already has.
+    void Initialise(std::string_view name);
+    // Where a child of that name is or would go in mChildrenByName.
+    std::vector<CPerformanceItem*>::const_iterator LowerBoundChild(std::string_view name) const;
 
     std::string mName;
     float mTime = 0.0f;
@@ -57,8 +62,10 @@ private:
     float mFrameTime = 0.0f;
     uint32_t mFrameCount = 0;
     CPerformanceItem* mpParent = nullptr;
-    std::unordered_map<std::string, CPerformanceItem*> mChildrenByName;
-    std::vector<CPerformanceItem*> mChildren;
+    // The children by name, ascending: a sorted list rather than a hash
+    // table, so that a child added within the room made takes no node.
+    std::vector<CPerformanceItem*> mChildrenByName;
+    std::vector<CPerformanceItem*> mChildren;  // in the order they were added
 };
 
 class CPerformance : public CZOVObject {
@@ -88,6 +95,13 @@ public:
     void GetTopLevelNodes(std::vector<CPerformanceItem*>& nodes) const;
     // The child of parent with that name, added when missing.
     CPerformanceItem* GetChild(CPerformanceItem* parent, const std::string& name);
+    // Room for count children of the root, made now: the root's lists hold
+    // them, and the pool holds the nodes not yet made, each with a name as
+    // long as a node's name can be. A child added within that room (a task
+    // that first runs in play) takes nothing from the heap; nothing is added
+    // to the tree, so its order and serial numbers stay those of the
+    // nodes' first measurements. The room is kept for the trees to come.
+    void MakeTopLevelRoom(size_t count);
     // Logs the tree with times and counts per frame over the given frames,
     // then, when frames were recorded since the last report, their count,
     // mean and worst, and starts those figures again.
@@ -145,6 +159,8 @@ private:
     // Which tree mpRoot is, unique across instances: the slots' items belong
     // to it.
     uint64_t mTree = 0;
+    // The room asked for by MakeTopLevelRoom, made again for a new tree.
+    size_t mTopLevelRoom = 0;
     void NewTree();
     static void ReportItem(const CPerformanceItem* item, uint32_t depth, float frames);
 };

@@ -88,12 +88,19 @@ int32_t CTaskManager::AddTask(const std::string& name, CTask* task, uint32_t int
     }
     mNameTable.emplace(key, record);
     if (mpStartQueue) mpStartQueue->push_back(key);
+    if (mpPerformance) mpPerformance->MakeTopLevelRoom(mNameTable.size());
 
     if (mbInLoop) {
         if (position == kTaskAtEnd) mRunList.push_back(record);
         else if (position == kTaskAtHead) mRunList.push_front(record);
     }
     return 0;
+}
+
+void CTaskManager::SetPerformance(CPerformance* performance)
+{
+    mpPerformance = performance;
+    if (mpPerformance) mpPerformance->MakeTopLevelRoom(mNameTable.size());
 }
 
 int32_t CTaskManager::RemoveTask(const std::string& name)

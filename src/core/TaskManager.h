@@ -82,8 +82,10 @@ public:
     void Stop();
     // While the tree's counters are on, each frame's tasks (a node per task
     // name under the root) and the frame as a whole are timed into it in
-    // real time. Null: nothing is timed.
-    void SetPerformance(CPerformance* performance) { mpPerformance = performance; }
+    // real time. Null: nothing is timed. The tree keeps room for a node per
+    // task added, so that a task first run in play times into it without
+    // taking from the heap.
+    void SetPerformance(CPerformance* performance);
     // Shuts down every started task and forgets all tasks; no longer
     // started. Called inside a frame it takes effect at the frame's end,
     // and the loop then ends, having nothing left to run.

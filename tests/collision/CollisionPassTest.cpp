@@ -19,7 +19,11 @@
 #include "god/GameObjectClass.h"
 #include "motion/ViewManager.h"
 #include "support/CollisionFixture.h"
+#include "support/CountingMemoryHooks.h"
+#include "support/FreshProcess.h"
 #include "support/TestCollisionActor.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 using namespace collisionfixture;
 
@@ -815,6 +819,45 @@ TEST_F(CollisionPass, ARegisteredObjectsMeshesAreReadyForPreciseTestsBeforeAnyPa
     for (CMeshNode* mesh : meshes) EXPECT_NE(mesh->GetMesh()->GetBoxTree(), nullptr);
     for (int which = 0; which < 2; ++which)
         EXPECT_GE(GetCollisionScratchList(which).capacity(), meshes.size()) << "scratch list " << which;
+}
+
+// The pass's kept lists, the cameras it looks through and the moving shapes
+// a pair's mesh test gathers, are ready before the first pass: a mission's
+// first pass through the player's camera, in which a bolt first meets a hull
+// of more shapes than any before, takes nothing from the heap.
+TEST_F(CollisionPass, TheFirstPassThroughACameraOverAHullOfManyShapesTakesNothingFromTheHeap)
+{
+    if (!CCountingMemoryHooks::SeesGlobalAllocation())
+        GTEST_SKIP() << "this build keeps global allocation off the memory hooks";
+    // The kept lists are the program's: in a process of its own they start
+    // empty, as at a mission's first pass.
+    ExpectPassesInFreshProcess([this] {
+        constexpr int kHullParts = 40;
+        GetClassManager()->RegisterObject("3DEngine", engine.get());
+        LookFrom(CVector3(0, -100, 0));
+        auto* model = new CModelNode;
+        model->AddLODChild(MakeBoxMeshNode(2.0f, kMeshNodeCollidable), 0, 0);
+        for (int part = 1; part < kHullParts; ++part) model->AddChild(MakeBoxMeshNode(2.0f, kMeshNodeCollidable));
+        CTestCollisionActor* hull = Make("hull", kBoth, CVector3(0, 0, 0), model);
+        CTestCollisionActor* bolt = Make("bolt", kActorCollider, CVector3(1, 0, 0));
+        bolt->projectile = true;
+        bolt->meshTest = true;
+        bolt->meshHit = true;
+        // What the test's own actors and sink keep of the hit.
+        for (CTestCollisionActor* actor : {hull, bolt}) actor->collisions.reserve(4);
+        sink.seen.reserve(4);
+        {
+            CCountingMemoryHooks hooks;
+            Frame();
+            EXPECT_EQ(hooks.Allocations(), 0u);
+        }
+        ASSERT_EQ(sink.seen.size(), 1u) << "the bolt's mesh test struck the hull";
+        EXPECT_EQ(sink.seen[0].collider, bolt);
+        EXPECT_NE(sink.seen[0].worldObject, nullptr) << "one of the hull's shapes";
+        EXPECT_EQ(hull->collisions, std::vector<CActor*>{bolt});
+        engine->SetViewportCamera(nullptr, 0);
+        GetClassManager()->UnregisterObject("3DEngine");
+    });
 }
 
 // Hits put in nodes kept from an earlier set are walked in the order of a

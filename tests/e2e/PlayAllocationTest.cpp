@@ -51,19 +51,19 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates: the performance tree's items of the tasks
-// that first run as play begins, two script values of the pad's bound
-// lines, the collision sectors' first growth and the first beep's sample:
-// 10, 11, 10 and 10 in four runs (the eleventh a remote call of the sound
-// threads; 14 before the flash quads' names, the low-health smoke's move
-// under its craft and a brain's release took their room at the load; 239
-// before the power effects, the radar's blips, the view binds, the script
-// lines, the wing orders, the catalog and the text fields were made ready
-// at the load; 827 before the round of work before that; the clock is
-// fixed-step, the sound threads' share varies by a few), with room for
-// that variation. Lower it as those move to storage made at the mission's
-// load.
-constexpr unsigned long kKnownPlayAllocations = 14;
+// What play still allocates: two script values of the pad's bound lines
+// and the first beep's sample: MEASURED (14 before the performance tree
+// kept room for the tasks that first run as play begins, the collision
+// pass's camera and moving-shape lists were made ready as objects register,
+// and the flash quads' names, the low-health smoke's move under its craft
+// and a brain's release took their room at the load; 239 before the power
+// effects, the radar's blips, the view binds, the script lines, the wing
+// orders, the catalog and the text fields were made ready at the load; 827
+// before the round of work before that; the clock is fixed-step, the sound
+// threads' share varies by a few: a remote call of theirs was once one
+// more), with room for that variation. Lower it as those move to storage
+// made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 7;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
