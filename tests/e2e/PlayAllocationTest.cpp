@@ -52,7 +52,7 @@ constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
 // What play still allocates: two script values of the pad's bound lines
-// and the first beep's sample: MEASURED (14 before the performance tree
+// and the first beep's sample: 3 in two runs (14 before the performance tree
 // kept room for the tasks that first run as play begins, the collision
 // pass's camera and moving-shape lists were made ready as objects register,
 // and the flash quads' names, the low-health smoke's move under its craft
