@@ -51,65 +51,19 @@ void MemoryManagerFreeHook(void* pointer);
 
 // Routing the language's global allocation through the hooks: the program's
 // main source expands ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS() once at
-// namespace scope; test programs leave it out. Blocks the C library gave
-// before the hooks existed may be freed through them (the memory manager
-// recognises its own blocks by address), and blocks the manager gave may be
-// freed after the hooks are gone (the retired manager takes them back).
+// namespace scope, and the build links the program with the
+// zov_routed_allocation library (src/RoutedAllocation.cpp), which holds the
+// global operators; a program without them keeps the C++ library's own. The
+// expansion names the library's mark, so a program that asks without the
+// library fails to link rather than run unrouted. Blocks the C library gave before the hooks existed may be
+// freed through them (the memory manager recognises its own blocks by
+// address), and blocks the manager gave may be freed after the hooks are
+// gone (the retired manager takes them back).
 //
-// Builds with AddressSanitizer or ThreadSanitizer leave global allocation on
-// the sanitizer's own operator new and delete: only those see every block's
-// bounds, lifetime and new/delete pairing, and a bin block would hide a use
-// after free or an overflow into its neighbour. ZOV_GLOBAL_ALLOCATION_HOOKS=0
-// (or 1) on the compiler's command line overrides the choice.
-#ifndef ZOV_GLOBAL_ALLOCATION_HOOKS
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZOV_GLOBAL_ALLOCATION_HOOKS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZOV_GLOBAL_ALLOCATION_HOOKS 0
-#endif
-#endif
-#endif
-#ifndef ZOV_GLOBAL_ALLOCATION_HOOKS
-#define ZOV_GLOBAL_ALLOCATION_HOOKS 1
-#endif
-
-#if ZOV_GLOBAL_ALLOCATION_HOOKS
-#define ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()                                                         \
-    void* operator new(std::size_t size)                                                                   \
-    {                                                                                                      \
-        if (void* p = HookedAllocate(size ? size : 1)) return p;                                           \
-        throw std::bad_alloc();                                                                            \
-    }                                                                                                      \
-    void* operator new[](std::size_t size) { return ::operator new(size); }                                \
-    void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return HookedAllocate(size ? size : 1); } \
-    void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return HookedAllocate(size ? size : 1); } \
-    void* operator new(std::size_t size, std::align_val_t align)                                           \
-    {                                                                                                      \
-        if (void* p = HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1)) return p;   \
-        throw std::bad_alloc();                                                                            \
-    }                                                                                                      \
-    void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); } \
-    void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept           \
-    {                                                                                                      \
-        return HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1);                    \
-    }                                                                                                      \
-    void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept         \
-    {                                                                                                      \
-        return HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1);                    \
-    }                                                                                                      \
-    void operator delete(void* p) noexcept { HookedDeallocate(p); }                                        \
-    void operator delete[](void* p) noexcept { HookedDeallocate(p); }                                      \
-    void operator delete(void* p, std::size_t) noexcept { HookedDeallocate(p); }                           \
-    void operator delete[](void* p, std::size_t) noexcept { HookedDeallocate(p); }                         \
-    void operator delete(void* p, const std::nothrow_t&) noexcept { HookedDeallocate(p); }                 \
-    void operator delete[](void* p, const std::nothrow_t&) noexcept { HookedDeallocate(p); }               \
-    void operator delete(void* p, std::align_val_t) noexcept { HookedDeallocate(p); }                      \
-    void operator delete[](void* p, std::align_val_t) noexcept { HookedDeallocate(p); }                    \
-    void operator delete(void* p, std::size_t, std::align_val_t) noexcept { HookedDeallocate(p); }         \
-    void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { HookedDeallocate(p); }       \
-    void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { HookedDeallocate(p); } \
-    void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { HookedDeallocate(p); }
-#else
-#define ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
-#endif
+// Which builds route is settled where the operators are compiled, not in the
+// source that asks for them: the tests' own code is compiled without the
+// sanitizers in every tree (src/RoutedAllocation.cpp says which builds
+// leave global allocation to the sanitizer).
+#define ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()                                                  \
+    extern "C" const char zovRoutedAllocation;                                                      \
+    [[gnu::used]] static const char* const zovRoutedAllocationLink = &zovRoutedAllocation;

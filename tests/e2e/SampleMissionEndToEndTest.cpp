@@ -5,7 +5,7 @@
 // memory card's files. Each scenario runs twice at once, and both runs must
 // pass the same checks and leave the same card, since the fixed-step clock
 // makes a run the same every time; under the sanitizers, once (see
-// kRunsOfAScenario).
+// RunsOfAScenario).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,8 @@
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
+
+extern "C" void __asan_init() __attribute__((weak));
 
 namespace {
 
@@ -127,18 +129,17 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript,
 // a scenario is played once: a second run of the same input takes the same
 // path through the code, so it adds nothing for them to find, and the
 // success scenario still plays twice there to show the runs agree.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kRunsOfAScenario = 1;
-#else
-constexpr size_t kRunsOfAScenario = 2;
-#endif
+// The tests' own code is compiled without the sanitizers in every tree, so
+// the running program is asked: AddressSanitizer's run-time library, linked
+// into every program of the sanitizer tree, defines __asan_init.
+size_t RunsOfAScenario() { return __asan_init != nullptr ? 1 : 2; }
 
 using SRuns = std::vector<std::unique_ptr<SMissionRun>>;
 
 // Runs of one script side by side, on the sample disc or on a changed copy
 // of it.
 SRuns PlayRuns(const std::filesystem::path& padScript, const std::filesystem::path& disc = {},
-               size_t count = kRunsOfAScenario)
+               size_t count = RunsOfAScenario())
 {
     SRunChanges changes;
     changes.disc = disc;
@@ -903,7 +904,7 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     const auto playAgain = [](const SMissionRun& first) {
         return PlayMission(kSuccessScript, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
     };
-    const size_t cards = kRunsOfAScenario;
+    const size_t cards = RunsOfAScenario();
     SRuns firsts(cards), seconds(cards);
     std::vector<std::string> saved(cards);
     std::future<std::unique_ptr<SMissionRun>> firstB;
