@@ -53,16 +53,16 @@ constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
 // What play still allocates: the performance tree's items of the tasks
 // that first run as play begins, the flash quads' first database entries,
-// two script values of the pad's bound lines, the collision sectors' first
-// growth, a brain's release, the low-health smoke's move under its craft
-// and the first beep's sample: 14 in six runs, four of them at once (239
-// before the power effects, the radar's blips, the view binds, the script
-// lines, the wing orders, the catalog and the text fields were made ready
-// at the load; 827 before the round of work before that; the clock is
-// fixed-step, the sound threads' share varies by a few), with room for
-// that variation. Lower it as those move to storage made at the mission's
-// load.
-constexpr unsigned long kKnownPlayAllocations = 20;
+// the collision sectors' first growth, a brain's release and the
+// low-health smoke's move under its craft: 11 in three runs (14 before the
+// script lines' values kept their own room and the sound client looked up
+// a resident sample's name without a copy; 239 before the power effects,
+// the radar's blips, the view binds, the script lines, the wing orders,
+// the catalog and the text fields were made ready at the load; 827 before
+// the round of work before that; the clock is fixed-step, the sound
+// threads' share varies by a few), with room for that variation. Lower it
+// as those move to storage made at the mission's load.
+constexpr unsigned long kKnownPlayAllocations = 15;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
