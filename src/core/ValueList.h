@@ -40,7 +40,8 @@ public:
 
     // Room for count values without the list growing, and for texts of
     // textRoom characters in the values it holds. The values it takes later
-    // come from this thread's spares: PrepareSpareValues gives those room.
+    // come from this thread's spares (PrepareSpareValues gives those room),
+    // or from its own (KeepValues).
     void Reserve(size_t count, size_t textRoom);
     // Makes this thread's spare values (those a list takes as it grows and
     // gives back as it shrinks) ahead of need, each with room for a text of

@@ -24,7 +24,8 @@ void NoteBoundArguments(const CValueList& arguments)
             longest = std::max(longest, argument.TextInPlace().size());
     }
     size_t known = gLongestBoundArgument.load(std::memory_order_relaxed);
-    while (known < longest && !gLongestBoundArgument.compare_exchange_weak(known, longest, std::memory_order_relaxed)) {
+    while (known < longest) {
+        if (gLongestBoundArgument.compare_exchange_weak(known, longest, std::memory_order_relaxed)) break;
     }
 }
 }  // namespace

@@ -530,11 +530,16 @@ int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& a
     if (!normal.empty() && normal[0] == '$') {
         int32_t result = 0;
         if (const CValue* named = FindReferenced(normal.c_str(), procedureArguments, result)) {
+            const uint8_t kind = named->GetType();
             if (named->IsEmpty()) {
                 normal.clear();
-            } else {
+            } else if (kind == kValueString || kind == kValueEnum) {
+                // Read where it stands: a text's own.
                 normal.assign(named->TextInPlace());
                 NormalizeKey(normal);
+            } else {
+                // A number's text is made in a copy, not in the named value.
+                normal = NormalizedKey(CValue(*named).ToString());
             }
         }
     }
