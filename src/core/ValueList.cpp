@@ -1,5 +1,7 @@
 #include "core/ValueList.h"
 
+#include <algorithm>
+
 #include "core/Utilities.h"
 
 namespace {
@@ -92,10 +94,37 @@ void CValueList::PrepareSpareValues(size_t textRoom)
     for (const auto& value : spare) value->GetStringObject().reserve(textRoom);
 }
 
+void CValueList::KeepValues(size_t count, size_t textRoom)
+{
+    if (!m_pOwn) m_pOwn = std::make_unique<SOwnValues>();
+    SOwnValues& own = *m_pOwn;
+    // Places held beyond the old count become the list's own with the
+    // values they hold; the places not held get values waiting for them.
+    own.count = std::max(own.count, count);
+    const size_t held = std::min(own.count, m_values.size());
+    const size_t waiting = own.count - held;
+    // Room for all of them to wait, as when the list is emptied.
+    if (own.values.capacity() < own.count) own.values.reserve(own.count);
+    while (own.values.size() < waiting) own.values.push_back(std::make_unique<CValue>());
+    if (m_values.capacity() < own.count) m_values.reserve(own.count);
+    for (size_t i = 0; i < held; ++i) m_values[i]->GetStringObject().reserve(textRoom);
+    for (const auto& value : own.values) value->GetStringObject().reserve(textRoom);
+}
+
+std::unique_ptr<CValue> CValueList::TakeValue()
+{
+    if (m_pOwn && m_values.size() < m_pOwn->count && !m_pOwn->values.empty()) {
+        std::unique_ptr<CValue> value = std::move(m_pOwn->values.back());
+        m_pOwn->values.pop_back();
+        return value;
+    }
+    return TakeSpareValue();
+}
+
 void CValueList::Add(const CValue& value)
 {
     // A spare value, emptied of old text, is as a new copy of the value.
-    std::unique_ptr<CValue> made = TakeSpareValue();
+    std::unique_ptr<CValue> made = TakeValue();
     made->GetStringObject().clear();
     *made = value;
     Append(std::move(made));
@@ -103,7 +132,7 @@ void CValueList::Add(const CValue& value)
 
 void CValueList::AddText(std::string_view text)
 {
-    std::unique_ptr<CValue> made = TakeSpareValue();
+    std::unique_ptr<CValue> made = TakeValue();
     made->SetString(text.data(), text.size());
     Append(std::move(made));
 }
@@ -165,7 +194,7 @@ void CValueList::Split(std::string_view text, char separator, uint8_t quotes, ui
             while (end > 0 && name_words::IsBlank(begin[end - 1])) --end;
             while (start < end && name_words::IsBlank(begin[start])) ++start;
             // A spare value is overwritten whole, as a value already held is.
-            if (used == m_values.size()) Append(TakeSpareValue());
+            if (used == m_values.size()) Append(TakeValue());
             CValue& value = *m_values[used++];
             if (typed)
                 value.SetFromText(begin + start, end - start);
@@ -209,10 +238,17 @@ void CValueList::Split(std::string_view text, char separator, uint8_t quotes, ui
 void CValueList::DropValuesFrom(size_t used)
 {
     if (used >= m_values.size()) return;
+    size_t i = used;
+    // The list's own values, from the last place down, so that the next
+    // fill takes them back in order.
+    if (m_pOwn) {
+        const size_t ownEnd = std::min(m_pOwn->count, m_values.size());
+        for (size_t own = ownEnd; own > i; --own) m_pOwn->values.push_back(std::move(m_values[own - 1]));
+        i = std::max(i, ownEnd);
+    }
     std::vector<std::unique_ptr<CValue>>& spare = SpareValues();
     if (spare.capacity() < kSpareValues) spare.reserve(kSpareValues);
-    for (size_t i = used; i < m_values.size() && spare.size() < kSpareValues; ++i)
-        spare.push_back(std::move(m_values[i]));
+    for (; i < m_values.size() && spare.size() < kSpareValues; ++i) spare.push_back(std::move(m_values[i]));
     m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(used), m_values.end());
 }
 
@@ -226,7 +262,7 @@ void CValueList::AssignFrom(const CValueList& other, uint32_t first)
             *m_values[i] = value;
             continue;
         }
-        std::unique_ptr<CValue> made = TakeSpareValue();
+        std::unique_ptr<CValue> made = TakeValue();
         *made = value;
         Append(std::move(made));
     }

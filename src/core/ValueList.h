@@ -40,12 +40,21 @@ public:
 
     // Room for count values without the list growing, and for texts of
     // textRoom characters in the values it holds. The values it takes later
-    // come from this thread's spares: PrepareSpareValues gives those room.
+    // come from this thread's spares (PrepareSpareValues gives those room),
+    // or from its own (KeepValues).
     void Reserve(size_t count, size_t textRoom);
     // Makes this thread's spare values (those a list takes as it grows and
     // gives back as it shrinks) ahead of need, each with room for a text of
     // textRoom characters.
     static void PrepareSpareValues(size_t textRoom);
+    // Gives the list count values of its own, each with room for a text of
+    // textRoom characters: its first count places always take them, and
+    // they come back to the list, not to the thread's spares, as it
+    // shrinks. A list refilled line after line then finds the same room
+    // whatever values other lists have given the spares meanwhile. The
+    // values it holds already keep their text (those among its own places
+    // get the room). Copies of the list do not share them.
+    void KeepValues(size_t count, size_t textRoom);
 
     // Walking: Rewind answers the first value (null for an empty list),
     // GetNext each following one, null after the last.
@@ -78,10 +87,21 @@ public:
     static const CValue& GetEmptyValue();
 
 private:
+    // The list's own values not in use (see KeepValues): m_values[i] is one
+    // of its own for every i below count, and values holds the rest.
+    struct SOwnValues {
+        size_t count = 0;
+        std::vector<std::unique_ptr<CValue>> values;
+    };
+
+    // The value for the next place: one of the list's own, else a spare.
+    std::unique_ptr<CValue> TakeValue();
     void Append(std::unique_ptr<CValue> value);
-    // Drops the values from the index on, keeping a few for later lists.
+    // Drops the values from the index on: the list's own wait for its next
+    // fill, a few others for later lists.
     void DropValuesFrom(size_t used);
 
     std::vector<std::unique_ptr<CValue>> m_values;
     mutable uint32_t m_ulPosition = 0;
+    std::unique_ptr<SOwnValues> m_pOwn;
 };

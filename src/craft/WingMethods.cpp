@@ -313,14 +313,15 @@ CKeptObject<SAcknowledgeStorage>& KeptAcknowledgeStorage()
     return kept;
 }
 
-// Room for the usual key and items, made before play.
+// Room for the usual key and items, made before play. The lists keep
+// values of their own: the spares other lists leave may have less room.
 void PrepareAcknowledgeStorage()
 {
     SAcknowledgeStorage* storage = KeptAcknowledgeStorage().IfFree();
     if (!storage) return;
     storage->key.reserve(kAcknowledgeKeyRoom);
-    storage->items.Reserve(kAcknowledgeItemsRoom, kAcknowledgeTextRoom);
-    storage->line.Reserve(2, kAcknowledgeTextRoom);
+    storage->items.KeepValues(kAcknowledgeItemsRoom, kAcknowledgeTextRoom);
+    storage->line.KeepValues(2, kAcknowledgeTextRoom);
 }
 
 // Each member with the named property speaks one of its items: the only

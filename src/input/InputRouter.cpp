@@ -1,5 +1,8 @@
 #include "input/InputRouter.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "core/CommandSource.h"
 #include "core/Utilities.h"
 #include "input/InputEvent.h"
@@ -8,7 +11,26 @@ namespace {
 constexpr uint32_t kBankPlain = 0;
 constexpr uint32_t kBankShift = 1;
 constexpr uint32_t kBankControl = 2;
+
+// Maps may be read on a loading thread while another binds.
+std::atomic<size_t> gLongestBoundArgument{0};
+
+void NoteBoundArguments(const CValueList& arguments)
+{
+    size_t longest = 0;
+    for (uint32_t i = 0; i < arguments.GetCount(); ++i) {
+        const CValue& argument = arguments.GetAt(i);
+        if (argument.GetType() == kValueString || argument.GetType() == kValueEnum)
+            longest = std::max(longest, argument.TextInPlace().size());
+    }
+    size_t known = gLongestBoundArgument.load(std::memory_order_relaxed);
+    while (known < longest) {
+        if (gLongestBoundArgument.compare_exchange_weak(known, longest, std::memory_order_relaxed)) break;
+    }
+}
 }  // namespace
+
+size_t CInputRouter::GetLongestBoundArgument() { return gLongestBoundArgument.load(std::memory_order_relaxed); }
 
 CInputRouter::CInputRouter()
     : mKeys(new SKeyEntry[kKeyCount]), mButtons(new SButtonTable[kControllerCount])
@@ -31,6 +53,7 @@ uint32_t CInputRouter::KeyBank(uint32_t flags)
 
 CInputRouter::BindingPtr CInputRouter::MakeBinding(const std::string& command, const CValueList& arguments)
 {
+    NoteBoundArguments(arguments);
     auto made = std::make_shared<SBinding>();
     made->command = NormalizedKey(command);
     made->arguments = arguments;

@@ -81,6 +81,9 @@ public:
     // and bound as often as needed: binding it copies neither the command
     // nor its arguments, so a map pushed in play takes nothing from the heap.
     static BindingPtr MakeBinding(const std::string& command, const CValueList& arguments);
+    // The longest text among the arguments of the bindings made so far, by
+    // any router: a bound procedure's lines copy them into their values.
+    static size_t GetLongestBoundArgument();
     // As the other, with a binding made ahead; null unbinds.
     int32_t BindJoystickButton(uint32_t controller, uint32_t button, uint32_t flags, const BindingPtr& binding);
 

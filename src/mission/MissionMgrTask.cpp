@@ -10,6 +10,7 @@
 #include "core/ValueList.h"
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/AbsGameObjectDB.h"
+#include "input/InputRouter.h"
 #include "mission/MissionAction.h"
 #include "mission/NameBinding.h"
 #include "mission/TimeConditions.h"
@@ -600,7 +601,10 @@ void CMissionMgrTask::ReserveForPlay()
 {
     // The mission's actions run lines in play: the engine's storage for
     // them is made now, and the room of the slots properties are read into.
-    if (CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine")) engine->PrepareForPlay();
+    // Their values get room for the bound keys' arguments, which the
+    // procedures the keys run copy.
+    if (CScriptEngine* engine = FindNamedObject<CScriptEngine>("ScriptEngine"))
+        engine->PrepareForPlay(CInputRouter::GetLongestBoundArgument());
     PreparePropertyValueRing(kPropertyTextRoom);
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (!database) return;

@@ -45,9 +45,10 @@ struct SLineScratch {
 };
 
 // The levels made ahead, and their room: a whole line's text, a line's
-// usual count of values, and names of the usual length. Nesting in play
-// goes about six deep (a bound key's command running a HUD order whose
-// wing method runs a catalog command).
+// usual count of values (each the level's own, with room for any text a
+// value of a line can hold: see PrepareForPlay), and names of the usual
+// length. Nesting in play goes about six deep (a bound key's command
+// running a HUD order whose wing method runs a catalog command).
 constexpr size_t kPreparedLevels = 12;
 constexpr size_t kLevelTextRoom = CScriptEngine::kMaxLineLength + 1;
 constexpr size_t kLevelValueRoom = 8;
@@ -69,7 +70,7 @@ public:
     SLineScratch* operator->() const { return m_pLevel; }
 
     // Makes the first levels with their room; the levels in use keep theirs.
-    static void Prepare()
+    static void Prepare(size_t valueTextRoom)
     {
         std::vector<std::unique_ptr<SLineScratch>>& levels = Levels();
         if (levels.capacity() < kPreparedLevels) levels.reserve(kPreparedLevels);
@@ -79,7 +80,7 @@ public:
             level.text.reserve(kLevelTextRoom);
             level.object.reserve(kLevelNameRoom);
             level.method.reserve(kLevelNameRoom);
-            level.values.Reserve(kLevelValueRoom, kValueTextRoom);
+            level.values.KeepValues(kLevelValueRoom, valueTextRoom);
         }
     }
 
@@ -97,6 +98,14 @@ private:
 
     SLineScratch* m_pLevel;
 };
+
+// The normalised name of a "$" reference's variable, kept from look-up to
+// look-up.
+std::string& ReferenceKey()
+{
+    thread_local std::string key;
+    return key;
+}
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -458,10 +467,22 @@ int32_t CScriptEngine::ListCommands(std::list<std::string>& lines)
 
 // --- Running lines ---
 
-void CScriptEngine::PrepareForPlay()
+void CScriptEngine::PrepareForPlay(size_t argumentTextRoom)
 {
-    CLineScratch::Prepare();
+    // A value of a line is one of its fields, no longer than the line, or
+    // what a reference among them names: a variable's value or an argument
+    // of the procedure running the line, a field of the calling line or an
+    // argument handed to the command from outside (a bound key's).
+    size_t valueRoom = std::max(kMaxLineLength, argumentTextRoom);
+    for (const auto& [name, variable] : m_variables) {
+        const uint8_t kind = variable.value.GetType();
+        if (kind == kValueString || kind == kValueEnum)
+            valueRoom = std::max(valueRoom, variable.value.TextInPlace().size());
+    }
+    CLineScratch::Prepare(valueRoom);
     CValueList::PrepareSpareValues(kValueTextRoom);
+    // A variable's name is no longer than a line.
+    ReferenceKey().reserve(kMaxLineLength);
     PrepareSpareVariables();
 }
 
@@ -507,9 +528,20 @@ int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& a
     normal.assign(name);
     NormalizeKey(normal);
     if (!normal.empty() && normal[0] == '$') {
-        CValue resolved;
-        if (ResolveReference(normal.c_str(), procedureArguments, resolved) == 0)
-            normal = resolved.IsEmpty() ? std::string() : NormalizedKey(resolved.ToString());
+        int32_t result = 0;
+        if (const CValue* named = FindReferenced(normal.c_str(), procedureArguments, result)) {
+            const uint8_t kind = named->GetType();
+            if (named->IsEmpty()) {
+                normal.clear();
+            } else if (kind == kValueString || kind == kValueEnum) {
+                // Read where it stands: a text's own.
+                normal.assign(named->TextInPlace());
+                NormalizeKey(normal);
+            } else {
+                // A number's text is made in a copy, not in the named value.
+                normal = NormalizedKey(CValue(*named).ToString());
+            }
+        }
     }
     if (normal.empty() || IsComment(normal)) return 0;
 
@@ -555,30 +587,46 @@ void CScriptEngine::ResolveArguments(CValueList& arguments, const CValueList* pr
         if (argument.GetType() != kValueString) continue;
         const char* text = argument.AsCString();
         if (!text || text[0] != '$') continue;
-        CValue resolved;
-        if (ResolveReference(text, procedureArguments, resolved) == 0) arguments.SetAt(i, resolved);
+        // Copied straight into the argument's own value, which has room for
+        // it when the list is a line's (an argument naming itself is left
+        // as it is).
+        int32_t result = 0;
+        if (const CValue* named = FindReferenced(text, procedureArguments, result)) arguments.SetAt(i, *named);
     }
+}
+
+const CValue* CScriptEngine::FindReferenced(const char* text, const CValueList* procedureArguments,
+                                            int32_t& result)
+{
+    result = 0;
+    if (!text || text[0] != '$') {
+        result = kScriptNotReference;
+        return nullptr;
+    }
+    const char* name = text + 1;
+    if (IsNumberText(name)) {
+        const int64_t number = IntegerPart(name);
+        if (procedureArguments && number >= 1 && number <= procedureArguments->GetCount())
+            return &procedureArguments->GetAt(static_cast<uint32_t>(number - 1));
+        result = kScriptArgumentOutOfRange;
+        return nullptr;
+    }
+    std::string& key = ReferenceKey();
+    key.assign(name);
+    NormalizeKey(key);
+    auto found = m_variables.find(key);
+    return found != m_variables.end() ? &found->second.value : &CValueList::GetEmptyValue();
 }
 
 int32_t CScriptEngine::ResolveReference(const char* text, const CValueList* procedureArguments, CValue& value)
 {
-    if (!text || text[0] != '$') return kScriptNotReference;
-    const char* name = text + 1;
-    if (IsNumberText(name)) {
-        const int64_t number = IntegerPart(name);
-        if (procedureArguments && number >= 1 && number <= procedureArguments->GetCount()) {
-            value = procedureArguments->GetAt(static_cast<uint32_t>(number - 1));
-            return 0;
-        }
+    int32_t result = 0;
+    const CValue* named = FindReferenced(text, procedureArguments, result);
+    if (named)
+        value = *named;
+    else if (result == kScriptArgumentOutOfRange)
         value.Clear();
-        return kScriptArgumentOutOfRange;
-    }
-    auto found = m_variables.find(NormalizedKey(name));
-    if (found != m_variables.end())
-        value = found->second.value;
-    else
-        value.Clear();
-    return 0;
+    return result;
 }
 
 void CScriptEngine::ReportScriptError(int32_t code, const std::string& detail)

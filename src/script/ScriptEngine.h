@@ -117,8 +117,12 @@ public:
     // Makes the storage lines take as they run on this thread (each depth's
     // words and values, the spare values lists take, the nodes of new
     // variables) with room for the lines of play, so that the lines first
-    // run in play find it ready. Kept storage in use is left as it is.
-    void PrepareForPlay();
+    // run in play find it ready. Kept storage in use is left as it is. A
+    // depth's values get room for the longest text a value of a line can
+    // hold: a whole line, the longest variable's text, or argumentTextRoom,
+    // the longest argument that commands are handed from outside (the
+    // bound keys' arguments, which "$1" ... copy).
+    void PrepareForPlay(size_t argumentTextRoom = 0);
     // Logs "Script Error: <message>, Err = 0x<code>" and the detail line.
     void ReportScriptError(int32_t code, const std::string& detail);
 
@@ -193,6 +197,10 @@ private:
     RecordPtr FindEntry(const SHashedName& hashed);
     int32_t RunRecord(const RecordPtr& record, CValueList& arguments, std::string& errorText, int32_t& errorArgument);
     void ResolveArguments(CValueList& arguments, const CValueList* procedureArguments);
+    // The value a "$" reference names, as ResolveReference reads it: the
+    // shared empty value for an unknown variable; null, with the result,
+    // for a text that is no reference or an argument out of range.
+    const CValue* FindReferenced(const char* text, const CValueList* procedureArguments, int32_t& result);
 
     int32_t ExecuteSet(std::string_view text, const CValueList* procedureArguments);
     void ExecuteUnset(std::string_view text);

@@ -252,6 +252,50 @@ TEST(ValueList, ValuesAddedAfterAClearAreAsNewWhateverTheSparesHeld)
     EXPECT_EQ(list.GetAt(2).AsString(), std::string("with\0zero", 9));
 }
 
+// A list keeping values of its own fills its first places with them, in
+// order, and takes them back as it shrinks; other lists never get them.
+TEST(ValueList, ValuesKeptByAListComeBackToItAndFillItsFirstPlacesWithTheirRoom)
+{
+    CValueList list;
+    list.AddText("held before");
+    list.KeepValues(3, 200);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetAt(0).AsString(), "held before");
+
+    const std::string longField(150, 'z');
+    list.Split(longField + ",b,c,d,e", ',', 1, 1);
+    ASSERT_EQ(list.GetCount(), 5u);
+    const CValue* own[3] = {&list.GetAt(0), &list.GetAt(1), &list.GetAt(2)};
+    for (const CValue* value : own) EXPECT_GE(value->AsString().capacity(), 200u);
+    EXPECT_EQ(Describe(list), (Fields{{kValueString, longField},
+                                      {kValueString, "b"},
+                                      {kValueString, "c"},
+                                      {kValueString, "d"},
+                                      {kValueString, "e"}}));
+
+    // Shrunk, then grown again: the same values in the same places.
+    list.Split("7", ',', 1, 1);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(list.GetAt(0).GetType(), kValueULong);
+    EXPECT_EQ(&list.GetAt(0), own[0]);
+    CValueList other;
+    for (int i = 0; i < 40; ++i) other.AddText("spare");
+    for (uint32_t i = 0; i < other.GetCount(); ++i)
+        for (const CValue* value : own) EXPECT_NE(&other.GetAt(i), value);
+    list.Clear();
+    list.Add(CValue(int32_t{-1}));
+    list.AddText("second");
+    list.AssignFrom(CValueList("p,q,r,s", ','), 1);
+    EXPECT_EQ(Describe(list), (Fields{{kValueString, "q"}, {kValueString, "r"}, {kValueString, "s"}}));
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(&list.GetAt(i), own[i]);
+
+    // A copy has none of them.
+    const CValueList copy = list;
+    for (uint32_t i = 0; i < copy.GetCount(); ++i)
+        for (const CValue* value : own) EXPECT_NE(&copy.GetAt(i), value);
+    EXPECT_EQ(Describe(copy), Describe(list));
+}
+
 TEST(ValueList, KeepsOrderWhileGrowing)
 {
     CValueList list;

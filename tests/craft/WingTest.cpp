@@ -487,6 +487,39 @@ TEST_F(WingTest, AnAttackOrderAndItsAcknowledgementGivenAgainTakeNothingFromTheH
     EXPECT_EQ(tally.characters, 2 * (2 * item.size() + names));
 }
 
+// The first acknowledgement of play splits its items into values the wing
+// made ahead, whatever values other lists have left as the thread's spares
+// since (play's start takes the spares made for it and gives back values
+// of its own making).
+TEST_F(WingTest, AFirstAcknowledgementTakesNothingFromTheHeapWhateverSparesOtherListsLeft)
+{
+    const std::string items = "a first item named at some length|a second item named at length";
+    CCraft* member = AddThinkingCraft("a_wingman_named_at_length", "idle");
+    wing->AddMember(member);
+    member->SetProperty("acknowledgeattackitems", CValue(items));
+    SItemTally tally;
+    ASSERT_EQ(script->RemoveCommands("doitem"), 0);
+    ASSERT_EQ(script->RegisterCommand("doitem", "", &tally, &SItemTally::Count), 0);
+    const CValueList acknowledgement = WingArgs({"acknowledgeattackitems"});
+    const std::string acknowledge = "Acknowledge";
+    script->PrepareForPlay();
+    CValueList holding, leaving;
+    for (int i = 0; i < 40; ++i) holding.AddText("x");
+    for (int i = 0; i < 16; ++i) leaving.AddText("y");
+    leaving.Clear();
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        EXPECT_EQ(wing->InvokeMethod(acknowledge, acknowledgement), 0);
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    } else {
+        EXPECT_EQ(wing->InvokeMethod(acknowledge, acknowledgement), 0);
+    }
+    // One of the two items, spoken with the member's name.
+    EXPECT_EQ(tally.lines, 1u);
+    const size_t itemSize = tally.characters - member->GetFullName().size();
+    EXPECT_TRUE(itemSize == items.find('|') || itemSize == items.size() - items.find('|') - 1) << itemSize;
+}
+
 // A craft joining the wing in play (a mission's "AddCraft" call), and one
 // joining after another left, take the nodes made with the wing.
 TEST_F(WingTest, CraftsJoiningInPlayTakeNothingFromTheHeap)

@@ -51,18 +51,17 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates: two script values of the pad's bound lines
-// and the first beep's sample: 3 in two runs (14 before the performance tree
-// kept room for the tasks that first run as play begins, the collision
-// pass's camera and moving-shape lists were made ready as objects register,
-// and the flash quads' names, the low-health smoke's move under its craft
-// and a brain's release took their room at the load; 239 before the power
-// effects, the radar's blips, the view binds, the script lines, the wing
-// orders, the catalog and the text fields were made ready at the load; 827
-// before the round of work before that; the clock is fixed-step, the sound
-// threads' share varies by a few: a remote call of theirs was once one
-// more), with room for that variation. Lower it as those move to storage
-// made at the mission's load.
+// What play still allocates: MEASURED (14 before the performance tree kept
+// room for the tasks that first run as play begins, the collision pass's
+// camera and moving-shape lists were made ready as objects register, the
+// flash quads' names, the low-health smoke's move under its craft and a
+// brain's release took their room at the load, the script lines' values
+// kept their own room and the sound client looked up a resident sample's
+// name without a copy; 239 before the power effects, the radar's blips, the
+// view binds, the script lines, the wing orders, the catalog and the text
+// fields were made ready at the load; 827 before the round of work before
+// that). The clock is fixed-step, but the sound threads' share may vary: a
+// remote call of theirs was once one more.
 constexpr unsigned long kKnownPlayAllocations = 7;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.

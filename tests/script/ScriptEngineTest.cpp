@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/ImplementsCommands.h"
 #include "script/ScriptTestSupport.h"
 #include "support/CountingMemoryHooks.h"
@@ -363,6 +365,51 @@ TEST_F(ScriptEngineRegistry, LinesFirstRunAfterThePreparationForPlayTakeNothingF
     // Each line saw its two arguments whole.
     EXPECT_EQ(g_tallyCalls, 5u);
     EXPECT_EQ(g_tallyCharacters, 4 * (fields.size() - 2));
+}
+
+// A bound key's procedure in play: its line's fields longer than the spare
+// values' usual room, and references to the key's argument and to a
+// variable of a long name, copied into the line's values. Other lists have
+// taken the spares prepared for play and given back values of their own
+// making, as play's start does; the line's values are still its own.
+TEST_F(ScriptEngineRegistry, AProcedureFirstRunInPlayTakesNothingFromTheHeapWhateverSparesOtherListsLeft)
+{
+    ASSERT_EQ(engine->RegisterCommand("tally", "", nullptr, &TallyCommand), 0);
+    const std::string field(100, 'f');
+    const std::string bound = "an argument of the key of forty characters";
+    const std::string variable = "a_variable_of_a_long_name";
+    const CValue value("the variable's value, as long as the key's argument");
+    ASSERT_EQ(engine->SetGlobalVar(variable, value), 0);
+    ASSERT_EQ(engine->DefineProcedure("padorder", "", "", {"tally " + field + ", $2, $" + variable}), 0);
+    // Made before play, as a key's binding is.
+    CValueList arguments;
+    arguments.AddText("0");
+    arguments.AddText(bound);
+    const size_t callsBefore = g_tallyCalls;
+    const size_t charactersBefore = g_tallyCharacters;
+    bool counted = false;
+    uint64_t allocations = 0;
+    // A thread of its own: the line storage and the spares are the thread's.
+    std::thread play([&] {
+        engine->PrepareForPlay(bound.size());
+        CValueList holding, leaving;
+        for (int i = 0; i < 40; ++i) holding.AddText("x");
+        for (int i = 0; i < 16; ++i) leaving.AddText("y");
+        leaving.Clear();
+        std::string errorText;
+        int32_t errorArgument = 0;
+        counted = CCountingMemoryHooks::SeesGlobalAllocation();
+        CCountingMemoryHooks hooks;
+        EXPECT_EQ(engine->ExecuteCommandLine("padorder", arguments, errorText, errorArgument, nullptr), 0);
+        allocations = hooks.Allocations();
+    });
+    play.join();
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
+    // The line saw its field and both references' texts whole.
+    EXPECT_EQ(g_tallyCalls - callsBefore, 1u);
+    EXPECT_EQ(g_tallyCharacters - charactersBefore, field.size() + bound.size() + value.AsString().size());
 }
 
 }  // namespace

@@ -209,22 +209,24 @@ SpuSound* ZOVAudio::LoadSample(uint32_t handle, const uint8_t* image, size_t ima
     return record;
 }
 
-uint32_t ZOVAudio::IsThisSoundAlreadyInSPU(const std::string& name) const
+uint32_t ZOVAudio::IsThisSoundAlreadyInSPU(std::string_view name) const
 {
+    const int nameLength = int(name.size());
     for (const std::unique_ptr<SpuSound>& s : mSamples) {
         if (s->mName == name) {
             if (mucDebugLevel > 0) {
                 std::printf("ZOVAudio::IsThisSoundAlreadyInSPU:\n");
-                std::printf("          FOUND in PlayList %s RESIDENT at 0x%08x\n", name.c_str(), s->mulAddress);
+                std::printf("          FOUND in PlayList %.*s RESIDENT at 0x%08x\n", nameLength, name.data(),
+                            s->mulAddress);
             }
             return s->mulAddress;
         }
         if (mucDebugLevel > 0)
-            std::printf("Searching for %s in SPU,   Current sound is %s at 0x%08x\n", name.c_str(), s->mName.c_str(),
-                        s->mulAddress);
+            std::printf("Searching for %.*s in SPU,   Current sound is %s at 0x%08x\n", nameLength, name.data(),
+                        s->mName.c_str(), s->mulAddress);
     }
     if (mucDebugLevel > 0)
-        std::printf("ZOVAudio::IsThisSoundAlreadyInSPU: %s is not resident , load it!\n", name.c_str());
+        std::printf("ZOVAudio::IsThisSoundAlreadyInSPU: %.*s is not resident , load it!\n", nameLength, name.data());
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/KeptList.h"
@@ -107,7 +108,10 @@ public:
     static void StreamEndHandler(void* packet, void* data);
 
     // Samples in sound memory.
-    uint32_t IsThisSoundAlreadyInSPU(const std::string& name) const;
+    // The address of the sample of that name in sound memory, 0 when none
+    // is there. A sample played again is looked up at every start: the
+    // name is compared where it stands, never copied.
+    uint32_t IsThisSoundAlreadyInSPU(std::string_view name) const;
     uint32_t __GetSPUAddressForSample(uint32_t size);
     uint32_t __SPU_GetLastFreeBlockAddr() const;
     uint32_t __LoadSoundIntoSpuSegment(const uint8_t* data, uint32_t size);

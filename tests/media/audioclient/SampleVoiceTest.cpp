@@ -19,9 +19,12 @@
 #include "platform/sound/SoundRegisters.h"
 #include "soundtool/SoundFiles.h"
 #include "support/CaptureStdout.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/RecordingAudioServer.h"
 #include "support/SoundClock.h"
 #include "support/SourceTree.h"
+
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -342,6 +345,36 @@ TEST_F(SampleClient, SameSampleStartedTwiceWithin100MsEndsTheSecondHandle)
     AdvanceMs(101);
     ZOVAL_start_sample(3);
     EXPECT_EQ(ZOVAL_get_sample_status(3), uint32_t(SMP_PLAYING));
+}
+
+// A sample in sound memory played again, as the HUD's beep and the menus'
+// sounds are: its name (longer than a string holds in place) is looked up
+// without a copy, and the handle takes the sample already there.
+TEST_F(SampleClient, AResidentSampleTakenAgainByItsLongNameTakesNothingFromTheHeap)
+{
+    const char* const name = "ui_select_button_of_a_long_name.vbx";
+    ASSERT_EQ(Preload(name, Vag(0x40, 24000)), 1);
+    const SpuSound* resident = Sample(name);
+    ASSERT_NE(resident, nullptr);
+    ASSERT_EQ(ZOVAL_alloc_handle(), 0);
+    ASSERT_EQ(Attach(0, name, {}), 1);
+    ZOVAL_release_handle(0);
+    Take();
+    const auto again = [&] {
+        EXPECT_EQ(ZOVAL_alloc_handle(), 0);
+        EXPECT_EQ(Attach(0, name, {}), 1);
+    };
+    if (CCountingMemoryHooks::SeesGlobalAllocation()) {
+        CCountingMemoryHooks hooks;
+        again();
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    } else {
+        again();
+    }
+    // The same record, nothing uploaded again.
+    EXPECT_EQ(gZOVAudio.__GetSoundOfHandle(0), resident);
+    EXPECT_EQ(gZOVAudio.Samples().size(), 1u);
+    EXPECT_TRUE(Only(Take(), 0x8100).empty());
 }
 
 TEST_F(SampleClient, KeyOffThenKeyOnOfOneVoiceGoesOutInTwoPackets)
