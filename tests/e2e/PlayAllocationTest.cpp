@@ -51,18 +51,21 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// What play still allocates: MEASURED (14 before the performance tree kept
-// room for the tasks that first run as play begins, the collision pass's
-// camera and moving-shape lists were made ready as objects register, the
-// flash quads' names, the low-health smoke's move under its craft and a
-// brain's release took their room at the load, the script lines' values
-// kept their own room and the sound client looked up a resident sample's
-// name without a copy; 239 before the power effects, the radar's blips, the
-// view binds, the script lines, the wing orders, the catalog and the text
-// fields were made ready at the load; 827 before the round of work before
-// that). The clock is fixed-step, but the sound threads' share may vary: a
-// remote call of theirs was once one more.
-constexpr unsigned long kKnownPlayAllocations = 7;
+// Play allocates nothing: 0 in twelve runs, six of them at once (14 before
+// the performance tree kept room for the tasks that first run as play
+// begins, the collision pass's camera and moving-shape lists were made
+// ready as objects register, the flash quads' names, the low-health smoke's
+// move under its craft and a brain's release took their room at the load,
+// the script lines' values kept their own room and the sound client looked
+// up a resident sample's name without a copy; 239 before the power effects,
+// the radar's blips, the view binds, the script lines, the wing orders, the
+// catalog and the text fields were made ready at the load; 827 before the
+// round of work before that). The room left is for the I/O processor
+// stand-in's remote calls: a client keeps its last two call records, and a
+// server thread kept from running between ending a call and letting go of
+// its record can leave the client's next call to make one anew (seen once,
+// on a loaded machine).
+constexpr unsigned long kKnownPlayAllocations = 2;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
