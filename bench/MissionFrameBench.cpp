@@ -297,9 +297,11 @@ public:
         mFigures.cpu.reserve(MeasuredFrames());
         mFigures.wall.reserve(MeasuredFrames());
         mTasks.CFramePulseEventSource::AddSink(this);
+        mTasks.CFramePulseEventSource::SetFilter(&mTreeReader);
     }
     ~CMissionFrameRun()
     {
+        mTasks.CFramePulseEventSource::ClearFilter();
         mTasks.CFramePulseEventSource::RemoveSink(this);
     }
     CMissionFrameRun(const CMissionFrameRun&) = delete;
@@ -368,7 +370,6 @@ public:
             mLastAllocations = allocations;
             mLastLookups = lookups;
             mBoltSum += mProjectiles ? mProjectiles->GetProjectileCount() : 0;
-            AddPerformanceTree();
             if (mFrame >= MeasuredFrames()) {
                 mFigures.allocations = gAllocations.load() - mAllocations;
                 mFigures.lookups = CClassManager::GetNameLookupCount() - mLookups;
@@ -508,7 +509,10 @@ private:
     // The game empties it again every 30 frames (for its debug display), so
     // the measured frames read it every frame and add up what each node
     // gained; the nodes are found here, before the measured frames, so that
-    // reading them allocates nothing.
+    // reading them allocates nothing. The tree is read by the frame pulse's
+    // filter (STreeReader), which hears the pulse before every sink: the
+    // game's own sink empties the tree, and a sink that came after it read
+    // every thirtieth frame as one in which no task took any time.
     void StartPerformanceTree()
     {
         mpPerformance = FindNamedObject<CPerformance>("Performance");
@@ -540,10 +544,23 @@ private:
             mFigures.tasks.emplace_back(mNodes[i]->GetName(), mNodeSum[i] / 1e3);
     }
 
+    // Reads the tree at each measured frame's pulse, ahead of the sinks;
+    // lets every pulse go on to them.
+    struct STreeReader : CEventSink<CFramePulseEvent> {
+        CMissionFrameRun& run;
+        explicit STreeReader(CMissionFrameRun& owner) : run(owner) {}
+        bool HandleEvent(CFramePulseEvent&, CFramePulseEventSource*) override
+        {
+            if (run.mStage == kMeasure) run.AddPerformanceTree();
+            return true;
+        }
+    };
+
     CVoskarGame& mGame;
     CTaskManager& mTasks;
     CGLRecorderHook mRecorder;
     EStage mStage = kBoot;
+    STreeReader mTreeReader{*this};
     uint32_t mFrame = 0;
     SFrameFigures mFigures;
     CPerformance* mpPerformance = nullptr;
@@ -880,7 +897,9 @@ void MeasureSize(int crafts, SReport& state)
     spread("allocations", figures.allocationFrames, "allocs");
     spread("look-ups by name", figures.lookupFrames, "lookups");
     // The worst frames and the tasks that took most of each: where a spike
-    // comes from.
+    // comes from. The tasks' times are the performance tree's, real time
+    // (a task the thread was taken from counts the wait), beside the
+    // frame's processor and real time.
     const size_t taskCount = figures.tasks.size();
     if (taskCount && figures.frameTasks.size() == figures.cpu.size() * taskCount) {
         std::vector<size_t> frames(figures.cpu.size());
@@ -892,9 +911,10 @@ void MeasureSize(int crafts, SReport& state)
             std::vector<size_t> order(taskCount);
             for (size_t t = 0; t < taskCount; ++t) order[t] = t;
             std::sort(order.begin(), order.end(), [row](size_t a, size_t b) { return row[a] > row[b]; });
-            std::printf("MissionFrame: worst frame %zu of the measured (from 1): %.3f ms CPU; %s %.3f ms, %s %.3f ms, "
-                        "%s %.3f ms\n",
-                        f + 1, figures.cpu[f] * 1e3, figures.tasks[order[0]].first.c_str(), row[order[0]],
+            std::printf("MissionFrame: worst frame %zu of the measured (from 1): %.3f ms CPU, %.3f ms wall; %s %.3f ms, "
+                        "%s %.3f ms, %s %.3f ms\n",
+                        f + 1, figures.cpu[f] * 1e3, figures.wall[f] * 1e3, figures.tasks[order[0]].first.c_str(),
+                        row[order[0]],
                         figures.tasks[order[1 % taskCount]].first.c_str(), row[order[1 % taskCount]],
                         figures.tasks[order[2 % taskCount]].first.c_str(), row[order[2 % taskCount]]);
         }
