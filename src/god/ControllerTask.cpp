@@ -10,6 +10,7 @@
 
 namespace {
 constexpr uint32_t kUpdateCaps = CController::kCapsPeriodicUpdate | CController::kCapsFrameUpdate;
+constexpr size_t kPrefetchAhead = 4;
 }  // namespace
 
 CControllerTask::CControllerTask() { mInactive.reserve(kInactiveBuckets); }
@@ -229,6 +230,10 @@ int32_t CControllerTask::Execute(float realMs, float gameMs)
     mbInPass = true;
     for (; pass.index < mActive.size(); ++pass.index) {
         if (GetState() == kTaskSuspended) break;
+        // The controllers lie all over the heap: the one a few entries on
+        // is fetched while this one updates.
+        if (pass.index + kPrefetchAhead < mActive.size())
+            if (const CController* ahead = mActive[pass.index + kPrefetchAhead].controller) ahead->PrefetchForUpdate();
         CController* controller = mActive[pass.index].controller;
         if (!controller || !controller->IsActive()) continue;
         result = controller->Update(realMs, gameMs);
