@@ -73,7 +73,7 @@ TEST_F(ThrustMaster, TwoTrailsOfOneCraftFollowItsThrottle)
     std::vector<CVaporTrail*> trails;
     CCraft* craft = CraftWithTrails("fighter", {2.0f, 3.0f}, trails);
     ASSERT_EQ(Entries(), 2u);
-    EXPECT_EQ(master->GetTrailTable().count(craft), 2u);
+    EXPECT_EQ(master->CountTrails(craft), 2u);
 
     struct Case {
         float throttle, first, second;
