@@ -51,6 +51,13 @@ public:
     // --- Activation count ---
     uint32_t GetActivationCount() const { return mActivationCount; }
     bool IsActive() const { return mActivationCount != 0; }
+    // Asks the cache for what a pass over the controllers reads first (the
+    // table of virtual functions' pointer and the activation count).
+    void PrefetchForUpdate() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&mActivationCount);
+    }
     void RaiseActivation() { ++mActivationCount; }
     // Never below 0.
     void LowerActivation()

@@ -10,6 +10,7 @@
 
 namespace {
 constexpr uint32_t kUpdateCaps = CController::kCapsPeriodicUpdate | CController::kCapsFrameUpdate;
+constexpr size_t kPrefetchAhead = 4;
 }  // namespace
 
 CControllerTask::CControllerTask() { mInactive.reserve(kInactiveBuckets); }
@@ -30,31 +31,39 @@ int32_t CControllerTask::Shutdown()
 
 // --- Containers ---
 
-CControllerTask::ActiveMap::iterator CControllerTask::FindActive(const CController* controller)
+CControllerTask::ActiveList::iterator CControllerTask::FindActive(const CController* controller)
 {
-    return std::find_if(mActive.begin(), mActive.end(), [controller](const auto& entry) {
-        return entry.second == controller;
-    });
+    return std::find_if(mActive.begin(), mActive.end(),
+                        [controller](const SActiveEntry& entry) { return entry.controller == controller; });
 }
 
 bool CControllerTask::HoldsActive(const CController* controller) const
 {
     return controller && std::any_of(mActive.begin(), mActive.end(),
-                                     [controller](const auto& entry) { return entry.second == controller; });
+                                     [controller](const SActiveEntry& entry) { return entry.controller == controller; });
 }
 
 void CControllerTask::InsertActive(CController* controller)
 {
-    // A multimap inserts after the entries of equal priority.
-    mActive.emplace(controller->GetUpdatePriority(), controller);
+    // After the entries of equal priority.
+    const uint32_t priority = controller->GetUpdatePriority();
+    const auto at = std::upper_bound(mActive.begin(), mActive.end(), priority,
+                                     [](uint32_t value, const SActiveEntry& entry) { return value < entry.priority; });
+    const size_t index = size_t(at - mActive.begin());
+    if (mActive.size() == mActive.capacity()) ReserveActive();
+    mActive.insert(mActive.begin() + std::ptrdiff_t(index), SActiveEntry{priority, controller});
+    // Placed at or before the pass's entry: the pass's entry moved one on,
+    // and the arrival waits for the next pass, as one placed before it would.
+    for (SPass* pass = mpPass; pass; pass = pass->outer)
+        if (index <= pass->index) ++pass->index;
     ++mActiveCount;
 }
 
-void CControllerTask::EraseActive(ActiveMap::iterator entry)
+void CControllerTask::EraseActive(ActiveList::iterator entry)
 {
     --mActiveCount;
     if (mbInPass) {
-        entry->second = nullptr;
+        entry->controller = nullptr;
         mbHasBlankEntries = true;
     } else {
         mActive.erase(entry);
@@ -64,8 +73,20 @@ void CControllerTask::EraseActive(ActiveMap::iterator entry)
 void CControllerTask::EraseBlankEntries()
 {
     if (!mbHasBlankEntries) return;
-    std::erase_if(mActive, [](const auto& entry) { return entry.second == nullptr; });
+    std::erase_if(mActive, [](const SActiveEntry& entry) { return entry.controller == nullptr; });
     mbHasBlankEntries = false;
+}
+
+void CControllerTask::ReserveActive()
+{
+    const size_t held = std::max(mActive.size() + 1, mActiveCount + mInactive.size());
+    if (mActive.capacity() >= held) return;
+    // The list's growth must never take memory from the per-mission bins.
+    CMemoryManager* memory = GetMemoryManager();
+    const bool switchOff = memory && memory->AreBinsEnabled();
+    if (switchOff) memory->DisableBins();
+    mActive.reserve(std::max(held, 2 * mActive.capacity()));
+    if (switchOff) memory->EnableBins();
 }
 
 void CControllerTask::InsertInactive(CController* controller)
@@ -108,6 +129,7 @@ int32_t CControllerTask::AddController(CController* controller)
             InsertActive(controller);
         } else {
             InsertInactive(controller);
+            ReserveActive();
         }
     }
     return ResumeIfSuspended();
@@ -127,7 +149,7 @@ int32_t CControllerTask::RemoveController(CController* controller)
 int32_t CControllerTask::Clear()
 {
     if (mbInPass) {
-        for (auto& entry : mActive) entry.second = nullptr;
+        for (SActiveEntry& entry : mActive) entry.controller = nullptr;
         mbHasBlankEntries = !mActive.empty();
     } else {
         mActive.clear();
@@ -160,8 +182,8 @@ int32_t CControllerTask::HandleCtrlActivateEvent(CCtrlActivateEvent& event)
 void CControllerTask::GetControllerNames(std::vector<std::string>& names) const
 {
     names.clear();
-    for (const auto& [priority, controller] : mActive) {
-        if (controller) names.push_back(controller->GetFullName());
+    for (const SActiveEntry& entry : mActive) {
+        if (entry.controller) names.push_back(entry.controller->GetFullName());
     }
     std::sort(names.begin(), names.end());
 }
@@ -177,12 +199,19 @@ void CControllerTask::GetInactiveControllerNames(std::vector<std::string>& names
 
 void CControllerTask::OnTimeScaleChanged(float oldScale, float newScale)
 {
+    // A change made by a controller's update runs inside that pass: the
+    // outer pass keeps its place and erases the blank entries when it ends.
+    SPass pass{0, mpPass};
+    mpPass = &pass;
     mbInPass = true;
-    for (auto& entry : mActive) {
-        if (entry.second) entry.second->OnTimeScaleChanged(oldScale, newScale);
+    for (; pass.index < mActive.size(); ++pass.index) {
+        if (CController* controller = mActive[pass.index].controller) controller->OnTimeScaleChanged(oldScale, newScale);
     }
-    mbInPass = false;
-    EraseBlankEntries();
+    mpPass = pass.outer;
+    if (!mpPass) {
+        mbInPass = false;
+        EraseBlankEntries();
+    }
 }
 
 int32_t CControllerTask::Execute(float realMs, float gameMs)
@@ -196,21 +225,30 @@ int32_t CControllerTask::Execute(float realMs, float gameMs)
     // grows with them, however many there are.
     std::vector<CBindableController*> finished;
     int32_t result = 0;
+    SPass pass{0, mpPass};
+    mpPass = &pass;
     mbInPass = true;
-    for (auto it = mActive.begin(); it != mActive.end(); ++it) {
+    for (; pass.index < mActive.size(); ++pass.index) {
         if (GetState() == kTaskSuspended) break;
-        CController* controller = it->second;
+        // The controllers lie all over the heap: the one a few entries on
+        // is fetched while this one updates.
+        if (pass.index + kPrefetchAhead < mActive.size())
+            if (const CController* ahead = mActive[pass.index + kPrefetchAhead].controller) ahead->PrefetchForUpdate();
+        CController* controller = mActive[pass.index].controller;
         if (!controller || !controller->IsActive()) continue;
         result = controller->Update(realMs, gameMs);
         if (result != 0) break;
         // The update may have removed the controller from this task.
-        if (!it->second) continue;
+        if (!mActive[pass.index].controller) continue;
         if (!controller->IsActive() && controller->IsKindOf(CBindableController::kClassID)) {
             if (auto* bindable = dynamic_cast<CBindableController*>(controller)) finished.push_back(bindable);
         }
     }
-    mbInPass = false;
-    EraseBlankEntries();
+    mpPass = pass.outer;
+    if (!mpPass) {
+        mbInPass = false;
+        EraseBlankEntries();
+    }
     if (result != 0) return result;
 
     if (!finished.empty()) {

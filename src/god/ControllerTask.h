@@ -8,7 +8,6 @@
 // first. Controllers may end their own work during an update (their count
 // drops to 0); the task then deactivates them through "CtrlMgr" after the pass.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -61,29 +60,48 @@ public:
     size_t GetActiveCount() const { return mActiveCount; }
 
 private:
-    // Both containers take their nodes from the thread's kept list: a
-    // controller moving from one to the other gives back the node it leaves
-    // and takes one for the node it joins, so views and brains switching
-    // controllers in play take nothing from the heap.
-    using ActiveMap = std::multimap<uint32_t, CController*, std::less<uint32_t>,
-                                    TEventSinkNodeAllocator<std::pair<const uint32_t, CController*>>>;
+    // The active controllers in the order of the pass: ascending priority,
+    // equal priorities in their order of arrival. A flat array, walked every
+    // frame over hundreds of controllers: a tree's nodes, scattered over the
+    // heap, cost a miss each on top of the controller's own. Its capacity
+    // covers every controller the task holds, active or not, so moving one
+    // from the inactive set takes nothing from the heap.
+    struct SActiveEntry {
+        uint32_t priority;
+        CController* controller;   // null: removed during the pass
+    };
+    using ActiveList = std::vector<SActiveEntry>;
+    // The inactive set takes its nodes from the thread's kept list: a
+    // controller moving out gives back its node and one moving in takes
+    // one, so views and brains switching controllers in play take nothing
+    // from the heap.
     using InactiveSet = std::unordered_set<const CController*, std::hash<const CController*>,
                                            std::equal_to<const CController*>, TEventSinkNodeAllocator<const CController*>>;
 
-    ActiveMap::iterator FindActive(const CController* controller);
+    ActiveList::iterator FindActive(const CController* controller);
     void InsertActive(CController* controller);
     // Removal during a pass only blanks the entry; the pass erases it.
-    void EraseActive(ActiveMap::iterator entry);
+    void EraseActive(ActiveList::iterator entry);
     void InsertInactive(CController* controller);
+    // Room in the active list for every controller held.
+    void ReserveActive();
     void EraseBlankEntries();
     int32_t SuspendIfIdle();
     int32_t ResumeIfSuspended();
 
-    ActiveMap mActive;
+    ActiveList mActive;
     InactiveSet mInactive;
     CTaskManager* mpTaskManager = nullptr;
     bool mbBinsSwitchedOff = false;
     size_t mActiveCount = 0;  // entries of mActive that are not blank
     bool mbInPass = false;
     bool mbHasBlankEntries = false;
+    // The entry a pass is at: an arrival placed at or before it moves it on,
+    // so the pass neither repeats nor skips an entry. A pass run from within
+    // another's update (a time-scale change) links to the outer one.
+    struct SPass {
+        size_t index = 0;
+        SPass* outer = nullptr;
+    };
+    SPass* mpPass = nullptr;
 };

@@ -1,8 +1,17 @@
 #include "motion/ThrustMaster.h"
 
+#include <algorithm>
+#include <functional>
+
+#include "core/MemoryManager.h"
+
 #include "craft/Craft.h"
 #include "motion/FlightModel.h"
 #include "particles/VaporTrail.h"
+
+namespace {
+constexpr size_t kPrefetchAhead = 4;
+}  // namespace
 
 CThrustMaster::CThrustMaster()
 {
@@ -36,7 +45,15 @@ CPropertyNameSet& CThrustMaster::GetBuiltinPropertyNames() { return msBuiltinNam
 
 int32_t CThrustMaster::Update(float, float)
 {
-    for (auto& [craft, record] : mTrails) {
+    const size_t count = mTrails.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The crafts and trails lie all over the heap: those a few entries
+        // on are fetched while this one is set.
+        if (i + kPrefetchAhead < count) {
+            __builtin_prefetch(mTrails[i + kPrefetchAhead].first);
+            __builtin_prefetch(mTrails[i + kPrefetchAhead].second.pTrail);
+        }
+        auto& [craft, record] = mTrails[i];
         CFlightModel* model = craft->GetFlightModel();
         if (!model) continue;
         const float speed = model->GetSpeed();
@@ -49,6 +66,27 @@ int32_t CThrustMaster::Update(float, float)
     return 0;
 }
 
+size_t CThrustMaster::CountTrails(const CCraft* craft) const
+{
+    return size_t(std::count_if(mTrails.begin(), mTrails.end(), [craft](const SEntry& entry) { return entry.first == craft; }));
+}
+
+void CThrustMaster::Insert(CCraft* craft, CVaporTrail* trail)
+{
+    // After the craft's entries: a craft's trails keep their order.
+    const auto at = std::upper_bound(mTrails.begin(), mTrails.end(), craft,
+                                     [](const CCraft* value, const SEntry& entry) { return std::less<const CCraft*>()(value, entry.first); });
+    const size_t index = size_t(at - mTrails.begin());
+    if (mTrails.size() == mTrails.capacity()) {
+        CMemoryManager* memory = GetMemoryManager();
+        const bool switchOff = memory && memory->AreBinsEnabled();
+        if (switchOff) memory->DisableBins();
+        mTrails.reserve(std::max<size_t>(16, 2 * mTrails.capacity()));
+        if (switchOff) memory->EnableBins();
+    }
+    mTrails.insert(mTrails.begin() + std::ptrdiff_t(index), SEntry{craft, STrailRecord{false, 0.0f, trail}});
+}
+
 bool CThrustMaster::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source)
 {
     if (source == &mTrailRedirector) {
@@ -58,7 +96,8 @@ bool CThrustMaster::HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* 
     if (event.ucKind != CGOBLifecycleEvent::kDestroyed) return true;
     // Every entry of the craft goes, also those of trails that have left it
     // since: none may outlive its craft.
-    if (auto* craft = dynamic_cast<CCraft*>(event.pObject)) mTrails.erase(craft);
+    if (auto* craft = dynamic_cast<CCraft*>(event.pObject))
+        std::erase_if(mTrails, [craft](const SEntry& entry) { return entry.first == craft; });
     return true;
 }
 
@@ -76,6 +115,6 @@ void CThrustMaster::OnTrailEvent(const CGOBLifecycleEvent& event)
     } else if (event.ucKind == CGOBLifecycleEvent::kAdded) {
         CGameObject* top = trail;
         while (CGameObject* parent = top->GetParent()) top = parent;
-        if (auto* craft = dynamic_cast<CCraft*>(top)) mTrails.emplace(craft, STrailRecord{false, 0.0f, trail});
+        if (auto* craft = dynamic_cast<CCraft*>(top)) Insert(craft, trail);
     }
 }

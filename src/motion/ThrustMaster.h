@@ -8,7 +8,7 @@
 // first frame its craft has a flight model. Entries go with their trail or
 // their craft.
 #include <cstdint>
-#include <map>
+#include <vector>
 
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
@@ -26,8 +26,15 @@ public:
         float fBaseIntensity = 0.0f;  // the trail's intensity at full throttle
         CVaporTrail* pTrail = nullptr;
     };
-    // Entries of one craft keep their order of insertion.
-    using TrailTable = std::multimap<CCraft*, STrailRecord>;
+    // A trail and its craft.
+    struct SEntry {
+        CCraft* first = nullptr;
+        STrailRecord second;
+    };
+    // Ordered by craft, the entries of one craft in their order of
+    // insertion. A flat array, walked every frame: a tree's nodes lie over
+    // the heap and cost a miss each at hundreds of crafts.
+    using TrailTable = std::vector<SEntry>;
 
     // Joins the crafts' and the trails' lifecycle events of the installed
     // database.
@@ -52,9 +59,14 @@ public:
     bool HandleEvent(CGOBLifecycleEvent& event, CGOBLifecycleSource* source) override;
 
     const TrailTable& GetTrailTable() const { return mTrails; }
+    // The entries of one craft.
+    size_t CountTrails(const CCraft* craft) const;
 
 private:
     void OnTrailEvent(const CGOBLifecycleEvent& event);
+    // The table's growth never takes memory from the per-mission bins: the
+    // table outlives the missions.
+    void Insert(CCraft* craft, CVaporTrail* trail);
 
     TrailTable mTrails;
     CGOBLifecycleEventRedirector<CAbsGameObjectDB> mTrailRedirector;

@@ -284,6 +284,8 @@ void CWeapon::Reset()
     mpOwnerActor = nullptr;
     mpHost = nullptr;
     mpTarget = nullptr;
+    mbHostCastKnown = false;
+    mbTargetCastKnown = false;
     mpDetails = nullptr;
     mLockMode = kLockNone;
     mLockState = kLockIdle;
@@ -837,8 +839,16 @@ void CWeapon::SetSelected(bool selected)
 bool CWeapon::IsTargetInLockCone()
 {
     // The host aims through its targeter (crafts and turrets are both).
-    auto* targeter = dynamic_cast<CTargeter*>(mpHost);
-    auto* target = dynamic_cast<CActor*>(mpTarget);
+    if (!mbHostCastKnown) {
+        mpHostTargeter = dynamic_cast<CTargeter*>(mpHost);
+        mbHostCastKnown = true;
+    }
+    if (!mbTargetCastKnown) {
+        mpTargetActor = dynamic_cast<CActor*>(mpTarget);
+        mbTargetCastKnown = true;
+    }
+    CTargeter* targeter = mpHostTargeter;
+    CActor* target = mpTargetActor;
     if (!targeter || !target) return false;
     const uint8_t own = targeter->GetAffiliation();
     if (!mbLockFriendly && own == target->GetAffiliation() &&

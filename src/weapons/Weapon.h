@@ -25,6 +25,7 @@ class CClassInfoDetails;
 class CGameObject;
 class CProjectile;
 class CSGGameObject;
+class CTargeter;
 class CWeaponsHost;
 class CWeaponsManager;
 
@@ -72,12 +73,20 @@ public:
     // weapon's host, so set the host first.
     void SetEmitter(CGameObject* emitter);
     CGameObject* GetEmitter() const { return mpEmitter; }
-    void SetHost(CWeaponsHost* host) { mpHost = host; }
+    void SetHost(CWeaponsHost* host)
+    {
+        mpHost = host;
+        mbHostCastKnown = false;
+    }
     CWeaponsHost* GetHost() const { return mpHost; }
     // While a disabled group of its host holds it.
     bool IsDisabled() const;
     CActor* GetOwnerActor() const { return mpOwnerActor; }
-    void SetTarget(CGameObject* target) { mpTarget = target; }
+    void SetTarget(CGameObject* target)
+    {
+        mpTarget = target;
+        mbTargetCastKnown = false;
+    }
     CGameObject* GetTarget() const { return mpTarget; }
     CClassInfoDetails* GetDetails() const { return mpDetails; }
     // Reads the weapon keys of the details' class (and its bases); an absent
@@ -283,6 +292,13 @@ private:
     CGameObject* mpEmitter = nullptr;
     CActor* mpOwnerActor = nullptr;
     CWeaponsHost* mpHost = nullptr;
+    // The host as a targeter and the target as an actor, cast once after
+    // each is set: the lock walk asks every frame for every weapon, and a
+    // cross-cast compares the type names.
+    CTargeter* mpHostTargeter = nullptr;
+    CActor* mpTargetActor = nullptr;
+    bool mbHostCastKnown = false;
+    bool mbTargetCastKnown = false;
     CClassInfoDetails* mpDetails = nullptr;
     std::map<std::string, CValue> mOverrides;
     float mDifficultyMultipliers[3] = {0.0f, 0.0f, 0.0f};

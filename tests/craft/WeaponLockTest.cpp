@@ -107,3 +107,31 @@ TEST_F(WeaponLockTest, AHostWithoutATargeterNeverLocks)
     weapon->SetHost(owner);
     EXPECT_TRUE(weapon->IsTargetInLockCone());
 }
+
+// The cone answers for the target and host set last, whatever the weapon
+// answered for the ones before (a pooled weapon keeps none of its last
+// user's either).
+TEST_F(WeaponLockTest, TheConeFollowsTheTargetAndHostSetSinceTheLastCheck)
+{
+    CTestTarget* ahead = AddTarget("ahead", kAffiliationFriendly, CVector3(0, 100, 0));
+    CTestTarget* behind = AddTarget("behind", kAffiliationFriendly, CVector3(0, -100, 0));
+    CWeapon* weapon = MakeWeapon(false);
+    weapon->SetTarget(ahead);
+    EXPECT_TRUE(weapon->IsTargetInLockCone());
+    weapon->SetTarget(behind);
+    EXPECT_FALSE(weapon->IsTargetInLockCone());
+    weapon->SetTarget(nullptr);
+    EXPECT_FALSE(weapon->IsTargetInLockCone());
+    weapon->SetTarget(ahead);
+    EXPECT_TRUE(weapon->IsTargetInLockCone());
+    CTestWeaponsHost plainHost;
+    weapon->SetHost(&plainHost);
+    EXPECT_FALSE(weapon->IsTargetInLockCone());
+
+    ReturnPooledWeapon(weapon);
+    weapons.pop_back();
+    CWeapon* again = MakeWeapon(false);
+    EXPECT_FALSE(again->IsTargetInLockCone()) << "no target set";
+    again->SetTarget(ahead);
+    EXPECT_TRUE(again->IsTargetInLockCone());
+}

@@ -182,6 +182,41 @@ TEST_F(ControllerTaskTest, ARemovalDuringThePassKeepsTheWalkValid)
     EXPECT_EQ(frame.GetState(), CTask::kTaskRunning);
 }
 
+// Arrivals during the pass, before, beside and after the updating entry:
+// one placed ahead of it waits for the next pass, one of its priority or
+// later is updated in this one, and no entry is updated twice or skipped.
+// A time-scale change made by an update runs its own pass inside this one
+// and leaves this one's place where it was.
+TEST_F(ControllerTaskTest, ArrivalsDuringThePassNeitherRepeatNorSkipAnEntry)
+{
+    CTestController* first = Active("first", 100);
+    CTestController* middle = Active("middle", 200);
+    CTestController* last = Active("last", 300);
+    for (CTestController* controller : {first, middle, last}) frame.AddController(controller);
+    CTestController* ahead = Active("ahead", 150);
+    CTestController* beside = Active("beside", 200);
+    CTestController* behind = Active("behind", 250);
+    CTestController* earliest = Active("earliest", 50);
+    middle->action = [&] {
+        frame.AddController(ahead);
+        frame.OnTimeScaleChanged(1.0f, 2.0f);
+        frame.AddController(beside);
+        frame.AddController(behind);
+        frame.RemoveController(first);
+        frame.AddController(earliest);
+    };
+    EXPECT_EQ(frame.Execute(1, 1), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "middle", "first scale 1->2", "ahead scale 1->2",
+                                             "middle scale 1->2", "last scale 1->2", "beside", "behind", "last"}));
+    EXPECT_FALSE(frame.HoldsActive(first));
+    EXPECT_EQ(frame.GetActiveCount(), 6u);
+
+    middle->action = nullptr;
+    log.clear();
+    EXPECT_EQ(frame.Execute(1, 1), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"earliest", "ahead", "middle", "beside", "behind", "last"}));
+}
+
 TEST_F(ControllerTaskTest, SkipsActiveEntriesWhoseCountDroppedAndClearsEverything)
 {
     CTestController* idle = Active("idle", 100);

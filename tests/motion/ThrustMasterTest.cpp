@@ -3,6 +3,7 @@
 // their craft.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST_F(ThrustMaster, TwoTrailsOfOneCraftFollowItsThrottle)
     std::vector<CVaporTrail*> trails;
     CCraft* craft = CraftWithTrails("fighter", {2.0f, 3.0f}, trails);
     ASSERT_EQ(Entries(), 2u);
-    EXPECT_EQ(master->GetTrailTable().count(craft), 2u);
+    EXPECT_EQ(master->CountTrails(craft), 2u);
 
     struct Case {
         float throttle, first, second;
@@ -150,6 +151,48 @@ TEST_F(ThrustMaster, ACraftDestroyedAfterItsTrailsLeftItTakesAllItsEntries)
     EXPECT_EQ(Entries(), 0u);
     master->Update(16.0f, 16.0f);
     EXPECT_EQ(trails[0]->GetIntensity(), 1.0f);
+}
+
+// Many crafts, more than the table first holds: each trail follows its own
+// craft's throttle, the table stays ordered by craft with each craft's
+// trails in their order, and a destroyed craft takes only its own entries.
+TEST_F(ThrustMaster, ManyCraftsEachDriveOnlyTheirOwnTrails)
+{
+    constexpr size_t kCrafts = 40;
+    std::vector<TestThrottle> throttles(kCrafts);
+    std::vector<CCraft*> crafts;
+    std::vector<std::vector<CVaporTrail*>> trails(kCrafts);
+    for (size_t i = 0; i < kCrafts; ++i) {
+        crafts.push_back(CraftWithTrails("fighter" + std::to_string(i), {1.0f + float(i), 100.0f + float(i)}, trails[i]));
+        crafts.back()->SetFlightModelLink(&throttles[i]);
+        throttles[i].speed = 0.5f + float(i % 3);
+    }
+    ASSERT_EQ(Entries(), 2 * kCrafts);
+    auto ordered = [&] {
+        const auto& table = master->GetTrailTable();
+        for (size_t e = 1; e < table.size(); ++e) {
+            if (std::less<const CCraft*>()(table[e].first, table[e - 1].first)) return false;
+            if (table[e].first == table[e - 1].first && table[e].second.pTrail->GetName() != "trail1") return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(ordered());
+    master->Update(16.0f, 16.0f);
+    for (size_t i = 0; i < kCrafts; ++i) {
+        EXPECT_FLOAT_EQ(trails[i][0]->GetIntensity(), throttles[i].speed * (1.0f + float(i))) << i;
+        EXPECT_FLOAT_EQ(trails[i][1]->GetIntensity(), throttles[i].speed * (100.0f + float(i))) << i;
+    }
+
+    for (size_t i = 0; i < kCrafts; i += 2) ASSERT_EQ(db->DestroyObjectByNetID(crafts[i]->GetNetID()), 0);
+    ASSERT_EQ(Entries(), kCrafts);
+    EXPECT_TRUE(ordered());
+    for (size_t i = 1; i < kCrafts; i += 2) {
+        EXPECT_EQ(master->CountTrails(crafts[i]), 2u) << i;
+        throttles[i].speed = 2.0f;
+    }
+    master->Update(16.0f, 16.0f);
+    for (size_t i = 1; i < kCrafts; i += 2)
+        EXPECT_FLOAT_EQ(trails[i][1]->GetIntensity(), 2.0f * (100.0f + float(i))) << i;
 }
 
 TEST_F(ThrustMaster, LeavesTheDatabaseEventsWhenDestroyed)
