@@ -154,8 +154,10 @@ TEST_F(ThrustMaster, ACraftDestroyedAfterItsTrailsLeftItTakesAllItsEntries)
 }
 
 // Many crafts, more than the table first holds: each trail follows its own
-// craft's throttle, the table stays ordered by craft with each craft's
-// trails in their order, and a destroyed craft takes only its own entries.
+// craft's throttle, the table stays ordered by craft with each craft's two
+// trails beside each other (in the order the database added them, which
+// follows the craft's child set), and a destroyed craft takes only its own
+// entries.
 TEST_F(ThrustMaster, ManyCraftsEachDriveOnlyTheirOwnTrails)
 {
     constexpr size_t kCrafts = 40;
@@ -170,9 +172,12 @@ TEST_F(ThrustMaster, ManyCraftsEachDriveOnlyTheirOwnTrails)
     ASSERT_EQ(Entries(), 2 * kCrafts);
     auto ordered = [&] {
         const auto& table = master->GetTrailTable();
+        for (const auto& entry : table)
+            if (entry.second.pTrail->GetParent() != entry.first) return false;
         for (size_t e = 1; e < table.size(); ++e) {
             if (std::less<const CCraft*>()(table[e].first, table[e - 1].first)) return false;
-            if (table[e].first == table[e - 1].first && table[e].second.pTrail->GetName() != "trail1") return false;
+            if (table[e].first == table[e - 1].first && table[e].second.pTrail == table[e - 1].second.pTrail)
+                return false;
         }
         return true;
     };
