@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ protected:
 
     CThrustMaster* master = nullptr;
     TestThrottle throttle;
+    // Throttles of crafts made by a test: they outlive the crafts, which
+    // unlink from their flight model as the database goes at the fixture's
+    // end.
+    std::unique_ptr<TestThrottle[]> craftThrottles;
 };
 
 TEST_F(ThrustMaster, RunsEveryFrameUnboundAndActive)
@@ -161,7 +166,8 @@ TEST_F(ThrustMaster, ACraftDestroyedAfterItsTrailsLeftItTakesAllItsEntries)
 TEST_F(ThrustMaster, ManyCraftsEachDriveOnlyTheirOwnTrails)
 {
     constexpr size_t kCrafts = 40;
-    std::vector<TestThrottle> throttles(kCrafts);
+    craftThrottles = std::make_unique<TestThrottle[]>(kCrafts);
+    TestThrottle* throttles = craftThrottles.get();
     std::vector<CCraft*> crafts;
     std::vector<std::vector<CVaporTrail*>> trails(kCrafts);
     for (size_t i = 0; i < kCrafts; ++i) {
