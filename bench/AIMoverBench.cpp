@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -655,12 +656,27 @@ std::string PlainMoversDisagree(CMoverWorld& world, Movers& plain)
     return {};
 }
 
+// The first repetition of a case checks its baseline against the program;
+// the others give the same answer. A case whose repetitions ended apart
+// (one stopped on a difference, the others timed) would abort the whole
+// program in the library's statistics, which take every repetition to have
+// run as many iterations, and the difference would never be printed.
+template <class TCheck>
+std::string CheckedOnce(benchmark::State& state, const char* name, TCheck check)
+{
+    static std::map<std::pair<std::string, int64_t>, std::string> answers;
+    const auto key = std::make_pair(std::string(name), state.range(0));
+    if (const auto found = answers.find(key); found != answers.end()) return found->second;
+    return answers[key] = check();
+}
+
 void BM_AIMoverFrameBaseline(benchmark::State& state)
 {
     const double load = LoadAverage();
     CMoverWorld& world = World(state);
     SPlainMovers plain(world);
-    const std::string disagreement = PlainMoversDisagree(world, plain);
+    const std::string disagreement =
+        CheckedOnce(state, "plain", [&] { return PlainMoversDisagree(world, plain); });
     if (!disagreement.empty()) {
         state.SkipWithError(disagreement.c_str());
         return;
@@ -687,11 +703,10 @@ void BM_AIMoverFrameFairBaseline(benchmark::State& state)
     const double load = LoadAverage();
     CMoverWorld& world = World(state);
     SFairMovers fair(world);
-    if (!fair.unlike.empty()) {
-        state.SkipWithError(("the fair baseline does not cover " + fair.unlike).c_str());
-        return;
-    }
-    const std::string disagreement = PlainMoversDisagree(world, fair);
+    const std::string disagreement = CheckedOnce(state, "fair", [&] {
+        return fair.unlike.empty() ? PlainMoversDisagree(world, fair)
+                                   : "the fair baseline does not cover " + fair.unlike;
+    });
     if (!disagreement.empty()) {
         state.SkipWithError(disagreement.c_str());
         return;
