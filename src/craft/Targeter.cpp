@@ -60,7 +60,7 @@ CTargeter::CTargeter() { LookUpTargetingServices(); }
 CTargeter::~CTargeter()
 {
     if (mpCurrentEntry) RemoveTargeterFromEntry(mpCurrentEntry, this);
-    mpCurrentEntry = nullptr;
+    SetCurrentEntry(nullptr);
     // Whatever destroys the owner, no record is left pointing here.
     if (CAbsTargetSetMgr* sets = GetTargetSetMgr()) sets->RemoveTargeter(this);
     mpIncludeFilter = nullptr;
@@ -145,7 +145,7 @@ void CTargeter::ReleaseTarget()
     if (!mpCurrentEntry) return;
     LogDebug("%s releasing target.", GetName().c_str());
     RemoveTargeterFromEntry(mpCurrentEntry, this);
-    mpCurrentEntry = nullptr;
+    SetCurrentEntry(nullptr);
     CTargetChangeEvent event;
     event.pTargeter = this;
     HandleTargetChangeEvent(event, nullptr);
@@ -577,7 +577,7 @@ bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
     case CTargetingEvent::kLeftAffiliations:
         LogInfo("Targeted Destructible \"%s\" changed affiliation.", event.pEntry->pObject->GetName().c_str());
         // The manager frees the entry with its set right after.
-        mpCurrentEntry = nullptr;
+        SetCurrentEntry(nullptr);
         if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, nullptr);
         break;
     case CTargetingEvent::kLeftLists: {
@@ -589,7 +589,7 @@ bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
             manager->MoveTargeter(this, nullptr, true);
         if (mpCurrentEntry == old) {
             RemoveTargeterFromEntry(old, this);
-            mpCurrentEntry = nullptr;
+            SetCurrentEntry(nullptr);
             if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, nullptr);
         }
         break;
