@@ -60,46 +60,38 @@ void PrefetchBrainReach(CBrain* brain)
     PrefetchObject(brain->GetCurrentThinker(), 2 * 64);
 }
 
-// The brain's copies of its craft's and target's links (SBrainReach) while
-// they are current; the frame then reads the nodes through them and not
-// the targeter's entry nor the target object.
-const SBrainReach* CurrentReach(const CBrain* brain)
-{
-    const CBrainState& state = const_cast<CBrain*>(brain)->GetBrainState();
-    const SBrainReach& reach = state.PeekReach();
-    return reach.IsCurrentFor(state.mpCraft) ? &reach : nullptr;
-}
-
 // What those point to: the craft's node, its current target's entry and
 // the thinker's exit transitions.
 void PrefetchCraftReach(CBrain* brain)
 {
     if (const CThinker* thinker = brain->GetCurrentThinker())
         if (const auto* transitions = thinker->GetExitTransitions()) PrefetchLines(transitions->data(), 64);
-    if (const SBrainReach* reach = CurrentReach(brain)) {
-        PrefetchObject(reach->craftNode, 4 * 64);
-        PrefetchObject(reach->targetNode, 4 * 64);
-        return;
-    }
     const CCraft* craft = brain->GetBrainState().mpCraft;
     if (!craft) return;
     PrefetchObject(craft->GetNode(), 4 * 64);
     PrefetchObject(craft->GetCurrentEntry(), 64);
 }
 
-// The target the entry names (nothing: the copies name its node).
+// The target the entry names; while the brain's copies of its craft's and
+// target's links (SBrainReach) are current, the two nodes they name, which
+// is all the frame reads of either through them.
 void PrefetchTarget(CBrain* brain)
 {
-    if (CurrentReach(brain)) return;
-    const CCraft* craft = brain->GetBrainState().mpCraft;
+    const CBrainState& state = brain->GetBrainState();
+    const CCraft* craft = state.mpCraft;
+    const SBrainReach& reach = state.PeekReach();
+    if (reach.IsCurrentFor(craft)) {
+        PrefetchObject(reach.craftNode, 4 * 64);
+        PrefetchObject(reach.targetNode, 64);
+        return;
+    }
     const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
     if (entry) PrefetchObject(static_cast<const CSGGameObject*>(entry->pObject));
 }
 
-// And the target's node (asked with the craft's, from the copies).
+// And the target's node.
 void PrefetchTargetNode(CBrain* brain)
 {
-    if (CurrentReach(brain)) return;
     const CCraft* craft = brain->GetBrainState().mpCraft;
     const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
     if (entry && entry->pObject) PrefetchObject(entry->pObject->GetNode(), 4 * 64);

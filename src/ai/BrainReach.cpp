@@ -14,6 +14,8 @@ void SBrainReach::Refresh(CCraft* of)
     craftNode = nullptr;
     target = nullptr;
     targetNode = nullptr;
+    includeFilter = nullptr;
+    excludeFilter = nullptr;
     craftEnabled = 0;
     craftAffiliation = 0;
     targetAffiliation = 0;
@@ -21,6 +23,8 @@ void SBrainReach::Refresh(CCraft* of)
     craftNode = of->GetNode();
     craftEnabled = of->IsEnabled() ? 1 : 0;
     craftAffiliation = of->GetAffiliation();
+    includeFilter = of->GetIncludeFilter();
+    excludeFilter = of->GetExcludeFilter();
     const STargetEntry* entry = of->GetCurrentEntry();
     target = entry ? entry->pObject : nullptr;
     if (!target) return;

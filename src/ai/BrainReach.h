@@ -5,8 +5,8 @@
 // target object to find them. The copies are exact while the link count
 // (CLinkEdits) has not moved since they were made and the state still
 // names the same craft; every writer of what they copy (a game object's
-// enabled flag, affiliation and node, a targeter's current entry, a target
-// entry or an object going away) moves the count.
+// enabled flag, affiliation and node, a targeter's current entry and
+// filters, a target entry or an object going away) moves the count.
 //
 // Not kept: the weapon craft's host and its groups (whether a group is
 // ready changes with every shot and reload, which no count here follows).
@@ -17,6 +17,7 @@
 class CCraft;
 class CDestructible;
 class CSGNode;
+class CTargetSet;
 
 struct SBrainReach {
     // The count the copies were made at; no count is this before the first.
@@ -27,11 +28,17 @@ struct SBrainReach {
     // The object of the craft's targeter's current entry, and its node.
     CDestructible* target = nullptr;
     CSGNode* targetNode = nullptr;
+    // The craft's targeter's filters, which its sub-brains' crafts take.
+    CTargetSet* includeFilter = nullptr;
+    CTargetSet* excludeFilter = nullptr;
     uint8_t craftEnabled = 0;
     uint8_t craftAffiliation = 0;
     uint8_t targetAffiliation = 0;
 
-    bool IsCurrentFor(const CCraft* of) const { return edits == CLinkEdits::Get() && craft == of; }
-    // Made again from the craft; all empty without one.
-    void Refresh(CCraft* of);
+    [[gnu::always_inline]] bool IsCurrentFor(const CCraft* of) const
+    {
+        return edits == CLinkEdits::Get() && craft == of;
+    }
+    // Made again from the craft; all empty without one. Rare: out of line.
+    [[gnu::noinline, gnu::cold]] void Refresh(CCraft* of);
 };

@@ -89,8 +89,8 @@ public:
 
     // --- What the frame reads of the craft and its target ---
     // The copies, made again first when a link edit was counted since or
-    // the state names another craft.
-    const SBrainReach& Reach()
+    // the state names another craft. Inline: every mover asks.
+    [[gnu::always_inline]] const SBrainReach& Reach()
     {
         if (!mReach.IsCurrentFor(mpCraft)) mReach.Refresh(mpCraft);
         return mReach;

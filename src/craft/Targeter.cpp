@@ -65,6 +65,7 @@ CTargeter::~CTargeter()
     if (CAbsTargetSetMgr* sets = GetTargetSetMgr()) sets->RemoveTargeter(this);
     mpIncludeFilter = nullptr;
     mpExcludeFilter = nullptr;
+    CLinkEdits::Note();
 }
 
 void CTargeter::LookUpTargetingServices()
@@ -484,6 +485,7 @@ int32_t CTargeter::ApplyFilter(CTargetSet*& filter, CTargetSet* set, bool check)
     // uses the set, so the set's going always reaches this targeter.
     if (filter && sets && filter != other) sets->UnlinkTargeter(this, filter, true);
     filter = set;
+    CLinkEdits::Note();
     if (!set) return 0;
     if (sets && !sets->HasTargeterSet(this, set)) {
         sets->AddTargeterSet(this, set);
@@ -515,8 +517,10 @@ int32_t CTargeter::SetExcludeTargetFilter(const CValueList& args) { return SetFi
 
 void CTargeter::ForgetTargetSet(CTargetSet* set)
 {
+    if (mpIncludeFilter != set && mpExcludeFilter != set) return;
     if (mpIncludeFilter == set) mpIncludeFilter = nullptr;
     if (mpExcludeFilter == set) mpExcludeFilter = nullptr;
+    CLinkEdits::Note();
 }
 
 // --- Properties ---

@@ -107,6 +107,14 @@ protected:
              },
              true},
             {"the target's node removed", [](BrainReachTest&, SWorld& w) { w.other->SetNode(nullptr); }, false},
+            {"the craft's exclude filter applied",
+             [](BrainReachTest& t, SWorld& w) { w.craft->ApplyExcludeFilter(t.AddSet("skip" + w.craft->GetName()), false); },
+             false},
+            {"the craft's include filter applied",
+             [](BrainReachTest& t, SWorld& w) {
+                 w.craft->ApplyIncludeFilter(t.AddSet("keep" + w.craft->GetName(), {w.other}), false);
+             },
+             false},
         };
     }
 
@@ -135,17 +143,21 @@ TEST_F(BrainReachTest, TheCopiesAreMadeAgainAfterEveryWriteTheyFollow)
         EXPECT_EQ(reach.craftNode, w.craft->GetNode()) << c.what;
         EXPECT_EQ(reach.craftEnabled, w.craft->IsEnabled() ? 1 : 0) << c.what;
         EXPECT_EQ(reach.craftAffiliation, w.craft->GetAffiliation()) << c.what;
+        EXPECT_EQ(reach.includeFilter, w.craft->GetIncludeFilter()) << c.what;
+        EXPECT_EQ(reach.excludeFilter, w.craft->GetExcludeFilter()) << c.what;
         EXPECT_EQ(reach.target, GetCurrentTarget(w.craft)) << c.what;
         EXPECT_EQ(reach.targetNode, reach.target ? reach.target->GetNode() : nullptr) << c.what;
         EXPECT_EQ(reach.targetAffiliation, reach.target ? reach.target->GetAffiliation() : 0) << c.what;
         EXPECT_TRUE(reach.craftNode != before.craftNode || reach.craftEnabled != before.craftEnabled ||
                     reach.craftAffiliation != before.craftAffiliation || reach.target != before.target ||
-                    reach.targetNode != before.targetNode || reach.targetAffiliation != before.targetAffiliation)
+                    reach.targetNode != before.targetNode || reach.targetAffiliation != before.targetAffiliation ||
+                    reach.includeFilter != before.includeFilter || reach.excludeFilter != before.excludeFilter)
             << c.what << " changes nothing the copies hold";
         EXPECT_TRUE(reach.craftNode == fresh.craftNode && reach.target == fresh.target &&
                     reach.targetNode == fresh.targetNode && reach.craftEnabled == fresh.craftEnabled &&
                     reach.craftAffiliation == fresh.craftAffiliation &&
-                    reach.targetAffiliation == fresh.targetAffiliation)
+                    reach.targetAffiliation == fresh.targetAffiliation && reach.includeFilter == fresh.includeFilter &&
+                    reach.excludeFilter == fresh.excludeFilter)
             << c.what;
 
         CVector3 viaCopies;
