@@ -30,12 +30,17 @@ inline CDestructible* GetCurrentTarget(CCraft* craft)
 
 // The node's world position, refreshed when stale; zero without a node.
 // Always inline: a call costs as much as the read.
-[[gnu::always_inline]] inline CVector3 GetWorldPosition(CSGGameObject* object)
+[[gnu::always_inline]] inline CVector3 GetNodePosition(CSGNode* node)
 {
-    CSGNode* node = object ? object->GetNode() : nullptr;
     if (!node) return CVector3();
     if (node->GetDirtyBits() & kNodeDirtyTransform) return CVector3::FromArray(GetNodeWorldPosition(node));
     return CVector3::FromArray(node->GetWorldPosition());
+}
+
+// The object's node's world position, as above.
+[[gnu::always_inline]] inline CVector3 GetWorldPosition(CSGGameObject* object)
+{
+    return GetNodePosition(object ? object->GetNode() : nullptr);
 }
 
 // The offset from the craft's world position to its current target's;
@@ -48,8 +53,50 @@ inline CDestructible* GetCurrentTarget(CCraft* craft)
     return true;
 }
 
+// (R0·d, R1·d, R2·d) for d = point - origin and the rows of the rotation.
+inline CVector3 ToFrame(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
+{
+    const CVector3 d = point - origin;
+    return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d),
+                    CVector3::Dot(axes.GetRow(2), d));
+}
+
 // What an object without a node answers for its axes.
 inline const CMatrix3 kNoNodeAxes;
+
+// --- The frame's forms: the same answers over the brain's copies of its
+// craft and target (SBrainReach), made again when a link edit was counted.
+
+// The craft's current target, as GetCurrentTarget(craft).
+inline CDestructible* GetReachTarget(CBrainState* state) { return state->Reach().target; }
+
+// As GetTargetOffset(craft, offset) for the state's craft.
+[[gnu::always_inline]] inline bool GetReachTargetOffset(CBrainState* state, CVector3& offset)
+{
+    const SBrainReach& reach = state->Reach();
+    if (!reach.craft || !reach.target) return false;
+    offset = GetNodePosition(reach.targetNode) - GetNodePosition(reach.craftNode);
+    return true;
+}
+
+// The rows of the node's local rotation; identity without a node.
+inline const CMatrix3& GetNodeLocalAxes(CSGNode* node) { return node ? node->GetLocalRotation() : kNoNodeAxes; }
+
+// The rows of the node's world rotation, refreshed; identity without a node.
+inline const CMatrix3& GetNodeWorldAxes(CSGNode* node) { return node ? *GetNodeWorldOrientation(node) : kNoNodeAxes; }
+
+// The world point in the node's local axes, from its world position.
+inline CVector3 GetNodeLocalOffset(CSGNode* node, const CVector3& point)
+{
+    return ToFrame(GetNodeLocalAxes(node), GetNodePosition(node), point);
+}
+
+// The node's forward axis (world local +Y), refreshed; +Y without a node,
+// as CSGGameObject::GetForwardVector.
+inline CVector3 GetNodeForward(CSGNode* node)
+{
+    return node ? GetNodeWorldOrientation(node)->GetRow(1) : CVector3(0.0f, 1.0f, 0.0f);
+}
 
 // The rows (right, forward, up) of the node's local rotation; identity
 // without a node.
@@ -61,14 +108,6 @@ inline const CMatrix3& GetLocalAxes(CSGGameObject* object)
 
 // The rows of the node's world rotation, refreshed; identity without a node.
 const CMatrix3& GetWorldAxes(CSGGameObject* object);
-
-// (R0·d, R1·d, R2·d) for d = point - origin and the rows of the rotation.
-inline CVector3 ToFrame(const CMatrix3& axes, const CVector3& origin, const CVector3& point)
-{
-    const CVector3 d = point - origin;
-    return CVector3(CVector3::Dot(axes.GetRow(0), d), CVector3::Dot(axes.GetRow(1), d),
-                    CVector3::Dot(axes.GetRow(2), d));
-}
 
 // The world point in the object's local axes, from its world position.
 inline CVector3 GetLocalOffset(CSGGameObject* object, const CVector3& point)

@@ -72,10 +72,19 @@ void PrefetchCraftReach(CBrain* brain)
     PrefetchObject(craft->GetCurrentEntry(), 64);
 }
 
-// The target the entry names.
+// The target the entry names; while the brain's copies of its craft's and
+// target's links (SBrainReach) are current, the two nodes they name, which
+// is all the frame reads of either through them.
 void PrefetchTarget(CBrain* brain)
 {
-    const CCraft* craft = brain->GetBrainState().mpCraft;
+    const CBrainState& state = brain->GetBrainState();
+    const CCraft* craft = state.mpCraft;
+    const SBrainReach& reach = state.PeekReach();
+    if (reach.IsCurrentFor(craft)) {
+        PrefetchObject(reach.craftNode, 4 * 64);
+        PrefetchObject(reach.targetNode, 64);
+        return;
+    }
     const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
     if (entry) PrefetchObject(static_cast<const CSGGameObject*>(entry->pObject));
 }

@@ -48,15 +48,14 @@ private:
 inline int32_t CBoostMover::Step(CBrainState* state, const SBoostSettings& settings, uint8_t& boosting)
 {
     if (!state->mpController) return 0;
-    CCraft* craft = state->mpCraft;
-    CDestructible* target = GetCurrentTarget(craft);
-    if (!state->mBoostRequest || !craft || !target) {
+    const SBrainReach& reach = state->Reach();
+    if (!state->mBoostRequest || !reach.craft || !reach.target) {
         // T is left alone: the throttle movers set it again.
         boosting = 0;
         return 0;
     }
     CAIJoystickEvent& stick = GetJoystick(state);
-    const float squared = SquaredDistance(target, craft);
+    const float squared = (GetNodePosition(reach.targetNode) - GetNodePosition(reach.craftNode)).LengthSquared();
     if (!boosting) {
         if (squared >= settings.onThreshold) {
             boosting = 1;

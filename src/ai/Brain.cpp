@@ -556,14 +556,15 @@ void CBrain::ThinkSubBrains(float seconds)
 {
     for (size_t i = 0; i < mSubBrains.size(); ++i) {
         CSubBrain* subBrain = mSubBrains[i];
-        CCraft* subCraft = subBrain->GetBrainState().mpCraft;
-        if (subCraft && mState.mpCraft) {
+        CBrainState& sub = subBrain->GetBrainState();
+        if (sub.Reach().craft && mState.Reach().craft) {
             // Applying the filter a targeter holds already changes
-            // nothing: only a changed one is passed on.
-            CTargetSet* exclude = mState.mpCraft->GetExcludeFilter();
-            if (subCraft->GetExcludeFilter() != exclude) subCraft->ApplyExcludeFilter(exclude, false);
-            CTargetSet* include = mState.mpCraft->GetIncludeFilter();
-            if (subCraft->GetIncludeFilter() != include) subCraft->ApplyIncludeFilter(include, false);
+            // nothing: only a changed one is passed on. The filters are
+            // read from the brains' copies, made again after an apply.
+            CTargetSet* exclude = mState.Reach().excludeFilter;
+            if (sub.Reach().excludeFilter != exclude) sub.Reach().craft->ApplyExcludeFilter(exclude, false);
+            CTargetSet* include = mState.Reach().includeFilter;
+            if (sub.Reach().includeFilter != include) sub.Reach().craft->ApplyIncludeFilter(include, false);
         }
         subBrain->Think(seconds);
     }

@@ -15,8 +15,8 @@
 
 inline int32_t CBrain::RunThink(float seconds)
 {
-    CCraft* craft = mState.mpCraft;
-    if (!craft || !craft->IsEnabled()) return 0;
+    const SBrainReach& reach = mState.Reach();
+    if (!reach.craft || !reach.craftEnabled) return 0;
 
     if (mState.mThrottle != 0.0f || mState.mMaxStick != 0.0f) {
         mState.mFrameTime = seconds;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/BrainReach.h"
 #include "geometry/math/Vector3.h"
 
 class CBehavior;
@@ -85,6 +86,20 @@ public:
     void FireWeaponGroup(CWeaponsHost* host, uint8_t group);
     // The same defaulting; false without a host.
     bool IsWeaponGroupReady(CWeaponsHost* host, uint8_t group);
+
+    // --- What the frame reads of the craft and its target ---
+    // The copies, made again first when a link edit was counted since or
+    // the state names another craft. Inline: every mover asks.
+    [[gnu::always_inline]] const SBrainReach& Reach()
+    {
+        if (!mReach.IsCurrentFor(mpCraft)) mReach.Refresh(mpCraft);
+        return mReach;
+    }
+    // As they stand, for a hint that may be stale (a prefetch).
+    const SBrainReach& PeekReach() const { return mReach; }
+
+    // First: the frame reads it before the rest.
+    SBrainReach mReach;
 
     // --- The state, in its table order ---
     uint8_t mThrottleMode = 0;

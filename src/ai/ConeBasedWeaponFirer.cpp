@@ -2,13 +2,14 @@
 
 int32_t CConeBasedWeaponFirer::Apply(CBrainState* state) { return Run(state); }
 
-int32_t CConeBasedWeaponFirer::FireWhenAimed(CBrainState* state, CCraft* craft, CDestructible* target)
+int32_t CConeBasedWeaponFirer::FireWhenAimed(CBrainState* state, CCraft* craft, CSGNode* craftNode,
+                                             CSGNode* targetNode)
 {
-    const CMatrix3& axes = GetWorldAxes(craft);
-    const CVector3 position = GetWorldPosition(craft);
+    const CMatrix3& axes = GetNodeWorldAxes(craftNode);
+    const CVector3 position = GetNodePosition(craftNode);
     CVector3 origin = position;
     if (mWeaponOffset.LengthSquared() > 0.0f) origin += FromFrame(axes, mWeaponOffset);
-    const CVector3 targetPosition = GetWorldPosition(target);
+    const CVector3 targetPosition = GetNodePosition(targetNode);
 
     if (mMinDistanceSquared != 0.0f || mMaxDistanceSquared != 0.0f) {
         const float squared = (targetPosition - (mDistanceFromOffset ? origin : position)).LengthSquared();

@@ -48,7 +48,8 @@ public:
 private:
     // Run's rarer part, once the group is ready: the distance band and the
     // cone, then the shot.
-    int32_t FireWhenAimed(CBrainState* state, CCraft* craft, CDestructible* target);
+    // The nodes are the craft's and its target's.
+    int32_t FireWhenAimed(CBrainState* state, CCraft* craft, CSGNode* craftNode, CSGNode* targetNode);
 
     // First, on the object's first cache line: the frame reads the group
     // every time, the rest only once it is ready.
@@ -63,11 +64,10 @@ private:
 
 inline int32_t CConeBasedWeaponFirer::RunWithGroup(CBrainState* state, uint8_t weaponGroup)
 {
-    CCraft* craft = state->mpCraft;
-    CDestructible* target = GetCurrentTarget(craft);
-    if (!craft || !target) return 0;
-    const uint8_t side = craft->GetAffiliation();
-    if (side == target->GetAffiliation() && (side == kAffiliationFriendly || side == kAffiliationHostile)) return 0;
-    if (!state->IsWeaponGroupReady(craft, weaponGroup)) return 0;
-    return FireWhenAimed(state, craft, target);
+    const SBrainReach& reach = state->Reach();
+    if (!reach.craft || !reach.target) return 0;
+    const uint8_t side = reach.craftAffiliation;
+    if (side == reach.targetAffiliation && (side == kAffiliationFriendly || side == kAffiliationHostile)) return 0;
+    if (!state->IsWeaponGroupReady(reach.craft, weaponGroup)) return 0;
+    return FireWhenAimed(state, reach.craft, reach.craftNode, reach.targetNode);
 }

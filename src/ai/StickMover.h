@@ -66,9 +66,9 @@ inline int32_t CStickMover::Steer(CBrainState* state, const SStickSteering& stee
         state->mOnCourse = 0;
         return 0;
     }
-    CCraft* craft = state->mpCraft;
-    if (!craft) return 0;
-    CVector3 local = GetLocalOffset(craft, state->mDesiredPoint);
+    const SBrainReach& reach = state->Reach();
+    if (!reach.craft) return 0;
+    CVector3 local = GetNodeLocalOffset(reach.craftNode, state->mDesiredPoint);
     if (local.LengthSquared() <= 0.2f) {
         stick.mX = 0.0f;
         stick.mY = 0.0f;

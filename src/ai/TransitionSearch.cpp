@@ -21,7 +21,7 @@ void CSearchBands::Copy(const std::vector<CCondition*>& list)
 {
     if (!mbRead) {
         CVector3 offset;
-        mbHasOffset = GetTargetOffset(mpState->mpCraft, offset);
+        mbHasOffset = GetReachTargetOffset(mpState, offset);
         if (mbHasOffset) mDistances = CWithinRangeCondition::SSquaredDistances(offset);
         mbRead = true;
     }
@@ -81,7 +81,7 @@ CCondition* CTransitionSearch::FindFirstBand(const CSearchBands& bands, const st
                                              CBrainState* state)
 {
     CVector3 offset;
-    if (!GetTargetOffset(state->mpCraft, offset)) return nullptr;
+    if (!GetReachTargetOffset(state, offset)) return nullptr;
     const CWithinRangeCondition::SSquaredDistances distances(offset);
     const SSearchBand* band = bands.Data();
     const size_t count = bands.Size();

@@ -62,14 +62,15 @@ int32_t CTurretMover::Apply(CBrainState* state)
 {
     CAIJoystickEvent& stick = GetJoystick(state);
     CCraft* craft = state->mpCraft;
+    // The emitter's node, or the craft's from the brain's copies.
     CSGGameObject* frame = AsSceneObject(state->GetWeaponEmitter());
-    if (!frame) frame = craft;
-    const CVector3 local = ToFrame(GetWorldAxes(frame), GetWorldPosition(frame), state->mAimPoint);
+    CSGNode* node = frame ? frame->GetNode() : state->Reach().craftNode;
+    const CVector3 local = ToFrame(GetNodeWorldAxes(node), GetNodePosition(node), state->mAimPoint);
     if (local.LengthSquared() <= 0.001f) {
         stick.mX = 0.0f;
         return 0;
     }
-    const bool hasTarget = GetCurrentTarget(craft) != nullptr;
+    const bool hasTarget = GetReachTarget(state) != nullptr;
     float a = 0.0f;
     switch (mAxis) {
     case CTurretCtrl::kAxisX:

@@ -17,13 +17,13 @@ uint8_t CWithinRangeCondition::SearchTestOf(const CCondition& condition)
 bool CWithinRangeCondition::Test(CBrainState* state)
 {
     CVector3 offset;
-    return GetTargetOffset(state->mpCraft, offset) && TestBand(kWithinBand, SSquaredDistances(offset));
+    return GetReachTargetOffset(state, offset) && TestBand(kWithinBand, SSquaredDistances(offset));
 }
 
 bool CWithoutRangeCondition::Test(CBrainState* state)
 {
     CVector3 offset;
-    return GetTargetOffset(state->mpCraft, offset) && TestBand(kOutsideBand, SSquaredDistances(offset));
+    return GetReachTargetOffset(state, offset) && TestBand(kOutsideBand, SSquaredDistances(offset));
 }
 
 bool CWithoutRangeTarget2Condition::Test(CBrainState* state)

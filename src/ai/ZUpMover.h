@@ -30,14 +30,14 @@ private:
 inline int32_t CZUpMover::Run(CBrainState* state)
 {
     if (!state->mOnCourse) return 0;
-    CCraft* craft = state->mpCraft;
-    if (!craft) return 0;
+    const SBrainReach& reach = state->Reach();
+    if (!reach.craft) return 0;
+    CSGNode* const node = reach.craftNode;
     const float m = state->mFrameTime * kLevelRollPerSecond;
-    CVector3 forward;
-    craft->GetForwardVector(forward);
+    const CVector3 forward = GetNodeForward(node);
     if (forward.LengthSquared() <= 0.01f) return 0;
     const CVector3 level(forward.y, -forward.x, 0.0f);  // horizontal, to the right of the nose
-    const CVector3 right = GetWorldAxes(craft).GetRow(0);
+    const CVector3 right = GetNodeWorldAxes(node).GetRow(0);
     const float lengths = right.Length() * level.Length();
     // A nose straight up or down has no horizontal right to level against.
     if (!(lengths > 0.0f)) return 0;

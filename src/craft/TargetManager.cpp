@@ -12,6 +12,7 @@
 #include "core/Utilities.h"
 #include "engine3d/SGNode.h"
 #include "craft/Targeter.h"
+#include "god/LinkEdits.h"
 #include "god/AbsGameObjectDB.h"
 #include "weapons/Component.h"
 #include "weapons/Destructible.h"
@@ -146,6 +147,8 @@ void CTargetManager::FreeEntry(STargetEntry* entry)
     for (CTargetingSink* sink : entry->targeters)
         if (auto* targeter = dynamic_cast<CTargeter*>(sink); targeter && targeter->GetCurrentEntry() == entry)
             targeter->SetCurrentEntry(nullptr);
+    // Counted even when no targeter named it: a frame may keep its object.
+    CLinkEdits::Note();
     delete entry;
 }
 

@@ -60,11 +60,12 @@ CTargeter::CTargeter() { LookUpTargetingServices(); }
 CTargeter::~CTargeter()
 {
     if (mpCurrentEntry) RemoveTargeterFromEntry(mpCurrentEntry, this);
-    mpCurrentEntry = nullptr;
+    SetCurrentEntry(nullptr);
     // Whatever destroys the owner, no record is left pointing here.
     if (CAbsTargetSetMgr* sets = GetTargetSetMgr()) sets->RemoveTargeter(this);
     mpIncludeFilter = nullptr;
     mpExcludeFilter = nullptr;
+    CLinkEdits::Note();
 }
 
 void CTargeter::LookUpTargetingServices()
@@ -145,7 +146,7 @@ void CTargeter::ReleaseTarget()
     if (!mpCurrentEntry) return;
     LogDebug("%s releasing target.", GetName().c_str());
     RemoveTargeterFromEntry(mpCurrentEntry, this);
-    mpCurrentEntry = nullptr;
+    SetCurrentEntry(nullptr);
     CTargetChangeEvent event;
     event.pTargeter = this;
     HandleTargetChangeEvent(event, nullptr);
@@ -484,6 +485,7 @@ int32_t CTargeter::ApplyFilter(CTargetSet*& filter, CTargetSet* set, bool check)
     // uses the set, so the set's going always reaches this targeter.
     if (filter && sets && filter != other) sets->UnlinkTargeter(this, filter, true);
     filter = set;
+    CLinkEdits::Note();
     if (!set) return 0;
     if (sets && !sets->HasTargeterSet(this, set)) {
         sets->AddTargeterSet(this, set);
@@ -515,8 +517,10 @@ int32_t CTargeter::SetExcludeTargetFilter(const CValueList& args) { return SetFi
 
 void CTargeter::ForgetTargetSet(CTargetSet* set)
 {
+    if (mpIncludeFilter != set && mpExcludeFilter != set) return;
     if (mpIncludeFilter == set) mpIncludeFilter = nullptr;
     if (mpExcludeFilter == set) mpExcludeFilter = nullptr;
+    CLinkEdits::Note();
 }
 
 // --- Properties ---
@@ -577,7 +581,7 @@ bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
     case CTargetingEvent::kLeftAffiliations:
         LogInfo("Targeted Destructible \"%s\" changed affiliation.", event.pEntry->pObject->GetName().c_str());
         // The manager frees the entry with its set right after.
-        mpCurrentEntry = nullptr;
+        SetCurrentEntry(nullptr);
         if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, nullptr);
         break;
     case CTargetingEvent::kLeftLists: {
@@ -589,7 +593,7 @@ bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
             manager->MoveTargeter(this, nullptr, true);
         if (mpCurrentEntry == old) {
             RemoveTargeterFromEntry(old, this);
-            mpCurrentEntry = nullptr;
+            SetCurrentEntry(nullptr);
             if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, nullptr);
         }
         break;

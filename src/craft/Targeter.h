@@ -16,6 +16,7 @@
 #include "core/ValueList.h"
 #include "craft/TargetingEvents.h"
 #include "geometry/math/Vector3.h"
+#include "god/LinkEdits.h"
 
 class CAbsTargetSetMgr;
 class CActor;
@@ -80,7 +81,13 @@ public:
     // --- Current target ---
     STargetEntry* GetCurrentEntry() const { return mpCurrentEntry; }
     // Bookkeeping of the manager and the walks, which keep the entry's set.
-    void SetCurrentEntry(STargetEntry* entry) { mpCurrentEntry = entry; }
+    // Every change of the current entry goes through here and is counted
+    // (CLinkEdits): frames keep the target it names.
+    void SetCurrentEntry(STargetEntry* entry)
+    {
+        mpCurrentEntry = entry;
+        CLinkEdits::Note();
+    }
     CGameObject* GetTarget() const;
     CTargetingSink* GetTargetingSink() { return this; }
 

@@ -7,6 +7,7 @@
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObjectClass.h"
+#include "god/LinkEdits.h"
 #include "powers/XGClassDetails.h"
 #include "storage/ResourceManager.h"
 
@@ -129,6 +130,7 @@ void CSGGameObject::SetNode(CSGNode* node) {
     if (node) node->AddRef();
     CSGNode* old = mpNode;
     mpNode = node;
+    CLinkEdits::Note();
     if (old) {
         ForgetOwner(old, this);
         old->Release();

@@ -11,6 +11,7 @@
 #include "core/StringHash.h"
 #include "core/Utilities.h"
 #include "god/GameObjectClass.h"
+#include "god/LinkEdits.h"
 
 namespace {
 constexpr uint32_t kMaxSerial = 0xFFFFFF;
@@ -140,6 +141,9 @@ void CGameObject::Cleanup()
     mbVolatile = true;
     mbInDatabase = false;
     mAffiliation = kAffiliationUnknown;
+    // The object is going away (or coming back as another): no copy that
+    // names it may be used again.
+    CLinkEdits::Note();
 }
 
 // --- Hooks ---
@@ -188,6 +192,7 @@ void CGameObject::Enable()
 {
     if (mbEnabled) return;
     mbEnabled = true;
+    CLinkEdits::Note();
     OnPropertyChanged("enabled", CValue(true));
 }
 
@@ -195,6 +200,7 @@ void CGameObject::Disable()
 {
     if (!mbEnabled) return;
     mbEnabled = false;
+    CLinkEdits::Note();
     OnPropertyChanged("enabled", CValue(false));
 }
 
@@ -267,6 +273,7 @@ uint8_t CGameObject::SetBuiltinProperty(const std::string& name, const CValue& v
         for (const SAffiliationWord& entry : kAffiliationWords) {
             if (word == entry.word) {
                 mAffiliation = entry.affiliation;
+                CLinkEdits::Note();
                 return kPropertyHandled;
             }
         }
@@ -368,6 +375,7 @@ void CGameObject::SetAffiliation(uint8_t affiliation)
 {
     if (affiliation == mAffiliation) return;
     mAffiliation = affiliation;
+    CLinkEdits::Note();
     SendAttributeChange("affiliation");
 }
 
@@ -384,6 +392,7 @@ void CGameObject::AddChild(CGameObject* child)
     child->mpParent = this;
     if (child->mAffiliation != mAffiliation) {
         child->mAffiliation = mAffiliation;
+        CLinkEdits::Note();
         child->SendAttributeChange("affiliation");
     }
     if (mHideCount != 0 && child->mHideCount == 0) child->SetHidden(true);
