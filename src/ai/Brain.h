@@ -267,13 +267,15 @@ private:
 
     // What the frame reads, packed after the bases (whose last lines, the
     // agent's lists and the event source, the frame does not read). The
-    // joystick event comes first: the frame reads only its plain axes at
-    // its end, and its head fills the line the bases end in. The bound
-    // controller, the flags, the kept movers and the brain state follow,
-    // the state's own frame part first; the sub-brains' list, which only a
-    // brain with sub-brains reads, and everything else after them.
+    // joystick event comes first: the frame reads only its record pointer
+    // and plain axes at its end, and its head, which the frame does not
+    // read, takes the rest of the line the bases end in and the start of
+    // the next. The bound controller, the flags, the kept movers and the
+    // brain state follow, the state's own frame part first; the sub-brains'
+    // list, which only a brain with sub-brains reads, and everything else
+    // after them.
     //
-    // The movers write it and the controller reads it every frame.
+    // The movers write the event and the controller reads it every frame.
     CAIJoystickEvent mJoystickEvent;
     CBindableController* mpBoundController = nullptr;
     // The count of the movers' copied edits (CMover) that mKeptMovers was
