@@ -57,7 +57,7 @@ void PrefetchBrainReach(CBrain* brain)
     }
     for (const CMover* mover : brain->GetMovers()) PrefetchObject(mover, 2 * 64);
     PrefetchObject(state.mpController, 4 * 64);
-    PrefetchObject(brain->GetCurrentThinker(), 2 * 64);
+    if (const CThinker* thinker = brain->GetCurrentThinker()) thinker->PrefetchAsCurrentThinker();
 }
 
 // What those point to: the craft's node, its current target's entry and
@@ -68,7 +68,7 @@ void PrefetchCraftReach(CBrain* brain)
         if (const auto* transitions = thinker->GetExitTransitions()) PrefetchLines(transitions->data(), 64);
     const CCraft* craft = brain->GetBrainState().mpCraft;
     if (!craft) return;
-    PrefetchObject(craft->GetNode(), 4 * 64);
+    PrefetchObject(craft->GetNode(), 3 * 64);
     PrefetchObject(craft->GetCurrentEntry(), 64);
 }
 

@@ -118,6 +118,9 @@ protected:
         if (HoldsAny(kAgentTransitions | kAgentStackTransitions)) FollowAgentTransitions(state);
         return 0;
     }
+    // Where the agent's current thinker is held, on the line of the
+    // thinker's filled lists: the one line of the agent its think reads.
+    const void* GetFrameLine() const { return &mpCurrentThinker; }
     // Makes the thinker current without entering or leaving anything.
     void SetCurrentThinker(CThinker* thinker) { mpCurrentThinker = thinker; }
     // The agent's behaviours join (leave) the state's active behaviours.

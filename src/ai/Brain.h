@@ -46,6 +46,8 @@ struct CBrainStateRecord {
     std::string targetName;
 };
 
+// Aligned to a cache line, like every thinker, so that the lines its frame
+// reads (see the members' order below) are the same few for every brain.
 class CBrain : public CAgent, public CJoystickEventSource {
 public:
     static constexpr uint32_t kClassID = 20017;
@@ -155,13 +157,15 @@ public:
     inline int32_t RunThink(float seconds);
     inline int32_t RunMovers(float seconds);
     // Asks for the cache lines the frame reads of the brain itself (its
-    // agent's current thinker, its state, the joystick and the kept movers'
-    // copies), not the rest of the object.
+    // agent's current thinker, the joystick's axes, the kept movers' copies
+    // and its state), not the rest of the object.
     void PrefetchFrameLines() const
     {
-        __builtin_prefetch(reinterpret_cast<const char*>(static_cast<const CThinker*>(this)) + sizeof(CThinker));
-        const char* first = reinterpret_cast<const char*>(&mState);
-        const char* last = reinterpret_cast<const char*>(&mKeptMovers[kMoverKindsKept]);
+        __builtin_prefetch(GetFrameLine());
+        // From the joystick event's axes (its record pointer is on the same
+        // line) to the end of the state's frame part.
+        const char* first = reinterpret_cast<const char*>(static_cast<const SJoystickAxes*>(&mJoystickEvent));
+        const char* last = reinterpret_cast<const char*>(&mState.mpSecondaryTarget);
         for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
         __builtin_prefetch(last - 1);
     }
@@ -219,9 +223,6 @@ public:
     static uint64_t GetEnabledEdits() { return sEnabledEdits.load(std::memory_order_relaxed); }
     static CControllerManager* GetControllerManager();
 
-protected:
-    CBrainState mState;
-
 private:
     static inline std::atomic<uint64_t> sEnabledEdits{0};
 
@@ -264,10 +265,23 @@ private:
     void CopyKeptMovers();
     void PrintJoystick();
 
-    // What the frame reads (the state stack only with stack transitions),
-    // right after the brain state: the frame's loads of a brain fall on a
-    // few neighbouring cache lines.
+    // What the frame reads, packed after the bases (whose last lines, the
+    // agent's lists and the event source, the frame does not read). The
+    // joystick event comes first: the frame reads only its record pointer
+    // and plain axes at its end, and its head, which the frame does not
+    // read, takes the rest of the line the bases end in and the start of
+    // the next. The bound controller, the flags, the kept movers and the
+    // brain state follow, the state's own frame part first; the sub-brains'
+    // list, which only a brain with sub-brains reads, and everything else
+    // after them.
+    //
+    // The movers write the event and the controller reads it every frame.
+    CAIJoystickEvent mJoystickEvent;
     CBindableController* mpBoundController = nullptr;
+    // The count of the movers' copied edits (CMover) that mKeptMovers was
+    // copied at: the pass copies them again first when the count moved.
+    uint64_t mKeptMoverEdits = 0;
+    MoverList mMovers;
     uint8_t mThinkGroup = 0;
     bool mbActive = false;
     bool mbPrintJoystick = false;
@@ -284,19 +298,18 @@ private:
     // stays kNoMover.
     static constexpr size_t kMoverKindsKept = 6;
     uint8_t mMoverKinds[kMoverKindsKept + 1] = {};
-    // The count of the movers' copied edits (CMover) that mKeptMovers was
-    // copied at: the pass copies them again first when the count moved.
-    uint64_t mKeptMoverEdits = 0;
-    MoverList mMovers;
-    SubBrainList mSubBrains;
-    // The movers write it and the controller reads it every frame: here,
-    // beside the rest, not after the state stack.
-    CAIJoystickEvent mJoystickEvent;
     // What the pass reads of the first movers (those whose kinds are kept
     // above): a common mover's settings, so that its body reads no mover
     // object, or the mover itself. Copied as each is added and again after
     // any copied edit.
     SKeptMover mKeptMovers[kMoverKindsKept];
+
+protected:
+    CBrainState mState;
+
+private:
+    SubBrainList mSubBrains;
+    // The rest: the state stack is read only with stack transitions.
     MetaBehaviorList mMetaBehaviors;
     StateStack mStateStack;
     // Records dropped from the stack, their names' storage kept for the next

@@ -101,31 +101,39 @@ public:
     // First: the frame reads it before the rest.
     SBrainReach mReach;
 
-    // --- The state, in its table order ---
-    uint8_t mThrottleMode = 0;
+    // --- The rest of the state ---
+    // Laid out for the frame, not in the order of the state's table (no
+    // reader depends on the order: every one names the members). What the
+    // think, the movers and the searches read each frame comes first and
+    // packed (pointers, the points and floats, then the bytes); the brain
+    // keeps its other frame fields right before the state, so that a
+    // brain's frame reads a few neighbouring cache lines.
+    CCraft* mpCraft = nullptr;
+    CBrain* mpBrain = nullptr;
+    CBindableController* mpController = nullptr;
+    CCraft* mpWeaponCraft = nullptr;
     CVector3 mDesiredPoint{0.0f, 0.0f, 0.0f};
     float mFrameTime = 0.0f;  // seconds
     float mThrottle = 1.0f;
-    uint8_t mAttackRun = 0;
-    CBindableController* mpController = nullptr;
-    uint8_t mSignalFlag = 0;
-    CCraft* mpCraft = nullptr;
-    CDestructible* mpSecondaryTarget = nullptr;
-    CBrain* mpBrain = nullptr;
-    float mFiringRadius = 10.0f;
+    float mMaxStick = 1.0f;
     float mFiringRangeSquared = 1.0e6f;
     float mFiringRange = 1000.0f;
     CVector3 mAimPoint{0.0f, 0.0f, 0.0f};
-    float mMaxStick = 1.0f;
+    float mFiringRadius = 10.0f;
+    uint8_t mThrottleMode = 0;
+    uint8_t mAttackRun = 0;
+    uint8_t mSignalFlag = 0;
     uint8_t mFireRequest = 0;
-    std::vector<CBehavior*> mActiveBehaviors;
-    CCraft* mpWeaponCraft = nullptr;
     uint8_t mWeaponGroup = 0;
+    uint8_t mSubBrainsActive = 1;
+    uint8_t mOnCourse = 0;
+    uint8_t mBoostRequest = 0;
+    // Read only by the conditions and thinkers that use them, by the
+    // choice of a target and when behaviours come and go.
+    CDestructible* mpSecondaryTarget = nullptr;
+    std::vector<CBehavior*> mActiveBehaviors;
     uint8_t mTargetingMethod = kTargetNearestOpponent;
     uint8_t mAcquiring = 0;
     uint8_t mPersistTarget = 0;
     uint8_t mReacquireRequest = 0;
-    uint8_t mSubBrainsActive = 1;
-    uint8_t mOnCourse = 0;
-    uint8_t mBoostRequest = 0;
 };

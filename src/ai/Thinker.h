@@ -36,7 +36,11 @@ protected:
     ~CHasBehaviors() = default;
 };
 
-class CThinker : public CGameObject {
+// Aligned to a cache line, so that the lines a brain's frame reads of its
+// current thinker (the object's first, with its virtual table, and the
+// line the search's fields begin, with a derived thinker's first members)
+// are the same few for every thinker (see the members' order below).
+class alignas(64) CThinker : public CGameObject {
 public:
     static constexpr uint32_t kClassID = 20020;
     using ConditionList = std::vector<CCondition*>;
@@ -104,6 +108,16 @@ public:
     // entered: its parent calls the agent's think directly, without reading
     // the object's virtual table.
     bool IsPlainAgent() const { return mbPlainAgent; }
+    // Asks for the cache lines a brain's frame reads of its current
+    // thinker: the first (the virtual table), the one its search reads and
+    // the next, where a derived thinker's own members go on.
+    void PrefetchAsCurrentThinker() const
+    {
+        const char* searched = reinterpret_cast<const char*>(&mFilledLists);
+        __builtin_prefetch(this);
+        __builtin_prefetch(searched);
+        __builtin_prefetch(searched + 64);
+    }
     // True when the thinker has exit or stack exit transitions: the agent's
     // think asks before it calls the search.
     bool HasExitTransitions() const { return HoldsAny(kExitTransitions | kStackExitTransitions); }
@@ -147,19 +161,24 @@ private:
     static const ConditionList* OrNull(const ConditionList& list) { return list.empty() ? nullptr : &list; }
 
     // Held in the thinker itself: the frame's searches read them without
-    // a further indirection. The exit transitions, which most thinkers
-    // have, share the cache line the object's base ends in.
+    // a further indirection. The lists themselves come first: the frame
+    // reads them only when a transition fires (or with a stack or other
+    // conditions), and the band table's overflow with them.
     ConditionList mExitTransitions;
     ConditionList mStackExitTransitions;
     ConditionList mPreconditions;
-    // The exit transitions as the frame's search reads them: their tests
-    // and bands packed side by side, not each condition object; a few are
-    // held in it, so that the search reads them on the thinker's own lines,
-    // ending right before the byte below.
-    CSearchBands mExitBands;
-    // Last, on the line where a derived thinker's own members begin: an
-    // agent's current thinker sits beside it, so each agent level of the
-    // frame reads one line of the agent for both.
+    // Then what the frame reads of every current thinker, 48 bytes on the
+    // line after the padding: the exit transitions as the search reads
+    // them (their tests and bands packed side by side, not each condition
+    // object; a few are held in it), then, in the table's tail padding,
+    // the byte of filled lists and the plain-agent flag. A derived
+    // thinker's own members begin on the same line, and an agent's
+    // current thinker sits beside them, so each agent level of the frame
+    // reads one line of the agent for both.
+    static constexpr size_t kSearchedAt =
+        sizeof(CGameObject) + 3 * sizeof(ConditionList) + sizeof(std::vector<SSearchBand>);
+    uint8_t mLinePadding[(64 - kSearchedAt % 64) % 64] = {};
+    [[no_unique_address]] CSearchBands mExitBands;
     uint8_t mFilledLists = 0;
     bool mbPlainAgent = false;
 };

@@ -7,8 +7,12 @@
 void CSearchBands::Copy(const std::vector<CCondition*>& list)
 {
     mEdits = CCondition::GetBandEdits();
-    mSize = static_cast<uint32_t>(list.size());
-    if (list.size() > kHeld) mMore.resize(list.size());
+    if (list.size() > kHeld) {
+        mMore.resize(list.size());
+        mHeldSize = kInMore;
+    } else {
+        mHeldSize = static_cast<uint8_t>(list.size());
+    }
     SSearchBand* bands = list.size() <= kHeld ? mHeld : mMore.data();
     mbBandsAlone = true;
     for (size_t i = 0; i < list.size(); ++i) {

@@ -27,19 +27,24 @@ public:
     bool IsCurrentBandsAlone() const { return mbBandsAlone && IsCurrent(); }
     void Copy(const std::vector<CCondition*>& list);
     // Entry i is the list's condition i.
-    const SSearchBand* Data() const { return mSize <= kHeld ? mHeld : mMore.data(); }
-    size_t Size() const { return mSize; }
+    const SSearchBand* Data() const { return mHeldSize <= kHeld ? mHeld : mMore.data(); }
+    size_t Size() const { return mHeldSize <= kHeld ? mHeldSize : mMore.size(); }
 
 private:
     // Most thinkers have a few exit transitions: their bands are held here,
     // in the thinker itself beside what the search reads of it, not on a
-    // line of their own; a longer list's go to mMore.
+    // line of their own; a longer list's go to mMore, which comes first,
+    // apart from the 48 bytes a search reads (the count, the held bands,
+    // their number and the flag), so that its holder can lay those on one
+    // cache line.
     static constexpr size_t kHeld = 3;
+    // mHeldSize for a list longer than kHeld: its length is mMore's.
+    static constexpr uint8_t kInMore = kHeld + 1;
     std::vector<SSearchBand> mMore;
     uint64_t mEdits = 0;
-    uint32_t mSize = 0;
-    bool mbBandsAlone = false;
     SSearchBand mHeld[kHeld];
+    uint8_t mHeldSize = 0;
+    bool mbBandsAlone = false;
 };
 
 class CTransitionSearch {

@@ -195,22 +195,30 @@ private:
     CSGNode* mpParent = nullptr;
     std::vector<CSGNode*>* mpChildren = nullptr;
 
-    // What a refresh of the world values and the bound reads and writes
-    // follows: the world position ends the first line, the world scale,
-    // rotation and bound fill the second and the own bound starts the
-    // third, so that a bound computed over a model's nodes touches three
-    // lines of each (the local values a move leaves alone, the name and the
-    // owner after them). With thousands of nodes a frame these lines come
-    // from memory, not the cache.
+    // Then a line for each of the world transform, the local transform
+    // and the bounds (each begins on a 16-byte boundary, a line's in a
+    // world node): the world position ends the first line, the world
+    // rotation and scale fill the second, the local rotation and scale the
+    // third (a rotation never straddles two lines), the world and own
+    // bounds start the fourth, the name and the owner after them. A
+    // refresh of the world values reads and writes the first three lines
+    // of each node, a bound computed over a model's nodes the first, the
+    // second and the fourth, a cull the first and the fourth, and a craft
+    // steered by its AI the first three. With thousands of nodes a frame
+    // these lines come from memory, not the cache.
     float mWorldPos[3] = {0, 0, 0};
+    alignas(16) CMatrix3 mWorldRot;
     float mWorldScale[3] = {1, 1, 1};
-    CMatrix3 mWorldRot;
-    CBoundingSphere mWorldBound;
+
+protected:
+    alignas(16) CMatrix3 mLocalRot;
+    float mLocalScale[3] = {1, 1, 1};
+
+private:
+    alignas(16) CBoundingSphere mWorldBound;
 
 protected:
     CBoundingSphere mOwnBound;
-    CMatrix3 mLocalRot;
-    float mLocalScale[3] = {1, 1, 1};
 
 private:
     // frame: the world rotations and scales are stale too.

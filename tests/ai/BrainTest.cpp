@@ -1,10 +1,11 @@
 // The brain: its state stack, targeting and target sharing, the line of
 // fire, activation and deactivation with the controller, the weapon craft
 // and the behaviours, the mover pass and the joystick hand-over, script
-// thinkers, meta-behaviours, debug lines, and the objects it forgets when
-// they are destroyed.
+// thinkers, meta-behaviours, debug lines, the objects it forgets when
+// they are destroyed, and the layout its frame reads.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,26 @@ protected:
     CTestThinker* first = nullptr;
     CTestThinker* second = nullptr;
 };
+
+// --- Layout ---
+
+// Brains and thinkers are aligned to a cache line, and what a brain's frame
+// reads of the brain itself (the joystick's axes, the flags, the kept
+// movers, the state's frame part) is packed on a few consecutive lines.
+TEST_F(BrainTest, ABrainsFrameFieldsLieOnAFewLinesOfTheAlignedBrain)
+{
+    const auto at = [this](const void* field) {
+        return static_cast<size_t>(reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(brain));
+    };
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(brain) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+    const CBrainState& state = brain->GetBrainState();
+    const size_t from = at(static_cast<const SJoystickAxes*>(&brain->GetJoystickEvent()));
+    const size_t to = at(&state.mpSecondaryTarget);  // the first member the frame does not read
+    EXPECT_LT(from, at(&state));
+    EXPECT_LE(to - from, 6u * 64) << "bytes from the axes to the end of the state's frame part";
+    EXPECT_LE((to - 1) / 64 - from / 64 + 1, 6u) << "lines from the axes to the end of the state's frame part";
+}
 
 // --- The state stack ---
 

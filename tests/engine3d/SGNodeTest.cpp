@@ -5,7 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/PropertySet.h"
@@ -307,6 +309,24 @@ TEST(SGNode, WorldValuesAfterMovesAndTurnsMatchAFreshTree) {
         ExpectSameWorldAsFresh(root, fresh);
         fresh->Release();
         root->Release();
+    }
+}
+
+// A world node is aligned to a cache line: its dirty bits and world
+// position share the first, and neither rotation straddles two lines (an
+// AI-flown craft reads both every frame).
+TEST(SGNode, AWorldNodesPositionAndRotationsEachLieOnOneCacheLine) {
+    auto node = std::make_unique<CWorldNode>();
+    const char* base = reinterpret_cast<const char*>(node.get());
+    const auto line = [base](const void* at, size_t size) {
+        const size_t from = static_cast<size_t>(reinterpret_cast<const char*>(at) - base);
+        return std::make_pair(from / 64, (from + size - 1) / 64);
+    };
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % 64, 0u);
+    EXPECT_EQ(line(node->GetWorldPosition(), 3 * sizeof(float)), std::make_pair(size_t(0), size_t(0)));
+    for (const CMatrix3* rotation : {&node->GetWorldRotation(), &node->GetLocalRotation()}) {
+        const auto [first, last] = line(rotation, sizeof(CMatrix3));
+        EXPECT_EQ(first, last) << "a rotation from line " << first;
     }
 }
 
