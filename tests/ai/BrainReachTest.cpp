@@ -208,7 +208,9 @@ TEST_F(BrainReachTest, TheFrameAfterAWriteFliesAsAFreshBrainInTheWrittenWorld)
         const bool seen = next.GetY() != first.GetY() || next.GetAxis6() != first.GetAxis6() ||
                           next.GetAxis3() != first.GetAxis3() || changed.boost->IsBoosting() != firstBoosting ||
                           changed.thinker->thinks - thoughtBefore == 0;
-        if (c.shows) EXPECT_TRUE(seen) << c.what << " changes nothing in the frame";
+        if (c.shows) {
+            EXPECT_TRUE(seen) << c.what << " changes nothing in the frame";
+        }
         aiTask->UnregisterBrain(changed.brain, true);
         aiTask->UnregisterBrain(fresh.brain, true);
     }
