@@ -11,6 +11,7 @@
 #include "craft/TargetManager.h"
 #include "god/Controller.h"
 #include "weapons/Destructible.h"
+#include "weapons/WeaponsHost.h"
 
 namespace {
 
@@ -23,14 +24,16 @@ constexpr uint8_t kThinkGroupCount = 1;
 
 uint8_t NextGroup(uint8_t group) { return static_cast<uint8_t>((group + 1) % kThinkGroupCount); }
 
-// A brain's frame reads some thirty cache lines of separate heap objects
-// (the brain, its movers and thinker, its craft and its node, the flight
-// model); over hundreds of brains they no longer stay in the cache from
-// frame to frame, and each read in turn waits for memory. The walk asks for
-// them ahead of the brain that needs them, in steps: the brain itself
-// several brains ahead, then what it points to (read from the brain, by
-// then at hand), then what those point to. A prefetch never faults; the
-// reads are of what the brain's own frame reads.
+// A brain's frame reads some twenty cache lines of separate heap objects
+// (the brain, its thinker, the movers it calls, its craft's and its
+// target's nodes, the flight model); over hundreds of brains they no longer
+// stay in the cache from frame to frame, and each read in turn waits for
+// memory. The walk asks for them ahead of the brain that needs them, in
+// steps: the brain itself several brains ahead, then what it points to
+// (read from the brain, by then at hand), then what those point to. A
+// prefetch never faults. Only lines the frame reads are asked for: with
+// hundreds of brains a line fetched and not read pushes out one that the
+// next frame reads.
 void PrefetchLines(const void* object, size_t bytes)
 {
     const char* first = static_cast<const char*>(object);
@@ -46,55 +49,60 @@ void PrefetchObject(const T* object, size_t most = 4 * 64)
 // The brain's own lines that its frame reads.
 void PrefetchBrain(const CBrain* brain) { brain->PrefetchFrameLines(); }
 
-// What the brain points to: its craft (the scene object's and the
-// targeter's lines), its movers, its flight model and its thinker.
+// What the brain points to: the movers its pass calls, its flight model,
+// its thinker and the weapon craft's groups. The craft only while the
+// brain's copies of its links are stale: the frame then reads them from it
+// (its scene object's and its targeter's lines).
 void PrefetchBrainReach(CBrain* brain)
 {
     const CBrainState& state = brain->GetBrainState();
-    if (const CCraft* craft = state.mpCraft) {
+    brain->PrefetchCalledMovers();
+    PrefetchObject(state.mpController, 4 * 64);
+    if (const CThinker* thinker = brain->GetCurrentThinker()) thinker->PrefetchAsCurrentThinker();
+    if (const CWeaponsHost* host = state.mpWeaponCraft) __builtin_prefetch(&host->GetWeaponGroups());
+    const CCraft* craft = state.mpCraft;
+    if (craft && !state.PeekReach().IsCurrentFor(craft)) {
         PrefetchObject(static_cast<const CSGGameObject*>(craft));
         PrefetchObject(static_cast<const CTargeter*>(craft), 2 * 64);
     }
-    for (const CMover* mover : brain->GetMovers()) PrefetchObject(mover, 2 * 64);
-    PrefetchObject(state.mpController, 4 * 64);
-    if (const CThinker* thinker = brain->GetCurrentThinker()) thinker->PrefetchAsCurrentThinker();
 }
 
-// What those point to: the craft's node, its current target's entry and
-// the thinker's exit transitions.
+// What those point to: the craft's and the target's nodes the copies name
+// (the frame reads the craft node's first three lines and the target
+// node's first), or, with stale copies, the craft's node and its current
+// target's entry.
 void PrefetchCraftReach(CBrain* brain)
 {
-    if (const CThinker* thinker = brain->GetCurrentThinker())
-        if (const auto* transitions = thinker->GetExitTransitions()) PrefetchLines(transitions->data(), 64);
-    const CCraft* craft = brain->GetBrainState().mpCraft;
+    const CBrainState& state = brain->GetBrainState();
+    const CCraft* craft = state.mpCraft;
     if (!craft) return;
+    const SBrainReach& reach = state.PeekReach();
+    if (reach.IsCurrentFor(craft)) {
+        PrefetchObject(reach.craftNode, 3 * 64);
+        PrefetchObject(reach.targetNode, 64);
+        return;
+    }
     PrefetchObject(craft->GetNode(), 3 * 64);
     PrefetchObject(craft->GetCurrentEntry(), 64);
 }
 
-// The target the entry names; while the brain's copies of its craft's and
-// target's links (SBrainReach) are current, the two nodes they name, which
-// is all the frame reads of either through them.
+// With stale copies: the target the entry names, then its node.
 void PrefetchTarget(CBrain* brain)
 {
     const CBrainState& state = brain->GetBrainState();
     const CCraft* craft = state.mpCraft;
-    const SBrainReach& reach = state.PeekReach();
-    if (reach.IsCurrentFor(craft)) {
-        PrefetchObject(reach.craftNode, 4 * 64);
-        PrefetchObject(reach.targetNode, 64);
-        return;
-    }
-    const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
+    if (!craft || state.PeekReach().IsCurrentFor(craft)) return;
+    const STargetEntry* entry = craft->GetCurrentEntry();
     if (entry) PrefetchObject(static_cast<const CSGGameObject*>(entry->pObject));
 }
 
-// And the target's node.
 void PrefetchTargetNode(CBrain* brain)
 {
-    const CCraft* craft = brain->GetBrainState().mpCraft;
-    const STargetEntry* entry = craft ? craft->GetCurrentEntry() : nullptr;
-    if (entry && entry->pObject) PrefetchObject(entry->pObject->GetNode(), 4 * 64);
+    const CBrainState& state = brain->GetBrainState();
+    const CCraft* craft = state.mpCraft;
+    if (!craft || state.PeekReach().IsCurrentFor(craft)) return;
+    const STargetEntry* entry = craft->GetCurrentEntry();
+    if (entry && entry->pObject) PrefetchObject(entry->pObject->GetNode(), 64);
 }
 
 }  // namespace

@@ -169,6 +169,22 @@ public:
         for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
         __builtin_prefetch(last - 1);
     }
+    // Asks for the movers the pass calls through their objects (the kept
+    // ones whose bodies read their own settings, and any past them); the
+    // kept copies stand in for the others.
+    void PrefetchCalledMovers() const
+    {
+        size_t i = 0;
+        for (; mMoverKinds[i] != kNoMover; ++i) {
+            switch (mMoverKinds[i]) {
+            case kThrottleMover:
+            case kOtherMover: __builtin_prefetch(mKeptMovers[i].object); break;
+            case kConeFirer: __builtin_prefetch(mKeptMovers[i].cone.object); break;
+            default: break;
+            }
+        }
+        for (; i < mMovers.size(); ++i) __builtin_prefetch(mMovers[i]);
+    }
     // Gives the craft's target to the sub-brains that accept it, two levels
     // down and further.
     void ShareTargetWithSubBrains();
