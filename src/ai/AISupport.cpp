@@ -19,11 +19,7 @@
 #include "weapons/Destructible.h"
 #include "weapons/ExplosionManager.h"
 
-const CMatrix3& GetWorldAxes(CSGGameObject* object)
-{
-    CSGNode* node = object ? object->GetNode() : nullptr;
-    return node ? *GetNodeWorldOrientation(node) : kNoNodeAxes;
-}
+const CMatrix3& GetWorldAxes(CSGGameObject* object) { return GetNodeWorldAxes(object ? object->GetNode() : nullptr); }
 
 CVector3 FromFrame(const CMatrix3& axes, const CVector3& offset)
 {

@@ -102,8 +102,7 @@ inline CVector3 GetNodeForward(CSGNode* node)
 // without a node.
 inline const CMatrix3& GetLocalAxes(CSGGameObject* object)
 {
-    CSGNode* node = object ? object->GetNode() : nullptr;
-    return node ? node->GetLocalRotation() : kNoNodeAxes;
+    return GetNodeLocalAxes(object ? object->GetNode() : nullptr);
 }
 
 // The rows of the node's world rotation, refreshed; identity without a node.
@@ -112,7 +111,7 @@ const CMatrix3& GetWorldAxes(CSGGameObject* object);
 // The world point in the object's local axes, from its world position.
 inline CVector3 GetLocalOffset(CSGGameObject* object, const CVector3& point)
 {
-    return ToFrame(GetLocalAxes(object), GetWorldPosition(object), point);
+    return GetNodeLocalOffset(object ? object->GetNode() : nullptr, point);
 }
 
 // Squared distance between the two world positions.
