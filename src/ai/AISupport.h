@@ -70,12 +70,18 @@ inline const CMatrix3 kNoNodeAxes;
 // The craft's current target, as GetCurrentTarget(craft).
 inline CDestructible* GetReachTarget(CBrainState* state) { return state->Reach().target; }
 
+// The offset from the craft's node to its target's, from the copies.
+[[gnu::always_inline]] inline CVector3 ReachTargetOffset(const SBrainReach& reach)
+{
+    return GetNodePosition(reach.targetNode) - GetNodePosition(reach.craftNode);
+}
+
 // As GetTargetOffset(craft, offset) for the state's craft.
 [[gnu::always_inline]] inline bool GetReachTargetOffset(CBrainState* state, CVector3& offset)
 {
     const SBrainReach& reach = state->Reach();
     if (!reach.craft || !reach.target) return false;
-    offset = GetNodePosition(reach.targetNode) - GetNodePosition(reach.craftNode);
+    offset = ReachTargetOffset(reach);
     return true;
 }
 

@@ -55,7 +55,7 @@ inline int32_t CBoostMover::Step(CBrainState* state, const SBoostSettings& setti
         return 0;
     }
     CAIJoystickEvent& stick = GetJoystick(state);
-    const float squared = (GetNodePosition(reach.targetNode) - GetNodePosition(reach.craftNode)).LengthSquared();
+    const float squared = ReachTargetOffset(reach).LengthSquared();
     if (!boosting) {
         if (squared >= settings.onThreshold) {
             boosting = 1;

@@ -470,6 +470,29 @@ private:
 
 // The program's one manager, made by the memory hooks' initialiser.
 CMemoryManager* GetMemoryManager();
+
+// While it lives, allocations skip the program's manager's secondary bins
+// (when they were on): a list that lives past the mission grows without
+// taking memory from the per-mission bins.
+class CBinsOffScope {
+public:
+    CBinsOffScope() : mpMemory(GetMemoryManager())
+    {
+        if (mpMemory && mpMemory->AreBinsEnabled())
+            mpMemory->DisableBins();
+        else
+            mpMemory = nullptr;
+    }
+    ~CBinsOffScope()
+    {
+        if (mpMemory) mpMemory->EnableBins();
+    }
+    CBinsOffScope(const CBinsOffScope&) = delete;
+    CBinsOffScope& operator=(const CBinsOffScope&) = delete;
+
+private:
+    CMemoryManager* mpMemory;
+};
 // Creates the manager when there is none; false when it could not get its
 // bins (then there is still none).
 bool CreateMemoryManager();

@@ -344,11 +344,8 @@ void COverseer::CheckControllerRemoved()
 
 void COverseer::ClearReflexBlur()
 {
-    CMemoryManager* memory = GetMemoryManager();
-    const bool binsWereOn = memory && memory->AreBinsEnabled();
-    if (binsWereOn) memory->DisableBins();
+    CBinsOffScope binsOff;
     if (CRenderer* renderer = FindNamedObject<CRenderer>("Renderer")) renderer->SetProperty("reflexblur", CValue(0.0f));
-    if (binsWereOn) memory->EnableBins();
 }
 
 namespace {

@@ -82,24 +82,15 @@ void CControllerTask::ReserveActive()
     const size_t held = std::max(mActive.size() + 1, mActiveCount + mInactive.size());
     if (mActive.capacity() >= held) return;
     // The list's growth must never take memory from the per-mission bins.
-    CMemoryManager* memory = GetMemoryManager();
-    const bool switchOff = memory && memory->AreBinsEnabled();
-    if (switchOff) memory->DisableBins();
+    CBinsOffScope binsOff;
     mActive.reserve(std::max(held, 2 * mActive.capacity()));
-    if (switchOff) memory->EnableBins();
 }
 
 void CControllerTask::InsertInactive(CController* controller)
 {
     // The set's growth must never take memory from the per-mission bins.
-    mbBinsSwitchedOff = false;
-    CMemoryManager* memory = GetMemoryManager();
-    if (memory && memory->AreBinsEnabled()) {
-        memory->DisableBins();
-        mbBinsSwitchedOff = true;
-    }
+    CBinsOffScope binsOff;
     mInactive.insert(controller);
-    if (mbBinsSwitchedOff) memory->EnableBins();
 }
 
 int32_t CControllerTask::SuspendIfIdle()

@@ -92,7 +92,6 @@ private:
     ActiveList mActive;
     InactiveSet mInactive;
     CTaskManager* mpTaskManager = nullptr;
-    bool mbBinsSwitchedOff = false;
     size_t mActiveCount = 0;  // entries of mActive that are not blank
     bool mbInPass = false;
     bool mbHasBlankEntries = false;

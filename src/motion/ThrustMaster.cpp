@@ -78,11 +78,8 @@ void CThrustMaster::Insert(CCraft* craft, CVaporTrail* trail)
                                      [](const CCraft* value, const SEntry& entry) { return std::less<const CCraft*>()(value, entry.first); });
     const size_t index = size_t(at - mTrails.begin());
     if (mTrails.size() == mTrails.capacity()) {
-        CMemoryManager* memory = GetMemoryManager();
-        const bool switchOff = memory && memory->AreBinsEnabled();
-        if (switchOff) memory->DisableBins();
+        CBinsOffScope binsOff;
         mTrails.reserve(std::max<size_t>(16, 2 * mTrails.capacity()));
-        if (switchOff) memory->EnableBins();
     }
     mTrails.insert(mTrails.begin() + std::ptrdiff_t(index), SEntry{craft, STrailRecord{false, 0.0f, trail}});
 }
