@@ -57,7 +57,7 @@ void PrefetchBrainReach(CBrain* brain)
 {
     const CBrainState& state = brain->GetBrainState();
     brain->PrefetchCalledMovers();
-    PrefetchObject(state.mpController, 4 * 64);
+    brain->PrefetchBoundController();
     if (const CThinker* thinker = brain->GetCurrentThinker()) thinker->PrefetchAsCurrentThinker();
     if (const CWeaponsHost* host = state.mpWeaponCraft) __builtin_prefetch(&host->GetWeaponGroups());
     const CCraft* craft = state.mpCraft;
@@ -67,10 +67,21 @@ void PrefetchBrainReach(CBrain* brain)
     }
 }
 
+// The craft node's lines its frame reads: its world position and its local
+// rotation for the stick, and its world rotation only when the wings-level
+// mover will read it, on course (as the last frame left the brain: a
+// craft that comes on course reads it without its line asked for).
+void PrefetchCraftNode(const CSGNode* node, bool onCourse)
+{
+    if (!node) return;
+    __builtin_prefetch(node->GetWorldPosition());
+    __builtin_prefetch(&node->GetLocalRotation());
+    if (onCourse) __builtin_prefetch(&node->GetWorldRotation());
+}
+
 // What those point to: the craft's and the target's nodes the copies name
-// (the frame reads the craft node's first three lines and the target
-// node's first), or, with stale copies, the craft's node and its current
-// target's entry.
+// (the target node's first line), or, with stale copies, the craft's node
+// and its current target's entry.
 void PrefetchCraftReach(CBrain* brain)
 {
     const CBrainState& state = brain->GetBrainState();
@@ -78,11 +89,11 @@ void PrefetchCraftReach(CBrain* brain)
     if (!craft) return;
     const SBrainReach& reach = state.PeekReach();
     if (reach.IsCurrentFor(craft)) {
-        PrefetchObject(reach.craftNode, 3 * 64);
+        PrefetchCraftNode(reach.craftNode, state.mOnCourse != 0);
         PrefetchObject(reach.targetNode, 64);
         return;
     }
-    PrefetchObject(craft->GetNode(), 3 * 64);
+    PrefetchCraftNode(craft->GetNode(), state.mOnCourse != 0);
     PrefetchObject(craft->GetCurrentEntry(), 64);
 }
 

@@ -113,7 +113,7 @@ void CBrain::OnRemovedFromDatabase()
     if (database && mpBoundController && database->FindObjectMadeHere(mFlightModelNetID)) {
         if (CControllerManager* manager = GetControllerManager()) manager->DeactivateController(mpBoundController);
     }
-    mpBoundController = nullptr;
+    BindController(nullptr);
     RemoveBehaviorsFrom(&mState);
     mState.mpController = nullptr;
     CAgent::OnRemovedFromDatabase();
@@ -240,7 +240,7 @@ int32_t CBrain::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event, CGOBLifecycle
     const bool fromSubBrains = task && source == &task->GetSubBrainRedirector();
     if (!fromSubBrains) {
         if (object == mpBoundController) {
-            mpBoundController = nullptr;
+            BindController(nullptr);
         } else if (object == mState.mpCraft) {
             mState.mpCraft = nullptr;
         } else if (object == mState.mpSecondaryTarget) {
@@ -291,7 +291,7 @@ void CBrain::SetFlightModel(const std::string& name)
     CAbsGameObjectDB* database = Database();
     if (!database) return;
     mFlightModelName = name;
-    mpBoundController = nullptr;
+    BindController(nullptr);
     CGameObject* object = database->FindObjectByName(name);
     mFlightModelNetID = object ? object->GetNetID() : 0;
 }
@@ -320,6 +320,15 @@ CBrain::MoverKind CBrain::ClassifyMover(const CMover& mover)
     if (type == typeid(CBoostMover)) return kBoostMover;
     if (type == typeid(CConeBasedWeaponFirer)) return kConeFirer;
     return kOtherMover;
+}
+
+CBrain::ControllerKind CBrain::ClassifyController(const CBindableController* controller)
+{
+    if (!controller) return kOtherController;
+    const std::type_info& type = typeid(*controller);
+    if (type == typeid(CFlightModelPYCtrl) || type == typeid(CFlightModelPYAICtrl)) return kStickFlightModel;
+    if (type == typeid(CTurretCtrl) || type == typeid(CTurretAICtrl)) return kTurretModel;
+    return kOtherController;
 }
 
 int32_t CBrain::AddMover(CMover* mover)
@@ -429,7 +438,7 @@ int32_t CBrain::Activate(bool activateController)
         } else {
             found = dynamic_cast<CBindableController*>(database->FindObjectMadeHere(mFlightModelNetID));
         }
-        mpBoundController = found;
+        BindController(found);
     }
 
     if (mpBoundController && activateController) {
@@ -465,7 +474,7 @@ int32_t CBrain::Deactivate(bool deactivateController)
 {
     if (deactivateController) {
         DeactivateFlightModelObject();
-        mpBoundController = nullptr;
+        BindController(nullptr);
     }
     ExitCurrentThinker(&mState);
     CAgent::Unbind(&mState);
@@ -617,7 +626,7 @@ void CBrain::DestroyFlightModel()
 {
     if (CAbsGameObjectDB* database = Database()) database->DestroyObjectMadeHere(mFlightModelNetID);
     if (mState.mpController == mpBoundController) mState.mpController = nullptr;
-    mpBoundController = nullptr;
+    BindController(nullptr);
     for (size_t i = 0; i < mSubBrains.size(); ++i) mSubBrains[i]->DestroyFlightModel();
 }
 

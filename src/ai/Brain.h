@@ -169,22 +169,24 @@ public:
         for (const char* at = first; at < last; at += 64) __builtin_prefetch(at);
         __builtin_prefetch(last - 1);
     }
-    // Asks for the movers the pass calls through their objects (the kept
-    // ones whose bodies read their own settings, and any past them); the
-    // kept copies stand in for the others.
+    // Asks for the movers the pass calls through their objects and whose
+    // bodies read them (any mover not kept, and any past the kept ones).
+    // The kept copies stand in for the common movers, and the throttle's
+    // and the cone firer's bodies read nothing of their own objects while
+    // the group is not ready: a line asked for and not read pushes out one
+    // that another brain reads.
     void PrefetchCalledMovers() const
     {
         size_t i = 0;
         for (; mMoverKinds[i] != kNoMover; ++i) {
-            switch (mMoverKinds[i]) {
-            case kThrottleMover:
-            case kOtherMover: __builtin_prefetch(mKeptMovers[i].object); break;
-            case kConeFirer: __builtin_prefetch(mKeptMovers[i].cone.object); break;
-            default: break;
-            }
+            if (mMoverKinds[i] == kOtherMover) __builtin_prefetch(mKeptMovers[i].object);
         }
         for (; i < mMovers.size(); ++i) __builtin_prefetch(mMovers[i]);
     }
+    // Asks for what the pass reads of the bound controller (BrainFrame.h):
+    // the one joystick line of a model it calls directly, else the
+    // object's first lines.
+    inline void PrefetchBoundController() const;
     // Gives the craft's target to the sub-brains that accept it, two levels
     // down and further.
     void ShareTargetWithSubBrains();
@@ -275,6 +277,17 @@ private:
         kConeFirer
     };
     static MoverKind ClassifyMover(const CMover& mover);
+    // The bound controller's exact class among the models whose joystick
+    // event the pass calls without the virtual call, which reads the
+    // object's first line beside the line the event reads.
+    enum ControllerKind : uint8_t { kOtherController, kStickFlightModel, kTurretModel };
+    static ControllerKind ClassifyController(const CBindableController* controller);
+    // Every change of the bound controller goes through here.
+    void BindController(CBindableController* controller)
+    {
+        mpBoundController = controller;
+        mBoundControllerKind = ClassifyController(controller);
+    }
     // Copies what the pass reads of kept mover i (of all of them, and
     // notes the count they were copied at).
     void CopyKeptMover(size_t i);
@@ -314,6 +327,7 @@ private:
     // stays kNoMover.
     static constexpr size_t kMoverKindsKept = 6;
     uint8_t mMoverKinds[kMoverKindsKept + 1] = {};
+    uint8_t mBoundControllerKind = kOtherController;  // ControllerKind
     // What the pass reads of the first movers (those whose kinds are kept
     // above): a common mover's settings, so that its body reads no mover
     // object, or the mover itself. Copied as each is added and again after

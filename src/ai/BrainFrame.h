@@ -12,6 +12,19 @@
 #include "ai/ZUpMover.h"
 #include "craft/Craft.h"
 #include "god/BindableController.h"
+#include "motion/FlightModelPYCtrl.h"
+#include "motion/TurretCtrl.h"
+
+inline void CBrain::PrefetchBoundController() const
+{
+    if (!mpBoundController) return;
+    if (mBoundControllerKind != kOtherController) {
+        __builtin_prefetch(static_cast<const CFlightModel*>(mpBoundController)->GetJoystickLine());
+        return;
+    }
+    const char* first = reinterpret_cast<const char*>(mpBoundController);
+    for (size_t at = 0; at < 4 * 64 && at < sizeof(CBindableController); at += 64) __builtin_prefetch(first + at);
+}
 
 inline int32_t CBrain::RunThink(float seconds)
 {
@@ -75,7 +88,15 @@ pastKept:
         if (result != 0) return ReportMoverFailure(result);
     }
     if (mpBoundController) {
-        mpBoundController->OnJoystickEvent(mJoystickEvent, this);
+        switch (mBoundControllerKind) {
+        case kStickFlightModel:
+            static_cast<CFlightModelPYCtrl*>(mpBoundController)->CFlightModelPYCtrl::OnJoystickEvent(mJoystickEvent, this);
+            break;
+        case kTurretModel:
+            static_cast<CTurretCtrl*>(mpBoundController)->CTurretCtrl::OnJoystickEvent(mJoystickEvent, this);
+            break;
+        default: mpBoundController->OnJoystickEvent(mJoystickEvent, this); break;
+        }
         if (mbPrintJoystick) PrintJoystick();
     }
     if (mState.mSubBrainsActive && mbHasSubBrains) {

@@ -103,6 +103,11 @@ public:
     void UpdateRangeLimitTime(float seconds);
     // The block, or null when no range limit or pull is active.
     const CRangeLimits* GetRangeLimits() const { return mpRangeLimits; }
+    // The one cache line a model's joystick event reads: the block's
+    // pointer and, after it, the derived model's first fields (its axes,
+    // flags and frictions). A brain that flies hundreds of crafts asks for
+    // this line ahead of each model it drives.
+    const void* GetJoystickLine() const { return &mpRangeLimits; }
 
 protected:
     // The start of a model's step: the bound actor when it is enabled, game
@@ -117,5 +122,6 @@ private:
 
     CCraft* mpCraft = nullptr;
     CFlightModelInfo* mpFlightInfo = nullptr;
-    CRangeLimits* mpRangeLimits = nullptr;
+    // Starts a cache line that the derived models' joystick fields fill.
+    alignas(64) CRangeLimits* mpRangeLimits = nullptr;
 };

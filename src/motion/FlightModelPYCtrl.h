@@ -117,16 +117,21 @@ protected:
     static CVector3 IntegrateTurn(CVector3& w, const CVector3& target, const CVector3& friction,
                                   const SSubSteps& steps);
 
+    // What the joystick event reads, on the line the base's range limits
+    // begin (GetJoystickLine): the axes, the flags and the frictions the
+    // throttle chooses between.
     float mThrottle = 0.0f;
     float mYaw = 0.0f;
     float mPitch = 0.0f;
     float mRoll = 0.0f;
-    // The joystick event reads these with the axes above: one cache line.
     bool mButtonThrottle = false;
     bool mExpert = false;
     bool mAutoLevel = true;
     bool mUseZRotForRoll = true;
     bool mTwoJoysticks = false;
+    float mLinearFriction = 1.0f;
+    float mThrottleUpFriction = 1.0f;
+    float mThrottleDownFriction = 1.0f;
     float mThrottleUpRate = 1.0f;
     float mThrottleDownRate = 1.0f;
     float mThrottleTarget = 1.0f;
@@ -141,9 +146,6 @@ protected:
     CVector3 mInvCornerFractions{1.0f / 0.7f, 1.0f / 0.7f, 1.0f / 0.7f};
     CVector3 mInvAboveCorner{1.0f / 0.3f, 1.0f / 0.3f, 1.0f / 0.3f};
     float mAngularFriction = 4.0f;
-    float mLinearFriction = 1.0f;
-    float mThrottleUpFriction = 1.0f;
-    float mThrottleDownFriction = 1.0f;
     bool mTerrain = false;
     float mMaxTerrainRoll = 90.0f * kDegreesToRadians;
     float mBoostMultiplier = 4.0f / 3.0f;

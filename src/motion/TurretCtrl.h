@@ -59,6 +59,8 @@ public:
     float GetAccumulatedAngle() const { return mAngle; }
 
 private:
+    // The joystick event reads the axes and writes the stick here, on the
+    // line the base's range limits begin (GetJoystickLine).
     float mMinAngle = -kPi;
     float mMaxAngle = kPi;
     float mRotationRate = 45.0f * kDegreesToRadians;

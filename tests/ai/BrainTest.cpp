@@ -17,6 +17,7 @@
 #include "core/Value.h"
 #include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
+#include "motion/TurretCtrl.h"
 #include "storage/ResourceManager.h"
 #include "support/CountingMemoryHooks.h"
 #include "support/TargetingTestObjects.h"
@@ -545,6 +546,46 @@ TEST_F(BrainTest, TheJoystickEventReachesTheFlightModelOnTheAxesItReadsAndCanBeP
     brain->SetPrintJoystick(true);
     Frame();
     EXPECT_EQ(recorder.Count(kLogInfo, "for brain: X:   0.500000,  Y:   -0.250000,  Z:   0.750000,  T:   0.625000"), 1u);
+}
+
+// A model of a class of its own over the pitch-yaw model, with its own
+// joystick handling.
+class CCountingModel : public CFlightModelPYAICtrl {
+public:
+    bool OnJoystickEvent(CJoystickEvent& event, CJoystickEventSource* source) override
+    {
+        ++events;
+        return CFlightModelPYAICtrl::OnJoystickEvent(event, source);
+    }
+    int events = 0;
+};
+
+// The pass hands the event to the pitch-yaw and turret models without the
+// virtual call; a class derived from them still gets it through its own
+// override.
+TEST_F(BrainTest, TheJoystickEventReachesATurretModelAndADerivedModelsOverride)
+{
+    auto* counting = new CCountingModel();
+    counting->SetName("counting");
+    ASSERT_EQ(CAbsGameObjectDB::GetGOD()->AddObject(counting, nullptr), 0);
+    CBrain* other = AddBrain("other", AddCraft("othercraft", kAffiliationHostile), counting);
+    AddThinker(other, "idle");
+    other->AddMover(new CScriptedMover(CScriptedMover::kAxisX, 0.5f));
+    ASSERT_EQ(task->RegisterBrain("other", true), 0);
+
+    auto* turretModel = AddFlightModel<CTurretAICtrl>("turretfm");
+    CSubBrain* sub = AddSub(brain, "turret", true);
+    sub->SetFlightModel(turretModel->GetFullName());
+    sub->AddMover(new CScriptedMover(CScriptedMover::kAxisX, 0.25f));
+    brain->AddMover(new CScriptedMover(CScriptedMover::kAxisY, -0.5f));
+    State().mSubBrainsActive = 1;
+    Activate();
+
+    Frame();
+    EXPECT_EQ(counting->events, 1);
+    EXPECT_FLOAT_EQ(counting->GetYawInput(), 0.5f);
+    EXPECT_FLOAT_EQ(turretModel->GetStickValue(), 0.25f);
+    EXPECT_FLOAT_EQ(model->GetPitchInput(), -0.5f);
 }
 
 TEST_F(BrainTest, MetaBehavioursRewriteTheDesiredPointWhenOneAnswers)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "motion/FlightAxes.h"
@@ -27,6 +30,25 @@ protected:
     CFlightModelPYCtrl* model = nullptr;
     CActor* actor = nullptr;
 };
+
+// What a brain's joystick event reads of the model, from the range limits'
+// pointer to the last friction the throttle chooses, lies on one cache line,
+// the one the model names for the brains to ask for ahead.
+// (The members lie in their order, the throttle first and that friction
+// last.)
+struct JoystickFieldsProbe : CFlightModelPYAICtrl {
+    uintptr_t First() const { return reinterpret_cast<uintptr_t>(&mThrottle); }
+    uintptr_t End() const { return reinterpret_cast<uintptr_t>(&mThrottleDownFriction + 1); }
+};
+
+TEST_F(PitchYawModel, WhatTheJoystickEventReadsLiesOnOneCacheLine)
+{
+    const auto probe = std::make_unique<JoystickFieldsProbe>();
+    const auto line = reinterpret_cast<uintptr_t>(probe->GetJoystickLine());
+    EXPECT_EQ(line % 64, 0u);
+    EXPECT_GT(probe->First(), line);
+    EXPECT_LE(probe->End(), line + 64);
+}
 
 TEST_F(PitchYawModel, TurnRatesRiseToTheCornerAndSettleAtFullSpeed)
 {
