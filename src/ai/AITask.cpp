@@ -57,7 +57,11 @@ void PrefetchBrainReach(CBrain* brain)
 {
     const CBrainState& state = brain->GetBrainState();
     brain->PrefetchCalledMovers();
-    brain->PrefetchBoundController();
+    // The one line of a model the pass calls directly; else the first ones.
+    if (const void* line = brain->GetBoundControllerJoystickLine())
+        __builtin_prefetch(line);
+    else
+        PrefetchObject(brain->GetBoundController(), 4 * 64);
     if (const CThinker* thinker = brain->GetCurrentThinker()) thinker->PrefetchAsCurrentThinker();
     if (const CWeaponsHost* host = state.mpWeaponCraft) __builtin_prefetch(&host->GetWeaponGroups());
     const CCraft* craft = state.mpCraft;

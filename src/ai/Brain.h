@@ -183,10 +183,9 @@ public:
         }
         for (; i < mMovers.size(); ++i) __builtin_prefetch(mMovers[i]);
     }
-    // Asks for what the pass reads of the bound controller (BrainFrame.h):
-    // the one joystick line of a model it calls directly, else the
-    // object's first lines.
-    inline void PrefetchBoundController() const;
+    // The one line the pass reads of a bound model it calls directly
+    // (BrainFrame.h); null for any other controller.
+    inline const void* GetBoundControllerJoystickLine() const;
     // Gives the craft's target to the sub-brains that accept it, two levels
     // down and further.
     void ShareTargetWithSubBrains();

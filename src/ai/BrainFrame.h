@@ -15,15 +15,10 @@
 #include "motion/FlightModelPYCtrl.h"
 #include "motion/TurretCtrl.h"
 
-inline void CBrain::PrefetchBoundController() const
+inline const void* CBrain::GetBoundControllerJoystickLine() const
 {
-    if (!mpBoundController) return;
-    if (mBoundControllerKind != kOtherController) {
-        __builtin_prefetch(static_cast<const CFlightModel*>(mpBoundController)->GetJoystickLine());
-        return;
-    }
-    const char* first = reinterpret_cast<const char*>(mpBoundController);
-    for (size_t at = 0; at < 4 * 64 && at < sizeof(CBindableController); at += 64) __builtin_prefetch(first + at);
+    if (!mpBoundController || mBoundControllerKind == kOtherController) return nullptr;
+    return static_cast<const CFlightModel*>(mpBoundController)->GetJoystickLine();
 }
 
 inline int32_t CBrain::RunThink(float seconds)

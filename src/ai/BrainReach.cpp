@@ -9,16 +9,9 @@ void SBrainReach::Refresh(CCraft* of)
 {
     // The count first: a write while the copies are made moves it past
     // what they note, and the next frame makes them again.
+    *this = SBrainReach{};
     edits = CLinkEdits::Get();
     craft = of;
-    craftNode = nullptr;
-    target = nullptr;
-    targetNode = nullptr;
-    includeFilter = nullptr;
-    excludeFilter = nullptr;
-    craftEnabled = 0;
-    craftAffiliation = 0;
-    targetAffiliation = 0;
     if (!of) return;
     craftNode = of->GetNode();
     craftEnabled = of->IsEnabled() ? 1 : 0;

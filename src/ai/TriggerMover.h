@@ -33,15 +33,12 @@ private:
 inline int32_t CTriggerMover::Pull(CBrainState* state, uint8_t testFiringWindow)
 {
     CAIJoystickEvent& stick = GetJoystick(state);
-    // Copies: asking the weapon group is no link edit, but the nodes are
-    // those of the target the test began with.
+    // Asking the weapon group leaves the copies as they are.
     const SBrainReach& reach = state->Reach();
-    CSGNode* const craftNode = reach.craftNode;
-    CSGNode* const targetNode = reach.targetNode;
     bool fire = std::fabs(stick.GetX()) <= 0.1f && state->mAttackRun && reach.target &&
                 state->IsWeaponGroupReady(nullptr, 0);
     if (fire && state->mFiringRange > 0.0f)
-        fire = (GetNodePosition(targetNode) - GetNodePosition(craftNode)).LengthSquared() <= state->mFiringRangeSquared;
+        fire = ReachTargetOffset(reach).LengthSquared() <= state->mFiringRangeSquared;
     if (fire && testFiringWindow) fire = state->IsAimPointInLineOfFire(nullptr, 0, 0.0f);
     state->mFireRequest = fire ? 1 : 0;
     return 0;

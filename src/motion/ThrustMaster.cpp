@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "core/MemoryManager.h"
-
 #include "craft/Craft.h"
 #include "motion/FlightModel.h"
 #include "particles/VaporTrail.h"
