@@ -145,6 +145,16 @@ TEST_F(CraftManagerTest, TheIndexedAnswerIsTheSectorWalksThroughMovesAndChanges)
     agree("changed");
     task->Execute(16.0f, 16.0f);
     agree("changed and updated");
+
+    // A craft of the set without a record while the index is made (its
+    // record released), then placed again, before any update.
+    CCraft* returning = all[7];
+    ASSERT_TRUE(task->ReleaseObject(returning));
+    all.erase(all.begin() + 7);
+    agree("one without a record");
+    task->RegisterObject(returning);
+    all.push_back(returning);
+    agree("its record made again");
 }
 
 TEST_F(CraftManagerTest, ObjectsOutsideTheSetAreNeverTheAnswerHoweverClose)
