@@ -147,10 +147,11 @@ TEST_F(CraftManagerTest, TheIndexedAnswerIsTheSectorWalksThroughMovesAndChanges)
     agree("changed and updated");
 
     // A craft of the set without a record while the index is made (its
-    // record released), then placed again, before any update.
-    CCraft* returning = all[7];
+    // record released), then placed again, before any update: the late one,
+    // on top of one of the far crowd, is that craft's nearest.
+    CCraft* returning = all.back();
     ASSERT_TRUE(task->ReleaseObject(returning));
-    all.erase(all.begin() + 7);
+    all.pop_back();
     agree("one without a record");
     task->RegisterObject(returning);
     all.push_back(returning);
