@@ -321,7 +321,7 @@ int32_t CPs2MemCard::Delete(const std::string& name) { return Finish(sceMcDelete
 
 int32_t CPs2MemCard::DeleteAsync(const std::string& name) { return sceMcDelete(mPort, mSlot, name.c_str()); }
 
-uint8_t CPs2MemCard::LoadCopy(const std::string& name, CStorage& storage)
+uint8_t CPs2MemCard::LoadCopy(const std::string& name, CStorage& storage, DataCheck check)
 {
     int32_t handle = -1;
     if (Open(&handle, name, kCardOpenRead) != 0) {
@@ -346,6 +346,8 @@ uint8_t CPs2MemCard::LoadCopy(const std::string& name, CStorage& storage)
             why = "it could not be read whole";
         } else if (CardFileCrc32(buffer.data, length) != stored) {
             why = "damaged (its check word does not match its data)";
+        } else if (std::string refused; check && !check(buffer.data, length, refused)) {
+            why = "damaged (" + refused + ")";
         } else {
             storage.Open();
             storage.SeekToStart();
@@ -363,10 +365,15 @@ uint8_t CPs2MemCard::LoadCopy(const std::string& name, CStorage& storage)
 
 uint8_t CPs2MemCard::LoadObject(const std::string& name, CStorage& storage)
 {
+    return LoadObject(name, storage, nullptr);
+}
+
+uint8_t CPs2MemCard::LoadObject(const std::string& name, CStorage& storage, DataCheck check)
+{
     if (!IsMemoryCard()) return NotAMemoryCard() ? 1 : 0;
-    if (LoadCopy(name, storage)) return 1;
+    if (LoadCopy(name, storage, check)) return 1;
     const std::string mainWhy = GetFailure();
-    if (!LoadCopy(name + kBackupSuffix, storage)) {
+    if (!LoadCopy(name + kBackupSuffix, storage, check)) {
         SetFailure("neither copy loads: " + mainWhy + "; " + GetFailure());
         return 0;
     }

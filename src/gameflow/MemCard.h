@@ -102,9 +102,17 @@ enum : int32_t { kCardOpenRead = 0x1, kCardOpenWrite = 0x2, kCardOpenCreate = 0x
 
 class CPs2MemCard : public CMemCard {
 public:
+    // What a loader knows of the data it reads back: true when the bytes
+    // can be read whole, else false with why.
+    using DataCheck = bool (*)(const uint8_t* data, uint32_t size, std::string& why);
+
     CPs2MemCard() = default;
 
     uint8_t LoadObject(const std::string& name, CStorage& storage) override;
+    // As LoadObject, and a copy whose CRC holds but whose data the check
+    // refuses counts as damaged as one whose CRC fails (the backup is
+    // tried, and the main file rewritten from it).
+    uint8_t LoadObject(const std::string& name, CStorage& storage, DataCheck check);
     uint32_t ReadFileTag(const std::string& name) override;
     uint8_t GetCardType() override { return uint8_t(mType); }
     uint32_t GetFreeClusters() override { return uint32_t(mFree); }
@@ -146,8 +154,9 @@ private:
     // The result of an issued request; a failure is recorded with what the
     // card's host files showed.
     int32_t Finish(int32_t accepted);
-    // One file's data when its CRC holds: 1 loaded into the storage.
-    uint8_t LoadCopy(const std::string& name, CStorage& storage);
+    // One file's data when its CRC holds and the check (when given) takes
+    // it: 1 loaded into the storage.
+    uint8_t LoadCopy(const std::string& name, CStorage& storage, DataCheck check);
 
     int32_t mPort = 0;
     int32_t mSlot = 0;

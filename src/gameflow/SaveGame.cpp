@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 
 #include "core/Configuration.h"
 #include "core/Log.h"
@@ -55,6 +57,128 @@ uint8_t ReadVersion(CStorage& storage)
     bool ok = true;
     const uint8_t version = Byte(storage, ok);
     return ok ? version : 0;
+}
+
+// Bytes of a mission statistics record after its name.
+constexpr uint32_t kStatsRecordBytes = 7;
+
+// Walks a body's records as the readers read them, refusing what they would
+// read past the end, and names of bytes that are no printable text.
+class CBodyCheck {
+public:
+    CBodyCheck(const uint8_t* body, uint32_t size) : mBody(body), mSize(size) {}
+
+    bool Whole(std::string& why)
+    {
+        uint8_t version = 0, inUse = 0;
+        if (!Byte(version, "the version") || !Byte(inUse, "the in-use flag")) return Fail(why);
+        if (version != 1 && version != 2) return Fail(why, "its version is " + std::to_string(version));
+        if (inUse > 1) return Fail(why, "its in-use flag is " + std::to_string(inUse));
+        if (!Text("the save's name", false) || (version == 2 && !Text("the mission marker", false))) return Fail(why);
+        uint8_t count = 0;
+        if (!Byte(count, "the count of variables")) return Fail(why);
+        for (uint32_t i = 0; i < count; ++i)
+            if (!Text("the variable name", true) || !Value()) return Fail(why);
+        if (!Byte(count, "the count of mission records")) return Fail(why);
+        for (uint32_t i = 0; i < count; ++i)
+            if (!Text("the mission record name", false) || !Skip(kStatsRecordBytes, "a mission record"))
+                return Fail(why);
+        return true;
+    }
+
+private:
+    bool Fail(std::string& why, const std::string& problem = std::string())
+    {
+        why = problem.empty() ? mProblem : problem;
+        return false;
+    }
+    bool Short(const char* what)
+    {
+        mProblem = std::string(what) + " at byte " + std::to_string(mAt) + " runs past the body's " +
+                   std::to_string(mSize) + " bytes";
+        return false;
+    }
+    bool Byte(uint8_t& value, const char* what)
+    {
+        if (mAt >= mSize) return Short(what);
+        value = mBody[mAt++];
+        return true;
+    }
+    bool Skip(uint32_t bytes, const char* what)
+    {
+        if (mSize - mAt < bytes) return Short(what);
+        mAt += bytes;
+        return true;
+    }
+    // A text ended by its zero inside the body, of printable characters.
+    bool Text(const char* what, bool nonEmpty)
+    {
+        const uint32_t start = mAt;
+        const void* zero = std::memchr(mBody + start, 0, mSize - start);
+        if (!zero) return Short(what);
+        const auto end = uint32_t(static_cast<const uint8_t*>(zero) - mBody);
+        if (nonEmpty && end == start) {
+            mProblem = std::string(what) + " at byte " + std::to_string(start) + " is empty";
+            return false;
+        }
+        for (uint32_t i = start; i < end; ++i) {
+            if (mBody[i] < 0x20 || mBody[i] > 0x7E) {
+                char byte[8];
+                std::snprintf(byte, sizeof byte, "0x%02X", unsigned(mBody[i]));
+                mProblem = std::string(what) + " at byte " + std::to_string(start) + " holds the byte " + byte;
+                return false;
+            }
+        }
+        mAt = end + 1;
+        return true;
+    }
+    // A tagged value: its kind, and the payload of that kind.
+    bool Value()
+    {
+        uint8_t kind = 0;
+        if (!Byte(kind, "a variable's value")) return false;
+        switch (kind) {
+        case kValueEmpty:
+        case kValueEnum:
+        case kValueInvalid: return true;
+        case kValueString: {
+            const void* zero = std::memchr(mBody + mAt, 0, mSize - mAt);
+            if (!zero) return Short("a variable's text");
+            mAt = uint32_t(static_cast<const uint8_t*>(zero) - mBody) + 1;
+            return true;
+        }
+        case kValueBool:
+        case kValueChar:
+        case kValueUChar: return Skip(1, "a variable's value");
+        case kValueShort:
+        case kValueUShort: return Skip(2, "a variable's value");
+        case kValueLong:
+        case kValueULong:
+        case kValueFloat: return Skip(4, "a variable's value");
+        default:
+            mProblem = "a variable's value at byte " + std::to_string(mAt - 1) + " is of the unknown kind " +
+                       std::to_string(kind);
+            return false;
+        }
+    }
+
+    const uint8_t* mBody;
+    uint32_t mSize;
+    uint32_t mAt = 0;
+    std::string mProblem;
+};
+
+// The body's bytes from its start: in place when the storage holds them in
+// memory, else copied; null when there are none or they cannot be read.
+const uint8_t* BodyBytes(CStorage& storage, std::vector<uint8_t>& copy)
+{
+    storage.SeekToStart();
+    if (const uint8_t* bytes = storage.GetDirectPointer()) return bytes;
+    copy.resize(storage.GetSize());
+    uint32_t count = uint32_t(copy.size());
+    const bool read = !copy.empty() && storage.Read(copy.data(), count) == 0 && count == copy.size();
+    storage.SeekToStart();
+    return read ? copy.data() : nullptr;
 }
 
 // The variable block from the position holds its whole count of records.
@@ -117,8 +241,24 @@ int32_t WriteSaveGame(const std::string& name, CStorage& storage, CSaveGameVars*
     return result;
 }
 
+bool CheckSaveBody(const uint8_t* body, uint32_t size, std::string& why)
+{
+    if (size < kSaveBodySize) {
+        why = "its body is " + std::to_string(size) + " bytes long, where a save body holds " +
+              std::to_string(kSaveBodySize);
+        return false;
+    }
+    return CBodyCheck(body, size).Whole(why);
+}
+
 int32_t ReadSaveGame(std::string& name, CStorage& storage, CSaveGameVars* variables, CMissionStats* stats)
 {
+    {
+        std::vector<uint8_t> copy;
+        const uint8_t* bytes = BodyBytes(storage, copy);
+        std::string why;
+        if (!bytes || !CBodyCheck(bytes, storage.GetSize()).Whole(why)) return 1;
+    }
     const uint8_t version = ReadVersion(storage);
     bool ok = true;
     if ((version != 1 && version != 2) || Byte(storage, ok) != 1 || !ok) return 1;

@@ -8,7 +8,9 @@
 // too), in-use flag, the save's name, the lowest incomplete story mission
 // (version 2), the tagged save-game variables, the mission statistics. The
 // readers never read past the body: a body cut short, or a text without its
-// terminating zero inside it, fails the read.
+// terminating zero inside it, fails the read. A body whose check word was
+// made right is not trusted for that: before it is read back it is checked
+// whole (CheckSaveBody), and one that fails counts as damaged.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,10 +43,19 @@ std::string GetSaveGameStoreName();
 // The body with the variables and statistics given (either may be null:
 // none written). 0, or the variables' or statistics' non-zero result.
 int32_t WriteSaveGame(const std::string& name, CStorage& storage, CSaveGameVars* variables, CMissionStats* stats);
-// 1 for an unknown version, a clear in-use flag or a body that ends early
-// (nothing restored then); else the name, the variables and the
-// statistics are restored and the statistics' result answered.
+// 1 for an unknown version, a clear in-use flag or a body whose records
+// are not whole (CheckSaveBody, but for its length; nothing restored
+// then); else the name, the variables and the statistics are restored and
+// the statistics' result answered.
 int32_t ReadSaveGame(std::string& name, CStorage& storage, CSaveGameVars* variables, CMissionStats* stats);
+// Whether a body read from the card can be read back: at least the 4096
+// bytes every body is written with; version 1 or 2; an in-use flag of 0 or
+// 1; the name, the mission marker, every variable record (a name, a value
+// of a kind the bodies hold, its payload) and every statistics record
+// whole inside it; and every name of printable characters (0x20 to 0x7E),
+// a variable's not empty. Else false with why ("the variable name at
+// byte 40 holds the byte 0xFF").
+bool CheckSaveBody(const uint8_t* body, uint32_t size, std::string& why);
 uint8_t IsSaveSlotInUse(CStorage& storage);
 // Version 2 bodies only; the empty text otherwise.
 void GetSaveSlotName(std::string& name, CStorage& storage);

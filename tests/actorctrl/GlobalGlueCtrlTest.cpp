@@ -87,7 +87,7 @@ TEST_F(GlobalGlue, ADestroyedGluedObjectDropsItsEntry)
 // from the heap, and the entries are those a plain list would hold.
 TEST_F(GlobalGlue, GluesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CActor* first = MakeActor("first");
     CActor* second = MakeActor("second");
     glue->ReserveEntries(2);
@@ -101,7 +101,9 @@ TEST_F(GlobalGlue, GluesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingFrom
         EXPECT_EQ(glue->GlueObjectMode3(first, target), 0);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     ASSERT_EQ(glue->GetEntries().size(), 2u);
     EXPECT_EQ(glue->GetEntries().front().mpObject, second);
     EXPECT_EQ(glue->GetEntries().back().mpObject, first);
@@ -117,7 +119,9 @@ TEST_F(GlobalGlue, GluesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingFrom
         EXPECT_EQ(glue->GlueObjectMode1(first, other), 0);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     glue->Update(16, 16);
     ExpectAt(cameramath::WorldPosition(first), cameramath::WorldPosition(other));
 }

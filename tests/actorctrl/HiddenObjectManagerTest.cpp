@@ -269,7 +269,7 @@ TEST_F(HiddenObjects, AMethodWithoutExactlyOneNameLogsAndAnswersOne)
 // from the heap, and the lists hold what plain lists would.
 TEST_F(HiddenObjects, HidesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CActor* first = MakeVisibleActor("first");
     CActor* second = MakeVisibleActor("second");
     manager->ReserveEntries(2);
@@ -283,7 +283,9 @@ TEST_F(HiddenObjects, HidesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingF
         EXPECT_EQ(manager->HideObjectFromPlayer2(first), 0);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     ASSERT_EQ(manager->GetObjectList(1).size(), 1u);
     EXPECT_EQ(manager->GetObjectList(1).front().mName, "first");
     EXPECT_EQ(manager->GetObjectList(1).front().mpObject, first);
@@ -305,7 +307,9 @@ TEST_F(HiddenObjects, HidesIntoRoomMadeAheadAndIntoPlacesEntriesLeftTakeNothingF
         EXPECT_EQ(manager->HideObjectFromPlayer1(first), 0);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     // The mission's end lets the room go with the lists.
     manager->ClearMissionState();
     EXPECT_EQ(manager->GetSpareCount(), 0u);

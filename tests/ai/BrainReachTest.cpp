@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/Value.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/math/Matrix3.h"
+#include "god/GameObject.h"
 #include "support/AIMoverFixture.h"
 
 class BrainReachTest : public AIMoverFixture {
@@ -32,6 +34,8 @@ protected:
         CBrain* brain = nullptr;
         CTestThinker* thinker = nullptr;
         CBoostMover* boost = nullptr;
+        // A neutral object in no database, that the craft may be hung below.
+        CGameObject* neutral = nullptr;
     };
     using Write = std::function<void(BrainReachTest&, SWorld&)>;
     struct SCase {
@@ -41,6 +45,12 @@ protected:
         // (an affiliation shows only to weapons, which these crafts lack).
         bool shows;
     };
+
+    void TearDown() override
+    {
+        parents.clear();
+        AIMoverFixture::TearDown();
+    }
 
     // Registered with the task, or left to the test to register.
     SWorld Build(bool registered = true)
@@ -52,6 +62,9 @@ protected:
         world.foe = AddTarget("foe" + n, kAffiliationHostile, world.at + CVector3(0.0f, 30.0f, 0.0f));
         world.other = AddTarget("other" + n, kAffiliationHostile, world.at + CVector3(40.0f, 100.0f, 20.0f));
         world.craft->SetTarget(world.other);
+        parents.push_back(std::make_unique<CGameObject>());
+        world.neutral = parents.back().get();
+        world.neutral->SetAffiliation(kAffiliationNeutral);
         world.brain = MakeBrain(world.craft);
         world.thinker = MakeAIObject<CTestThinker>("idle", world.brain);
         world.thinker->writesPoint = true;
@@ -84,6 +97,12 @@ protected:
              false},
             {"the craft's affiliation changed",
              [](BrainReachTest&, SWorld& w) { w.craft->SetAffiliation(kAffiliationNeutral); }, false},
+            {"the craft's affiliation taken from a parent it was hung below (and let go again)",
+             [](BrainReachTest&, SWorld& w) {
+                 w.neutral->AddChild(w.craft);
+                 w.neutral->RemoveChild(w.craft);
+             },
+             false},
             {"the craft disabled", [](BrainReachTest&, SWorld& w) { w.craft->Disable(); }, true},
             {"the craft's node replaced, turned and moved onto the desired point",
              [](BrainReachTest& t, SWorld& w) {
@@ -119,6 +138,7 @@ protected:
     }
 
     int built = 0;
+    std::vector<std::unique_ptr<CGameObject>> parents;
 };
 
 // The copies against the objects: made again after each write, equal to a

@@ -193,8 +193,7 @@ TEST_F(BrainTest, ARecordPushedAfterPopsHoldsOnlyItsOwnNames)
 // pops in its frames).
 TEST_F(BrainTest, AFirstPushAndPopTakeNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CTestThinker* attack = AddThinker(brain, "attack the nearest hostile");
     Activate();
     ASSERT_EQ(brain->GoToThinker("brain\\attack the nearest hostile", &State(), false), 0);
@@ -206,7 +205,9 @@ TEST_F(BrainTest, AFirstPushAndPopTakeNothingFromTheHeap)
         EXPECT_EQ(brain->PopState(), 0);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(brain->GetCurrentThinker(), attack);
     EXPECT_TRUE(brain->GetStateStack().empty());
 }

@@ -145,6 +145,17 @@ TEST_F(CraftManagerTest, TheIndexedAnswerIsTheSectorWalksThroughMovesAndChanges)
     agree("changed");
     task->Execute(16.0f, 16.0f);
     agree("changed and updated");
+
+    // A craft of the set without a record while the index is made (its
+    // record released), then placed again, before any update: the late one,
+    // on top of one of the far crowd, is that craft's nearest.
+    CCraft* returning = all.back();
+    ASSERT_TRUE(task->ReleaseObject(returning));
+    all.pop_back();
+    agree("one without a record");
+    task->RegisterObject(returning);
+    all.push_back(returning);
+    agree("its record made again");
 }
 
 TEST_F(CraftManagerTest, ObjectsOutsideTheSetAreNeverTheAnswerHoweverClose)

@@ -145,8 +145,7 @@ TEST_F(LowHealthManagerTest, SmokeMadeAsTheMissionLoadsIsTakenWithTheIdNewSmokeW
 // keys are longer than a string holds in place, without copying them.
 TEST_F(LowHealthManagerTest, AHitThatStartsNothingTakesNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CCraft* craft = AddLowCraft("craft", {{"randomeffectchance", CValue(0.0f)}});
     Hit(craft, 1.0f);
     uint64_t allocations = 0;
@@ -155,7 +154,9 @@ TEST_F(LowHealthManagerTest, AHitThatStartsNothingTakesNothingFromTheHeap)
         Hit(craft, 1.0f);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_TRUE(Children(craft).empty());
 }
 

@@ -286,8 +286,7 @@ TEST_F(TargetManagerTest, AnEntryLeavingTheListsMovesItsTargetersToTheNearestOpp
 // the targeters told lives in storage the manager keeps.
 TEST_F(TargetManagerTest, TargetersMovedOffALeavingEntryTakeNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     manager->RemoveSink(&heard);  // its record is the test's, not the manager's
     CTestTarget* first = AddTarget("first", kAffiliationHostile, CVector3(0, 10, 0));
     CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 20, 0));
@@ -307,7 +306,9 @@ TEST_F(TargetManagerTest, TargetersMovedOffALeavingEntryTakeNothingFromTheHeap)
             ASSERT_EQ(manager->RemoveEntry(leaving, kAffiliationHostile), 0);
             allocations = hooks.Allocations();
         }
-        EXPECT_EQ(allocations, 0u) << leaving->GetName();
+        if (counted) {
+            EXPECT_EQ(allocations, 0u) << leaving->GetName();
+        }
         CGameObject* next = leaving == first ? second : third;
         EXPECT_EQ(owner->GetTarget(), next);
         EXPECT_EQ(wingman->GetTarget(), next);

@@ -328,7 +328,7 @@ public:
 // than growing to each new size (a range insert into the cleared list sized
 // it exactly, a reallocation for every frame with one item more).
 TEST_F(GameEngineTest, SceneGrowingAnItemAFrameDrawsWithoutAllocating) {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CItemCountingRenderer counting;
     auto* camera = new CCameraNode; // at the origin looking along +Y
     engine->GetWorldRootNode()->AddChild(camera);
@@ -347,7 +347,9 @@ TEST_F(GameEngineTest, SceneGrowingAnItemAFrameDrawsWithoutAllocating) {
         allocations += count.Allocations();
     }
     EXPECT_EQ(counting.lastItems, 90u);
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     engine->SetRenderer(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +314,67 @@ TEST_F(MemoryCardCommandsTest, RepairMovesTheOldSaveIntoSlotOne)
     EXPECT_TRUE(OnCard(kDir + "/VOZAZO-12345_BU").empty());
     Run("setslot 1");
     EXPECT_EQ(Answer("mcgetslotname"), "Old Game");
+}
+
+// A slot file whose check word was made right for a damaged body: the body
+// is checked whole before anything reads it, and refused as a damaged save
+// is: nothing is loaded or logged from it, and a whole backup serves.
+TEST_F(MemoryCardCommandsTest, ABodyWhoseCheckWordWasMadeRightIsCheckedBeforeItIsReadBack)
+{
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> harm;
+    } harms[] = {
+        {"cut to 8 bytes", [](Bytes& body) { body.resize(8); }},
+        {"a variable name of raw 0xFF bytes",
+         [](Bytes& body) {
+             const std::string name = "glevel";
+             const auto at = std::search(body.begin(), body.end(), name.begin(), name.end());
+             ASSERT_NE(at, body.end());
+             std::fill(at, at + long(name.size()), uint8_t(0xFF));
+         }},
+    };
+    LayOut();
+    Run("tagsgvar gLevel");
+    Run("set $gLevel = 7");
+    Run("setslot 1");
+    ASSERT_EQ(Answer("savetoslot"), "Save_Success");
+    const Bytes saved = OnCard(kSlot1);
+    ASSERT_EQ(saved.size(), 4100u);
+    for (const auto& h : harms) {
+        for (const bool backupToo : {true, false}) {
+            SCOPED_TRACE(std::string(h.name) + (backupToo ? ", the backup too" : ", the file alone"));
+            Bytes body(saved.begin() + 4, saved.end());
+            h.harm(body);
+            Bytes file(4);
+            const uint32_t crc = CardFileCrc32(body.data(), uint32_t(body.size()));
+            std::memcpy(file.data(), &crc, 4);
+            file.insert(file.end(), body.begin(), body.end());
+            ASSERT_TRUE(mc::WriteMcCardFile(0, kSlot1, file));
+            ASSERT_TRUE(mc::WriteMcCardFile(0, kSlot1 + "_BU", backupToo ? file : saved));
+            Run("set $gLevel = 1");
+            std::string log;
+            const auto answer = [&](const std::string& line) {
+                game->GetScriptEngine()->RemoveGlobalVar("gReturn");
+                log += Run(line).log;
+                return Var("gReturn");
+            };
+            if (backupToo) {
+                EXPECT_EQ(answer("MCCanLoadSlot"), "false");
+                EXPECT_EQ(answer("mcgetslotname"), "Error_In_Save_Slot");
+                EXPECT_EQ(answer("loadslot"), "Load_Failure");
+                EXPECT_EQ(Var("gLevel"), "1");
+                EXPECT_EQ(OnCard(kSlot1), file) << "the damaged file is left as it is";
+                EXPECT_FALSE(Has(log, "Loading var")) << log;
+            } else {
+                EXPECT_EQ(answer("MCCanLoadSlot"), "true");
+                EXPECT_EQ(answer("loadslot"), "Load_Success");
+                EXPECT_EQ(Var("gLevel"), "7");
+                EXPECT_EQ(OnCard(kSlot1), saved) << "the file is written again from its backup";
+            }
+            EXPECT_EQ(log.find('\xFF'), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(MemoryCardCommandsTest, StartPageAfterAPlayedMissionSavesWhenAsked)

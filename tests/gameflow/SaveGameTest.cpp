@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,6 +153,60 @@ TEST(SaveGameTest, BodiesCutShortFailInsteadOfReadingOn)
             EXPECT_EQ(RenameSaveGame(body.store, "New"), 1);
         }
     }
+}
+
+// A body read back from the card is checked whole first: whole bodies pass,
+// and each damage is refused with what is wrong and where.
+TEST(SaveGameTest, CheckSaveBodyRefusesWhatCannotBeReadBackWhole)
+{
+    const auto padded = [](Bytes bytes) {
+        if (bytes.size() < kSaveBodySize) bytes.resize(kSaveBodySize, 0xAA);
+        return bytes;
+    };
+    const Bytes whole = padded(Join({{2, 1}, Text("Game 1"), Text("m02"), {3}, Text("glevel"), {8, 7, 0, 0, 0},
+                                     Text("gname"), {1}, Text("Ace"), Text("gdone"), {14}, {1},
+                                     Text("m01_informant"), {1, 1, 0, 0, 0, 0, 1}}));
+    Store empty;
+    ASSERT_EQ(WriteEmptySaveGame(std::string(32, ' '), empty.store), 0);
+    Bytes withoutZero = {2, 1};
+    withoutZero.resize(kSaveBodySize, 'A');
+    // A last mission record whose name leaves 3 of its 7 bytes in the body.
+    Bytes recordCut = Join({{2, 1}, Text("N"), Text("m"), {0}, {1}, Text(std::string(4084, 'r')), {1, 0, 0}});
+    Bytes rawName = whole;
+    std::fill(rawName.begin() + 14, rawName.begin() + 20, uint8_t(0xFF));
+    const struct {
+        const char* label;
+        Bytes body;
+        const char* why;  // empty for a whole body
+    } cases[] = {
+        {"whole", whole, ""},
+        {"an empty slot", empty.Contents(), ""},
+        {"version 1", padded(Join({{1, 1}, Text("Old"), {0, 0}})), ""},
+        {"longer than 4096 bytes", Join({whole, Bytes(100, 0)}), ""},
+        {"cut to 8 bytes", Bytes(whole.begin(), whole.begin() + 8), "its body is 8 bytes long"},
+        {"cut to 4095 bytes", Bytes(whole.begin(), whole.end() - 1), "its body is 4095 bytes long"},
+        {"a variable name of raw 0xFF bytes", rawName, "the variable name at byte 14 holds the byte 0xFF"},
+        {"a save name with a control byte", padded(Join({{2, 1}, Text("Ga\x07me"), Text("m"), {0, 0}})),
+         "the save's name at byte 2 holds the byte 0x07"},
+        {"an empty variable name", padded(Join({{2, 1}, Text("N"), Text("m"), {1}, Text(""), {0}, {0}})),
+         "the variable name at byte 7 is empty"},
+        {"a value of an unknown kind", padded(Join({{2, 1}, Text("N"), Text("m"), {1}, Text("a"), {11}, {0}})),
+         "unknown kind 11"},
+        {"version 3", padded(Join({{3, 1}, Text("N"), Text("m"), {0, 0}})), "its version is 3"},
+        {"an in-use flag of 2", padded(Join({{2, 2}, Text("N"), Text("m"), {0, 0}})), "its in-use flag is 2"},
+        {"a name without its zero", withoutZero, "the save's name at byte 2 runs past the body's 4096 bytes"},
+        {"a mission record cut by the end", recordCut, "a mission record at byte 4093 runs past"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(CheckSaveBody(c.body.data(), uint32_t(c.body.size()), why), *c.why == 0) << c.label << ": " << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.label << ": " << why;
+    }
+    // Nothing is restored from a body that fails, however it is read.
+    Store damaged(rawName);
+    std::string name = "kept";
+    EXPECT_EQ(ReadSaveGame(name, damaged.store, nullptr, nullptr), 1);
+    EXPECT_EQ(name, "kept");
 }
 
 TEST(SaveGameTest, ConvertsAsciiToFullWidthCodes)

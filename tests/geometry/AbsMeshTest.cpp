@@ -130,6 +130,7 @@ TEST(AbsMesh, AlphaWriteCopiesASharedSubMeshOnlyWhenItChangesIt) {
         {"HalfMarkedWrittenHalf", 0x80, 0x80, true, 0x80, false},
         {"HalfUnmarkedWrittenHalf", 0x80, 0x80, false, 0x80, true},
         {"OneVertexDiffers", 0x80, 0xFF, true, 0xFF, true},
+        {"ALaterVertexDiffers", 0xFF, 0x80, true, 0xFF, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

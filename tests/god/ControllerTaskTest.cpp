@@ -290,8 +290,7 @@ TEST_F(ControllerTaskTest, InactiveInsertionsLeaveTheSecondaryBinsAsTheyFoundThe
 // the ones the manager prepared.
 TEST_F(ControllerTaskTest, AControllerBoundAndUnboundAgainTakesNothingFromTheHeapOnceWarm)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     ctrlMgr->RemoveSink(&recorder);  // its log is the test's, not the manager's
     CTestBindable* chase = MakeBindable("chase");
     CActor* camera = MakeActor("camera");
@@ -314,7 +313,9 @@ TEST_F(ControllerTaskTest, AControllerBoundAndUnboundAgainTakesNothingFromTheHea
             ASSERT_EQ(ctrlMgr->ActivateController(chase, camera, &roles, names), 0);
             allocations = hooks.Allocations();
         }
-        EXPECT_EQ(allocations, 0u);
+        if (counted) {
+            EXPECT_EQ(allocations, 0u);
+        }
         EXPECT_TRUE(frame.HoldsActive(chase));
         EXPECT_FALSE(frame.HoldsInactive(chase));
         EXPECT_EQ(InputHooks(chase), 2u);
@@ -326,7 +327,9 @@ TEST_F(ControllerTaskTest, AControllerBoundAndUnboundAgainTakesNothingFromTheHea
             ctrlMgr->DeactivateController(chase);
             allocations = hooks.Allocations();
         }
-        EXPECT_EQ(allocations, 0u);
+        if (counted) {
+            EXPECT_EQ(allocations, 0u);
+        }
         EXPECT_TRUE(frame.HoldsInactive(chase));
         EXPECT_FALSE(frame.HoldsActive(chase));
         EXPECT_EQ(InputHooks(chase), 0u);

@@ -16,8 +16,7 @@ using NodeReuse = GodFixture;
 
 TEST_F(NodeReuse, AnObjectAddedAfterOneWasRemovedTakesNothingFromTheHeapAndIsFoundAsBefore)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CTestObject* page = Add("page");
     Add("q1", page);
     ASSERT_EQ(db->DestroyObjectByName("page\\q1"), 0);
@@ -29,7 +28,9 @@ TEST_F(NodeReuse, AnObjectAddedAfterOneWasRemovedTakesNothingFromTheHeapAndIsFou
         ASSERT_EQ(db->AddObject(second, page), 0);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(second->GetFullName(), "page\\q2");
     EXPECT_EQ(db->FindObjectByName("PAGE\\q2"), second);
     EXPECT_EQ(db->FindObjectByName("page\\q1"), nullptr);
@@ -46,8 +47,7 @@ TEST_F(NodeReuse, AnObjectAddedAfterOneWasRemovedTakesNothingFromTheHeapAndIsFou
 // key that holds it, in whichever order the keys were kept.
 TEST_F(NodeReuse, AShortNameLeavesTheLongKeptKeyToTheLongNameAfterIt)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     const std::string gauge = "offscreen_health_gauge_of_the_tracker";
     for (const bool longFirst : {true, false}) {
         SCOPED_TRACE(longFirst);
@@ -70,7 +70,9 @@ TEST_F(NodeReuse, AShortNameLeavesTheLongKeptKeyToTheLongNameAfterIt)
             ASSERT_EQ(db->AddObject(longName, page), 0);
             allocations = hooks.Allocations();
         }
-        EXPECT_EQ(allocations, 0u);
+        if (counted) {
+            EXPECT_EQ(allocations, 0u);
+        }
         EXPECT_EQ(db->FindObjectByName(prefix + "w2"), widget);
         EXPECT_EQ(db->FindObjectByName(prefix + gauge), longName);
     }
@@ -80,8 +82,7 @@ TEST_F(NodeReuse, AShortNameLeavesTheLongKeptKeyToTheLongNameAfterIt)
 // memory though none was removed before, and the tables hold nothing more.
 TEST_F(NodeReuse, EntriesKeptAheadTakeLongNamesWithoutTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CTestObject* page = Add("page");
     page->ReserveChildSet();
     const uint32_t objects = db->GetObjectCount();
@@ -99,7 +100,9 @@ TEST_F(NodeReuse, EntriesKeptAheadTakeLongNamesWithoutTheHeap)
         ASSERT_EQ(db->AddObject(second, page), 0);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(db->FindObjectByName(first->GetFullName()), first);
     EXPECT_EQ(db->FindObjectByNetID(second->GetNetID()), second);
     EXPECT_EQ(db->GetObjectCount(), objects + 2);
@@ -160,8 +163,7 @@ struct LastRename : CGOBRenameSink {
 // what a rename has always left.
 TEST_F(NodeReuse, AnObjectMovedUnderAParentKeepsItsEntryAndIsFoundUnderItsNewName)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CTestObject* craft = Add("craft");
     craft->ReserveChildSet();
     LastRename renames;
@@ -176,7 +178,9 @@ TEST_F(NodeReuse, AnObjectMovedUnderAParentKeepsItsEntryAndIsFoundUnderItsNewNam
         ASSERT_EQ(db->ReparentObject(smoke, craft), 0);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(smoke->GetFullName(), "craft\\1234");
     EXPECT_EQ(db->FindObjectByName("craft\\1234"), smoke);
     EXPECT_EQ(db->FindObjectByName("1234"), nullptr);
@@ -237,8 +241,7 @@ void PostOrder(const CGameObject* object, std::vector<const CGameObject*>& order
 // lifecycle events come deepest first, as always, and every name goes.
 TEST_F(NodeReuse, AThreeLevelTreeDestroyedByNameTakesNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     DestroyOrder order;
     ASSERT_EQ(db->AddLifecycleSinkForAll(&order), 0);
     CTestObject* brain = Add("brain");
@@ -257,7 +260,9 @@ TEST_F(NodeReuse, AThreeLevelTreeDestroyedByNameTakesNothingFromTheHeap)
         ASSERT_EQ(db->DestroyObjectByName("BRAIN"), 0);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(order.destroyed, expected);
     EXPECT_EQ(db->GetObjectCount(), objects - 6);
     for (const char* name : {"brain", "brain\\mover", "brain\\mover\\gunner", "brain\\mover\\pilot\\eye"})
@@ -269,8 +274,7 @@ TEST_F(NodeReuse, AThreeLevelTreeDestroyedByNameTakesNothingFromTheHeap)
 // wide tree destroyed) keeps its room for the next such destroy.
 TEST_F(NodeReuse, TheDeletesOfAWideTreeFitTheRoomTheFirstOneLeft)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     const auto addWide = [this](const std::string& name) {
         CTestObject* root = Add(name);
         for (int i = 0; i < 300; ++i) Add("p" + std::to_string(i), root);
@@ -286,7 +290,9 @@ TEST_F(NodeReuse, TheDeletesOfAWideTreeFitTheRoomTheFirstOneLeft)
         ASSERT_EQ(db->DestroyObjectByName("second"), 0);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(db->GetObjectCount(), objects);
     EXPECT_EQ(db->FindObjectByName("second"), nullptr);
     EXPECT_EQ(db->FindObjectByName("second\\p299"), nullptr);

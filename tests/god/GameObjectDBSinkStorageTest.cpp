@@ -22,8 +22,7 @@ using SinkStorage = GodFixture;
 
 TEST_F(SinkStorage, ReservedListenersRegisterAndLeaveWithoutAllocatingAndStillHearTheirEvents)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     // Two listeners as a mission's conditions make them: one following a
     // class's subtree (and the player changes), one every class.
     BothSinks sinks[2];
@@ -46,7 +45,9 @@ TEST_F(SinkStorage, ReservedListenersRegisterAndLeaveWithoutAllocatingAndStillHe
             allocations += hooks.Allocations();
         }
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     for (const BothSinks& sink : sinks)
         EXPECT_EQ(sink.log, (std::vector<std::string>{"add obj0", "add obj1", "add obj2"}));
 }
@@ -57,8 +58,7 @@ TEST_F(SinkStorage, ReservedListenersRegisterAndLeaveWithoutAllocatingAndStillHe
 // hears nothing after it left.
 TEST_F(SinkStorage, AListenerLeavingDuringASendWaitsInKeptStorage)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     LifecycleRecorder sink;
     db->ReserveLifecycleSinks(1);
     std::vector<uint64_t> allocations;
@@ -73,6 +73,8 @@ TEST_F(SinkStorage, AListenerLeavingDuringASendWaitsInKeptStorage)
         Add("obj" + std::to_string(round));
         Add("after" + std::to_string(round));  // not heard: the sink left
     }
-    EXPECT_EQ(allocations, (std::vector<uint64_t>{0, 0, 0}));
+    if (counted) {
+        EXPECT_EQ(allocations, (std::vector<uint64_t>{0, 0, 0}));
+    }
     EXPECT_EQ(sink.log, (std::vector<std::string>{"add obj0", "add obj1", "add obj2"}));
 }

@@ -245,8 +245,7 @@ TEST_F(GameObject, ClassDefaultsAreFallbacksThatCannotBeAdded)
 // with its key as given, never copied to be normalised again.
 TEST_F(GameObject, AClassDefaultUnderALongKeyIsReadWithoutTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     const std::string key = "explosionparticlesofthisclass";
     testClass->SetProperty(key, CValue(3u));
     CTestObject* object = New("thing");
@@ -258,7 +257,9 @@ TEST_F(GameObject, AClassDefaultUnderALongKeyIsReadWithoutTheHeap)
         allocations = hooks.Allocations();
         EXPECT_EQ(value, 3u);
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     delete object;
 }
 
@@ -266,8 +267,7 @@ TEST_F(GameObject, AClassDefaultUnderALongKeyIsReadWithoutTheHeap)
 // play without the heap: its name is written into the room it was given.
 TEST_F(GameObject, ANameWithinItsRoomAndAFirstChildInAReservedSetTakeNoMemory)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CTestObject* object = New("");
     CTestObject* child = New("child");
     const std::string longName = "  Page\\Tracker12345\\OffScreen_HealthGauge ";
@@ -286,7 +286,9 @@ TEST_F(GameObject, ANameWithinItsRoomAndAFirstChildInAReservedSetTakeNoMemory)
         object->AddChild(child);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(object->GetFullName(), "page\\tracker12345\\offscreen_healthgauge");
     EXPECT_EQ(child->GetParent(), object);
     // A name set from the object's own is kept; a shorter one replaces it.

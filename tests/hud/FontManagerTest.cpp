@@ -221,7 +221,7 @@ std::vector<float> Drawn(CFontManager& fonts, uint32_t handle, CSGNode& overlay)
 }
 
 TEST_F(FontManagerTest, ItemsMadeFromPreparedOrReleasedSparesAllocateNothingAndMatchNewOnes) {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     Register();
     CSGNode& overlay = *engine->GetPanelOverlayRoot(2);
     overlay.ReserveChildren(8);
@@ -239,7 +239,10 @@ TEST_F(FontManagerTest, ItemsMadeFromPreparedOrReleasedSparesAllocateNothingAndM
     EXPECT_EQ(fonts->PrepareTextItems("none-44.font", 2, 12), 1);
 
     uint32_t handles[3] = {};
-    EXPECT_EQ(CreateThreeCounted(handles), 0u);
+    const uint64_t allocations = CreateThreeCounted(handles);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(fonts->GetNumSpareItems("small-44.font"), 0u);
     for (uint32_t handle : handles) {
         ASSERT_TRUE(fonts->IsItemLive(handle));
@@ -259,7 +262,7 @@ TEST_F(FontManagerTest, ItemsMadeFromPreparedOrReleasedSparesAllocateNothingAndM
 // records: the page manager's room on the panels' overlay roots counts
 // them, so hanging them there grows no list.
 TEST_F(FontManagerTest, ThePagesRoomOnThePanelsHoldsTheSpareTextItems) {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     Register();
     fonts->FillItemPool();  // as a mission's load does
     // A text built once, as the load builds its texts.
@@ -272,7 +275,10 @@ TEST_F(FontManagerTest, ThePagesRoomOnThePanelsHoldsTheSpareTextItems) {
     pages->ReserveShowRoom();
     CSGNode& overlay = *engine->GetPanelOverlayRoot(2);
     uint32_t handles[3] = {};
-    EXPECT_EQ(CreateThreeCounted(handles), 0u);
+    const uint64_t allocations = CreateThreeCounted(handles);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(overlay.GetNumChildren(), 3u);
     for (uint32_t handle : handles) fonts->ReleaseTextItem(handle);
     CAbsGameObjectDB::GetGOD()->DestroyObjectByName("_pagemgr");

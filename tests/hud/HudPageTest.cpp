@@ -341,19 +341,21 @@ TEST_F(HudPageTest, TargetModelIsChosenByThePageTagAndBadEntriesAreSkipped)
 // the change's catalog item again.
 TEST_F(HudPageTest, ChangingTargetsAgainAllocatesOnlyTheClassDefaultsRead)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CHUDPage* page = Load(FullPage());
     ASSERT_NE(page, nullptr);
     CTestTarget* first = AddTarget("first", kAffiliationHostile, CVector3(0, 100, 0));
     CTestTarget* second = AddTarget("second", kAffiliationHostile, CVector3(0, 200, 0));
     page->SetCurrentTarget(first);
     page->SetCurrentTarget(nullptr);
-    EXPECT_LE(AllocationsOf([&] {
-                  page->SetCurrentTarget(second);
-                  page->SetCurrentTarget(first);
-                  page->SetCurrentTarget(nullptr);
-              }),
-              3u);
+    const uint64_t allocations = AllocationsOf([&] {
+        page->SetCurrentTarget(second);
+        page->SetCurrentTarget(first);
+        page->SetCurrentTarget(nullptr);
+    });
+    if (counted) {
+        EXPECT_LE(allocations, 3u);
+    }
     EXPECT_EQ(page->GetCurrentTarget(), nullptr);
 }
 
@@ -362,7 +364,7 @@ TEST_F(HudPageTest, ChangingTargetsAgainAllocatesOnlyTheClassDefaultsRead)
 // does.
 TEST_F(HudPageTest, TheFirstTargetCostsWhatALaterChangeDoes)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CHUDPage* page = Load(FullPage());
     ASSERT_NE(page, nullptr);
     CModelViewer* viewer = page->GetRoles().mpTargetModelViewer;
@@ -374,7 +376,9 @@ TEST_F(HudPageTest, TheFirstTargetCostsWhatALaterChangeDoes)
     EXPECT_EQ(viewer->GetProperty("model").ToString(), "a.pmdl");
     page->SetCurrentTarget(nullptr);
     const uint64_t laterChange = AllocationsOf([&] { page->SetCurrentTarget(second); });
-    EXPECT_EQ(firstChange, laterChange);
+    if (counted) {
+        EXPECT_EQ(firstChange, laterChange);
+    }
 }
 
 // As the mission's load ends the radar makes widgets for the objects then
@@ -630,7 +634,7 @@ TEST_F(HudPageTest, AttackOrderNeedsATargetNotOnTheCraftsSide)
 
 TEST_F(HudPageTest, PlayingAnOrdersItemsAgainAllocatesNothing)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     // Items that no catalog holds play nothing, so only the page's own work
     // (the property read, the list split, the IDs handed over) is counted;
     // a longer list after a shorter one finds its IDs' storage again.
@@ -641,12 +645,14 @@ TEST_F(HudPageTest, PlayingAnOrdersItemsAgainAllocatesNothing)
     const std::string three = "protectowneritems", one = "protecttargetitems";
     page->PlayPageItem(three);
     page->PlayPageItem(one);
-    EXPECT_EQ(AllocationsOf([&] {
-                  page->PlayPageItem(three);
-                  page->PlayPageItem(one);
-                  page->PlayPageItem(three);
-              }),
-              0u);
+    const uint64_t allocations = AllocationsOf([&] {
+        page->PlayPageItem(three);
+        page->PlayPageItem(one);
+        page->PlayPageItem(three);
+    });
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_TRUE(world.Started().empty());
 }
 

@@ -282,7 +282,7 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveTakesAReadyWidgetWithoutMakingObjects)
 // without the heap: their names were given room as they were made.
 TEST_F(ObjectiveTrackerTest, AnObjectiveAfterOneRemovedAllocatesNothing)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     SetGaugesAndSideModels();
     CTestTarget* first = AddTarget("first", kAffiliationHostile);
     CTestTarget* second = AddTarget("second", kAffiliationHostile);
@@ -295,7 +295,9 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveAfterOneRemovedAllocatesNothing)
     ASSERT_NE(tracker->GetOffScreenHealthGauge(), nullptr);
     EXPECT_EQ(tracker->GetOffScreenHealthGauge()->GetParent(), tracker);
     EXPECT_EQ(tracker->GetOffScreenHealthGauge()->GetFullName(), tracker->GetFullName() + "\\offs_healthgauge");
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
 }
 
 // The database keeps entries for the ready widgets' long names from the end
@@ -303,7 +305,7 @@ TEST_F(ObjectiveTrackerTest, AnObjectiveAfterOneRemovedAllocatesNothing)
 // and gauges without the heap though nothing was removed before it.
 TEST_F(ObjectiveTrackerTest, TheFirstObjectiveAfterTheLoadAllocatesNothing)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     SetGaugesAndSideModels();
     CTestTarget* enemy = AddTarget("enemy", kAffiliationHostile);
     // As in a mission by then: the page has children and room for the
@@ -319,7 +321,9 @@ TEST_F(ObjectiveTrackerTest, TheFirstObjectiveAfterTheLoadAllocatesNothing)
     CTargetTracker* tracker = Objectives().FindTracker(enemy);
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(db->FindObjectByName(tracker->GetFullName() + "\\ons_healthgauge"), tracker->GetOnScreenHealthGauge());
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
 }
 
 TEST_F(ObjectiveTrackerTest, AWidgetWhoseMakingNumbersOtherObjectsTooIsNotMadeAhead)

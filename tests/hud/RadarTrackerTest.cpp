@@ -175,7 +175,7 @@ TEST_F(RadarTrackerTest, ReadyWidgetsTakeTheNumbersNamesAndModelTreesOfWidgetsMa
 
 TEST_F(RadarTrackerTest, ABlipTakesAReadyWidgetWithoutAllocating)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CTestTarget* object = Object("hostile");
     Radar().Activate();
     // A first blip and its removal leave the database and the page their
@@ -195,7 +195,9 @@ TEST_F(RadarTrackerTest, ABlipTakesAReadyWidgetWithoutAllocating)
     GetClassManager()->RemoveSink(&made);
     ASSERT_NE(Radar().FindTracker(object), nullptr);
     EXPECT_EQ(made.created, 0);
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
 }
 
 TEST_F(RadarTrackerTest, AffiliationWordsAreNormalisedAndSeenFromTheCraftsSide)

@@ -87,7 +87,7 @@ TEST_F(TextListTest, TextOfTwoLinesComesInOrderAtTheBottomAndReversedAtTheTop) {
 }
 
 TEST_F(TextListTest, MessagesPastTheLimitOrAfterAClearAllocateNothing) {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "global allocation is not counted here";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     list->SetProperty("numlines", CValue(2u));
     engine->GetPanelOverlayRoot(2)->ReserveChildren(8);
     // Items with room for the texts, as a HUD page prepares them.
@@ -104,7 +104,9 @@ TEST_F(TextListTest, MessagesPastTheLimitOrAfterAClearAllocateNothing) {
         list->AddTextTop(after);
         allocations = counting.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ABABABABABABABABABAB", "CCCCCCCCCCCCCCCCCCCCC"}));
     for (uint32_t item : Items()) EXPECT_TRUE(fonts->IsItemLive(item));
 }

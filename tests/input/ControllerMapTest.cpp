@@ -281,8 +281,7 @@ TEST(ControllerMap, ApplyBindsForItsControllerAndRunsTheProceduresUnapplyUndoes)
 // and each controller's still carries its own filled-in arguments.
 TEST(ControllerMap, ApplyingAMapInPlayBindsWithoutTakingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     SRecordedRouter routed;
     const SParsed parsed = ParseMap(
         "btn_x, down, FireWeaponGroupOfPlayer, $player, \"a text longer than a short one\"\n"
@@ -300,7 +299,9 @@ TEST(ControllerMap, ApplyingAMapInPlayBindsWithoutTakingFromTheHeap)
         parsed.map->Apply(routed.router, nullptr, 1);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     for (uint32_t pad : {0u, 1u}) {
         routed.Cross(pad, 1);
         routed.Cross(pad, 0);

@@ -201,8 +201,7 @@ TEST_F(InputRouterTest, ACommandThatRebindsOrChangesItsOwnBindingRunsOnWhatWasBo
 // the list it is given (the next press gets the bound arguments again).
 TEST_F(InputRouterTest, APressOrReleaseRunsItsCommandWithoutTakingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     // Records nothing that allocates: the runs, and whether each one saw
     // the bound command and arguments.
     struct CCheckingSource : CRecordingCommandSource {
@@ -239,7 +238,9 @@ TEST_F(InputRouterTest, APressOrReleaseRunsItsCommandWithoutTakingFromTheHeap)
         }
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(source.runs, 4 * kRounds);
     EXPECT_EQ(source.wrong, 0u);
 }

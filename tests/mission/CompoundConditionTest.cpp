@@ -100,6 +100,31 @@ TEST_F(CompoundCondition, SequenceFiresOnlyInOrderAndStartsOver)
     EXPECT_EQ(Executions("c"), 1);
 }
 
+// The one just passed is stopped only at the next poll, so it may execute
+// again before then: that moves the sequence no further, or a, a, c would
+// complete a, b, c without b.
+TEST_F(CompoundCondition, SequenceIsNotMovedOnByTheOneItJustPassedExecutingAgain)
+{
+    auto* seq = Compound<CSequentialAndCondition>("seq");
+    auto* a = Sub(seq, "a", 0);
+    auto* b = Sub(seq, "b", 0);
+    auto* c = Sub(seq, "c", 0);
+    a->Fire();
+    ASSERT_TRUE(a->IsRunning()) << "stopped before the poll";
+    a->Fire();
+    EXPECT_EQ(seq->GetCurrent(), b);
+    EXPECT_FALSE(c->IsRunning());
+    c->Fire();
+    Frames(1);
+    EXPECT_FALSE(a->IsRunning());
+    EXPECT_EQ(Executions("a"), 2);
+    EXPECT_EQ(Executions("c"), 0);
+    EXPECT_EQ(Executions("seq"), 0);
+    b->Fire();
+    c->Fire();
+    EXPECT_EQ(Executions("seq"), 1);
+}
+
 TEST_F(CompoundCondition, SequenceWhoseOnlySubConditionFiresTwiceBeforeThePollDeletesItOnce)
 {
     auto* seq = Compound<CSequentialAndCondition>("seq");

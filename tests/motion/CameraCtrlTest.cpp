@@ -119,7 +119,7 @@ TEST_F(CameraCtrls, TheChaseZoomStopsAtItsFloorAndTheFocusMayCarryItsOwn)
 // focus's five chase settings builds no names.
 TEST_F(CameraCtrls, AChaseBindReadsTheFocusSettingsWithoutAllocating)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CActor* camera = MakeActor("camera");
     CActor* craft = MakeActor("craft", CVector3(0, 0, 0));
     const char* settings[] = {"chasezoom", "chaseelevation", "chasefocaldistance", "chaseheadingspring",
@@ -133,7 +133,9 @@ TEST_F(CameraCtrls, AChaseBindReadsTheFocusSettingsWithoutAllocating)
         chase->Bind("focus", craft);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_FLOAT_EQ(chase->GetZoom(), 20.0f);
     EXPECT_FLOAT_EQ(chase->GetProperty("focaldistance").AsFloat(), 20.0f);
 }

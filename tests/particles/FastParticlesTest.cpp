@@ -293,15 +293,16 @@ TEST_F(FastParticles, RunningEmitterAllocatesNothingPerFrame)
                               {"gravity", CValue(-9.8f)}});
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(Run(p, 30, 16.0f));
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     uint64_t allocations = 0;
     {
         CCountingMemoryHooks hooks;
         for (int frame = 0; frame < 60; ++frame) ctrl->Update(16.0f, 16.0f);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_GT(p->GetLiveCount(), 0u);
 }
 
@@ -314,7 +315,7 @@ namespace {
 // none of it takes from the heap.
 TEST_F(FastParticles, SystemsJoinTheControllerIntoRoomMadeAheadWithoutTakingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     auto made = [](const char* className) {
         return dynamic_cast<CParticleSystem*>(GetClassManager()->CreateObjectByName(className, nullptr));
     };
@@ -339,7 +340,9 @@ TEST_F(FastParticles, SystemsJoinTheControllerIntoRoomMadeAheadWithoutTakingFrom
         tell(third, CGOBLifecycleEvent::kAdded);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(ctrl->GetSystems(), (std::list<CParticleSystem*>{second, third}));
     EXPECT_EQ(ctrl->GetSpareCount(), 0u);
     tell(second, CGOBLifecycleEvent::kDestroyed);

@@ -55,7 +55,7 @@ TEST_F(ZenthHost, SetActivePowerRefusesAnIndexPastTheBundlesAndAnEmptySlot)
 
 TEST_F(ZenthHost, FiringAndRunningAPowerAllocatesNothingOnceTheCraftIsLoaded)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CZenthBundle* bundle = StandardBundle();
     CZenthHost* host = AddPoweredCraft("ship", bundle);
     ASSERT_NE(host, nullptr);
@@ -72,7 +72,9 @@ TEST_F(ZenthHost, FiringAndRunningAPowerAllocatesNothingOnceTheCraftIsLoaded)
         host->Update(0.1f, 0.1f);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_TRUE(host->IsRunning(bundle));
     size_t updates = 0;
     for (const char* key : {"failed", "standard", "perfect"}) updates += PowerOf(bundle, key)->updates.size();
@@ -105,7 +107,7 @@ std::string DescribeEffect(CActor* effect, uint32_t firstID, const CGlobalGlueCt
 // made, with nothing taken from the heap.
 TEST_F(ZenthHost, ACoalesceEffectMadeAheadIsTheOneAFirstPressMakesAndTakesNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CZenthHost* reference = AddPoweredCraft("ship", StandardBundle());
     ASSERT_EQ(db->SetPlayer(craft, 0), 0);
     uint32_t first = CGameObject::PeekNextNetID();
@@ -130,7 +132,9 @@ TEST_F(ZenthHost, ACoalesceEffectMadeAheadIsTheOneAFirstPressMakesAndTakesNothin
         ASSERT_EQ(host->StartCoalesceEffect(), 0);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(DescribeEffect(host->GetCoalesceEffect(), first, *glue, hidden), inPlay);
     EXPECT_EQ(host->GetStockedEffects(CTestEffectActor::kClassID), 0u);
 }

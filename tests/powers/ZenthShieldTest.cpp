@@ -267,7 +267,7 @@ TEST_F(ZenthShieldTest, ASecondActivationLeavesNoEffectObjectBehind)
 // made, with nothing taken from the heap.
 TEST_F(ZenthShieldTest, EffectsMadeAheadAreTheOnesAnActivationMakesAndTakeNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     // Published as the game does, so that models hang in its scene.
     struct SEngineName {
         explicit SEngineName(CAbs3DEngine* engine) { RegisterEngineName(engine); }
@@ -323,7 +323,9 @@ TEST_F(ZenthShieldTest, EffectsMadeAheadAreTheOnesAnActivationMakesAndTakeNothin
         ASSERT_EQ(shield->Activate(host, entry), 0);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(both(first), inPlay);
     EXPECT_EQ(hero->GetCollisionStrategy(), shield->GetStrategy());
 }

@@ -6,8 +6,9 @@
 // A test program's `new` reaches the hooks only when one of its sources
 // expands ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS() (once per program), and
 // never in the sanitizer builds, where the sanitizer keeps global
-// allocation: a test asks `SeesGlobalAllocation` first and skips when the
-// count could not see what it is meant to catch.
+// allocation: a test asks `SeesGlobalAllocation` and checks the count only
+// where it could see what it is meant to catch; the test's other checks run
+// in every build.
 #include <cstdint>
 #include <cstdlib>
 #include <new>

@@ -372,8 +372,7 @@ TEST_F(DroneSoundTest, ItsShotsAndItsReturnAreHeardFromTheNearestPlayerCamera)
 // launch's settings then take nothing from the heap.
 TEST_F(DroneTest, RoomForAWeaponsOverridesHoldsTheirTextsWithoutTheirValues)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     auto* drone = dynamic_cast<CDroneFighter*>(GetClassManager()->CreateObject(CDroneFighter::kClassID, nullptr));
     ASSERT_NE(drone, nullptr);
     const std::map<std::string, CValue> overrides = {
@@ -394,7 +393,9 @@ TEST_F(DroneTest, RoomForAWeaponsOverridesHoldsTheirTextsWithoutTheirValues)
             if (drone->SetBuiltinProperty(key, value) != kPropertyHandled) drone->SetProperty(key, value);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(drone->GetProperty("returnitem").ToString(), "SAMPLE_DRONE_RETURNS_HOME");
     EXPECT_EQ(drone->GetProperty("droneweaponprojectilegeometry").ToString(), "a_long_drone_shot_model.pmdl");
     EXPECT_FLOAT_EQ(drone->GetProperty("glowcolour").AsFloat(), 2.0f);

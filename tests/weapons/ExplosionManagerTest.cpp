@@ -279,8 +279,7 @@ TEST_F(ExplosionManagerTest, AFlashIsReadFromThreeTimesAndAnOptionalColour)
 // heap, however long its texts.
 TEST_F(ExplosionManagerTest, AFlashReadAgainTakesNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CGameObject* ab = MakeKindTestObject<CTestDestructible>("ab");
     ab->SetProperty("explosionflash", CValue("0.0000, 0.1000, 0.5000"));
     ab->SetProperty("explosionflashcolor", CValue("255, 128, 64"));
@@ -292,7 +291,9 @@ TEST_F(ExplosionManagerTest, AFlashReadAgainTakesNothingFromTheHeap)
         for (int i = 0; i < 10; ++i) CExplosionManager::ReadBigBangFlash(ab, flash);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(flash.colour, 0xFF4080FFu);
     EXPECT_FLOAT_EQ(flash.fEnd, 0.5f);
 }
@@ -301,8 +302,7 @@ TEST_F(ExplosionManagerTest, AFlashReadAgainTakesNothingFromTheHeap)
 // flash without the heap too (a thread of its own: its lists start empty).
 TEST_F(ExplosionManagerTest, AFirstFlashAfterThePreparationForPlayTakesNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CGameObject* ab = MakeKindTestObject<CTestDestructible>("ab");
     ab->SetProperty("explosionflash", CValue("0.0000, 0.1000, 0.5000"));
     ab->SetProperty("explosionflashcolor", CValue("255, 128, 64"));
@@ -317,7 +317,9 @@ TEST_F(ExplosionManagerTest, AFirstFlashAfterThePreparationForPlayTakesNothingFr
     });
     player.join();
     EXPECT_TRUE(read);
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(flash.colour, 0xFF4080FFu);
 }
 

@@ -223,15 +223,16 @@ TEST_F(ProjectileTest, AWideProjectileEntersPlayWithoutTakingFromTheHeap)
     projectile->GetNode()->AddChild(MakeBoxMeshNode(8.0f, 0));
     projectile->GetNode()->AddChild(group);
     projectile->SetProperty("haswidth", CValue(true));
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     uint64_t allocations = 0;
     {
         CCountingMemoryHooks hooks;
         projectile->OnEnterPlay();
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     // Half extent 16: a = c = 8, sqrt(128).
     EXPECT_NEAR(projectile->GetHitRadius(), std::sqrt(128.0f), 1e-4f);
 }
@@ -468,8 +469,7 @@ TEST_F(ProjectileTest, AControllerFilledToItsRoomTakesNothingFromTheHeapInAFrame
     for (CProjectile* projectile : launched) task->UnregisterObject(projectile);
     ASSERT_EQ(InPlay(), room);
 
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     uint64_t allocations = 0;
     {
         CCountingMemoryHooks hooks;
@@ -478,7 +478,9 @@ TEST_F(ProjectileTest, AControllerFilledToItsRoomTakesNothingFromTheHeapInAFrame
         controller->Update(16.0f, 16.0f);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(InPlay(), 0u);
     EXPECT_EQ(GetPooledProjectileCount(), kProjectilePoolLimit);
 }

@@ -507,8 +507,7 @@ TEST_F(WeaponTest, SpentProjectilesArePooledByModelAndClassAndReusedOnlyForThatP
 // retiring it in a frame takes nothing from the heap.
 TEST_F(WeaponTest, AProjectileThePoolMadeIsRetiredWithoutTakingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CProjectile* made = AcquireProjectile(CTestProjectile::kClassID, "other.pmdl");
     ASSERT_NE(made, nullptr);
     uint64_t allocations = 0;
@@ -517,7 +516,9 @@ TEST_F(WeaponTest, AProjectileThePoolMadeIsRetiredWithoutTakingFromTheHeap)
         ReleaseProjectile(made);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(GetPooledProjectileCount(), 1u);
     EXPECT_EQ(AcquireProjectile(CTestProjectile::kClassID, "other.pmdl"), made);
     ReleaseProjectile(made);
@@ -529,8 +530,7 @@ TEST_F(WeaponTest, AProjectileThePoolMadeIsRetiredWithoutTakingFromTheHeap)
 // in play up to that share takes a spare, and none makes a projectile.
 TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CWeapon* bolts[3] = {MakeWeapon(WeaponDetailsBuilder()), MakeWeapon(WeaponDetailsBuilder()),
                          MakeWeapon(WeaponDetailsBuilder())};
     CWeapon* other = MakeWeapon(WeaponDetailsBuilder());
@@ -553,7 +553,9 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFro
         }
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(InPlay(), 4 * kRounds);
     EXPECT_EQ(GetPooledProjectileCount(), 0u);
     uint32_t others = 0;
@@ -567,8 +569,7 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolShotsUpToEachKindsShareTakeNothingFro
 // takes nothing from the heap.
 TEST_F(WeaponTest, TheLoadsFillGivesAKindFiredFasterMoreOfThePool)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CWeapon* fast = MakeWeapon(WeaponDetailsBuilder());
     fast->SetFireInterval(1000.0f / 6.0f);
     CWeapon* slow = MakeWeapon(WeaponDetailsBuilder());
@@ -587,7 +588,9 @@ TEST_F(WeaponTest, TheLoadsFillGivesAKindFiredFasterMoreOfThePool)
         for (uint32_t shot = 0; shot < kSlowShots; ++shot) slow->FireOnce(1000.0f * static_cast<float>(shot));
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_EQ(InPlay(), kFastShots + kSlowShots);
 }
 
@@ -598,8 +601,7 @@ TEST_F(WeaponTest, TheLoadsFillGivesAKindFiredFasterMoreOfThePool)
 // another's shot, however often it flies.
 TEST_F(WeaponTest, AfterTheLoadFillsThePoolAShotStoresItsWeaponsOverridesWithoutTakingFromTheHeap)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CWeapon* marked = MakeWeapon(WeaponDetailsBuilder());
     marked->SetProperty("haswidth", CValue(true));
     marked->SetProperty("widthmultiplier", CValue(40.0f));
@@ -621,7 +623,9 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolAShotStoresItsWeaponsOverridesWithout
         marked->FireOnce(0.0f);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     ASSERT_EQ(InPlay(), 1u);
     CProjectile* shot = *controller->GetProjectiles().begin();
     EXPECT_FLOAT_EQ(shot->GetProperty("widthmultiplier").AsFloat(), 40.0f);
@@ -642,7 +646,9 @@ TEST_F(WeaponTest, AfterTheLoadFillsThePoolAShotStoresItsWeaponsOverridesWithout
         marked->FireOnce(2.0f);
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     ASSERT_EQ(*controller->GetProjectiles().begin(), shot);
     EXPECT_FLOAT_EQ(shot->GetProperty("glowcolour").AsFloat(), 3.0f);
 }

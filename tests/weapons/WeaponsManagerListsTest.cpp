@@ -30,8 +30,7 @@ public:
 
 TEST(WeaponsManagerLists, TargetersBeginningTargetingInPlayAllocateNothing)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation())
-        GTEST_SKIP() << "global allocation is the sanitizer's in this build: the count would not see it";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     CWeaponsManager manager;
     std::vector<std::unique_ptr<CListedTargeter>> targeters;
     for (int i = 0; i < 8; ++i) targeters.push_back(std::make_unique<CListedTargeter>());
@@ -44,7 +43,9 @@ TEST(WeaponsManagerLists, TargetersBeginningTargetingInPlayAllocateNothing)
         }
         allocations = hooks.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     for (const auto& targeter : targeters) {
         EXPECT_TRUE(manager.IsAutoTargetPending(targeter.get()));
         EXPECT_TRUE(manager.IsInBoresightTargeting(targeter.get()));

@@ -3,7 +3,9 @@
 // page comes next. Each command makes its own card object, probes and acts;
 // every answer goes to a global variable ("gReturn" unless an argument names
 // another) as a word, a number, a text or a truth value. Card errors never
-// fail a command: they become answers the scripts act on.
+// fail a command: they become answers the scripts act on. A slot's body is
+// checked whole before anything reads it (CheckSaveBody): one that fails
+// counts as damaged, as one whose check word fails does.
 #include <string>
 
 #include "core/ClassManager.h"
@@ -96,7 +98,7 @@ uint8_t CVoskarGame::GetCardState(int32_t port)
         // Slot 8's file is the last a new card receives.
         CMemoryStore scratch;
         scratch.Open();
-        if (card.LoadObject(SlotFileName(8), scratch)) return kHasSaves;
+        if (card.LoadObject(SlotFileName(8), scratch, CheckSaveBody)) return kHasSaves;
     }
     if (!card.IsFormatted()) return kUnformatted;
     return card.GetFreeClusters() < kRequiredClusters ? kNoSpace : kHasSpace;
@@ -109,7 +111,7 @@ uint8_t CVoskarGame::FindFreeSaveSlot(int32_t port)
     CMemoryStore store;
     if (!SizedStore(store)) return kNoSlot;
     for (uint8_t slot = 1; slot <= 8; ++slot)
-        if (card.LoadObject(SlotFileName(slot), store) && !IsSaveSlotInUse(store)) return slot;
+        if (card.LoadObject(SlotFileName(slot), store, CheckSaveBody) && !IsSaveSlotInUse(store)) return slot;
     return kNoSlot;
 }
 
@@ -147,7 +149,7 @@ int32_t CVoskarGame::MCSaveToSlot(CValueList& args, std::string&, int32_t&)
         why = "no slot is chosen";
     } else if (!SizedStore(store)) {
         why = "no memory for the save";
-    } else if (!card.LoadObject(file, store)) {
+    } else if (!card.LoadObject(file, store, CheckSaveBody)) {
         // Only a slot whose file is whole (or repaired from its backup) is
         // saved over.
         why = card.GetFailure();
@@ -176,7 +178,7 @@ int32_t CVoskarGame::MCNameSlot(CValueList& args, std::string&, int32_t&)
     CMemoryStore store;
     bool renamed = args.GetCount() >= 1 && card.Probe(mCardPort, 0, nullptr) == 0 && ValidSlot(mWorkingSlot) &&
                    card.ChangeDirectory(SaveDirectory(), nullptr) == 0 && SizedStore(store) &&
-                   card.LoadObject(file, store) && RenameSaveGame(store, args.GetAt(0).ToString()) == 0;
+                   card.LoadObject(file, store, CheckSaveBody) && RenameSaveGame(store, args.GetAt(0).ToString()) == 0;
     if (renamed) {
         store.SeekToStart();
         renamed = card.SaveObject(file, store, 0) != 0;
@@ -216,7 +218,7 @@ int32_t CVoskarGame::MCLoadSlot(CValueList& args, std::string&, int32_t&)
     if (loaded) mSaveId = kNoSaveId;
     const std::string file = SlotFileName(mWorkingSlot);
     loaded = loaded && card.ChangeDirectory(SaveDirectory(), nullptr) == 0 && SizedStore(store) &&
-             card.LoadObject(file, store);
+             card.LoadObject(file, store, CheckSaveBody);
     if (loaded) {
         if (mpMissionMgr) {
             mpMissionMgr->ClearStatusData();
@@ -276,7 +278,8 @@ int32_t CVoskarGame::MCGetMemoryCardInfo(CValueList&, std::string&, int32_t&)
         for (uint8_t slot = 1; slot <= 7; ++slot) {
             CMemoryStore store;
             std::string name;
-            if (SizedStore(store) && card.LoadObject(SlotFileName(slot), store)) GetSaveSlotName(name, store);
+            if (SizedStore(store) && card.LoadObject(SlotFileName(slot), store, CheckSaveBody))
+                GetSaveSlotName(name, store);
             SetCardResult(stem + std::to_string(slot), CValue(name));
         }
         SetCardResult(stem, CValue(true));
@@ -466,7 +469,7 @@ int32_t CVoskarGame::MCGetSaveGameName(CValueList& args, std::string&, int32_t&)
     CMemoryStore store;
     const bool loaded = ValidSlot(mWorkingSlot) && card.Probe(mCardPort, 0, nullptr) == 0 &&
                         card.ChangeDirectory(SaveDirectory(), nullptr) == 0 && SizedStore(store) &&
-                        card.LoadObject(SlotFileName(mWorkingSlot), store);
+                        card.LoadObject(SlotFileName(mWorkingSlot), store, CheckSaveBody);
     std::string name = "Error_In_Save_Slot";
     if (loaded && IsSaveSlotInUse(store)) GetSaveSlotName(name, store);
     else if (loaded) name = "Empty_Save_Game_Name";
@@ -481,7 +484,7 @@ bool WorkingSlotInUse(CVoskarGame&, int32_t port, uint8_t slot, const std::strin
     CPs2MemCard card;
     CMemoryStore store;
     return card.Probe(port, 0, nullptr) == 0 && ValidSlot(slot) && card.ChangeDirectory(directory, nullptr) == 0 &&
-           SizedStore(store) && card.LoadObject(file, store) && IsSaveSlotInUse(store) != 0;
+           SizedStore(store) && card.LoadObject(file, store, CheckSaveBody) && IsSaveSlotInUse(store) != 0;
 }
 }  // namespace
 
@@ -510,7 +513,8 @@ int32_t CVoskarGame::MCCanSaveSlot(CValueList& args, std::string&, int32_t&)
         CMemoryStore store;
         const std::string file = SlotFileName(mSaveSlot);
         if (card.Probe(mCardPort, 0, nullptr) == 0 && ValidSlot(mSaveSlot) &&
-            card.ChangeDirectory(SaveDirectory(), nullptr) == 0 && SizedStore(store) && card.LoadObject(file, store))
+            card.ChangeDirectory(SaveDirectory(), nullptr) == 0 && SizedStore(store) &&
+            card.LoadObject(file, store, CheckSaveBody))
             can = mSaveId == kNoSaveId || card.ReadFileTag(file) == mSaveId;
     }
     SetCardResult(Variable(args, 0), CValue(can));
@@ -527,7 +531,7 @@ int32_t CVoskarGame::MCGetStartingSlot(CValueList& args, std::string&, int32_t&)
         CMemoryStore store;
         SizedStore(store);
         for (uint8_t slot = 1; slot <= 8; ++slot) {
-            if (card.LoadObject(SlotFileName(slot), store) && IsSaveSlotInUse(store)) {
+            if (card.LoadObject(SlotFileName(slot), store, CheckSaveBody) && IsSaveSlotInUse(store)) {
                 mWorkingSlot = slot;
                 found = slot;
                 break;
@@ -544,7 +548,7 @@ int32_t CVoskarGame::MCGetNextMissionFromSlot(CValueList& args, std::string&, in
     CMemoryStore store;
     const bool loaded = card.Probe(mCardPort, 0, nullptr) == 0 && ValidSlot(mWorkingSlot) &&
                         card.ChangeDirectory(SaveDirectory(), nullptr) == 0 && SizedStore(store) &&
-                        card.LoadObject(SlotFileName(mWorkingSlot), store);
+                        card.LoadObject(SlotFileName(mWorkingSlot), store, CheckSaveBody);
     std::string answer = "Error_In_Save_Slot";
     if (loaded && !IsSaveSlotInUse(store)) {
         answer = "None";
@@ -713,7 +717,7 @@ int32_t CVoskarGame::MCSaveFromOptions(CValueList& args, std::string&, int32_t&)
     mWorkingSlot = FindFreeSaveSlot(mCardPort);
     if (mWorkingSlot == kNoSlot) return answer("Save_Failure");
     const std::string file = SlotFileName(mWorkingSlot);
-    if (card.ChangeDirectory(SaveDirectory(), nullptr) != 0 || !card.LoadObject(file, store)) {
+    if (card.ChangeDirectory(SaveDirectory(), nullptr) != 0 || !card.LoadObject(file, store, CheckSaveBody)) {
         LogSaveFailure(mWorkingSlot, SaveDirectory(), file, mCardPort, card.GetFailure());
         return answer("Load_Failure");
     }
@@ -737,7 +741,7 @@ int32_t CVoskarGame::MCRepairOldSaveGame(CValueList&, std::string&, int32_t&)
     CMemoryStore store;
     store.Open();
     if (card.Probe(0, 0, nullptr) != 0 || card.ChangeDirectory(SaveDirectory(), nullptr) != 0 ||
-        !card.LoadObject(kOldSave, store))
+        !card.LoadObject(kOldSave, store, CheckSaveBody))
         return 0;
     card.Delete(kOldSave);
     card.Delete(std::string(kOldSave) + kBackupSuffix);

@@ -2,12 +2,27 @@
 // arithmetic of the particle language, one member operation per code.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/FastMathInline.h"
 #include "particles/script/ParticleLanes.h"
 #include "particles/script/ParticleModelSTD.h"
 #include "particles/script/ParticleSystemScript.h"
 #include "platform/vu0/Vu0Random.h"
+
+namespace {
+// The value through a 32-bit integer, truncated toward zero, and back: a
+// value between -1 and 0 comes back as +0, a value beyond the integer's
+// range as its nearest end, and a value that is no number as 0 (the cast
+// itself would be undefined for those last two).
+inline float ThroughInt32(float s)
+{
+    if (s != s) return 0.0f;
+    if (s >= 2147483648.0f) return 2147483648.0f;  // INT32_MAX, rounded to float
+    if (s <= -2147483648.0f) return -2147483648.0f;
+    return float(int32_t(s));
+}
+}  // namespace
 
 const CParticleModelSTD::Kernel CParticleModelSTD::mKernelTable[kOpLast + 1] = {
     nullptr,
@@ -168,7 +183,7 @@ bool CParticleModelSTD::RunArithmeticOver(const SParticleOp& op, const uint32_t*
     case kOpDiv: over([](L d, L s) { return d / s; }); return true;
     case kOpMin: over([](L d, L s) { return d < s ? d : s; }); return true;
     case kOpMax: over([](L d, L s) { return d <= s ? s : d; }); return true;
-    case kOpInteger: over([](float, float s) { return std::trunc(s); }); return true;
+    case kOpInteger: over([](float, float s) { return ThroughInt32(s); }); return true;
     case kOpTime: {
         const float t = mfFrameTime;
         over([t](L, L s) { return s * t; });
@@ -217,9 +232,7 @@ void CParticleModelSTD::OpMax(const SParticleOp* const* c, uint32_t, uint32_t ba
 
 void CParticleModelSTD::OpInteger(const SParticleOp* const* c, uint32_t, uint32_t base)
 {
-    // Truncation in floating point: defined for every float, and the same
-    // as through a 32-bit integer wherever one holds the value.
-    ComponentWise(c, base, [](float, float s) { return std::trunc(s); });
+    ComponentWise(c, base, [](float, float s) { return ThroughInt32(s); });
 }
 
 void CParticleModelSTD::OpTime(const SParticleOp* const* c, uint32_t, uint32_t base)

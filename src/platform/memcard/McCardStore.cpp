@@ -422,6 +422,31 @@ int32_t ReplaceFile(Store& s, const Place& place, const uint8_t* data, size_t si
     return ReplaceFileAt(s, place.dir.Get(), place.name, place.host, data, size);
 }
 
+// Whether everything beneath dir could be removed without a link in the
+// way: every link found is refused (named once), and a tree nested too
+// deeply answers false too. Nothing is changed.
+bool HoldsNoLinkAt(Store& s, int dir, const fs::path& host, int depth)
+{
+    if (depth > kMaxDepth) {
+        NoteProblem(s, host.string() + " is nested too deeply");
+        return false;
+    }
+    bool clear = true;
+    for (const std::string& name : NamesIn(dir)) {
+        const Entry entry = EntryAt(dir, name);
+        if (entry.kind == Kind::kLink) {
+            RefuseLink(s, host / name);
+            clear = false;
+        } else if (entry.kind == Kind::kDirectory) {
+            Fd sub;
+            if (OpenDirectoryAt(s, dir, name, host / name, false, sub) != kMcOk ||
+                !HoldsNoLinkAt(s, sub.Get(), host / name, depth + 1))
+                clear = false;
+        }
+    }
+    return clear;
+}
+
 // Removes what dir holds, depth first. A link is refused and left, and
 // the answer is then false.
 bool EmptyDirectoryAt(Store& s, int dir, const fs::path& host, int depth)
@@ -659,14 +684,17 @@ void CloseHandlesOf(Store& s, int32_t port)
 }
 
 // Empties the socket's directory (made when missing). false when something
-// in it could not be removed (a link is never removed).
+// in it could not be removed. A card that holds a link anywhere is left
+// whole: the links are looked for before anything is removed, so that a
+// refused format does not leave half a card.
 bool EmptyCardLocked(Store& s, int32_t port)
 {
     CloseHandlesOf(s, port);
     s.ports[port].cwd.clear();
     const Parts top{PortName(port)};
     Fd dir;
-    return OpenDirectory(s, top, 1, true, dir) == kMcOk && EmptyDirectoryAt(s, dir.Get(), HostPath(s, top), 0);
+    return OpenDirectory(s, top, 1, true, dir) == kMcOk && HoldsNoLinkAt(s, dir.Get(), HostPath(s, top), 0) &&
+           EmptyDirectoryAt(s, dir.Get(), HostPath(s, top), 0);
 }
 
 Handle* FindHandle(Store& s, int32_t handle)

@@ -97,6 +97,8 @@ int32_t McCardListDirectory(int32_t port, const std::string& pattern, uint32_t m
                             std::vector<McDirEntry>& entries);
 int32_t McCardRename(int32_t port, const std::string& oldName, const std::string& newName);
 int32_t McCardDelete(int32_t port, const std::string& name);
+// Both empty the card first; a card that holds a link anywhere is left as
+// it is (every link named once) and the request fails.
 int32_t McCardFormat(int32_t port);
 int32_t McCardUnformat(int32_t port);
 

@@ -24,9 +24,11 @@ struct PerformanceRoom : ManualTimerFixture {
     void SetUp() override
     {
         ManualTimerFixture::SetUp();
-        if (!CCountingMemoryHooks::SeesGlobalAllocation())
-            GTEST_SKIP() << "this build keeps global allocation off the memory hooks";
+        counted = CCountingMemoryHooks::SeesGlobalAllocation();
     }
+    // Whether the counts see the program's allocations (not in the
+    // sanitizer builds, which keep global allocation).
+    bool counted = false;
 };
 
 std::string ReportOf(CPerformance& performance, uint32_t frames)
@@ -82,7 +84,9 @@ TEST_F(PerformanceRoom, NodesFirstTimedWithinTheRoomTakeNothingFromTheHeapAndRep
     {
         CCountingMemoryHooks hooks;
         TimeFrames(made, slots, kFirstTimedAtLoad, 1, 3);
-        EXPECT_EQ(hooks.Allocations(), 0u) << "nodes first timed in play";
+        if (counted) {
+            EXPECT_EQ(hooks.Allocations(), 0u) << "nodes first timed in play";
+        }
     }
     EXPECT_EQ(ReportOf(made, 3), expected);
     // Nodes made ahead are numbered as they are first timed, as before.
@@ -96,7 +100,9 @@ TEST_F(PerformanceRoom, NodesFirstTimedWithinTheRoomTakeNothingFromTheHeapAndRep
     std::vector<CPerformance::STopLevelSlot> again(kNames.size());
     CCountingMemoryHooks hooks;
     TimeFrames(made, again, kNames.size(), 0, 1);
-    EXPECT_EQ(hooks.Allocations(), 0u) << "a new tree's first nodes";
+    if (counted) {
+        EXPECT_EQ(hooks.Allocations(), 0u) << "a new tree's first nodes";
+    }
 }
 
 // Counts nothing and stops the loop after the frames asked for.
@@ -161,7 +167,9 @@ TEST_F(PerformanceRoom, ATaskFirstRunInPlayTimesIntoTheTreeWithoutTakingFromTheH
         ASSERT_EQ(manager.Run(), 0);
         manager.SetPerformance(nullptr);
     }
-    EXPECT_EQ(gCountedAllocations, 0u);
+    if (counted) {
+        EXPECT_EQ(gCountedAllocations, 0u);
+    }
     std::vector<CPerformanceItem*> top;
     performance.GetTopLevelNodes(top);
     ASSERT_EQ(top.size(), tasks.size());

@@ -169,6 +169,37 @@ TEST_F(ParticleKernels, MinAndMaxOfEqualValuesTakeTheOperand)
     }
 }
 
+// Through a 32-bit integer and back, bit for bit, one particle at a time
+// and over a list: no negative zero, nothing beyond the integer's range.
+TEST_F(ParticleKernels, IntegerGoesThroughAThirtyTwoBitInteger)
+{
+    const struct {
+        float in;
+        float out;
+    } cases[] = {{-0.5f, 0.0f},          {-0.0f, 0.0f},          {-2.7f, -2.0f},        {2.7f, 2.0f},
+                 {16777216.0f, 16777216.0f}, {3e9f, 2147483648.0f}, {-3e9f, -2147483648.0f},
+                 {1e30f, 2147483648.0f}, {-INFINITY, -2147483648.0f}, {INFINITY, 2147483648.0f}, {NAN, 0.0f}};
+    CParticleModelSTD* listWise = Load("k70.ps");
+    ASSERT_TRUE(model && listWise);
+    const CParticleOpList list{{kOpInteger, 0, 1, 15}};
+    const uint32_t live[] = {0, 1, 2, 3};
+    for (const auto& c : cases) {
+        const std::string what = "int of " + std::to_string(c.in);
+        Put(Var(model, 1), {c.in, c.in, 0.0f, c.in});
+        Run(model, {kOpInteger, 0, 1, 15});
+        for (uint32_t p : live) Put(Var(listWise, p * 2 + 1), {c.in, 1.0f, c.in, c.in});
+        listWise->RunOpsOver(list, live, 4);
+        const float kernel[] = {Var(model, 0).v[0], Var(model, 0).v[3]};
+        for (float got : kernel) {
+            EXPECT_EQ(std::memcmp(&got, &c.out, sizeof got), 0) << what << " gave " << got;
+        }
+        for (uint32_t p : live) {
+            const float got = Var(listWise, p * 2).v[2];
+            EXPECT_EQ(std::memcmp(&got, &c.out, sizeof got), 0) << what << " over the list gave " << got;
+        }
+    }
+}
+
 TEST_F(ParticleKernels, AnOperandOrDestinationBeyondTheStoresDoesNothing)
 {
     const SParticleOp records[] = {

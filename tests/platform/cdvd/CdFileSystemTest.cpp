@@ -104,7 +104,7 @@ TEST_F(CdFileSystemTest, SectorReadsGiveFileBytesPaddedWithZeros)
 // opens the file it reads, takes nothing from the heap.
 TEST_F(CdFileSystemTest, ReadsAllocateNothing)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     const sceCdlFILE fa = Search("\\ZOVRNM\\SUB\\A.BIN;1");
     const sceCdlFILE fb = Search("\\ZOVRNM\\B.BIN;1");
     std::vector<uint8_t> first(2 * kCdSectorSize), second(kCdSectorSize);
@@ -118,7 +118,9 @@ TEST_F(CdFileSystemTest, ReadsAllocateNothing)
         ASSERT_EQ(sceCdRead(fb.lsn, 1, second.data(), nullptr), 1);
         allocations = count.Allocations();
     }
-    EXPECT_EQ(allocations, 0u);
+    if (counted) {
+        EXPECT_EQ(allocations, 0u);
+    }
     EXPECT_TRUE(std::equal(a.begin() + kCdSectorSize, a.end(), first.begin()));
     EXPECT_TRUE(std::equal(b.begin(), b.end(), second.begin()));
 }

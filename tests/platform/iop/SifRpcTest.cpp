@@ -293,7 +293,7 @@ TEST_F(SifRpc, CommandFromAModuleRunsTheHandlerOnTheInterruptThread)
 // takes a block now and then (one for every sixteen entries it passes).
 TEST_F(SifRpc, CommandsFromAModuleTakeNothingFromTheHeapEach)
 {
-    if (!CCountingMemoryHooks::SeesGlobalAllocation()) GTEST_SKIP() << "allocation is not counted in this build";
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
     static SifCmdHandlerData table[16];
     sceSifSetCmdBuffer(table, 16);
     static uint32_t delivered = 0;
@@ -313,7 +313,9 @@ TEST_F(SifRpc, CommandsFromAModuleTakeNothingFromTheHeapEach)
         allocations = count.Allocations();
     }
     EXPECT_EQ(delivered, 9u);
-    EXPECT_LE(allocations, 1u);
+    if (counted) {
+        EXPECT_LE(allocations, 1u);
+    }
 }
 
 TEST_F(SifRpc, SetSoftwareRegisterCommandCrossesBothWays)

@@ -185,3 +185,41 @@ TEST(McCardStore, ClearsOnlyItsOwnLeftoversFromTheTemporaryDirectory)
     EXPECT_TRUE(cardDir.Exists(".tmp/w.dir123"));
     mc::SetMcCardRootForTests({});
 }
+
+// A format of a card that holds a link, however deep and wherever it falls
+// among the saves, erases nothing: the links are found before anything is
+// removed, and the card stays as it was, still formatted.
+TEST(McCardStore, FormatOfACardHoldingALinkRefusesAndErasesNothing)
+{
+    TempDir cardDir{"zov-cardroot"};
+    TempDir victimDir{"zov-cardvictim"};
+    victimDir.WriteFile("file", kMarker);
+    mc::SetMcCardRootForTests(cardDir.Path());
+    mc::SetMcHostSync(false);
+    mc::McInfo info;
+    ASSERT_EQ(mc::McCardInfo(0, info), mc::kInfoNewFormatted);
+    for (const char* save : {"A/SAVE", "A/SAVE_BU", "B/C/SAVE", "Z/SAVE"})
+        cardDir.WriteFile(std::string("port0/") + save, "a save");
+    const fs::path link = cardDir / "port0/B/C/LINK";
+    fs::create_symlink(victimDir / "file", link);
+    const auto card = Snapshot(cardDir / "port0");
+    const auto victim = Snapshot(victimDir.Path());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mc::McCardFormat(0), mc::kMcErrFailed);
+    EXPECT_EQ(mc::McCardUnformat(0), mc::kMcErrFailed);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Snapshot(cardDir / "port0"), card);
+    EXPECT_EQ(Snapshot(victimDir.Path()), victim);
+    EXPECT_EQ(LinesNaming(errors, link.string()), 1u) << errors;
+    EXPECT_NE(mc::TakeMcCardProblem().find(link.string()), std::string::npos);
+    EXPECT_EQ(mc::McCardInfo(0, info), mc::kInfoSameCard);
+    EXPECT_EQ(info.formatted, 1);
+
+    // The link gone, the format erases the card.
+    fs::remove(link);
+    EXPECT_EQ(mc::McCardFormat(0), mc::kMcOk);
+    EXPECT_TRUE(mc::ListMcCard(0).empty());
+    mc::SetMcCardRootForTests({});
+    mc::SetMcHostSync(true);
+}
