@@ -390,8 +390,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
         const char* why;
     };
     const SCase cases[] = {
-        {"missing host root", {{"ZOV_HOST_ROOT", (dir / "nohost").string()}}, (dir / "nohost").string(),
-         "No such file or directory"},
+        {"host root under a file", {{"ZOV_HOST_ROOT", hostFile + "/host"}}, hostFile + "/host", "Not a directory"},
         {"host root a file", {{"ZOV_HOST_ROOT", hostFile}}, hostFile, "is not a directory"},
         {"sound file a directory", {{"ZOV_SOUND_WAV", wavDir}}, "ZOV_SOUND_WAV " + wavDir, "irectory"},
     };
@@ -406,9 +405,21 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
             named = named || (line.find(c.named) != std::string::npos && line.find(c.why) != std::string::npos);
         EXPECT_TRUE(named) << c.label << "\n" << run.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "nohost"));
     EXPECT_TRUE(std::filesystem::is_directory(wavDir));
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
+}
+
+// The README's example, run in a fresh directory: the host root and the card
+// root named relative to it are made there, as they are first written.
+TEST_F(FlightgameBoot, MissingHostAndCardRootsAreMadeWhereTheSettingsSay)
+{
+    const SProgramRun run = Boot(QuittingDisc(), {}, false,
+                                 {{"ZOV_NO_PACING", "1"}, {"ZOV_HOST_ROOT", "out/host"}, {"ZOV_CARD_ROOT", "cards"}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out/host/screen.tga"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "cards/port0"));
+    EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{});
 }
 
 TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachTheWavFile)
