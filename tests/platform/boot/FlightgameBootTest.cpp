@@ -147,10 +147,12 @@ TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
+// One rule: a dash, two dashes or a slash, then help, h or ?, in any case.
 TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 {
     const std::vector<std::vector<std::string>> lines = {
-        {"--help"}, {"-h"}, {"/?"}, {"-HELP"}, {"foo", "--help"}, {"--bogus", "-h", "bar"}};
+        {"--help"}, {"-h"}, {"/?"}, {"-HELP"}, {"/HELP"}, {"--HELP"}, {"--Help"}, {"--?"}, {"foo", "--help"},
+        {"--bogus", "-h", "bar"}};
     for (const auto& args : lines) {
         const SProgramRun run = Boot("/nonexistent", args, false, {{"ZOV_NO_PACING", "yes"}});
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
@@ -168,7 +170,8 @@ TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
 {
     const std::vector<std::vector<std::string>> lines = {
-        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}, {"-render:"}, {"/RENDER:"}};
+        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}, {"-render:"}, {"/RENDER:"},
+        {"---help"}, {"--helpme"}};
     for (const auto& args : lines) {
         const SProgramRun run = Boot("/nonexistent", args, true);
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
