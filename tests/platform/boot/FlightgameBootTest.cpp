@@ -264,6 +264,20 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
              return root.string();
          },
          "imagedir/ZOVRNM/SYS/IOPRP.IMG", "is a directory"},
+        {"an empty IOPRP.IMG",
+         [&] {
+             const auto root = CopyDisc("emptyimage");
+             WriteText(root / "ZOVRNM/SYS/IOPRP.IMG", "");
+             return root.string();
+         },
+         "emptyimage/ZOVRNM/SYS/IOPRP.IMG", "not a replacement image (empty or damaged)"},
+        {"a damaged IOPRP.IMG",
+         [&] {
+             const auto root = CopyDisc("randomimage");
+             dir.WriteFile("randomimage/ZOVRNM/SYS/IOPRP.IMG", PatternBytes(117, 3));
+             return root.string();
+         },
+         "randomimage/ZOVRNM/SYS/IOPRP.IMG", "not a replacement image (empty or damaged)"},
         {"a missing module",
          [&] {
              const auto root = CopyDisc("nomodule");
