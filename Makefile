@@ -142,22 +142,24 @@ sounds:
 # The sample mission played from the boot to the player's quit: pad 1 fed by
 # the mission's success script, each frame 16 ms of game and sound time. The
 # screen shot lands in host/screen.tga, the sound in host/m01_informant.wav,
-# the save on the card under memcard/. The log's output stream reaches the
-# terminal and build/run.log, and tools/run-summary.sh then says how the run
-# ended and where its outputs are. The game flow's own ends are normal ends:
-# 2 after 30 s without a button, 5 a quit by the player.
+# the save on the card under memcard/, unless the user set ZOV_HOST_ROOT,
+# ZOV_SOUND_WAV or ZOV_CARD_ROOT (non-empty). The log's output stream
+# reaches the terminal and build/run.log, and tools/run-summary.sh then says
+# how the run ended and where its outputs are. The game flow's own ends are
+# normal ends: 2 after 30 s without a button, 5 a quit by the player.
 RUNPAD := data/pad/m01_informant-success.pad
 RUNLOG := build/run.log
 RUNSTATUS := build/run.status
 RUNSTART := build/run.start
+RUNWAV := host/m01_informant.wav
 run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
 	@mkdir -p host
 	@rm -f $(RUNSTATUS) && touch $(RUNSTART)
-	{ ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV=host/m01_informant.wav ./$(RELEASE)/flightgame; \
-	  echo $$? > $(RUNSTATUS); } | tee $(RUNLOG)
+	{ ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV="$${ZOV_SOUND_WAV:-$(RUNWAV)}" \
+	  ./$(RELEASE)/flightgame; echo $$? > $(RUNSTATUS); } | tee $(RUNLOG)
 	@sh tools/run-summary.sh "$$(cat $(RUNSTATUS) 2>/dev/null)" $(RUNLOG) $(RUNSTART) \
-	  "$${ZOV_HOST_ROOT:-host}/screen.tga" host/m01_informant.wav "$${ZOV_CARD_ROOT:-memcard}"
+	  "$${ZOV_HOST_ROOT:-host}/screen.tga" "$${ZOV_SOUND_WAV:-$(RUNWAV)}" "$${ZOV_CARD_ROOT:-memcard}"
 
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`

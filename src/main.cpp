@@ -34,12 +34,14 @@ constexpr const char* kUsage =
     "Boots the disc, runs the game, and exits with its code.\n"
     "Arguments (a dash or slash, a name in any case, a colon and a value):\n"
     "  -render:NAME        the renderer of the registry's \"Renderers\" section to use\n"
-    "  --help, -help, -h, -?  this text (anywhere on the line); nothing is booted\n"
+    "  --help, -help, -h, -?  this text (anywhere on the line, a dash, two dashes or a\n"
+    "                      slash before the name, in any case); nothing is booted\n"
     "Any other argument is refused (exit code 64).\n"
     "Settings (environment):\n"
     "  ZOV_DISC_ROOT       the disc's directory (default: the source tree's data/disc;\n"
     "                      a relative path is taken from the current directory)\n"
-    "  ZOV_HOST_ROOT       the directory behind \"host:\" (default: the source tree's host/)\n"
+    "  ZOV_HOST_ROOT       the directory behind \"host:\" (default: the source tree's host/;\n"
+    "                      made when first written to)\n"
     "  ZOV_CARD_ROOT       the memory cards: port0/ and port1/ with their port0.card and\n"
     "                      port1.card (default: the source tree's memcard/; made when\n"
     "                      first used; a relative path is taken from the current directory)\n"
@@ -84,7 +86,12 @@ int CheckCommandLine(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string text = argv[i] ? argv[i] : "";
         CProgramArgEntry entry;
-        if (text == "--help" || CProgramArgs::ReadArgument(text, entry)) {
+        // One rule for the help: a dash, two dashes or a slash, then help,
+        // h or ?, in any case ("--HELP" as "-HELP" and "/HELP").
+        CProgramArgEntry doubleDashed;
+        const bool doubleDashHelp =
+            text.rfind("--", 0) == 0 && CProgramArgs::ReadArgument(text.substr(1), doubleDashed);
+        if (doubleDashHelp || CProgramArgs::ReadArgument(text, entry)) {
             help = true;
             continue;
         }

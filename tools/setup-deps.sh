@@ -24,12 +24,51 @@ fi
 if [ "$1" = "test" ]; then
   command -v ffmpeg >/dev/null 2>&1 || need="$need ffmpeg"
 fi
+
+# Another package manager at work (a fresh machine often updates itself at
+# boot) holds apt's lock, and apt-get then fails at once: its update ignores
+# apt's own lock timeout. A call that failed on a lock is made again every
+# LOCK_STEP seconds, LOCK_TRIES times at most (ten minutes), saying once
+# that it waits; what else fails, fails at once.
+LOCK_STEP=15
+LOCK_TRIES=40
+# apt-get's output reaches the terminal as it comes; its error stream is kept
+# to tell a held lock from other failures, and shown after the call.
+exec 3>&1
+apt_get() {
+  tries=0
+  while :; do
+    # The environment goes through env(1): with $SUDO empty, a leading
+    # NAME=value after it would be taken as the command's name.
+    err=$($SUDO env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>&1 1>&3 3>&-)
+    status=$?
+    held=""
+    case $err in
+      *"/var/lib/dpkg/lock"* | *"/var/lib/apt/lists/lock"* | *"/var/cache/apt/archives/lock"*) held=1 ;;
+    esac
+    if [ "$status" -eq 0 ] || [ -z "$held" ]; then
+      [ -z "$err" ] || printf '%s\n' "$err" >&2
+      return "$status"
+    fi
+    if [ "$tries" -ge "$LOCK_TRIES" ]; then
+      printf '%s\n' "$err" >&2
+      echo "setup-deps: another package manager still holds apt's lock after $((LOCK_STEP * LOCK_TRIES)) s;" \
+        "nothing more was installed. Run this again when it has finished." >&2
+      return "$status"
+    fi
+    if [ "$tries" -eq 0 ]; then
+      printf '%s\n' "$err" >&2
+      echo "setup-deps: another package manager holds apt's lock; waiting up to" \
+        "$((LOCK_STEP * LOCK_TRIES)) s for it to finish (apt-get $1)" >&2
+    fi
+    tries=$((tries + 1))
+    sleep "$LOCK_STEP"
+  done
+}
+
 if [ -n "$need" ]; then
   echo "installing:$need"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  # The environment goes through env(1): with $SUDO empty, a leading
-  # NAME=value after it would be taken as the command's name.
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $need
+  apt_get update -q && apt_get install -y -q $need
 fi

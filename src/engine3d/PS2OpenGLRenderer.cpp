@@ -311,11 +311,15 @@ void CPS2OpenGLRenderer::WriteScreenShotNow() {
     std::string why;
     if (zglWriteFrontBuffer(kScreenShotName, &why)) {
         Log(kLogInfo, "Wrote out screen shot");
+        mScreenShotFailure.clear();
         return;
     }
     // A picture asked for and not written fails the run, which goes on to
-    // its end and then exits with this code, however the game ends.
-    Log(kLogError, "Writing screen shot failed: %s", why.c_str());
+    // its end and then exits with this code, however the game ends. The
+    // next request that fails the same way (the start-up's and the
+    // mission's, into the same host root) is not logged again.
+    if (why != mScreenShotFailure) Log(kLogError, "Writing screen shot failed: %s", why.c_str());
+    mScreenShotFailure = why;
     StoreExitCode(kExitCodeOutputFailed);
 }
 

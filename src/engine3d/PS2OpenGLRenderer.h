@@ -130,6 +130,9 @@ private:
     CDisplayMode mMode;
     SOptions mOptions;
     bool mbScreenShotAsked = false;
+    // Why the last screen shot that failed failed, as it was logged: a run
+    // asks for several, and the same failure is said once.
+    std::string mScreenShotFailure;
     bool mbListingAsked = false;
     bool mbListingThisFrame = false;
     uint32_t mFrameNumber = 0;

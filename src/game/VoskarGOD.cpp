@@ -87,6 +87,9 @@ std::string Text(const CValueList& args, uint32_t index) { return args.GetAt(ind
 constexpr size_t kKeptCallDepths = 8;
 // The arguments each kept list has room for from the start.
 constexpr size_t kKeptCallArguments = 8;
+// The names a call to no object is reported for; a script that makes up
+// names (one a frame, say) would otherwise grow the set for the whole run.
+constexpr size_t kReportedUnknownCallNames = 64;
 
 CVector3 Axis(int axis, float amount)
 {
@@ -257,10 +260,15 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
     CGameObject* object = FindObjectByName(name);
     if (!object) {
         // Scripts may rely on the 0; the author still learns why nothing
-        // happened, once for each name (a call may run every frame).
-        if (m_unknownCallNames.insert(NormalizedKey(name)).second)
-            Log(kLogWarning, "No game object named \"%s\" to call \"%s\" on; nothing was done.", name.c_str(),
-                Text(args, 1).c_str());
+        // happened, once for each name (a call may run every frame), for
+        // the first names; the last of them says that no more are told.
+        if (m_unknownCallNames.size() < kReportedUnknownCallNames &&
+            m_unknownCallNames.insert(NormalizedKey(name)).second) {
+            const bool last = m_unknownCallNames.size() == kReportedUnknownCallNames;
+            Log(kLogWarning, "No game object named \"%s\" to call \"%s\" on; nothing was done.%s", name.c_str(),
+                Text(args, 1).c_str(),
+                last ? " Calls on other names that no object has are not reported." : "");
+        }
         return 0;
     }
     const std::string& method = args.GetAt(1).TextInPlace();

@@ -113,6 +113,6 @@ private:
     uint32_t m_ulFlightModels = 0;
     uint32_t m_ulTotal = 0;
     // The object names "Dispatch" was called on without an object, each
-    // reported once (normalised).
+    // reported once (normalised); at most 64, then no new name is reported.
     std::set<std::string> m_unknownCallNames;
 };

@@ -820,7 +820,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     // the end splash follows, and select on it ends the game at once.
     const std::filesystem::path idle = scripts.WriteFile(
         "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
-    const std::string noHost = (scripts / "nohost").string();
+    // A file where the host root should be: a missing root would be made.
+    const std::string noHost = scripts.WriteFile("nohost", std::string("not a directory")).string();
 
     struct SCase {
         const char* label;

@@ -692,20 +692,33 @@ TEST_F(PlatformRendererScreenShotTest, ARequestIsServedByTheNextFrameOrAtShutDow
 }
 
 // The failure names the host root and why, fails the run's exit code, and
-// the frames go on.
-TEST_F(PlatformRendererScreenShotTest, AFailedWriteIsLoggedFailsTheExitCodeAndFramesGoOn) {
+// the frames go on. A second request that fails the same way (a run asks at
+// its start-up and in its mission) fails the exit code again but is not
+// logged again; a failure for another reason is.
+TEST_F(PlatformRendererScreenShotTest, AFailedWriteIsLoggedOnceFailsTheExitCodeAndFramesGoOn) {
     SetExitCode(0);
-    SetHostRoot(host / "missing");
+    const std::filesystem::path file = host.WriteFile("afile", std::string("f"));
+    SetHostRoot(file);
     renderer->WriteScreenShot();
     Frame();
-    EXPECT_TRUE(log.Has(kLogError, "Writing screen shot failed: " + (host / "missing").string() +
-                                       ": the host root (ZOV_HOST_ROOT) cannot be used: No such file or directory"));
+    EXPECT_TRUE(log.Has(kLogError, "Writing screen shot failed: " + file.string() +
+                                       ": the host root (ZOV_HOST_ROOT) is not a directory"));
     EXPECT_FALSE(log.Has(kLogInfo, "Wrote out screen shot"));
     EXPECT_EQ(GetExitCode(), kExitCodeOutputFailed);
     SetExitCode(0);
     Frame();
     EXPECT_EQ(log.Count(kLogError, "Writing screen shot failed"), 1u);
     EXPECT_EQ(renderer->GetFrameNumber(), 2u);
+
+    renderer->WriteScreenShot();
+    Frame();
+    EXPECT_EQ(GetExitCode(), kExitCodeOutputFailed);
+    EXPECT_EQ(log.Count(kLogError, "Writing screen shot failed"), 1u);
+    SetHostRoot(file / "under");
+    renderer->WriteScreenShot();
+    Frame();
+    EXPECT_EQ(log.Count(kLogError, "Writing screen shot failed"), 2u);
+    EXPECT_EQ(renderer->GetFrameNumber(), 4u);
 }
 
 } // namespace

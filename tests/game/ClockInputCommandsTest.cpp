@@ -286,6 +286,29 @@ TEST_F(ClockInputCommands, ResponseCurvesTakePairsAndALeftOverPlayerNumber)
     EXPECT_EQ(Pad(1)->mCurve[0], line);
     EXPECT_EQ(Ask("joyresp 0, 0, 7").result, 0);  // no seventh pad
     EXPECT_EQ(Pad(1)->mCurve[0], line);
+
+    // A point that is not finite refuses the whole curve, naming it.
+    const struct {
+        const char* line;
+        int32_t errorArgument;
+        const char* log;
+    } refused[] = {
+        {"joyresp 0, 0, inf, 1, 2", 3, "WARN:  \"SetJoystickResponse\" refused: the input \"inf\" is not a finite number.\n"},
+        {"joyresp 0, nan, 2", 2, "WARN:  \"SetJoystickResponse\" refused: the output \"nan\" is not a finite number.\n"},
+        {"joyresp 1e40, 1, 2", 1, "WARN:  \"SetJoystickResponse\" refused: the input \"1e40\" is not a finite number.\n"},
+        {"joyresp 0.5, -1e999", 2,
+         "WARN:  \"SetJoystickResponse\" refused: the output \"-1e999\" is not a finite number.\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        const Answer answer = Ask(c.line);
+        EXPECT_EQ(answer.result, kCommandSyntaxError);
+        EXPECT_EQ(answer.errorArgument, c.errorArgument);
+        EXPECT_EQ(answer.log, c.log);
+        EXPECT_EQ(Pad(1)->mCurve[0], line);
+        EXPECT_EQ(Pad(1)->mCurve[1], line);
+        EXPECT_TRUE(Pad(0)->mCurve[0].empty());
+    }
 }
 
 TEST_F(ClockInputCommands, MouseTuningAndTheExclusiveMode)

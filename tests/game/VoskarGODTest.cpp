@@ -252,6 +252,25 @@ TEST_F(VoskarGODTest, CallsOnUnknownNamesWarnOncePerName)
     EXPECT_EQ(log, "");
 }
 
+// The names reported are bounded: the 64th says that no more are, and calls
+// on further names (a script making up one a frame) are not reported.
+TEST_F(VoskarGODTest, CallsOnUnknownNamesAreReportedForTheFirst64Names)
+{
+    std::string log;
+    for (int i = 1; i <= 63; ++i) {
+        EXPECT_EQ(Line("Call ghost" + std::to_string(i) + ", fire", &log), 0);
+        EXPECT_EQ(log, "WARN:  No game object named \"ghost" + std::to_string(i) +
+                           "\" to call \"fire\" on; nothing was done.\n");
+    }
+    EXPECT_EQ(Line("Call ghost64, fire", &log), 0);
+    EXPECT_EQ(log, "WARN:  No game object named \"ghost64\" to call \"fire\" on; nothing was done. Calls on other "
+                   "names that no object has are not reported.\n");
+    for (const char* line : {"Call ghost65, fire", "Call ghost1, fire", "Call another, Hide"}) {
+        EXPECT_EQ(Line(line, &log), 0) << line;
+        EXPECT_EQ(log, "") << line;
+    }
+}
+
 TEST_F(VoskarGODTest, ShowGameDBCountsTheListedObjectsByKind)
 {
     MakeActor("a1");

@@ -9,10 +9,6 @@
 #include "core/PlatformStartup.h"
 #include "platform/iop/IopModules.h"
 
-const char* const kIopReplacementImageText =
-    "Voskar I/O-processor replacement image. The I/O processor stand-in reboots\n"
-    "with it by name; its content is not read.\n";
-
 namespace {
 
 bool WriteBytes(const std::filesystem::path& file, const void* data, size_t size, std::string& error)
@@ -41,6 +37,6 @@ bool WriteIopDiscFiles(const std::filesystem::path& discRoot, std::string& error
         const std::vector<uint8_t> image = iop::MakeIopModuleImage(module);
         if (!WriteBytes(IopModuleDiscFile(discRoot, module), image.data(), image.size(), error)) return false;
     }
-    const std::string text = kIopReplacementImageText;
-    return WriteBytes(IopModuleDiscFile(discRoot, "SYS\\IOPRP.IMG"), text.data(), text.size(), error);
+    const std::string& image = iop::IopReplacementImage();
+    return WriteBytes(IopModuleDiscFile(discRoot, "SYS\\IOPRP.IMG"), image.data(), image.size(), error);
 }

@@ -2,7 +2,8 @@
 // Writes the I/O-processor files of a sample disc: one module image per boot
 // module under <disc root>/ZOVRNM/SYS/ (the module file's name, as the I/O
 // processor stand-in's loader reads it) and the replacement image IOPRP.IMG
-// that the reboot asks for (a short text; the reboot only needs it present).
+// that the reboot asks for (a short text, iop::IopReplacementImage(); the
+// reboot refuses any other bytes).
 #include <filesystem>
 #include <string>
 
@@ -12,5 +13,3 @@ std::filesystem::path IopModuleDiscFile(const std::filesystem::path& discRoot, c
 // Writes every boot module and IOPRP.IMG; false (with a reason) on the first
 // file that cannot be written.
 bool WriteIopDiscFiles(const std::filesystem::path& discRoot, std::string& error);
-// The text IOPRP.IMG holds.
-extern const char* const kIopReplacementImageText;

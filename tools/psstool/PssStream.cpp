@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "psstool/PssAudio.h"
 
@@ -175,6 +177,14 @@ bool ListPackets(const std::vector<uint8_t>& stream, SListing& listing, std::str
     listing = SListing{};
     if (stream.size() > size_t(std::numeric_limits<int32_t>::max())) {
         if (error) *error = "larger than 2 GB, too large to demultiplex";
+        return false;
+    }
+    // The demultiplexer skips what is not a start code, so a file that is no
+    // stream at all (a text) would read as a few bytes short of a packet.
+    static constexpr uint8_t kPackStart[4] = {0, 0, 1, 0xBA};
+    if (std::search(stream.begin(), stream.end(), std::begin(kPackStart), std::end(kPackStart)) == stream.end()) {
+        if (error) *error = "not a program stream: no pack header (00 00 01 BA) in its " +
+                            std::to_string(stream.size()) + " bytes";
         return false;
     }
     listing.size = int64_t(stream.size());

@@ -41,7 +41,8 @@ struct SListing {
     int64_t consumed = 0;  // what the demultiplexer took; the rest is no whole packet
 };
 
-// False, with the reason, for a stream too large to hand over at once.
+// False, with the reason, for a stream too large to hand over at once, and
+// for a file that holds no pack header (no program stream at all).
 bool ListPackets(const std::vector<uint8_t>& stream, SListing& listing, std::string* error);
 // One line a packet, then one line a stream with its packets and bytes.
 std::string DescribeListing(const SListing& listing);

@@ -35,7 +35,8 @@ const char kUsage[] =
     "video: the video elementary stream alone.\n"
     "list: every packet the demultiplexer hands over, with its offset, length\n"
     "  and time stamps, then each stream's packets and bytes; a stream whose end\n"
-    "  is no whole packet fails after its listing.\n";
+    "  is no whole packet fails after its listing, a file with no pack header\n"
+    "  (not a program stream) before it.\n";
 
 int Error(const std::string& message, int exitCode)
 {

@@ -552,12 +552,21 @@ int32_t CVoskarGame::SetJoystickExponentNormalized(CValueList& args, std::string
     return 0;
 }
 
-int32_t CVoskarGame::SetJoystickResponse(CValueList& args, std::string&, int32_t&)
+int32_t CVoskarGame::SetJoystickResponse(CValueList& args, std::string&, int32_t& errorArgument)
 {
     CJoystick::Curve curve;
     uint32_t player = 0;
     uint32_t i = 0;
-    for (; i + 1 < args.GetCount(); i += 2) curve.emplace_back(args.GetAt(i).AsFloat(), args.GetAt(i + 1).AsFloat());
+    // A point that is not finite would be interpolated into every stick
+    // reading past it: the curve is refused whole, as the other settings are.
+    for (; i + 1 < args.GetCount(); i += 2) {
+        float input = 0.0f, output = 0.0f;
+        if (!ReadCommandNumber(args, i, "SetJoystickResponse", "input", ECommandNumber::kAny, input, errorArgument) ||
+            !ReadCommandNumber(args, i + 1, "SetJoystickResponse", "output", ECommandNumber::kAny, output,
+                               errorArgument))
+            return kCommandSyntaxError;
+        curve.emplace_back(input, output);
+    }
     if (i < args.GetCount()) player = args.GetAt(i).AsULong() - 1;
     if (CJoystick* joystick = mInputMgr.GetJoystick(player)) SetSticks(joystick, &CJoystick::mCurve, 0, 1, curve);
     return 0;

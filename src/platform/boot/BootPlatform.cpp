@@ -212,6 +212,13 @@ int32_t RebootIop(const char* image)
         ReportPermanent(path, "replacement image", "replacement image not readable", "the reboot is refused");
         return 0;
     }
+    // An empty, cut or overwritten image would boot as if whole.
+    std::vector<uint8_t> bytes;
+    if (!ReadSmallFile(file, bytes) || !iop::IsIopReplacementImage(bytes.data(), bytes.size())) {
+        ReportPermanent(path, "replacement image", "not a replacement image (empty or damaged)",
+                        "the reboot is refused");
+        return 0;
+    }
     return sceSifRebootIop(image);
 }
 

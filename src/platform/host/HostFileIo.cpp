@@ -491,11 +491,16 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
     // (a copy of its path made then).
     struct stat rootInfo {};
     int rootErrno = 0;
+    std::error_code made;
     DirHandle rootDir;
     {
         Host& host = TheHost();
         const std::lock_guard<std::mutex> guard(host.lock);
         const std::filesystem::path& root = RootLocked(host);
+        // A root that is missing is made, as the card root is, with the
+        // directories above it: the setting's path, links and all (beneath
+        // it the walk follows none). A file in the way is refused below.
+        if (::stat(root.c_str(), &rootInfo) != 0 && errno == ENOENT) std::filesystem::create_directories(root, made);
         if (::stat(root.c_str(), &rootInfo) != 0) rootErrno = errno;
         else if (S_ISDIR(rootInfo.st_mode)) rootDir = DirHandle(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
@@ -503,6 +508,8 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
         error = path.string() + ": " + why;
         return false;
     };
+    if (rootErrno != 0 && made)
+        return fail(GetHostRoot(), "the host root (ZOV_HOST_ROOT) cannot be made: " + made.message());
     if (rootErrno != 0)
         return fail(GetHostRoot(), std::string("the host root (ZOV_HOST_ROOT) cannot be used: ") +
                                        std::strerror(rootErrno));

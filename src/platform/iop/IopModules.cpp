@@ -81,6 +81,20 @@ std::vector<uint8_t> MakeIopModuleImage(const char* fileName)
     return image;
 }
 
+const std::string& IopReplacementImage()
+{
+    static const std::string image =
+        "Voskar I/O-processor replacement image. The I/O processor stand-in reboots\n"
+        "with it when it holds these two lines whole.\n";
+    return image;
+}
+
+bool IsIopReplacementImage(const uint8_t* bytes, size_t size)
+{
+    const std::string& image = IopReplacementImage();
+    return bytes && size == image.size() && std::memcmp(bytes, image.data(), size) == 0;
+}
+
 const CIopModuleRegistration* FindIopModuleByImage(const uint8_t* bytes, uint32_t size)
 {
     if (!bytes || size <= sizeof kImageTag || std::memcmp(bytes, kImageTag, sizeof kImageTag) != 0) return nullptr;

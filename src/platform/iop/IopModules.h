@@ -42,6 +42,12 @@ const CIopModuleRegistration* FindIopModule(const char* path);
 std::vector<uint8_t> MakeIopModuleImage(const char* fileName);
 const CIopModuleRegistration* FindIopModuleByImage(const uint8_t* bytes, uint32_t size);
 
+// The replacement image the I/O processor reboots with: here a short text
+// saying what it is, and only those bytes are one, so that an empty, cut or
+// overwritten image is told from a whole one.
+const std::string& IopReplacementImage();
+bool IsIopReplacementImage(const uint8_t* bytes, size_t size);
+
 // Runs the module's entry on the calling I/O-processor thread with the
 // argument block (argLen bytes of NUL-terminated strings; argv[0] is the
 // path). Answers the module ID (above 0), or a negative result. A module

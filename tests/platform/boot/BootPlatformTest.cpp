@@ -116,6 +116,45 @@ TEST_F(BootPlatformTest, RefusesTheRebootWhileTheImageIsMissing)
     EXPECT_EQ(GetIopRebootCount(), before);
 }
 
+// An image that is there but is not the replacement image (empty, cut short,
+// a byte changed, or a module image in its place) is refused as a missing
+// one is, with one line naming the file and what is wrong.
+TEST_F(BootPlatformTest, RefusesTheRebootWithAnEmptyOrDamagedImage)
+{
+    const std::filesystem::path file = IopModuleDiscFile(disc.Path(), "SYS\\IOPRP.IMG");
+    const std::string whole = disc.ReadFile("ZOVRNM/SYS/IOPRP.IMG");
+    ASSERT_EQ(whole, iop::IopReplacementImage());
+    std::string changed = whole;
+    changed[10] ^= 0x20;
+    const std::vector<uint8_t> module = iop::MakeIopModuleImage("SYS\\IOPRP.IMG");
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut short", whole.substr(0, whole.size() - 1)},
+        {"a byte changed", changed},
+        {"longer", whole + "x"},
+        {"a module image", std::string(module.begin(), module.end())},
+    };
+    const int32_t before = GetIopRebootCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        disc.WriteFile("ZOVRNM/SYS/IOPRP.IMG", c.bytes);
+        boot::ResetBootPlatformForTests();
+        CaptureStdout out;
+        EXPECT_EQ(boot::RebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 0);
+        EXPECT_EQ(boot::RebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 0);
+        EXPECT_TRUE(boot::IsLastFailurePermanent());
+        EXPECT_EQ(out.Take(), "ERR:   cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1: not a replacement image (empty or damaged): " +
+                                  file.string() + " (ZOV_DISC_ROOT sets the directory); the reboot is refused\n");
+    }
+    EXPECT_EQ(GetIopRebootCount(), before);
+    disc.WriteFile("ZOVRNM/SYS/IOPRP.IMG", whole);
+    EXPECT_EQ(boot::RebootIop("cdrom0:\\ZOVRNM\\SYS\\IOPRP.IMG;1"), 1);
+    EXPECT_EQ(GetIopRebootCount(), before + 1);
+}
+
 TEST_F(BootPlatformTest, ScriptedFailuresRunOutThenTheStandInAnswers)
 {
     // The card library binds the card server, which must run first.

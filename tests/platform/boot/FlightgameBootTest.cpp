@@ -147,10 +147,12 @@ TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
+// One rule: a dash, two dashes or a slash, then help, h or ?, in any case.
 TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 {
     const std::vector<std::vector<std::string>> lines = {
-        {"--help"}, {"-h"}, {"/?"}, {"-HELP"}, {"foo", "--help"}, {"--bogus", "-h", "bar"}};
+        {"--help"}, {"-h"}, {"/?"}, {"-HELP"}, {"/HELP"}, {"--HELP"}, {"--Help"}, {"--?"}, {"foo", "--help"},
+        {"--bogus", "-h", "bar"}};
     for (const auto& args : lines) {
         const SProgramRun run = Boot("/nonexistent", args, false, {{"ZOV_NO_PACING", "yes"}});
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
@@ -168,7 +170,8 @@ TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
 {
     const std::vector<std::vector<std::string>> lines = {
-        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}, {"-render:"}, {"/RENDER:"}};
+        {"--bogus"}, {"foo", "bar"}, {"-render:opengl", "-x"}, {"-"}, {"--render:opengl"}, {"-render:"}, {"/RENDER:"},
+        {"---help"}, {"--helpme"}};
     for (const auto& args : lines) {
         const SProgramRun run = Boot("/nonexistent", args, true);
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
@@ -261,6 +264,20 @@ TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingI
              return root.string();
          },
          "imagedir/ZOVRNM/SYS/IOPRP.IMG", "is a directory"},
+        {"an empty IOPRP.IMG",
+         [&] {
+             const auto root = CopyDisc("emptyimage");
+             WriteText(root / "ZOVRNM/SYS/IOPRP.IMG", "");
+             return root.string();
+         },
+         "emptyimage/ZOVRNM/SYS/IOPRP.IMG", "not a replacement image (empty or damaged)"},
+        {"a damaged IOPRP.IMG",
+         [&] {
+             const auto root = CopyDisc("randomimage");
+             dir.WriteFile("randomimage/ZOVRNM/SYS/IOPRP.IMG", PatternBytes(117, 3));
+             return root.string();
+         },
+         "randomimage/ZOVRNM/SYS/IOPRP.IMG", "not a replacement image (empty or damaged)"},
         {"a missing module",
          [&] {
              const auto root = CopyDisc("nomodule");
@@ -390,8 +407,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
         const char* why;
     };
     const SCase cases[] = {
-        {"missing host root", {{"ZOV_HOST_ROOT", (dir / "nohost").string()}}, (dir / "nohost").string(),
-         "No such file or directory"},
+        {"host root under a file", {{"ZOV_HOST_ROOT", hostFile + "/host"}}, hostFile + "/host", "Not a directory"},
         {"host root a file", {{"ZOV_HOST_ROOT", hostFile}}, hostFile, "is not a directory"},
         {"sound file a directory", {{"ZOV_SOUND_WAV", wavDir}}, "ZOV_SOUND_WAV " + wavDir, "irectory"},
     };
@@ -406,9 +422,21 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
             named = named || (line.find(c.named) != std::string::npos && line.find(c.why) != std::string::npos);
         EXPECT_TRUE(named) << c.label << "\n" << run.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "nohost"));
     EXPECT_TRUE(std::filesystem::is_directory(wavDir));
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
+}
+
+// The README's example, run in a fresh directory: the host root and the card
+// root named relative to it are made there, as they are first written.
+TEST_F(FlightgameBoot, MissingHostAndCardRootsAreMadeWhereTheSettingsSay)
+{
+    const SProgramRun run = Boot(QuittingDisc(), {}, false,
+                                 {{"ZOV_NO_PACING", "1"}, {"ZOV_HOST_ROOT", "out/host"}, {"ZOV_CARD_ROOT", "cards"}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out/host/screen.tga"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "cards/port0"));
+    EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{});
 }
 
 TEST_F(FlightgameBoot, TheSoundTailLetsTheBeepTheMusicAndTheCatalogItemsReachTheWavFile)

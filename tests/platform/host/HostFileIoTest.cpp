@@ -200,14 +200,30 @@ TEST_F(HostFileIoTest, WholeFileWritesReplaceOnlyRegularFilesBeneathTheRoot)
     EXPECT_EQ(dir.ReadFile("secret.txt"), "outside");
     EXPECT_TRUE(std::filesystem::is_directory(root / "adir"));
 
-    // A root that is missing or a file.
+    // A root that is a file, or lies under one, or under a link that leads
+    // nowhere, is refused and left as it is.
     dir.WriteFile("afile", std::string("f"));
-    for (const auto& [badRoot, why] : {std::pair{dir.Path() / "missing", "No such file"},
-                                       std::pair{dir.Path() / "afile", "not a directory"}}) {
+    std::filesystem::create_symlink(dir.Path() / "nowhere", dir.Path() / "dangling");
+    for (const auto& [badRoot, why] : {std::pair{dir.Path() / "afile", "not a directory"},
+                                       std::pair{dir.Path() / "afile/root", "Not a directory"},
+                                       std::pair{dir.Path() / "dangling", "cannot be made"}}) {
         SetHostRoot(badRoot);
         EXPECT_FALSE(HostWriteWholeFile("x.txt", "x", 1, error));
         EXPECT_EQ(error.rfind(badRoot.string() + ": the host root (ZOV_HOST_ROOT)", 0), 0u) << error;
         EXPECT_NE(error.find(why), std::string::npos) << error;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+    EXPECT_EQ(dir.ReadFile("afile"), "f");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nowhere"));
+}
+
+// A root that is missing is made, with the directories above it, when a
+// file is first written there.
+TEST_F(HostFileIoTest, AMissingRootIsMadeAtTheFirstWrite)
+{
+    const std::filesystem::path root = dir.Path() / "out/host";
+    SetHostRoot(root);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out"));
+    std::string error;
+    ASSERT_TRUE(HostWriteWholeFile("screen.tga", "tga", 3, error)) << error;
+    EXPECT_EQ(dir.ReadFile("out/host/screen.tga"), "tga");
 }

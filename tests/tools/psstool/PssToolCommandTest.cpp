@@ -2,6 +2,7 @@
 // listed, a damaged movie, and a write cut short.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,26 @@ TEST_F(ToolCommandLine, PsstoolMakesAMovieThatListsWholeAndFailsOnACutOne)
     EXPECT_EQ(run.exitCode, 65);
     EXPECT_NE(run.err.find("cut.pss: the last "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" bytes are no whole packet"), std::string::npos) << run.err;
+
+    // A file that is no stream at all says so, and lists nothing.
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* size;
+    } notStreams[] = {
+        {"notes.txt", "A text, not a movie.\nIts second line.\n", "38"},
+        {"empty.pss", "", "0"},
+        {"video.m2v", std::string("\0\0\1\xB3", 4) + std::string(60, 'v'), "64"},
+    };
+    for (const auto& c : notStreams) {
+        dir.WriteFile(c.name, c.bytes);
+        run = Run({"list", c.name});
+        EXPECT_EQ(run.exitCode, 65) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(run.err, std::string("psstool: ") + c.name + ": not a program stream: no pack header (00 00 01 BA) in its " +
+                               c.size + " bytes\n");
+        std::filesystem::remove(dir / c.name);
+    }
 
     // A write cut short by the file-size limit leaves the old movie whole.
     run = Run({"make", "movie.pss", "--frames", "2"}, 4096);
