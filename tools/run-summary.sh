@@ -40,9 +40,16 @@ case $code in
     *) meaning="not one of flightgame's exit codes (see the error stream)" ;;
 esac
 
-# The last outcome the mission logged: a restarted mission's counts.
-outcome=$(grep -E '^INFO: Mission (success|failure)\.$' "$log" 2>/dev/null | tail -n 1 | sed 's/^INFO: //')
-[ -n "$outcome" ] || outcome='none in the log (neither "Mission success." nor "Mission failure.")'
+# How the mission ended, as the log gives it: the last of its ends (a
+# restarted mission's counts), each a line the sample mission prints.
+outcome=$(grep -E '^INFO: (Mission success|Mission failure|Player destroyed)\.$' "$log" 2>/dev/null | tail -n 1 |
+    sed 's/^INFO: //')
+[ -n "$outcome" ] || outcome='none in the log (no "Mission success.", "Mission failure." or "Player destroyed.")'
+
+# Whether the log shows a frame taken in play (the start-up takes one of
+# its own before any mission loads) and a save written by this run.
+played_shot=$(sed -n '/^INFO: Loading mission resource /,$p' "$log" 2>/dev/null | grep -c '^INFO: Wrote out screen shot')
+saved=$(grep -c '^INFO: Lowest incomplete mission is ' "$log" 2>/dev/null)
 
 # A file named, with a note when the run left none there or it is older
 # than the run.
@@ -61,19 +68,36 @@ where() {
 
 # The card's save directory on port 0: the one that holds a slot 1 file
 # named as itself.
-save=""
+slot1=""
 for dir in "$cards"/port0/*/; do
     dir=${dir%/}
     if [ -f "$dir/${dir##*/}" ]; then
-        save="$(where "$dir/${dir##*/}"): slot 1, beside its backup ${dir##*/}_BU and slots 2 to 8 (XGSave2 to XGSave8)"
+        slot1="$dir/${dir##*/}"
         break
     fi
 done
-[ -n "$save" ] || save="none under $cards (no card was written)"
+if [ "${saved:-0}" -gt 0 ] && [ -n "$slot1" ]; then
+    save="$(where "$slot1"): slot 1, beside its backup ${slot1##*/}_BU and slots 2 to 8 (XGSave2 to XGSave8)"
+elif [ -n "$slot1" ]; then
+    save="none written by this run (the card's slot 1 is $slot1)"
+else
+    save="none written by this run (no card under $cards)"
+fi
+
+# The frame of play, when one was taken in play; else what the file there is.
+if [ "${played_shot:-0}" -gt 0 ]; then
+    frame=$(where "$shot")
+elif [ ! -f "$shot" ]; then
+    frame="none taken in play"
+elif earlier "$shot"; then
+    frame="none taken in play ($shot is from an earlier run)"
+else
+    frame="none taken in play ($shot is the start-up's frame)"
+fi
 
 echo "make run: flightgame exited with $code: $meaning."
 echo "  Mission:       $outcome"
-echo "  Frame of play: $(where "$shot")"
+echo "  Frame of play: $frame"
 echo "  Sound:         $(where "$wav")"
 echo "  Card's save:   $save"
 echo "  Whole log:     $(where "$log")"

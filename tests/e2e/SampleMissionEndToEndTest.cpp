@@ -203,7 +203,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 114 resources. 114 were expected.",
+    "INFO: Overseer: The mission loaded 115 resources. 115 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
@@ -327,6 +327,12 @@ void ExpectFrameOfPlay(const SScreenShot& shot, const std::string& label)
             if (rgb[1] >= rgb[2] && !Near(rgb, sky, 40)) ++ground;
         }
     EXPECT_GT(ground, band / 5) << label << ": terrain";
+    // The start page's band and its white "Sample disc" are not shown in
+    // play: the hills go on below y 404.
+    uint32_t bandText = 0;
+    for (uint32_t y = 414; y < 434; ++y)
+        for (uint32_t x = 16; x < 316; ++x) bandText += Near(shot.Rgb(x, y), {255, 255, 255}, 40) ? 1 : 0;
+    EXPECT_EQ(bandText, 0u) << label << ": the start page's band";
 }
 
 // A pad script's lines up to a frame, with more lines, in frame order (a
@@ -640,6 +646,9 @@ TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
             EXPECT_EQ(Occurrences(mission.run.out, line), 2u) << line;
         EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
         EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
+        // The start page's crafts left the world once, at the first load:
+        // the restart has nothing of theirs to remove.
+        EXPECT_EQ(Occurrences(mission.run.out, "Game object does not exist."), 0u);
         EXPECT_EQ(LoadedAfterTheEndSplash(mission.run.out), "");
         ExpectSaveDirectory(mission);
         ExpectUnusedSlots(mission, 1);

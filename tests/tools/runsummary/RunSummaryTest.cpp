@@ -67,8 +67,9 @@ TEST_F(RunSummary, TheUsualEndNamesTheQuitTheSuccessAndEveryOutput)
     dir.WriteFile("memcard/port0/BASLUS-47719/BASLUS-47719", "save");
     dir.WriteFile("memcard/port0/BASLUS-47719/BASLUS-47719_BU", "save");
     dir.WriteFile("memcard/port0.card", "type 2\n");
-    const SProgramRun run = Summary("5", "INFO: Loading start page\nINFO: Mission success.\nINFO: Lowest incomplete "
-                                         "mission is m02.\n");
+    const SProgramRun run = Summary("5", "INFO: Wrote out screen shot\nINFO: Loading start page\nINFO: Loading mission "
+                                         "resource m01_informant.wrl...\nINFO: Wrote out screen shot\nINFO: Mission "
+                                         "success.\nINFO: Lowest incomplete mission is m02.\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
@@ -117,10 +118,11 @@ TEST_F(RunSummary, EachExitCodeIsNamedAndOnlyTheGamesNormalEndsPass)
     }
 }
 
-// The outcome is the last one the mission logged (a restarted mission's),
+// The outcome is the last end the mission logged (a restarted mission's),
 // or none; outputs the run did not leave are said to be missing.
 TEST_F(RunSummary, TheLastOutcomeCountsAndMissingOutputsAreSaid)
 {
+    const std::string none = "none in the log (no \"Mission success.\", \"Mission failure.\" or \"Player destroyed.\")";
     struct SCase {
         const char* label;
         std::string log;
@@ -130,20 +132,21 @@ TEST_F(RunSummary, TheLastOutcomeCountsAndMissingOutputsAreSaid)
         {"a failure, then the restarted mission's success",
          "INFO: Mission failure.\nINFO: Loading mission resource m01_informant.wrl...\nINFO: Mission success.\n",
          "Mission success."},
+        {"a success, then the player's death", "INFO: Mission success.\nINFO: Player destroyed.\n", "Player destroyed."},
         {"a failure", "INFO: Mission failure.\nINFO: Page \"OSDemoRetry.page\" successfully loaded\n", "Mission failure."},
         {"no outcome, only lines that name one in passing",
-         "INFO: Loading start page\nINFO: Print Mission success. later\nWARN: Mission failure.\n",
-         "none in the log (neither \"Mission success.\" nor \"Mission failure.\")"},
-        {"an empty log", "", "none in the log (neither \"Mission success.\" nor \"Mission failure.\")"},
+         "INFO: Loading start page\nINFO: Print Mission success. later\nWARN: Mission failure.\nWARN: Player destroyed.\n",
+         none},
+        {"an empty log", "", none},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.label);
         const SProgramRun run = Summary("2", c.log);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(Line(run.out, "  Mission:"), "  Mission:       " + c.mission);
-        EXPECT_EQ(Line(run.out, "  Frame of play:"), "  Frame of play: host/screen.tga (not there)");
+        EXPECT_EQ(Line(run.out, "  Frame of play:"), "  Frame of play: none taken in play");
         EXPECT_EQ(Line(run.out, "  Sound:"), "  Sound:         host/m01_informant.wav (not there)");
-        EXPECT_EQ(Line(run.out, "  Card's save:"), "  Card's save:   none under memcard (no card was written)");
+        EXPECT_EQ(Line(run.out, "  Card's save:"), "  Card's save:   none written by this run (no card under memcard)");
     }
     // A log that is not there is said to be missing too.
     std::filesystem::remove(dir / "build/run.log");
@@ -153,17 +156,72 @@ TEST_F(RunSummary, TheLastOutcomeCountsAndMissingOutputsAreSaid)
     EXPECT_EQ(Line(run.out, "  Whole log:"), "  Whole log:     build/run.log (not there)");
 }
 
+// Each way a run of the sample mission ends, as its log shows it: the
+// summary names the end, the frame of play only when one was taken in play
+// (the start-up takes a frame of its own before the mission loads) and the
+// card's save only when this run wrote one.
+TEST_F(RunSummary, EachWayARunEndsIsSummedUpAsItHappened)
+{
+    const std::string startUp = "INFO: Wrote out screen shot\nINFO: Loading start page\n";
+    const std::string loaded = "INFO: Loading mission resource m01_informant.wrl...\n";
+    const std::string slot1 = "memcard/port0/BASLUS-47719/BASLUS-47719";
+    const std::string saved =
+        slot1 + ": slot 1, beside its backup BASLUS-47719_BU and slots 2 to 8 (XGSave2 to XGSave8)";
+    const std::string notSaved = "none written by this run (the card's slot 1 is " + slot1 + ")";
+    struct SCase {
+        const char* label;
+        std::string code;
+        std::string log;
+        std::string mission;
+        std::string frame;
+        std::string save;
+    };
+    const std::vector<SCase> cases = {
+        {"success, saved and quit", "5",
+         startUp + loaded + "INFO: Wrote out screen shot\nINFO: Mission success.\nINFO: Lowest incomplete mission is "
+                            "m02.\n",
+         "Mission success.", "host/screen.tga", saved},
+        {"failure, quit from the retry menu", "5", startUp + loaded + "INFO: Mission failure.\n", "Mission failure.",
+         "none taken in play (host/screen.tga is the start-up's frame)", notSaved},
+        {"death after the first kill's frame", "5",
+         startUp + loaded + "INFO: Wrote out screen shot\nINFO: Player destroyed.\n", "Player destroyed.",
+         "host/screen.tga", notSaved},
+        {"death, then the idle exit", "2", startUp + loaded + "INFO: Player destroyed.\n", "Player destroyed.",
+         "none taken in play (host/screen.tga is the start-up's frame)", notSaved},
+        {"the idle exit on the start page", "2", startUp,
+         "none in the log (no \"Mission success.\", \"Mission failure.\" or \"Player destroyed.\")",
+         "none taken in play (host/screen.tga is the start-up's frame)", notSaved},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.WriteFile("host/screen.tga", "frame");
+        dir.WriteFile(slot1, "slot");
+        const SProgramRun run = Summary(c.code, c.log);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Line(run.out, "  Mission:"), "  Mission:       " + c.mission);
+        EXPECT_EQ(Line(run.out, "  Frame of play:"), "  Frame of play: " + c.frame);
+        EXPECT_EQ(Line(run.out, "  Card's save:"), "  Card's save:   " + c.save);
+    }
+}
+
 // A run that wrote nothing (its settings refused) leaves the outputs of an
-// earlier one: the summary says so, the card's save too.
+// earlier one: the summary says so, of a save it names too.
 TEST_F(RunSummary, OutputsOlderThanTheRunAreAnEarlierRuns)
 {
     for (const char* file : {"host/screen.tga", "host/m01_informant.wav", "memcard/port0/BASLUS-47719/BASLUS-47719"})
         Age(dir.WriteFile(file, "earlier"), std::chrono::hours(1));
     dir.WriteFile("host/m01_informant.wav", "this run's");
-    const SProgramRun run = Summary("64", "");
+    SProgramRun run = Summary("64", "");
     EXPECT_EQ(run.exitCode, 64);
-    EXPECT_EQ(Line(run.out, "  Frame of play:"), "  Frame of play: host/screen.tga (from an earlier run)");
+    EXPECT_EQ(Line(run.out, "  Frame of play:"), "  Frame of play: none taken in play (host/screen.tga is from an earlier run)");
     EXPECT_EQ(Line(run.out, "  Sound:"), "  Sound:         host/m01_informant.wav");
+    EXPECT_EQ(Line(run.out, "  Card's save:"),
+              "  Card's save:   none written by this run (the card's slot 1 is memcard/port0/BASLUS-47719/BASLUS-47719)");
+    // A log that tells of a frame and a save whose files are older.
+    run = Summary("73", "INFO: Loading mission resource m01_informant.wrl...\nINFO: Wrote out screen shot\n"
+                        "INFO: Lowest incomplete mission is m02.\n");
+    EXPECT_EQ(Line(run.out, "  Frame of play:"), "  Frame of play: host/screen.tga (from an earlier run)");
     EXPECT_EQ(Line(run.out, "  Card's save:"),
               "  Card's save:   memcard/port0/BASLUS-47719/BASLUS-47719 (from an earlier run): slot 1, beside its backup "
               "BASLUS-47719_BU and slots 2 to 8 (XGSave2 to XGSave8)");
