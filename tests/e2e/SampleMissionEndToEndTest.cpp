@@ -455,22 +455,40 @@ std::vector<double> HeldTones(const std::vector<double>& samples, double frequen
     return starts;
 }
 
+// The frames of play before a line of the log: the frames the mission's
+// performance reports ("Frames measured: N", each counting the frames since
+// the one before) measured before it, but for the first, which the briefing
+// asks for and which counts the frames of the mission's load.
+uint32_t PlayFramesBefore(const std::string& log, const std::string& line)
+{
+    const std::string report = "Frames measured: ";
+    const size_t end = log.find(line);
+    uint32_t frames = 0;
+    bool first = true;
+    for (size_t at = log.find(report); at != std::string::npos && at < end; at = log.find(report, at + 1)) {
+        if (!first) frames += uint32_t(std::stoul(log.substr(at + report.size(), 12)));
+        first = false;
+    }
+    return frames;
+}
+
 }  // namespace
 
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
     const SRuns runs = PlayRuns(kSuccessScript, {}, 2);
-    // The shield fired, the raider's drones launched, the two kills, each
-    // by a homing missile's hit (only a missile deals the 80 points the
-    // mission's hit line asks for in one blow), with the frame of play
-    // between them, the objective completed by them, the success and its
-    // save.
+    // The shield fired, the first kill, by the wingman's and the player's
+    // bolts and a homing missile's hit (only a missile deals the 40 points
+    // the mission's hit line asks for in one blow), the frame of play, the
+    // raider's drones launched, the second missile's hit and the lightning
+    // bolt that brings the raider down, the objective completed by the two
+    // kills, the success and its save.
     std::vector<std::string> milestones = kStartUp;
     for (const char* line :
-         {"INFO: ZPShield (standard):  Activated", "INFO: Drones launched.", "INFO: Enemy destroyed.",
-          "INFO: Missile hit enemy1.", "INFO: Wrote out screen shot", "INFO: Enemy destroyed.",
-          "INFO: Missile hit enemy2.", "INFO: Objective 1 complete.", "INFO: Mission success.",
-          "INFO: Lowest incomplete mission is m02."})
+         {"INFO: ZPShield (standard):  Activated", "INFO: Enemy destroyed.", "INFO: Missile hit enemy1.",
+          "INFO: Wrote out screen shot", "INFO: Drones launched.", "INFO: Missile hit enemy2.",
+          "INFO: ZPLightning (standard):  Activated.", "INFO: Enemy destroyed.", "INFO: Objective 1 complete.",
+          "INFO: Mission success.", "INFO: Lowest incomplete mission is m02."})
         milestones.push_back(line);
 
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -480,10 +498,15 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
         EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
         EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 0u) << "the fight stays in the play area";
         ExpectNoWarnings(mission.run.out);
+        // Won after 20 s of play at the least: the frames of the mission's
+        // performance reports from the briefing's on (at 10 s, at 20 s and
+        // with the objective) add up to the play before the objective.
+        EXPECT_GE(PlayFramesBefore(mission.run.out, "INFO: Objective 1 complete."), 1250u) << "frames of play";
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
@@ -518,9 +541,9 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         // The wingman's answer (the sample line's 550 Hz) within 3 s of play.
         EXPECT_FALSE(HeldTones(sound.left, 550.0, playSeconds, playSeconds + 3.0).empty()) << "the wingman's answer";
         // Missiles away, then an explosion for each enemy after the first.
-        const std::vector<double> launches = MissileLaunches(sound.left, playSeconds, playSeconds + 8.0);
+        const std::vector<double> launches = MissileLaunches(sound.left, playSeconds, playSeconds + 12.0);
         ASSERT_GE(launches.size(), 2u) << "missile launches";
-        EXPECT_GE(HeldTones(sound.left, 120.0, launches.front(), playSeconds + 8.0).size(), 2u)
+        EXPECT_GE(HeldTones(sound.left, 120.0, launches.front(), playSeconds + 24.0).size(), 2u)
             << "explosions after the first launch at " << launches.front() << " s";
         // The menu's select tone among the last sounds: the drones the
         // raider left may still fire a shot while the mission unloads.
@@ -642,7 +665,7 @@ TEST(SampleMissionEndToEnd, ARestartedMissionIsFlownAsItsFirstLoadAndFailsAgain)
         // The same mission twice: the craft made anew and given the pad,
         // which flew it into the waypoint again, and the fight again.
         for (const char* line : {"Loading mission resource m01_informant.wrl...", "Craft \"pilot\" is now player #1.",
-                                 "Wingman hit.", "Mission failure.", "script file \"onraiseretrymenu.con\""})
+                                 "Enemy hit.", "Mission failure.", "script file \"onraiseretrymenu.con\""})
             EXPECT_EQ(Occurrences(mission.run.out, line), 2u) << line;
         EXPECT_EQ(Occurrences(mission.run.out, "Mission success."), 0u);
         EXPECT_EQ(Occurrences(mission.run.out, "Lowest incomplete mission"), 0u) << "a save";
@@ -757,24 +780,26 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
-// of the disc that takes its frame 3.8 s into play, as the wingman crosses
-// high on the left trailing white behind its grey hull, in place of the
-// frame after the first kill. The pad plays the success script.
+// of the disc that takes its frame 3.4 s into play, as the wingman crosses
+// ahead from the left trailing white behind its grey hull, just after the
+// first kill, in place of the frame 0.7 s after it. The pad plays the
+// success script.
 TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
     SampleDiscCopy disc(scratch / "disc");
     ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
-                                             "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.8\n"
+                                             "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.4\n"
                                              "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Enemy destroyed.", "INFO: No frame at the kill."})
+    for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot", "INFO: No frame at the kill."})
         milestones.push_back(line);
 
-    // The trail's white, between the objective's text and the middle:
-    // nothing else there is white (the hull is grey, the sky blue).
+    // The trail's white, left of the reticle's ring at the middle: nothing
+    // else there is white (the hull is grey, the sky blue, the first
+    // enemy's fireball olive).
     const auto trail = [](const SScreenShot& shot, const std::string& label) {
-        EXPECT_GT(CountNear(shot, 0, 60, 320, 112, {255, 255, 255}, 30), 60u) << label << ": the wingman's trail";
+        EXPECT_GT(CountNear(shot, 200, 195, 300, 225, {255, 255, 255}, 30), 40u) << label << ": the wingman's trail";
     };
     ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }

@@ -177,12 +177,14 @@ OnMissionClock { name "held" time 6 actions [ ScriptAction { script "DumpGOB _pl
     EXPECT_EQ(run.out.find("The beam aside caught"), std::string::npos);
     // Free, the craft would be some 400 units further on at 6 s; held, it
     // stays near where it came within 100 units of the beam (its own
-    // controls nudge it a little between the beam's frames).
+    // controls nudge it a little between the beam's frames, and the enemies'
+    // bolts and missile, which hit the held craft, knock it a few units
+    // aside).
     const size_t at = run.out.find("INFO: Position (w): (", run.out.find("INFO: Name: \"pilot\""));
     ASSERT_NE(at, std::string::npos) << run.out;
     const char* numbers = run.out.c_str() + at + 21;
     char* end = nullptr;
-    EXPECT_NEAR(std::strtod(numbers, &end), 0.0, 1.0);
+    EXPECT_NEAR(std::strtod(numbers, &end), 0.0, 12.0);
     const double y = std::strtod(end + 1, nullptr);
     EXPECT_GT(y, -1101.0) << run.out.substr(at, 80);
     EXPECT_LT(y, -1080.0) << run.out.substr(at, 80);

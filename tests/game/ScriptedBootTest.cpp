@@ -90,7 +90,7 @@ TEST_F(ScriptedBoot, AddedStartUpLinesAndPackItemsReachTheRun)
 }
 
 // An armed sample fighter shoots a hostile one down with two laser bolts, as
-// a mission would script it: the first leaves it at 75 of its 100 hit
+// a mission would script it: the first leaves it at 125 of its 150 hit
 // points, the second (its hull set to 10 meanwhile) destroys it, and its
 // fireball (its explosion class's: the target is kept from the big bang the
 // sample crafts go in) stands where the bolt struck. The mission's conditions say so in
@@ -99,8 +99,8 @@ TEST_F(ScriptedBoot, ASampleFightersLaserBoltsHurtAndThenDestroyAHostileFighter)
 {
     SampleDiscCopy disc(dir / "disc");
     disc.SetPackItem("shootout.wrl", R"(#VRML V2.0 utf8
-OnActorDamaged { name "hurt" target "_target" hitpoints 80 minimum 70
-  actions [ ScriptAction { script "Print target hurt to 70 to 80 hit points" } ] }
+OnActorDamaged { name "hurt" target "_target" hitpoints 130 minimum 120
+  actions [ ScriptAction { script "Print target hurt to 120 to 130 hit points" } ] }
 OnActorDestroyed { name "dead" target "_target"
   actions [ ScriptAction { script [ "Print target destroyed" "FireMMgrEvent after" ] } ] }
 OnOrEvent { name "after" delay 0.2 actions [ ScriptAction { script "DumpGOB _target-explosion1" } ] }
@@ -134,7 +134,7 @@ OnOrEvent { name "end" delay 2 actions [ ScriptAction { script [ "ShowProjectile
     EXPECT_EQ(ErrorLines(run.err), "") << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, "WARN:"), "") << run.err;
     const std::vector<std::string> expected = {
-        "INFO: There are currently 1 live projectiles.", "INFO: target hurt to 70 to 80 hit points",
+        "INFO: There are currently 1 live projectiles.", "INFO: target hurt to 120 to 130 hit points",
         "INFO: target destroyed", "INFO: Name: \"_target-explosion1\"", "INFO: Class: CFireball",
         "INFO: Position (w): (-6.000000, ", "INFO: There are currently 0 live projectiles."};
     size_t at = 0, position = 0;
@@ -144,10 +144,10 @@ OnOrEvent { name "end" delay 2 actions [ ScriptAction { script [ "ShowProjectile
         if (line.starts_with("INFO: Position")) position = found + line.size();
         at = found;
     }
-    // The explosion where the bolt met the target's nose, 2 units before its
-    // centre; the frames' lengths follow real time, so the last digits may
-    // differ from run to run.
-    EXPECT_NEAR(std::strtod(run.out.c_str() + position, nullptr), 28.0, 0.01) << run.out.substr(position, 40);
+    // The explosion where the bolt met the target's tail, 2.5 units before
+    // its centre; the frames' lengths follow real time, so the last digits
+    // may differ from run to run.
+    EXPECT_NEAR(std::strtod(run.out.c_str() + position, nullptr), 27.5, 0.01) << run.out.substr(position, 40);
 
     // The laser's shot sweeps down through 1000 Hz, louder there than the
     // start-up's tones around it (its level at the camera, about 4400, against
@@ -198,6 +198,8 @@ OnOrEvent { name "end" delay 3.6 actions [ ScriptAction { script [ "Print powers
     disc.AddAutoExecLines("GOB+ CSampleFighter, _lt\n"
                           "MoveActor _lt, -1000, 0, 200\n"
                           "GOB+ CSampleFighter, _ltt\n"
+                          // The flight model the bolt's stun holds still.
+                          "GOB+ CFlightModelPYAICtrl, _lttfm\n"
                           "MoveActor _ltt, -1000, 60, 200\n"
                           "Call _ltt, UpdateProp, affiliation, hostile\n"
                           "Call _lt, SetTarget, _ltt\n"

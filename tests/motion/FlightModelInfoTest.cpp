@@ -238,7 +238,10 @@ TEST_F(InfoFixture, SampleFilesReadAsWritten)
     const SFlightSettings defaults;
     EXPECT_EQ(fallback->className, "cflightmodelpyaictrl");
     EXPECT_EQ(fallback->maxVelocity, defaults.maxVelocity);
-    EXPECT_NEAR(fallback->turnRateCornerVelocity.y, defaults.turnRateCornerVelocity.y, 1e-6f);
+    // The resource's defaults written out, but for the AI's quicker roll.
+    EXPECT_NEAR(fallback->turnRateCornerVelocity.x, defaults.turnRateCornerVelocity.x, 1e-6f);
+    EXPECT_NEAR(fallback->turnRateCornerVelocity.y, 180.0f * kDegreesToRadians, 1e-6f);
+    EXPECT_NEAR(fallback->turnRateCornerVelocity.z, defaults.turnRateCornerVelocity.z, 1e-6f);
     EXPECT_NEAR(fallback->autoLevelRollRate, defaults.autoLevelRollRate, 1e-5f);
 
     const CFlightModelInfo* fighter = Info("fighter.flt");

@@ -43,12 +43,13 @@ TEST_F(PlayerModel, TurnRatesBlendBetweenTheMinimumAndMaximumVelocitySets)
         float speed;
         float pitch, roll, yaw;  // degrees per second
     };
+    // The sample file rolls at 180 degrees a second at every speed.
     const Case cases[] = {
-        {0.0f, 70, 60, 60},    // at rest: the maximum-velocity rates
-        {75.0f, 85, 75, 70},   // t = 1 - 75 / 150 = 0.5
-        {120.0f, 76, 66, 64},  // t = 0.2
-        {150.0f, 70, 60, 60},
-        {400.0f, 70, 60, 60},
+        {0.0f, 70, 180, 60},    // at rest: the maximum-velocity rates
+        {75.0f, 85, 135, 70},   // t = 1 - 75 / 150 = 0.5
+        {120.0f, 76, 162, 64},  // t = 0.2
+        {150.0f, 70, 180, 60},
+        {400.0f, 70, 180, 60},
     };
     for (const Case& c : cases) {
         actor->SetVelocity(CVector3(c.speed, 0, 0));

@@ -76,15 +76,23 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 "$TOOL" prim box "$OUT/Laser.pmdl" 0.1 2 0.1 --color 255,60,40,255
 "$TOOL" prim box "$OUT/BeamLaser.pmdl" 0.05 20 0.05 --offset 0,10,0 --color 90,170,255,255
 "$TOOL" prim sphere "$OUT/bomblet.pmdl" 0.3 --color 200,200,60,255
-# The sample fighter: a flat hull 3 wide and 4 long, its nose along +Y,
-# with its laser's emitter (a node standing for a CEmitter) just ahead of
-# the nose; the fighter's class fires its laser group from it.
-# A vapor trail hangs at its tail, so the trail is the craft's child from
-# the moment the craft is made, and a missile launcher's emitter "rack"
-# sits under its belly.
-"$TOOL" prim box "$OUT/fighter.pmdl" 3 4 0.8 --color 170,180,200,255 --node muzzle,CEmitter,0,2.5,0 \
-    --node rack,CEmitter,0,1.5,-0.6 --node _trail,CVaporTrail,0,-2.2,0
+# The sample fighter: a hull 4 wide, 5 long and 3 tall, its nose along +Y.
+# Its model is its hit volume: a bolt that passes within 1.5 units of its
+# centre line hits it, at any range and from any side, and its bounding
+# sphere (3.5 units, with the nodes) is hardly larger, so the AI's firing
+# window, which is sized by it, stays on the hull. Its laser's emitter (a
+# node standing for a CEmitter) sits on the centre line just ahead of the
+# nose, so a bolt leaves along the line the craft points; the fighter's
+# class fires its laser group from it. A vapor trail hangs at its tail, so
+# the trail is the craft's child from the moment the craft is made, and a
+# missile launcher's emitter "rack" sits under its belly.
+"$TOOL" prim box "$OUT/fighter.pmdl" 4 5 3 --color 170,180,200,255 --node muzzle,CEmitter,0,3,0 \
+    --node rack,CEmitter,0,2,-1.7 --node _trail,CVaporTrail,0,-2.7,0
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
+# The lightning bolt's strike on a craft: a white ball 10 units across (the
+# hit explosion grows it), which shows against the fogged sky at fighting
+# range, where the grey hull it hides blends into it.
+"$TOOL" prim sphere "$OUT/boltstrike.pmdl" 5 --color 255,255,255,255
 # The homing missile: a slim white body along +Y.
 "$TOOL" prim box "$OUT/missile.pmdl" 0.3 1.6 0.3 --color 240,240,240,255
 # The sample AI fighter: the crate box with a vapor trail's node at its

@@ -1,0 +1,193 @@
+// The sample mission's fight played as a player plays it, each way by a pad
+// script of its own (tests/e2e/m01_informant-*.pad): idling, flying with the
+// lasers alone, firing two missiles blind, striking with the lightning bolt.
+// Each run boots a copy of the sample disc whose mission also logs what the
+// scenario looks for (a line for each bolt that hits, each moment of a
+// lightning strike's burn), with nothing else changed, so the fight is the
+// one `make run` meets. Each scenario runs twice at once, and both runs must
+// pass the same checks and log the same fight; under the sanitizers, once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/SampleDiscCopy.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+
+extern "C" void __asan_init() __attribute__((weak));
+
+namespace missionfight {
+
+const std::filesystem::path kScripts = SourceDir() / "tests/e2e";
+
+// A line of the mission's own for each blow of a damage condition:
+// "OnProjectileCollision" (a bolt or a missile) or "OnCraftCollision" (a
+// blow without a projectile: a collision, or a lightning strike's burn), of
+// the damager on the craft, repeated for every blow.
+std::string BlowLine(const char* condition, const char* name, const char* craft, const char* damager,
+                     const char* line)
+{
+    return std::string("\n") + condition + " {\n  name \"" + name + "\"\n  craft \"" + craft + "\"\n  damager \"" +
+           damager + "\"\n  repeats 0\n  actions [ ScriptAction { script \"Print " + line + "\" } ]\n}\n";
+}
+
+struct SFightRun {
+    TempDir dir{"zov-e2e-fight"};
+    SProgramRun run;
+    std::string Tail() const { return run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0); }
+};
+
+// The runs of a scenario: two side by side, one under the sanitizers (whose
+// programs run several times slower; a second run of the same input takes
+// the same path through the code). AddressSanitizer's run-time library,
+// linked into every program of the sanitizer tree, defines __asan_init.
+size_t RunsOfAScenario() { return __asan_init != nullptr ? 1 : 2; }
+
+// The script's runs on a copy of the sample disc whose mission file has the
+// lines appended.
+std::vector<std::unique_ptr<SFightRun>> PlayFight(const char* script, const std::string& appended)
+{
+    auto scratch = std::make_shared<TempDir>("zov-e2e-fightdisc");
+    auto disc = std::make_shared<SampleDiscCopy>(*scratch / "disc");
+    disc->SetPackItem("m01_informant.wrl", disc->PackItem("m01_informant.wrl") + appended);
+    disc->WriteIndex();
+    const auto play = [script, disc] {
+        auto fight = std::make_unique<SFightRun>();
+        fight->dir.MakeDir("host");
+        fight->dir.MakeDir("cards");
+        SFlightgameOptions options;
+        options.workingDirectory = fight->dir.Path();
+        options.hostRoot = fight->dir / "host";
+        options.environment["ZOV_FRAME_STEP_MS"] = "16";
+        options.environment["ZOV_PAD_SCRIPT"] = (kScripts / script).string();
+        options.environment["ZOV_CARD_ROOT"] = (fight->dir / "cards").string();
+        options.timeoutSeconds = 550.0;
+        fight->run = RunFlightgame(disc->Root(), options);
+        return fight;
+    };
+    std::vector<std::future<std::unique_ptr<SFightRun>>> others;
+    for (size_t i = 1; i < RunsOfAScenario(); ++i) others.push_back(std::async(std::launch::async, play));
+    std::vector<std::unique_ptr<SFightRun>> runs;
+    runs.push_back(play());
+    for (auto& other : others) runs.push_back(other.get());
+    return runs;
+}
+
+size_t Occurrences(const std::string& log, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
+    return count;
+}
+
+// Where a line first is in the log; the log's end when it is not there.
+size_t First(const std::string& log, const std::string& line)
+{
+    const size_t at = log.find(line);
+    return at == std::string::npos ? log.size() : at;
+}
+
+// The game ended by the player's quit (select, 5), with nothing on the error
+// stream and no warning in the log.
+void ExpectQuitByThePlayer(const SFightRun& fight)
+{
+    ASSERT_FALSE(fight.run.timedOut) << fight.Tail();
+    EXPECT_EQ(fight.run.exitCode, 5) << fight.run.err << fight.Tail();
+    EXPECT_EQ(fight.run.err, "");
+    EXPECT_EQ(Occurrences(fight.run.out, "WARN:") + Occurrences(fight.run.out, "ERR:"), 0u) << "warnings";
+}
+
+// The runs of a scenario logged the same fight: each of the lines as many
+// times.
+void ExpectTheSameFight(const std::vector<std::unique_ptr<SFightRun>>& runs, const std::vector<std::string>& lines)
+{
+    for (size_t i = 1; i < runs.size(); ++i)
+        for (const std::string& line : lines)
+            EXPECT_EQ(Occurrences(runs[i]->run.out, line), Occurrences(runs[0]->run.out, line))
+                << line << " in run " << i + 1;
+}
+
+// The player idles: the wingman meets the first enemy guns first, and its
+// bolts hit it before the enemies (their bolts and missiles, and the
+// raider's drones) bring the idle player down.
+TEST(MissionFightEndToEnd, TheWingmansLasersHitAnEnemyBeforeTheIdlePlayerIsDestroyed)
+{
+    const auto runs = PlayFight("m01_informant-idle.pad",
+                                BlowLine("OnProjectileCollision", "wingmanbolt1", "enemy1", "wingman1",
+                                         "Wingman's bolt hit an enemy.") +
+                                    BlowLine("OnProjectileCollision", "wingmanbolt2", "enemy2", "wingman1",
+                                             "Wingman's bolt hit an enemy."));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string& log = runs[i]->run.out;
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        ASSERT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
+        EXPECT_LT(First(log, "Wingman's bolt hit an enemy."), First(log, "Player destroyed."));
+        EXPECT_EQ(Occurrences(log, "Mission success."), 0u);
+    }
+    ExpectTheSameFight(runs, {"Wingman's bolt hit an enemy.", "Enemy hit.", "Enemy destroyed."});
+}
+
+// The lasers alone, aimed as a player aims them (the stick and R1, nothing
+// else): the player's bolts bring the first enemy down, four hits of 25, no
+// missile leaving the rack and no power fired.
+TEST(MissionFightEndToEnd, ThePlayersAimedLasersAloneDestroyTheFirstEnemy)
+{
+    const auto runs = PlayFight("m01_informant-lasers.pad", BlowLine("OnProjectileCollision", "pilotbolt", "enemy1",
+                                                                     "pilot", "Player's bolt hit enemy1."));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string& log = runs[i]->run.out;
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        EXPECT_EQ(Occurrences(log, "Player's bolt hit enemy1."), 4u) << runs[i]->Tail();
+        EXPECT_EQ(Occurrences(log, "Enemy destroyed."), 1u);
+        EXPECT_LT(First(log, "Player's bolt hit enemy1."), First(log, "Enemy destroyed."));
+        for (const char* line : {"Missile hit", "ZPLightning", "ZPReflex", "ZPShield", "ZPShockwave", "Player destroyed."})
+            EXPECT_EQ(Occurrences(log, line), 0u) << line;
+    }
+    ExpectTheSameFight(runs, {"Player's bolt hit enemy1.", "Enemy destroyed."});
+}
+
+// Two missiles fired blind from the start, the stick untouched: a missile
+// takes 60 of a fighter's 100 points, so the two cannot bring both enemies
+// down, and 15 s into play, when select quits, the mission is not won.
+TEST(MissionFightEndToEnd, TwoMissilesFiredBlindFromTheStartDoNotWinWithinFifteenSeconds)
+{
+    const auto runs = PlayFight("m01_informant-blind-missiles.pad", "");
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string& log = runs[i]->run.out;
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        EXPECT_GE(Occurrences(log, "Missile hit enemy1."), 1u) << "the first missile's hit";
+        for (const char* line : {"Objective 1 complete.", "Mission success."}) EXPECT_EQ(Occurrences(log, line), 0u) << line;
+        EXPECT_LE(Occurrences(log, "Enemy destroyed."), 1u);
+    }
+    ExpectTheSameFight(runs, {"Missile hit enemy", "Enemy destroyed.", "Player destroyed."});
+}
+
+// The lightning bolt struck at the first enemy some 650 units ahead burns
+// its hull through the strike's three seconds (25 points a second, one blow
+// a frame): more than 60 of its 100 points, the strike the first damage it
+// takes.
+TEST(MissionFightEndToEnd, TheLightningBoltBurnsMostOfAnEnemysHullOverItsRun)
+{
+    const auto runs = PlayFight("m01_informant-bolt.pad",
+                                BlowLine("OnCraftCollision", "boltburn", "enemy1", "pilot", "Bolt burns enemy1."));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string& log = runs[i]->run.out;
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        ASSERT_EQ(Occurrences(log, "ZPLightning (standard):  Activated."), 1u) << runs[i]->Tail();
+        // A frame's burn is 0.4 points: 150 frames of it are 60 points.
+        EXPECT_GE(Occurrences(log, "Bolt burns enemy1."), 150u);
+        EXPECT_LT(First(log, "ZPLightning (standard):  Activated."), First(log, "Enemy hit."));
+    }
+    ExpectTheSameFight(runs, {"Bolt burns enemy1.", "Enemy destroyed."});
+}
+
+}  // namespace missionfight
