@@ -119,6 +119,9 @@ struct Pacer {
     uint64_t credit = 0;
     uint64_t ahead = 0;
     std::condition_variable creditDone;
+    // Held by each stepped run of steps, and by a program's call before it
+    // reaches its server (SettleBeforeCall).
+    std::mutex stepMu;
     CWavWriter wav;
     bool haveWav = false;
 };
@@ -183,7 +186,12 @@ void SteppedLoop(Pacer& p)
         // A frame's time is stepped in one go: the steps follow each other
         // on whichever host thread the I/O processor settles on.
         const uint32_t steps = handedOver != 0 ? uint32_t(handedOver) : 1;
-        if (!iop::StepSoundClock(steps, kSteppedSettleMs) && !told && PlatformTraceRequested()) {
+        bool settled = false;
+        {
+            std::lock_guard<std::mutex> stepping(p.stepMu);
+            settled = iop::StepSoundClock(steps, kSteppedSettleMs);
+        }
+        if (!settled && !told && PlatformTraceRequested()) {
             std::fprintf(stderr, "sound: the I/O processor had not settled when a step was due; sound time goes on\n");
             told = true;
         }
@@ -194,6 +202,18 @@ void SteppedLoop(Pacer& p)
             p.creditDone.notify_all();
         }
     }
+}
+
+// What a program's call does first under a fixed-step clock. A step taken
+// ahead for the last call goes on mixing after that call has ended, while
+// the program makes its next one: the step ends first, then the modules
+// settle, so the call is served between steps, at the same sound sample in
+// every run, and finds the modules as far as the calls and frames before it
+// took them.
+void SettleBeforeCall()
+{
+    std::lock_guard<std::mutex> stepping(P().stepMu);
+    iop::WaitIopIdle(kSteppedSettleMs);
 }
 
 // Hands ms of sound time over (less what was stepped ahead) and waits until
@@ -237,6 +257,7 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     p.credit = 0;
     p.ahead = 0;
     if (p.stepMs != 0) {
+        SetSifRpcBeforeCall(SettleBeforeCall);
         const uint32_t ms = p.stepMs;
         p.frameHook = host::AddFrameShownHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
         p.thread = std::thread([&p] { SteppedLoop(p); });
@@ -264,6 +285,7 @@ bool StopSoundPacer()
     const uint32_t hook = std::exchange(p.frameHook, 0);
     lock.unlock();
     if (hook != 0) host::RemoveFrameShownHook(hook);
+    SetSifRpcBeforeCall(nullptr);
     if (thread.joinable()) thread.join();
     lock.lock();
     p.running = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -83,8 +84,15 @@ uint32_t g_waitReceive;
 iop::SifRpcServerData g_waitServer;
 iop::SifRpcDataQueue g_waitQueue;
 
-void* WaitSoundTime(int32_t, void* data, int32_t)
+// Function 1 notes instead the sound steps taken when it is served.
+std::atomic<uint64_t> g_stepsWhenServed{0};
+
+void* WaitSoundTime(int32_t fno, void* data, int32_t)
 {
+    if (fno == 1) {
+        g_stepsWhenServed = iop::CountSoundSteps();
+        return nullptr;
+    }
     iop::DelayThread(*static_cast<uint32_t*>(data) * 1000);
     return nullptr;
 }
@@ -140,6 +148,38 @@ TEST(SoundPacer, UnderAFixedStepAWaitedCallGetsJustTheSoundTimeItsServerWaits)
     host::NotifyFrameShown();
     host::NotifyFrameShown();
     EXPECT_EQ(iop::CountSoundSteps() - start, 20u) << "the frames pay the 6 ms stepped ahead back";
+    StopSoundPacer();
+    host::ResetFrameClock();
+    ResetIopForTests();
+}
+
+// The step taken ahead for a call goes on mixing after the call has ended;
+// the program's next call reaches its server only once that step is done,
+// so what it does lands between steps, at the same sound sample every run
+// (here the mix is slowed by its sink, which a call served meanwhile would
+// overtake).
+TEST(SoundPacer, UnderAFixedStepTheNextCallWaitsForTheStepTakenAheadToEnd)
+{
+    host::ResetFrameClock();
+    host::StartFrameStepClock(10);
+    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    iop::SetSoundSink([](const int16_t*, uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    ASSERT_GT(sceSifLoadModule("SYS\\SOUNDWAIT.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kSoundWaitServer, 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    for (int round = 0; round < 3; ++round) {
+        const uint64_t start = iop::CountSoundSteps();
+        auto calls = std::async(std::launch::async, [&cd] {
+            const uint32_t ms = 1;
+            return sceSifCallRpc(&cd, 0, 0, &ms, sizeof ms, nullptr, 0, nullptr, nullptr) == 0 &&
+                   sceSifCallRpc(&cd, 1, 0, nullptr, 0, nullptr, 0, nullptr, nullptr) == 0;
+        });
+        ASSERT_EQ(calls.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(calls.get());
+        EXPECT_EQ(g_stepsWhenServed - start, 1u) << "round " << round << ": served while the step mixed";
+    }
+    iop::SetSoundSink(nullptr);
     StopSoundPacer();
     host::ResetFrameClock();
     ResetIopForTests();
