@@ -14,8 +14,10 @@
 // frame's step, waiting for the I/O processor to settle; between frames only
 // a call the program waits for, whose module waits for sound time, gets the
 // steps it needs, which the next frame hands over less. Each program call
-// first lets a step under way end and the modules settle, so the sound of a
-// run depends on its frames and calls alone and is the same every time.
+// first lets a step under way end, the modules settle and their notices
+// reach the program (and so does the end of a wait for a call, and of a
+// frame's steps), so the sound of a run depends on its frames and calls
+// alone and is the same every time.
 #include <cstdint>
 #include <string>
 

@@ -19,6 +19,7 @@
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopModules.h"
 #include "platform/sif/IopBoot.h"
+#include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundPacer.h"
@@ -183,6 +184,54 @@ TEST(SoundPacer, UnderAFixedStepTheNextCallWaitsForTheStepTakenAheadToEnd)
     StopSoundPacer();
     host::ResetFrameClock();
     ResetIopForTests();
+}
+
+// A module that, 3 ms of sound time after it starts, sends the program a
+// notice (command 0), as a stream's end does.
+SifCmdHeader g_notice;
+
+int32_t NoticeModule(int32_t, char**)
+{
+    iop::iop_thread_t param;
+    param.priority = 40;
+    param.thread = [](void*) {
+        iop::DelayThread(3000);
+        g_notice = SifCmdHeader{};
+        iop::sceSifSendCmd(0, &g_notice, sizeof g_notice, 0, nullptr, 0);
+    };
+    iop::StartThread(iop::CreateThread(&param), nullptr);
+    return iop::RESIDENT_END;
+}
+
+const iop::CIopModuleRegistration g_noticeModule("SYS\\NOTICE.IRX", "notice", NoticeModule, [] {});
+
+// A notice sent while a frame's sound time is stepped has reached the
+// program when the frame goes on, however slowly its handler runs: what the
+// program has heard of the modules follows the frames.
+TEST(SoundPacer, UnderAFixedStepANoticeSentInAFramesStepsArrivesBeforeTheFrameGoesOn)
+{
+    static std::atomic<bool> heard{false};
+    heard = false;
+    SifCmdHandlerData table[1];
+    SifCmdHandlerData* previous = sceSifSetCmdBuffer(table, 1);
+    sceSifAddCmdHandler(0, [](void*, void*) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        heard = true;
+    }, nullptr);
+    host::ResetFrameClock();
+    host::StartFrameStepClock(10);
+    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    ASSERT_GT(sceSifLoadModule("SYS\\NOTICE.IRX", 0, nullptr), 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_FALSE(heard);
+    host::NotifyFrameShown();
+    EXPECT_TRUE(heard);
+    StopSoundPacer();
+    host::ResetFrameClock();
+    ResetIopForTests();
+    WaitEeInterruptsIdle();
+    sceSifRemoveCmdHandler(0);
+    sceSifSetCmdBuffer(previous, 0);
 }
 
 TEST(SoundPacer, ExitThroughStdExitCompletesTheWavFile)
