@@ -1,8 +1,8 @@
 #include "platform/sif/SifCmd.h"
 
-#include <chrono>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
