@@ -449,8 +449,6 @@ std::vector<double> HeldTones(const std::vector<double>& samples, double frequen
     return starts;
 }
 
-}  // namespace
-
 // The mission's soundtrack (262 Hz on the left) in the sound from the start
 // of play on: from its first to its last 10 ms window; and the longest
 // stretch inside it in which both channels hold exact zeros (the soundtrack
@@ -484,6 +482,8 @@ size_t FirstDifference(const std::string& a, const std::string& b)
     const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     return ia == a.end() && ib == b.end() ? std::string::npos : size_t(ia - a.begin());
 }
+
+}  // namespace
 
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
