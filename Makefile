@@ -89,9 +89,17 @@ SOUNDTMP := build/sounds
 # craft is lost and the cues of a mission won and lost that sample.catalog
 # names. The sample catalog's streamed line ("line.vbx", one track), the
 # first mission's briefing ("m01_briefing.vbx", a second of 1900 Hz) and its
-# soundtrack ("m01_music.vbx": 262 Hz on the left, 392 Hz on the right, six
-# seconds that the game flow loops from the start of play to the mission's
-# end, below the other sounds) join the music in the stream pack.
+# soundtrack ("m01_music.vbx": 262 Hz on the left, 392 Hz on the right, that
+# the game flow loops from the start of play to the mission's end, below the
+# other sounds) join the music in the stream pack.
+# The soundtrack loops without a gap: a repeat ends 192 bytes before a
+# track's data ends and rejoins 112 bytes after its loop start, so each pass
+# must hold sound alone. Its tracks carry no stream pad, and their length
+# (12028 blocks of 28 samples with the track's header and end block, 2048
+# bytes x 94) leaves the interleave nothing to pad; the loop start (208)
+# rejoins at block 17, and the pass from there to the repeat's end is 12000
+# blocks, 7 s: whole periods of both tones.
+M01MUSIC_SECONDS := 7.0163333333
 PACKSOUND := data/packs/base/sound
 sounds:
 	@mkdir -p $(SOUNDTMP) $(SOUND)
@@ -126,12 +134,12 @@ sounds:
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/line.wav $(SOUNDTMP)/line.vbx --stream --name LINE
 	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_briefing.wav --freq 1900 --seconds 1 --amplitude 9000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_briefing.wav $(SOUNDTMP)/m01_briefing.vbx --stream --name M01BRIEF
-	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_musicleft.wav --freq 262 --seconds 6 --amplitude 3000
-	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_musicright.wav --freq 392 --seconds 6 --amplitude 3000
-	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_musicleft.wav $(SOUNDTMP)/m01_musicleft.vag --stream --name M01MUSICL
-	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_musicright.wav $(SOUNDTMP)/m01_musicright.vag --stream --name M01MUSICR
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_musicleft.wav --freq 262 --seconds $(M01MUSIC_SECONDS) --amplitude 3000
+	@$(SOUNDTOOL) tone $(SOUNDTMP)/m01_musicright.wav --freq 392 --seconds $(M01MUSIC_SECONDS) --amplitude 3000
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_musicleft.wav $(SOUNDTMP)/m01_musicleft.vag --name M01MUSICL
+	@$(SOUNDTOOL) encode $(SOUNDTMP)/m01_musicright.wav $(SOUNDTMP)/m01_musicright.vag --name M01MUSICR
 	@$(SOUNDTOOL) vbx $(SOUNDTMP)/m01_music.vbx $(SOUNDTMP)/m01_musicleft.vag $(SOUNDTMP)/m01_musicright.vag \
-	  --interleave 0x800
+	  --interleave 0x800 --loop-start 208
 	@$(SOUNDTOOL) sweep $(SOUNDTMP)/pilot_cry.wav --from 900 --to 300 --seconds 0.8 --amplitude 10000
 	@$(SOUNDTOOL) encode $(SOUNDTMP)/pilot_cry.wav $(PACKSOUND)/pilot_cry.vbx --name PILOTCRY
 	@$(SOUNDTOOL) sweep $(SOUNDTMP)/mission_won.wav --from 523 --to 1047 --seconds 1 --amplitude 9000

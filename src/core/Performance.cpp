@@ -50,6 +50,8 @@ void CPerformanceItem::Initialise(std::string_view name)
     mSerial = ++g_nextSerial;
     mFrameTime = 0.0f;
     mFrameCount = 0;
+    mReportTime = 0.0;
+    mReportCount = 0;
     mpParent = nullptr;
     mChildrenByName.clear();
     mChildren.clear();
@@ -65,6 +67,8 @@ void CPerformanceItem::AddTime(float ms)
 {
     mTime += ms;
     ++mCount;
+    mReportTime += ms;
+    ++mReportCount;
 }
 
 void CPerformanceItem::AddFrameMeasurement(float ms)
@@ -79,6 +83,19 @@ void CPerformanceItem::ResetTimes()
     mFlag = 0;
     mCount = 0;
     for (CPerformanceItem* child : mChildren) child->ResetTimes();
+}
+
+void CPerformanceItem::ResetReportTimes()
+{
+    mReportTime = 0.0;
+    mReportCount = 0;
+    for (CPerformanceItem* child : mChildren) child->ResetReportTimes();
+}
+
+double CPerformanceItem::GetReportPercentOfTotal() const
+{
+    if (!mpParent || mpParent->mReportTime == 0.0) return 100.0;
+    return mpParent->GetReportPercentOfTotal() * mReportTime / mpParent->mReportTime;
 }
 
 float CPerformanceItem::GetPercentOfTotal() const
@@ -117,6 +134,7 @@ void CPerformance::Enable(uint8_t flag)
 {
     mbEnabled = flag;
     mFrameFigures = SFrameFigures();
+    if (mpRoot) mpRoot->ResetReportTimes();
     if (flag) return;
     if (mpRoot) mpRoot->ResetTimes();
     DeleteItemTree(mpRoot);
@@ -180,8 +198,14 @@ void CPerformance::Report(uint32_t frames)
     // division by zero.
     const float n = static_cast<float>(frames == 0 ? 1u : frames);
     Log(kLogInfo, "Summary of performance measurements:");
-    if (mpRoot) ReportItem(mpRoot, 0, n);
-    if (mFrameFigures.frames == 0) return;
+    if (mFrameFigures.frames == 0) {
+        if (mpRoot) ReportItem(mpRoot, 0, n);
+        return;
+    }
+    if (mpRoot) {
+        ReportMeasuredItem(mpRoot, 0, mFrameFigures.frames);
+        mpRoot->ResetReportTimes();
+    }
     Log(kLogInfo, "Frames measured: %u, mean %.2fms, worst %.2fms; processor time mean %.2fms, worst %.2fms.",
         mFrameFigures.frames, mFrameFigures.totalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.worstMs),
         mFrameFigures.cpuTotalMs / mFrameFigures.frames, static_cast<double>(mFrameFigures.cpuWorstMs));
@@ -196,6 +220,14 @@ void CPerformance::ReportItem(const CPerformanceItem* item, uint32_t depth, floa
         static_cast<double>(item->GetTime() / frames), static_cast<double>(item->GetPercentOfTotal()),
         static_cast<double>(static_cast<float>(item->GetCount()) / frames));
     for (size_t i = 0; i < item->mChildren.size(); ++i) ReportItem(item->mChildren[i], depth + 1, frames);
+}
+
+// The same over the frames measured since the last report.
+void CPerformance::ReportMeasuredItem(const CPerformanceItem* item, uint32_t depth, uint32_t frames)
+{
+    Log(kLogInfo, "%*s%s    %4.1fms  %4.1f%%  %03.1f", static_cast<int>(3 * depth), "", item->GetName().c_str(),
+        item->mReportTime / frames, item->GetReportPercentOfTotal(), static_cast<double>(item->mReportCount) / frames);
+    for (size_t i = 0; i < item->mChildren.size(); ++i) ReportMeasuredItem(item->mChildren[i], depth + 1, frames);
 }
 
 double CPerformance::RealTimeMs()
@@ -227,6 +259,8 @@ void CPerformance::AddFrameTime(float ms, float cpuMs)
             if (child->mFrameCount == 0) continue;
             child->mTime += child->mFrameTime;
             child->mCount += child->mFrameCount;
+            child->mReportTime += child->mFrameTime;
+            child->mReportCount += child->mFrameCount;
             child->mFrameTime = 0.0f;
             child->mFrameCount = 0;
         }

@@ -27,14 +27,16 @@ public:
     uint32_t GetSerial() const { return mSerial; }
     CPerformanceItem* GetParent() const { return mpParent; }
 
-    // One measurement: adds the milliseconds and counts it.
+    // One measurement: adds the milliseconds and counts it, to the figures
+    // the periodic reset zeroes and to those of the next report.
     void AddTime(float ms);
     // A measurement of the frame under way: it joins the time and the count
     // when the frame's own time joins the root's (CPerformance::AddFrameTime),
     // so that a report made inside a frame sets the tasks against the same
     // frames as the total.
     void AddFrameMeasurement(float ms);
-    // Zeroes time, flag and count here and in every descendant.
+    // Zeroes time, flag and count here and in every descendant; the figures
+    // kept for the next report stay.
     void ResetTimes();
     // The node's time over the root's, in percent; a zero time on the way
     // up makes the share relative to the node below it.
@@ -61,6 +63,14 @@ private:
     // The measurements of the frame under way, not yet in mTime and mCount.
     float mFrameTime = 0.0f;
     uint32_t mFrameCount = 0;
+    // Time and count since the last report, over the same frames as the
+    // report's frame figures, whatever the periodic reset did meanwhile.
+    double mReportTime = 0.0;
+    uint32_t mReportCount = 0;
+    // Zeroes the report's figures here and in every descendant.
+    void ResetReportTimes();
+    // The report's share of the total, as GetPercentOfTotal over them.
+    double GetReportPercentOfTotal() const;
     CPerformanceItem* mpParent = nullptr;
     // The children by name, ascending: a sorted list rather than a hash
     // table, so that a child added within the room made takes no node.
@@ -102,9 +112,13 @@ public:
     // to the tree, so its order and serial numbers stay those of the
     // nodes' first measurements. The room is kept for the trees to come.
     void MakeTopLevelRoom(size_t count);
-    // Logs the tree with times and counts per frame over the given frames,
-    // then, when frames were recorded since the last report, their count,
-    // mean and worst, and starts those figures again.
+    // Logs the tree with times and counts per frame, then, when frames were
+    // recorded since the last report, their count, mean and worst, and
+    // starts those figures again. The tree's lines cover the same frames as
+    // that count, so the tasks add up to the mean it gives (the tree's own
+    // times are reset every thirtieth frame, and a report right after a
+    // reset would hold nothing); without frames recorded (the counters are
+    // not timing frames) they are the tree's times over the given frames.
     void Report(uint32_t frames);
 
     // Profiling time: the host's monotonic clock in milliseconds. The game's
@@ -163,4 +177,5 @@ private:
     size_t mTopLevelRoom = 0;
     void NewTree();
     static void ReportItem(const CPerformanceItem* item, uint32_t depth, float frames);
+    static void ReportMeasuredItem(const CPerformanceItem* item, uint32_t depth, uint32_t frames);
 };

@@ -106,6 +106,48 @@ TEST_F(PerformanceFixture, TasksAndTheTotalComeFromTheSameFrames)
     EXPECT_FLOAT_EQ(performance.GetRoot()->FindChild("3d-engine")->GetPercentOfTotal(), 78.0f);
 }
 
+// The game resets the tree's times every thirtieth frame; a report covers
+// the frames since the last report all the same, and its tasks add up to the
+// mean of its frame line.
+TEST_F(PerformanceFixture, ReportCoversTheFramesSinceTheLastReportThroughPeriodicResets)
+{
+    CPerformance performance;
+    performance.Enable(1);
+    CPerformance::STopLevelSlot engine, ai;
+    auto frame = [&](float engineMs, float aiMs, float frameMs) {
+        performance.AddTopLevelTime(engine, "3d-engine", engineMs);
+        performance.AddTopLevelTime(ai, "ai", aiMs);
+        performance.AddFrameTime(frameMs, frameMs);
+    };
+    auto report = [&] {
+        CaptureStdout out;
+        performance.Report(2);
+        return out.Take();
+    };
+    frame(3.0f, 1.0f, 5.0f);
+    frame(5.0f, 1.0f, 7.0f);
+    performance.ResetTimes();
+    frame(4.0f, 1.0f, 6.0f);
+    performance.ResetTimes();
+    EXPECT_EQ(report(),
+              "INFO:  Summary of performance measurements:\n"
+              "INFO:  Total     6.0ms  100.0%  1.0\n"
+              "INFO:     3d-engine     4.0ms  66.7%  1.0\n"
+              "INFO:     ai     1.0ms  16.7%  1.0\n"
+              "INFO:  Frames measured: 3, mean 6.00ms, worst 7.00ms; processor time mean 6.00ms, worst 7.00ms.\n");
+    // The next report starts from there: the one frame since.
+    frame(2.0f, 0.5f, 3.0f);
+    EXPECT_EQ(report(),
+              "INFO:  Summary of performance measurements:\n"
+              "INFO:  Total     3.0ms  100.0%  1.0\n"
+              "INFO:     3d-engine     2.0ms  66.7%  1.0\n"
+              "INFO:     ai     0.5ms  16.7%  1.0\n"
+              "INFO:  Frames measured: 1, mean 3.00ms, worst 3.00ms; processor time mean 3.00ms, worst 3.00ms.\n");
+    // The tree itself still holds the frames since the periodic reset.
+    EXPECT_FLOAT_EQ(performance.GetRoot()->GetTime(), 3.0f);
+    EXPECT_FLOAT_EQ(performance.GetRoot()->FindChild("3d-engine")->GetPercentOfTotal(), 200.0f / 3.0f);
+}
+
 TEST_F(PerformanceFixture, ResetTimesZeroesTheWholeTree)
 {
     CPerformance performance;

@@ -472,6 +472,40 @@ uint32_t PlayFramesBefore(const std::string& log, const std::string& line)
     return frames;
 }
 
+// The mission's soundtrack (262 Hz on the left) in the sound from the start
+// of play on: from its first to its last 10 ms window; and the longest
+// stretch inside it in which both channels hold exact zeros (the soundtrack
+// alone never does for more than a sample: its two tones cross zero apart).
+struct SSoundtrackSilence {
+    size_t first = 0, last = 0;  // the soundtrack's span, in samples
+    size_t longest = 0, at = 0;  // the longest silence and where it begins
+};
+
+SSoundtrackSilence SilenceInTheSoundtrack(const SStereoWav& sound, size_t play)
+{
+    const size_t window = size_t(kWavRate * 0.01);
+    SSoundtrackSilence found;
+    for (size_t at = play; at + window <= sound.left.size(); at += window) {
+        if (ToneAmplitude(sound.left, at, window, 262.0) < 1000.0) continue;
+        if (found.last == 0) found.first = at;
+        found.last = at + window;
+    }
+    for (size_t i = found.first; i < found.last;) {
+        const size_t from = i;
+        while (i < found.last && sound.left[i] == 0.0 && sound.right[i] == 0.0) ++i;
+        if (i - from > found.longest) found.longest = i - from, found.at = from;
+        ++i;
+    }
+    return found;
+}
+
+// The first byte at which two files differ (npos when they are the same).
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return ia == a.end() && ib == b.end() ? std::string::npos : size_t(ia - a.begin());
+}
+
 }  // namespace
 
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
@@ -554,6 +588,11 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         for (size_t at = last - 1000 * perMs; at + 80 * perMs <= last; at += window)
             select = select || ToneAmplitude(sound.left, at, 80 * perMs, 1320.0) > 1000.0;
         EXPECT_TRUE(select) << "the select tone within the last second of sound";
+        // The soundtrack, looped from the start of play to the menu (13 s,
+        // past its first loop point at 7 s), holds no stretch of silence.
+        const SSoundtrackSilence silence = SilenceInTheSoundtrack(sound, play);
+        EXPECT_GT(silence.last - silence.first, size_t(10 * kWavRate)) << "the soundtrack's span";
+        EXPECT_LT(silence.longest, 4u) << "samples of silence from " << double(silence.at) / kWavRate << " s";
 
         // The card: slot 1 holds the save of the campaign.
         ExpectSaveDirectory(mission);
@@ -583,8 +622,11 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ExpectUnusedSlots(mission, 2);
     }
 
-    // The two runs agree: each passed the same checks, and they saved the same.
+    // The two runs agree: each passed the same checks, they saved the same,
+    // and their sound is the same, byte for byte.
     EXPECT_EQ(runs[0]->SlotFile(1), runs[1]->SlotFile(1));
+    EXPECT_EQ(FirstDifference(ReadBytes(runs[0]->Wav()), ReadBytes(runs[1]->Wav())), std::string::npos)
+        << "the first byte at which the runs' WAV files differ";
 }
 
 TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)

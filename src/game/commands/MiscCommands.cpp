@@ -316,7 +316,9 @@ int32_t CVoskarGame::MemInfo(CValueList&, std::string&, int32_t&)
 
 int32_t CVoskarGame::Performance(CValueList&, std::string&, int32_t&)
 {
-    // The times are reset every thirtieth frame, so they cover the frames since.
+    // The tree's times are reset every thirtieth frame, so they cover the
+    // frames since; frames the counters timed are reported whole since the
+    // last report (CPerformance::Report).
     if (mpPerformance) mpPerformance->Report(mFrameCount % 30 + 1);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -73,8 +74,12 @@ CmdState& C()
     return *state;
 }
 
+// Set on the interrupt thread.
+thread_local bool tl_eeInterruptThread = false;
+
 void EeLoop()
 {
+    tl_eeInterruptThread = true;
     CmdState& c = C();
     std::unique_lock<std::mutex> lock(c.mu);
     for (;;) {
@@ -205,6 +210,15 @@ void WaitEeInterruptsIdle()
     CmdState& c = C();
     std::unique_lock<std::mutex> lock(c.mu);
     c.eeIdleCv.wait(lock, [&] { return c.eeQueue.empty() && !c.eeBusy; });
+}
+
+bool WaitEeInterruptsIdleFor(uint32_t timeoutMs)
+{
+    if (tl_eeInterruptThread) return true;
+    CmdState& c = C();
+    std::unique_lock<std::mutex> lock(c.mu);
+    return c.eeIdleCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return c.eeQueue.empty() && !c.eeBusy; });
 }
 
 uint32_t sceSifSetDma(const SifDmaTransfer* transfers, int32_t count)

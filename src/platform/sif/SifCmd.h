@@ -60,6 +60,9 @@ void SifUnlockEeInterrupts();
 void PostEeInterrupt(std::function<void()> fn);
 // Test seam: blocks until the interrupt thread has nothing left to do.
 void WaitEeInterruptsIdle();
+// The same for at most timeoutMs of real time (false when it ran out); at
+// once on the interrupt thread itself, whose work cannot end meanwhile.
+bool WaitEeInterruptsIdleFor(uint32_t timeoutMs);
 
 // DMA from the main program into I/O-processor memory. Transfers run at once
 // and each is bounds-checked; sceSifSetDma answers 0 when any transfer would

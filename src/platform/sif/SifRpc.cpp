@@ -57,6 +57,13 @@ namespace {
 // rests again, however late the waiting thread wakes.
 std::atomic<int32_t> g_waitedCalls{0};
 
+std::atomic<SifRpcSettle> g_settle{nullptr};
+
+void Settle()
+{
+    if (const SifRpcSettle settle = g_settle.load(std::memory_order_acquire)) settle();
+}
+
 }  // namespace
 
 void SifRpcCall::Complete()
@@ -239,6 +246,7 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
 {
     if (!cd || !cd->server || ssize < 0 || rsize < 0 || (ssize > 0 && !send)) return -1;
     if (cd->call && !cd->call->done.load(std::memory_order_acquire)) return -1;
+    Settle();
     // A client calls again and again: its last call's record, once nobody
     // else holds it, is taken again with its send buffer, so a steady stream
     // of calls takes nothing from the heap. The server's thread lets go of a
@@ -296,6 +304,7 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
         iop::SignalSema(sema);
     CountWaited(*call);
     WaitFinished(*call);
+    Settle();
     return 0;
 }
 
@@ -331,9 +340,12 @@ void WaitSifRpcCall(SifRpcClientData* cd)
         if (queue) iop::RunWokenSemaWaiterInPlace(sema, serverThread, [queue] { iop::ServeNextCall(queue); });
     }
     WaitFinished(*call);
+    Settle();
 }
 
 bool IsProgramWaitingForRpc() { return g_waitedCalls.load(std::memory_order_acquire) > 0; }
+
+void SetSifRpcSettle(SifRpcSettle settle) { g_settle.store(settle, std::memory_order_release); }
 
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros)
 {

@@ -95,6 +95,16 @@ void WaitSifRpcCall(SifRpcClientData* cd);
 // machine keeps waiting adds no step.
 bool IsProgramWaitingForRpc();
 bool WaitSifRpcServer(uint32_t sid, uint32_t timeoutMicros);
+// A function run before each call reaches its server and after each wait
+// for a call's end (nullptr, the default: none). A sound clock that follows
+// the frames sets one that lets the sound step under way end, the I/O
+// processor settle and the notices it sent reach the program, so that what
+// the modules have done when a call arrives (whether the call must wait for
+// sound time, at which sound sample it acts) and what the program has heard
+// of them follow the calls and the frames alone, never how far the modules'
+// or the sound's host threads got meanwhile.
+using SifRpcSettle = void (*)();
+void SetSifRpcSettle(SifRpcSettle settle);
 
 // Test seams and the reboot: which server numbers exist; ending the RPC
 // world completes every pending call without a reply and forgets servers.

@@ -15,6 +15,7 @@
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/host/FrameClock.h"
 #include "platform/iop/IopKernel.h"
+#include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundRegisters.h"
@@ -119,6 +120,9 @@ struct Pacer {
     uint64_t credit = 0;
     uint64_t ahead = 0;
     std::condition_variable creditDone;
+    // Held by each stepped run of steps, and by the program settling
+    // around its calls (SettleForTheProgram).
+    std::mutex stepMu;
     CWavWriter wav;
     bool haveWav = false;
 };
@@ -183,7 +187,12 @@ void SteppedLoop(Pacer& p)
         // A frame's time is stepped in one go: the steps follow each other
         // on whichever host thread the I/O processor settles on.
         const uint32_t steps = handedOver != 0 ? uint32_t(handedOver) : 1;
-        if (!iop::StepSoundClock(steps, kSteppedSettleMs) && !told && PlatformTraceRequested()) {
+        bool settled = false;
+        {
+            std::lock_guard<std::mutex> stepping(p.stepMu);
+            settled = iop::StepSoundClock(steps, kSteppedSettleMs);
+        }
+        if (!settled && !told && PlatformTraceRequested()) {
             std::fprintf(stderr, "sound: the I/O processor had not settled when a step was due; sound time goes on\n");
             told = true;
         }
@@ -196,6 +205,21 @@ void SteppedLoop(Pacer& p)
     }
 }
 
+// What the program waits for before each call and after each wait for a
+// call's end, under a fixed-step clock. A step taken ahead for a call goes
+// on mixing after that call has ended, while the program makes its next
+// one: the step ends first, then the modules settle and the notices they
+// sent (a stream's end) reach the program. So a call is served between
+// steps, at the same sound sample in every run, finding the modules as far
+// as the calls and frames before it took them, and the program has heard
+// the same of them.
+void SettleForTheProgram()
+{
+    std::lock_guard<std::mutex> stepping(P().stepMu);
+    iop::WaitIopIdle(kSteppedSettleMs);
+    WaitEeInterruptsIdleFor(kSteppedSettleMs);
+}
+
 // Hands ms of sound time over (less what was stepped ahead) and waits until
 // it has been stepped.
 void HandOverSoundTime(Pacer& p, uint32_t ms)
@@ -206,6 +230,9 @@ void HandOverSoundTime(Pacer& p, uint32_t ms)
     p.credit += ms - paid;
     p.cv.notify_all();
     p.creditDone.wait(lock, [&] { return p.stop || p.credit == 0; });
+    lock.unlock();
+    // The notices the steps sent reach the program before its frame goes on.
+    WaitEeInterruptsIdleFor(kSteppedSettleMs);
 }
 
 void StopAtExit()
@@ -237,6 +264,7 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     p.credit = 0;
     p.ahead = 0;
     if (p.stepMs != 0) {
+        SetSifRpcSettle(SettleForTheProgram);
         const uint32_t ms = p.stepMs;
         p.frameHook = host::AddFrameShownHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
         p.thread = std::thread([&p] { SteppedLoop(p); });
@@ -264,6 +292,7 @@ bool StopSoundPacer()
     const uint32_t hook = std::exchange(p.frameHook, 0);
     lock.unlock();
     if (hook != 0) host::RemoveFrameShownHook(hook);
+    SetSifRpcSettle(nullptr);
     if (thread.joinable()) thread.join();
     lock.lock();
     p.running = false;

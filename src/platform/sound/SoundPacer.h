@@ -9,10 +9,15 @@
 // without the setting it goes nowhere. Every exit of the process (returning
 // from main or std::exit) stops the pacer and completes the file.
 //
-// With a fixed-step clock (ZOV_FRAME_STEP_MS, see FrameClock.h) there is no
-// thread: each frame shown steps sound time by the frame's step, waiting
-// for the I/O processor to settle, so the sound of a run is the same every
-// time.
+// With a fixed-step clock (ZOV_FRAME_STEP_MS, see FrameClock.h) sound time
+// does not follow real time: each frame shown steps sound time by the
+// frame's step, waiting for the I/O processor to settle; between frames only
+// a call the program waits for, whose module waits for sound time, gets the
+// steps it needs, which the next frame hands over less. Each program call
+// first lets a step under way end, the modules settle and their notices
+// reach the program (and so does the end of a wait for a call, and of a
+// frame's steps), so the sound of a run depends on its frames and calls
+// alone and is the same every time.
 #include <cstdint>
 #include <string>
 

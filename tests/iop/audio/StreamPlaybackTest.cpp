@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "soundtool/SoundFiles.h"
 #include "support/IopJob.h"
 #include "support/SoundClock.h"
+#include "support/SourceTree.h"
 #include "support/StreamNotices.h"
 #include "support/TempDir.h"
 
@@ -371,6 +375,63 @@ TEST_P(AudioLoopStream, RepeatsFromTheLoopStart)
 INSTANTIATE_TEST_SUITE_P(Loops, AudioLoopStream,
                          testing::Values(LoopCase{false, 3}, LoopCase{true, 3}, LoopCase{false, 0}),
                          [](const testing::TestParamInfo<LoopCase>& info) { return LoopCaseName(info.param); });
+
+// The longest stretch in which both taps hold exact zeros, counted from
+// the first sound of either on; where it begins goes to at.
+size_t LongestSilence(const std::vector<int16_t>& left, const std::vector<int16_t>& right, size_t& at)
+{
+    const size_t n = std::min(left.size(), right.size());
+    size_t i = 0;
+    while (i < n && left[i] == 0 && right[i] == 0) ++i;
+    size_t longest = 0;
+    at = 0;
+    while (i < n) {
+        const size_t from = i;
+        while (i < n && left[i] == 0 && right[i] == 0) ++i;
+        if (i - from > longest) longest = i - from, at = from;
+        ++i;
+    }
+    return longest;
+}
+
+// The sample disc's soundtrack, as the game flow plays it: from the disc,
+// looped until stopped. Each pass joins the next without a stretch of
+// silence: silent blocks of the tracks (a stream pad, the end block, the
+// interleave's padding) that a repeat reaches before its end, or after its
+// loop start, would play at every loop point.
+TEST_F(AudioStream, TheSampleSoundtrackLoopsWithoutAStretchOfSilence)
+{
+    const std::filesystem::path file = SourceDir() / "data/packs/streams/m01_music.vbx";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file << " (made by make disc)";
+    const std::vector<uint8_t> vbx{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    soundtool::VbxFile parsed;
+    std::string error;
+    ASSERT_TRUE(soundtool::ParseVbx(vbx, parsed, &error)) << error;
+    ASSERT_EQ(parsed.tracks, 2u);
+    ASSERT_EQ(parsed.track[0].sampleRate, 48000u);
+    disc.WriteFile("ZOVRNM/SOUND/M01MUSIC.VBX", vbx);
+    // A pass lasts about a track's samples / 48 milliseconds; the capture
+    // holds the start and two loop points.
+    const uint32_t passMs = uint32_t(parsed.track[0].data.size() / 16 * 28 / 48);
+    StreamNotices notices;
+    iop::StartSoundCapture();
+    ASSERT_EQ(OpenDisc(0, "M01MUSIC.VBX", 7, 1, 0), 0);
+    StepSound(2 * passMs + 500);
+    EXPECT_EQ(Status(0), 4u) << "still playing";
+    const std::vector<int16_t> left = iop::TakeVoiceTap(0, 22);
+    const std::vector<int16_t> right = iop::TakeVoiceTap(0, 23);
+    ASSERT_GT(left.size(), size_t(2 * passMs + 400) * 48);
+    // Both tones cross zero at different moments: exact zeros on both
+    // voices for more than a sample or two are silence.
+    size_t at = 0;
+    const size_t longest = LongestSilence(left, right, at);
+    EXPECT_LT(longest, 4u) << "samples of silence from " << double(at) / 48.0 << " ms";
+    ASSERT_EQ(Give(0, SLAVE_CMD_TERMINATE), 0);
+    EXPECT_LT(PlayUntilIdle(0, 1000), 1000u);
+    EXPECT_EQ(notices.Take(), std::vector<uint32_t>{7u << 1});
+    EXPECT_EQ(iop::TakeIopConsole(), "");
+}
 
 TEST_F(AudioStream, QueueRulesBeforeTheStreamThreadRuns)
 {

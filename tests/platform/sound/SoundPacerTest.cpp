@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopModules.h"
 #include "platform/sif/IopBoot.h"
+#include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundPacer.h"
@@ -83,8 +85,15 @@ uint32_t g_waitReceive;
 iop::SifRpcServerData g_waitServer;
 iop::SifRpcDataQueue g_waitQueue;
 
-void* WaitSoundTime(int32_t, void* data, int32_t)
+// Function 1 notes instead the sound steps taken when it is served.
+std::atomic<uint64_t> g_stepsWhenServed{0};
+
+void* WaitSoundTime(int32_t fno, void* data, int32_t)
 {
+    if (fno == 1) {
+        g_stepsWhenServed = iop::CountSoundSteps();
+        return nullptr;
+    }
     iop::DelayThread(*static_cast<uint32_t*>(data) * 1000);
     return nullptr;
 }
@@ -143,6 +152,86 @@ TEST(SoundPacer, UnderAFixedStepAWaitedCallGetsJustTheSoundTimeItsServerWaits)
     StopSoundPacer();
     host::ResetFrameClock();
     ResetIopForTests();
+}
+
+// The step taken ahead for a call goes on mixing after the call has ended;
+// the program's next call reaches its server only once that step is done,
+// so what it does lands between steps, at the same sound sample every run
+// (here the mix is slowed by its sink, which a call served meanwhile would
+// overtake).
+TEST(SoundPacer, UnderAFixedStepTheNextCallWaitsForTheStepTakenAheadToEnd)
+{
+    host::ResetFrameClock();
+    host::StartFrameStepClock(10);
+    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    iop::SetSoundSink([](const int16_t*, uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    ASSERT_GT(sceSifLoadModule("SYS\\SOUNDWAIT.IRX", 0, nullptr), 0);
+    SifRpcClientData cd;
+    while (!cd.server) sceSifBindRpc(&cd, kSoundWaitServer, 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    for (int round = 0; round < 3; ++round) {
+        const uint64_t start = iop::CountSoundSteps();
+        auto calls = std::async(std::launch::async, [&cd] {
+            const uint32_t ms = 1;
+            return sceSifCallRpc(&cd, 0, 0, &ms, sizeof ms, nullptr, 0, nullptr, nullptr) == 0 &&
+                   sceSifCallRpc(&cd, 1, 0, nullptr, 0, nullptr, 0, nullptr, nullptr) == 0;
+        });
+        ASSERT_EQ(calls.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(calls.get());
+        EXPECT_EQ(g_stepsWhenServed - start, 1u) << "round " << round << ": served while the step mixed";
+    }
+    iop::SetSoundSink(nullptr);
+    StopSoundPacer();
+    host::ResetFrameClock();
+    ResetIopForTests();
+}
+
+// A module that, 3 ms of sound time after it starts, sends the program a
+// notice (command 0), as a stream's end does.
+SifCmdHeader g_notice;
+
+int32_t NoticeModule(int32_t, char**)
+{
+    iop::iop_thread_t param;
+    param.priority = 40;
+    param.thread = [](void*) {
+        iop::DelayThread(3000);
+        g_notice = SifCmdHeader{};
+        iop::sceSifSendCmd(0, &g_notice, sizeof g_notice, 0, nullptr, 0);
+    };
+    iop::StartThread(iop::CreateThread(&param), nullptr);
+    return iop::RESIDENT_END;
+}
+
+const iop::CIopModuleRegistration g_noticeModule("SYS\\NOTICE.IRX", "notice", NoticeModule, [] {});
+
+// A notice sent while a frame's sound time is stepped has reached the
+// program when the frame goes on, however slowly its handler runs: what the
+// program has heard of the modules follows the frames.
+TEST(SoundPacer, UnderAFixedStepANoticeSentInAFramesStepsArrivesBeforeTheFrameGoesOn)
+{
+    static std::atomic<bool> heard{false};
+    heard = false;
+    SifCmdHandlerData table[1];
+    SifCmdHandlerData* previous = sceSifSetCmdBuffer(table, 1);
+    sceSifAddCmdHandler(0, [](void*, void*) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        heard = true;
+    }, nullptr);
+    host::ResetFrameClock();
+    host::StartFrameStepClock(10);
+    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    ASSERT_GT(sceSifLoadModule("SYS\\NOTICE.IRX", 0, nullptr), 0);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    EXPECT_FALSE(heard);
+    host::NotifyFrameShown();
+    EXPECT_TRUE(heard);
+    StopSoundPacer();
+    host::ResetFrameClock();
+    ResetIopForTests();
+    WaitEeInterruptsIdle();
+    sceSifRemoveCmdHandler(0);
+    sceSifSetCmdBuffer(previous, 0);
 }
 
 TEST(SoundPacer, ExitThroughStdExitCompletesTheWavFile)
