@@ -250,8 +250,8 @@ template <int kLane>
     const __m128i x = _mm_shuffle_epi32(wx, kLane * 0x55), y = _mm_shuffle_epi32(wy, kLane * 0x55);
     // Each row's channels (at most 255 x 256) in its own half of a lane,
     // taken 32768 down to fit signed halves.
-    const __m128i rows = _mm_xor_si128(_mm_or_si128(_mm_madd_epi16(top, x), _mm_slli_epi32(_mm_madd_epi16(bottom, x), 16)),
-                                       _mm_set1_epi32(int32_t(0x80008000u)));
+    const __m128i pair = _mm_or_si128(_mm_madd_epi16(top, x), _mm_slli_epi32(_mm_madd_epi16(bottom, x), 16));
+    const __m128i rows = _mm_xor_si128(pair, _mm_set1_epi32(int32_t(0x80008000u)));
     // The 256 x 32768 the rows lost, and a half to round.
     return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, y), _mm_set1_epi32(256 * 32768 + 32768)), 16);
 }
@@ -429,8 +429,8 @@ struct SBlend4 {
 // registers: the branch always goes the same way, and a copy of the loop
 // for each would triple the code for no measurable gain.
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kLinear>
-[[gnu::always_inline]] inline void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
-           const float dX[kPlanes])
+[[gnu::always_inline]] inline void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count,
+                                         const float start[kPlanes], const float dX[kPlanes])
 {
     SSampler sampler;
     if constexpr (kTexture) sampler = SSampler(*s.texture);
@@ -440,12 +440,12 @@ template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective,
     const Float4 fog[3] = {Splat(s.fogColour[0]), Splat(s.fogColour[1]), Splat(s.fogColour[2])};
     float* const depth = s.depth + i;
     uint32_t* const colour = s.colour + i;
+    // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
+    Float4 fn{0.0f, 1.0f, 2.0f, 3.0f};
     // The planes as vectors: read through the pointers, they would be read
     // again after every write of a pixel or a depth, which might be them.
     Float4 from[kPlanes], by[kPlanes];
     for (int j = 0; j < kPlanes; ++j) from[j] = Splat(start[j]), by[j] = Splat(dX[j]);
-    // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
-    Float4 fn{0.0f, 1.0f, 2.0f, 3.0f};
     for (int64_t n = 0; n < count; n += 4, fn += 4.0f) {
         const int lanes = int(std::min<int64_t>(4, count - n));
         Mask4 pass = Int4{0, 1, 2, 3} < lanes;
