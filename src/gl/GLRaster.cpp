@@ -10,6 +10,11 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+// Textured runs are compiled a second time for processors with AVX2.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZOV_GL_AVX2_SPANS 1
+#include <immintrin.h>
+#endif
 
 namespace {
 // Vertex positions are snapped to 1/4096 pixel for coverage; edge functions
@@ -135,14 +140,33 @@ using Uint4 = uint32_t __attribute__((vector_size(16)));
 #endif
 }
 
+// a < b ? a : b and a > b ? a : b on each lane, as the processor's minimum
+// and maximum take them: one instruction, b where either is NaN.
+[[gnu::always_inline]] inline Float4 Lesser(Float4 a, Float4 b)
+{
+#ifdef __SSE2__
+    return Float4(_mm_min_ps(__m128(a), __m128(b)));
+#else
+    return a < b ? a : b;
+#endif
+}
+[[gnu::always_inline]] inline Float4 Greater(Float4 a, Float4 b)
+{
+#ifdef __SSE2__
+    return Float4(_mm_max_ps(__m128(a), __m128(b)));
+#else
+    return a > b ? a : b;
+#endif
+}
+
 // ToByte on each lane of the four channels (one vector a channel): the
-// fragments' words.
+// fragments' words. A channel above 0 is at most 1; any other (NaN too) is 0.
 [[gnu::always_inline]] inline Int4 Pack4(const Float4 c[4])
 {
     Uint4 words{};
     for (int j = 0; j < 4; ++j) {
-        const Float4 high = 1.0f < c[j] ? Splat(1.0f) : c[j];
-        words |= Uint4(__builtin_convertvector((c[j] > 0.0f ? high : Float4{}) * 255.0f + 0.5f, Int4)) << (8 * j);
+        const Float4 high = Lesser(Splat(1.0f), c[j]);   // 1 < c ? 1 : c
+        words |= Uint4(__builtin_convertvector(Greater(high, Float4{}) * 255.0f + 0.5f, Int4)) << (8 * j);
     }
     return Int4(words);
 }
@@ -177,26 +201,94 @@ template <class TVector, class T>
 // (repeat: the fraction only; clamp: just outside the edges). NaN gives 0.
 [[gnu::always_inline]] inline Float4 Scaled4(Float4 coordinate, uint32_t size, bool repeat)
 {
-    const Float4 magnitude = Float4(Int4(coordinate) & Splat(0x7FFFFFFF));
-    const Float4 limit = coordinate != coordinate ? Float4{} : (coordinate > 0.0f ? Splat(1e6f) : Splat(-1e6f));
-    coordinate = magnitude < 1e6f ? coordinate : limit;
-    if (repeat) coordinate -= ToFloat4(FloorInt4(coordinate));
-    else coordinate = coordinate < -1.0f ? Splat(-1.0f) : (2.0f < coordinate ? Splat(2.0f) : coordinate);
+    if (repeat) {
+        // A million or more either way has no fraction, as 0 has: such a
+        // coordinate (NaN too) is taken as 0, where floor() stays in int32.
+        const Float4 magnitude = Float4(Int4(coordinate) & Splat(0x7FFFFFFF));
+        coordinate = Float4(Int4(coordinate) & (magnitude < 1e6f));
+        coordinate -= ToFloat4(FloorInt4(coordinate));
+    } else {
+        // -1 to 2, NaN at 0.
+        coordinate = Greater(Splat(-1.0f), Lesser(Splat(2.0f), Float4(Int4(coordinate) & (coordinate == coordinate))));
+    }
     return coordinate * float(size);
 }
 
 // Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
-// Scaled4() leaves a repeated coordinate at most one texel outside.
+// Scaled4() leaves a repeated coordinate at most one texel outside, which
+// one addition of the size each way brings back.
 [[gnu::always_inline]] inline Int4 Wrap4(Int4 i, int32_t size, bool repeat)
 {
-    if (repeat) return i < 0 ? i + size : (i >= size ? i - size : i);
+    if (repeat) return i + (Splat(size) & (i < 0)) - (Splat(size) & (i >= size));
     return i < 0 ? Int4{} : (i > size - 1 ? Splat(size - 1) : i);
+}
+
+// a times b on each lane, both from 0 to 32767: one multiply-add of 16-bit
+// halves, the high halves being zero (SSE2 has no 32-bit lane product).
+[[gnu::always_inline]] inline Int4 MultiplySmall(Int4 a, Int4 b)
+{
+#ifdef __SSE2__
+    return Int4(_mm_madd_epi16(__m128i(a), __m128i(b)));
+#else
+    return a * b;
+#endif
 }
 
 // Channel j (0 red to 3 alpha) of four texel words, 0 to 255.
 [[gnu::always_inline]] inline Float4 ChannelOf(Int4 words, int j)
 {
     return ToFloat4(Int4(__builtin_convertvector(words, Uint4) >> (8 * j)) & 0xFF);
+}
+
+#ifdef __SSE2__
+// One lane's filtered texel: top and bottom hold the lane's two texels of
+// each row, channel by channel side by side as 16-bit halves; wx and wy the
+// weights (256 - a in the low half, a in the high) of every lane.
+template <int kLane>
+[[gnu::always_inline]] inline __m128i BilinearLane(__m128i top, __m128i bottom, __m128i wx, __m128i wy)
+{
+    const __m128i x = _mm_shuffle_epi32(wx, kLane * 0x55), y = _mm_shuffle_epi32(wy, kLane * 0x55);
+    // Each row's channels (at most 255 x 256) in its own half of a lane,
+    // taken 32768 down to fit signed halves.
+    const __m128i pair = _mm_or_si128(_mm_madd_epi16(top, x), _mm_slli_epi32(_mm_madd_epi16(bottom, x), 16));
+    const __m128i rows = _mm_xor_si128(pair, _mm_set1_epi32(int32_t(0x80008000u)));
+    // The 256 x 32768 the rows lost, and a half to round.
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, y), _mm_set1_epi32(256 * 32768 + 32768)), 16);
+}
+#endif
+
+// The four texels around each lane, t00 and t10 on the upper row (the
+// second one column on), weighted by the lane's position between them in
+// 1/256 texel (ax across, ay down): the words of the filtered channels,
+// each (sum of texel times weight + 32768) / 65536 rounded down, the sum
+// exact. In integer lanes, each row's pair in one multiply-add, then the
+// two rows; elsewhere in floats, where the sums (below 2^24) are exact too.
+[[gnu::always_inline]] inline Int4 Bilinear4(Int4 t00, Int4 t10, Int4 t01, Int4 t11, Int4 ax, Int4 ay)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wx = __m128i((256 - ax) | (ax << 16)), wy = __m128i((256 - ay) | (ay << 16));
+    // A lane's texel pair channel by channel: lanes 0 and 1, then 2 and 3.
+    const __m128i top01 = _mm_unpacklo_epi8(__m128i(t00), __m128i(t10)),
+                  top23 = _mm_unpackhi_epi8(__m128i(t00), __m128i(t10));
+    const __m128i bottom01 = _mm_unpacklo_epi8(__m128i(t01), __m128i(t11)),
+                  bottom23 = _mm_unpackhi_epi8(__m128i(t01), __m128i(t11));
+    const __m128i f0 = BilinearLane<0>(_mm_unpacklo_epi8(top01, zero), _mm_unpacklo_epi8(bottom01, zero), wx, wy);
+    const __m128i f1 = BilinearLane<1>(_mm_unpackhi_epi8(top01, zero), _mm_unpackhi_epi8(bottom01, zero), wx, wy);
+    const __m128i f2 = BilinearLane<2>(_mm_unpacklo_epi8(top23, zero), _mm_unpacklo_epi8(bottom23, zero), wx, wy);
+    const __m128i f3 = BilinearLane<3>(_mm_unpackhi_epi8(top23, zero), _mm_unpackhi_epi8(bottom23, zero), wx, wy);
+    return Int4(_mm_packus_epi16(_mm_packs_epi32(f0, f1), _mm_packs_epi32(f2, f3)));
+#else
+    const Float4 fx = ToFloat4(ax), fy = ToFloat4(ay);
+    const Float4 w00 = (256.0f - fx) * (256.0f - fy), w10 = fx * (256.0f - fy), w01 = (256.0f - fx) * fy, w11 = fx * fy;
+    Uint4 words{};
+    for (int j = 0; j < 4; ++j) {
+        const Float4 sum = ChannelOf(t00, j) * w00 + ChannelOf(t10, j) * w10 + ChannelOf(t01, j) * w01 +
+                           ChannelOf(t11, j) * w11;
+        words |= Uint4(__builtin_convertvector((sum + 32768.0f) * (1.0f / 65536.0f), Int4)) << (8 * j);
+    }
+    return Int4(words);
+#endif
 }
 
 // What sampling reads of a texture, copied out of it: a span's writes to
@@ -227,35 +319,30 @@ struct SSampler {
 
     // The channels (0 to 255) of the texel at each lane's (u, v), one
     // vector a channel: the nearest texel, or the four around it weighted
-    // in 1/256 steps and rounded to the nearest. Weighted sums of bytes stay
-    // below 2^24, exact in floats, so they round as integer arithmetic would.
+    // in 1/256 steps and rounded to the nearest (Bilinear4).
     template <bool kLinear>
     [[gnu::always_inline]] void Sample4(Float4 u, Float4 v, Float4 channels[4]) const
     {
         const int32_t w = int32_t(width), h = int32_t(height);
         const Float4 su = Scaled4(u, width, repeatS), sv = Scaled4(v, height, repeatT);
-        // Sides are at most 4096 texels, so every index fits int32.
+        // Sides are at most 4096 texels, so every index fits int32 and a
+        // row's start is a product of numbers below 2^15.
         const Int4 stride = Splat(w);
+        Int4 words;
         if constexpr (!kLinear) {
-            const Int4 words = Texels(Wrap4(FloorInt4(sv), h, repeatT) * stride + Wrap4(FloorInt4(su), w, repeatS));
-            for (int j = 0; j < 4; ++j) channels[j] = ChannelOf(words, j);
+            words = Texels(MultiplySmall(Wrap4(FloorInt4(sv), h, repeatT), stride) + Wrap4(FloorInt4(su), w, repeatS));
         } else {
             // Positions in 1/256 texel, rounded to the nearest: a coordinate a
             // hair short of a texel centre samples that texel alone.
             const Int4 fx = FloorInt4((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt4((sv - 0.5f) * 256.0f + 0.5f);
-            const Float4 ax = ToFloat4(fx & 0xFF), ay = ToFloat4(fy & 0xFF);
-            const Float4 w00 = (256.0f - ax) * (256.0f - ay), w10 = ax * (256.0f - ay), w01 = (256.0f - ax) * ay,
-                         w11 = ax * ay;
             const Int4 bx = fx >> 8, by = fy >> 8;
             const Int4 x0 = Wrap4(bx, w, repeatS), x1 = Wrap4(bx + 1, w, repeatS);
-            const Int4 row0 = Wrap4(by, h, repeatT) * stride, row1 = Wrap4(by + 1, h, repeatT) * stride;
-            const Int4 t00 = Texels(row0 + x0), t10 = Texels(row0 + x1), t01 = Texels(row1 + x0), t11 = Texels(row1 + x1);
-            for (int j = 0; j < 4; ++j) {
-                const Float4 sum = ChannelOf(t00, j) * w00 + ChannelOf(t10, j) * w10 + ChannelOf(t01, j) * w01 +
-                                   ChannelOf(t11, j) * w11;
-                channels[j] = ToFloat4(__builtin_convertvector((sum + 32768.0f) * (1.0f / 65536.0f), Int4));
-            }
+            const Int4 row0 = MultiplySmall(Wrap4(by, h, repeatT), stride);
+            const Int4 row1 = MultiplySmall(Wrap4(by + 1, h, repeatT), stride);
+            words = Bilinear4(Texels(row0 + x0), Texels(row0 + x1), Texels(row1 + x0), Texels(row1 + x1), fx & 0xFF,
+                              fy & 0xFF);
         }
+        for (int j = 0; j < 4; ++j) channels[j] = ChannelOf(words, j);
     }
 };
 
@@ -342,8 +429,8 @@ struct SBlend4 {
 // registers: the branch always goes the same way, and a copy of the loop
 // for each would triple the code for no measurable gain.
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kLinear>
-void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
-           const float dX[kPlanes])
+[[gnu::always_inline]] inline void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count,
+                                         const float start[kPlanes], const float dX[kPlanes])
 {
     SSampler sampler;
     if constexpr (kTexture) sampler = SSampler(*s.texture);
@@ -355,29 +442,33 @@ void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t c
     uint32_t* const colour = s.colour + i;
     // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
     Float4 fn{0.0f, 1.0f, 2.0f, 3.0f};
+    // The planes as vectors: read through the pointers, they would be read
+    // again after every write of a pixel or a depth, which might be them.
+    Float4 from[kPlanes], by[kPlanes];
+    for (int j = 0; j < kPlanes; ++j) from[j] = Splat(start[j]), by[j] = Splat(dX[j]);
     for (int64_t n = 0; n < count; n += 4, fn += 4.0f) {
         const int lanes = int(std::min<int64_t>(4, count - n));
         Mask4 pass = Int4{0, 1, 2, 3} < lanes;
         if constexpr (kDepth) {
-            const Float4 z = start[0] + fn * dX[0], stored = LoadLanes<Float4>(depth + n, lanes);
+            const Float4 z = from[0] + fn * by[0], stored = LoadLanes<Float4>(depth + n, lanes);
             pass &= depthTest.Passes(z, stored);
             if (!Any(pass)) continue;
             if (write) StoreLanes(depth + n, pass ? z : stored, lanes);
         }
-        const Float4 w = kPerspective ? 1.0f / (start[1] + fn * dX[1]) : Splat(1.0f);
+        const Float4 w = kPerspective ? 1.0f / (from[1] + fn * by[1]) : Splat(1.0f);
         // One vector a channel, a lane a fragment.
         Float4 c[4];
-        for (int j = 0; j < 4; ++j) c[j] = flat ? Splat(start[2 + j]) : (start[2 + j] + fn * dX[2 + j]) * w;
+        for (int j = 0; j < 4; ++j) c[j] = flat ? from[2 + j] : (from[2 + j] + fn * by[2 + j]) * w;
         if constexpr (kTexture) {
-            const Float4 u = (start[2 + kAttrU] + fn * dX[2 + kAttrU]) * w;
-            const Float4 v = (start[2 + kAttrV] + fn * dX[2 + kAttrV]) * w;
+            const Float4 u = (from[2 + kAttrU] + fn * by[2 + kAttrU]) * w;
+            const Float4 v = (from[2 + kAttrV] + fn * by[2 + kAttrV]) * w;
             Float4 t[4];
             sampler.Sample4<kLinear>(u, v, t);
             for (int j = 0; j < 4; ++j) c[j] = replace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
         }
         if constexpr (kFog) {
-            Float4 f = (start[2 + kAttrFog] + fn * dX[2 + kAttrFog]) * w;
-            f = f < 0.0f ? Float4{} : (1.0f < f ? Splat(1.0f) : f);
+            Float4 f = (from[2 + kAttrFog] + fn * by[2 + kAttrFog]) * w;
+            f = Greater(Float4{}, Lesser(Splat(1.0f), f));   // 0 to 1, NaN kept
             for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * fog[j];
         }
         if constexpr (kBlend) {
@@ -398,12 +489,41 @@ void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t c
 
 // The run's filter chosen once, then its fragments four a step.
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
+[[gnu::always_inline]] inline void FilteredQuads(const SFragmentState& s, const SSpanExtra& extra, size_t i,
+                                                 int64_t count, const float start[kPlanes], const float dX[kPlanes])
+{
+    if (kTexture && extra.linear)
+        Quads<kDepth, kTexture, kFog, kBlend, kPerspective, kTexture>(s, extra, i, count, start, dX);
+    else Quads<kDepth, kTexture, kFog, kBlend, kPerspective, false>(s, extra, i, count, start, dX);
+}
+
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
 void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
           const float dX[kPlanes])
 {
-    if (kTexture && extra.linear) Quads<kDepth, kTexture, kFog, kBlend, kPerspective, kTexture>(s, extra, i, count, start, dX);
-    else Quads<kDepth, kTexture, kFog, kBlend, kPerspective, false>(s, extra, i, count, start, dX);
+    FilteredQuads<kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, i, count, start, dX);
 }
+
+#ifdef ZOV_GL_AVX2_SPANS
+// The textured runs compiled a second time for processors with AVX2, taken
+// where the processor has it: the same four lanes and the same operations,
+// in instructions of three operands that leave the registers they read
+// (the four-lane loop is short of registers) and load their constants
+// whole. Fused multiply-adds stay off (they round once where the others
+// round twice), so every word written is the same.
+template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
+[[gnu::target("avx2")]] void Avx2Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count,
+                                      const float start[kPlanes], const float dX[kPlanes])
+{
+    FilteredQuads<kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, i, count, start, dX);
+}
+
+bool ProcessorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
 
 // One word for every fragment that passes: written without a branch so that
 // the loop runs several fragments at a time.
@@ -450,28 +570,39 @@ using SpanFunction = void (*)(const SFragmentState&, const SSpanExtra&, size_t, 
 
 enum : int { kDepthBit = 1, kTextureBit = 2, kFogBit = 4, kBlendBit = 8, kPerspectiveBit = 16, kFlatBit = 32 };
 
-template <int kIndex>
+template <int kIndex, bool kAvx2>
 constexpr SpanFunction SpanAt()
 {
-    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit;
-    if constexpr (kFlat && !(kIndex & (kTextureBit | kFogBit | kBlendBit))) return FillSpan<kDepth>;
-    else
-        return Span<kDepth, (kIndex & kTextureBit) != 0, (kIndex & kFogBit) != 0, (kIndex & kBlendBit) != 0,
-                    (kIndex & kPerspectiveBit) != 0>;
+    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit, kTexture = kIndex & kTextureBit;
+    constexpr bool kFog = kIndex & kFogBit, kBlend = kIndex & kBlendBit, kPerspective = kIndex & kPerspectiveBit;
+    if constexpr (kFlat && !(kTexture || kFog || kBlend)) return FillSpan<kDepth>;
+#ifdef ZOV_GL_AVX2_SPANS
+    else if constexpr (kAvx2 && kTexture) return Avx2Span<kDepth, kTexture, kFog, kBlend, kPerspective>;
+#endif
+    else return Span<kDepth, kTexture, kFog, kBlend, kPerspective>;
 }
 
-template <size_t... kIndices>
+template <bool kAvx2, size_t... kIndices>
 constexpr std::array<SpanFunction, sizeof...(kIndices)> SpanTable(std::index_sequence<kIndices...>)
 {
-    return {SpanAt<int(kIndices)>()...};
+    return {SpanAt<int(kIndices), kAvx2>()...};
 }
 
-constexpr auto kSpans = SpanTable(std::make_index_sequence<64>());
+constexpr auto kSpans = SpanTable<false>(std::make_index_sequence<64>());
+#ifdef ZOV_GL_AVX2_SPANS
+constexpr auto kAvx2Spans = SpanTable<true>(std::make_index_sequence<64>());
+#endif
 
 SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
 {
-    return kSpans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
-                  (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
+#ifdef ZOV_GL_AVX2_SPANS
+    static const bool avx2 = ProcessorHasAvx2();
+    const auto& spans = avx2 ? kAvx2Spans : kSpans;
+#else
+    const auto& spans = kSpans;
+#endif
+    return spans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
+                 (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
 }
 
 // The floor of a fixed-point texel coordinate; one that has run off (a

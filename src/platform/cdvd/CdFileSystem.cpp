@@ -1,6 +1,7 @@
 #include "platform/cdvd/CdFileSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -33,14 +34,28 @@ struct Disc {
     int lastError = kCdErrorNone;
     uint32_t failReads = 0;
     uint32_t busyPolls = 0;
-    std::vector<CdReadRecord> readLog;
+    // The last read commands, oldest overwritten first: the log is kept for
+    // the whole run, and a run reads the disc all through play.
+    std::array<CdReadRecord, kCdReadLogCapacity> readLog{};
+    uint64_t reads = 0;   // read commands since the log was cleared
     uint32_t batchDepth = 0;
     bool batchScanned = false;  // the disc was scanned since the batch began
     uint32_t scans = 0;
-    // The read's file buffer, lent to each read's stream (under lock): a
-    // stream's own buffer would be allocated at every read's open, and the
-    // sound threads read the disc all through play.
+    uint32_t opens = 0;
+    // The file the last read ended in, kept open for the next (under lock):
+    // the sound threads read the disc all through play, mostly on from where
+    // they left off, and every open takes the C library's heap. openExtent
+    // indexes extents; a new layout closes the file, so a read never reaches
+    // a file of a root that was left. Every read seeks, which drops what the
+    // stream had buffered: a file written over in place reads its new bytes.
+    static constexpr size_t kNoFile = ~size_t(0);
+    std::ifstream stream;
+    size_t openExtent = kNoFile;
+    // The stream's buffer, kept with the disc: its own would be allocated at
+    // every open.
     char streamBuffer[8192];
+
+    Disc() { stream.rdbuf()->pubsetbuf(streamBuffer, sizeof streamBuffer); }
 };
 
 Disc& TheDisc()
@@ -129,8 +144,16 @@ void AppendNewFilesLocked(Disc& disc)
     disc.endSector = lsn + kLeadOutSectors;
 }
 
+void CloseFileLocked(Disc& disc)
+{
+    disc.stream.close();
+    disc.stream.clear();
+    disc.openExtent = Disc::kNoFile;
+}
+
 void LayOutLocked(Disc& disc)
 {
+    CloseFileLocked(disc);
     disc.extents.clear();
     disc.byKey.clear();
     AppendNewFilesLocked(disc);
@@ -153,30 +176,45 @@ const Extent* FindLocked(Disc& disc, const std::string& discPath)
     return &disc.extents[it->second];
 }
 
-// Copies sector lsn into out (2048 bytes); zeros where no file lies.
-bool ReadSectorLocked(Disc& disc, uint32_t lsn, uint8_t* out, std::ifstream& stream, const Extent*& open)
+// Copies the sectors from lsn on into out, as many as lie in one file or in
+// one gap between files (2048 bytes each; zeros where no file lies, and past
+// a file's end within its last sector); false when the file cannot be read.
+// *done gets the count copied, at least 1.
+bool ReadSectorsLocked(Disc& disc, uint32_t lsn, uint32_t sectors, uint8_t* out, uint32_t* done)
 {
-    std::memset(out, 0, kCdSectorSize);
     auto it = std::upper_bound(disc.extents.begin(), disc.extents.end(), lsn,
                                [](uint32_t s, const Extent& e) { return s < e.lsn; });
-    if (it == disc.extents.begin()) return true;
-    const Extent& extent = *std::prev(it);
-    if (lsn >= extent.lsn + extent.sectors) return true;
-    const uint64_t offset = uint64_t(lsn - extent.lsn) * kCdSectorSize;
-    if (offset >= extent.size) return true;
-    if (open != &extent) {
-        stream.close();
-        stream.clear();
-        stream.open(extent.file, std::ios::binary);
-        open = &extent;
+    if (it == disc.extents.begin() || lsn >= std::prev(it)->lsn + std::prev(it)->sectors) {
+        // Before the first file or past a file's last sector: zeros up to the next file.
+        const uint32_t next = it == disc.extents.end() ? disc.endSector : it->lsn;
+        *done = std::min(sectors, std::max<uint32_t>(1, next - lsn));
+        std::memset(out, 0, size_t(*done) * kCdSectorSize);
+        return true;
     }
-    if (!stream) return false;
-    const uint64_t n = std::min<uint64_t>(kCdSectorSize, extent.size - offset);
-    stream.clear();
-    stream.seekg(static_cast<std::streamoff>(offset));
-    stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    const size_t index = size_t(std::prev(it) - disc.extents.begin());
+    const Extent& extent = disc.extents[index];
+    *done = std::min(sectors, extent.lsn + extent.sectors - lsn);
+    const size_t bytes = size_t(*done) * kCdSectorSize;
+    const uint64_t offset = uint64_t(lsn - extent.lsn) * kCdSectorSize;
+    const uint64_t n = offset < extent.size ? std::min<uint64_t>(bytes, extent.size - offset) : 0;
+    std::memset(out + n, 0, bytes - n);
+    if (n == 0) return true;
+    if (disc.openExtent != index) {
+        CloseFileLocked(disc);
+        disc.stream.open(extent.file, std::ios::binary);
+        ++disc.opens;
+        if (!disc.stream) return false;   // tried again at the next read
+        disc.openExtent = index;
+    }
+    disc.stream.clear();
+    disc.stream.seekg(static_cast<std::streamoff>(offset));
+    disc.stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
     // A file that shrank since the layout reads as zeros past its new end.
-    return !stream.bad();
+    const std::streamsize got = std::max<std::streamsize>(0, disc.stream.gcount());
+    if (uint64_t(got) < n) std::memset(out + got, 0, size_t(n - uint64_t(got)));
+    if (!disc.stream.bad()) return true;
+    CloseFileLocked(disc);
+    return false;
 }
 }  // namespace
 
@@ -201,7 +239,7 @@ int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode*)
     Disc& disc = TheDisc();
     std::lock_guard<std::mutex> guard(disc.lock);
     if (!disc.laidOut) LayOutLocked(disc);
-    disc.readLog.push_back(CdReadRecord{lsn, sectors});
+    disc.readLog[disc.reads++ % kCdReadLogCapacity] = CdReadRecord{lsn, sectors};
     if (disc.failReads > 0) {
         --disc.failReads;
         disc.lastError = kCdErrorRead;
@@ -211,12 +249,9 @@ int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode*)
         disc.lastError = kCdErrorRead;
         return 1;
     }
-    std::ifstream stream;
-    stream.rdbuf()->pubsetbuf(disc.streamBuffer, sizeof disc.streamBuffer);
-    const Extent* open = nullptr;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < sectors; ++i) {
-        if (!ReadSectorLocked(disc, lsn + i, out + size_t(i) * kCdSectorSize, stream, open)) {
+    for (uint32_t i = 0, done = 0; i < sectors; i += done) {
+        if (!ReadSectorsLocked(disc, lsn + i, sectors - i, out + size_t(i) * kCdSectorSize, &done)) {
             disc.lastError = kCdErrorRead;
             return 1;
         }
@@ -268,6 +303,7 @@ void SetDiscRoot(const std::filesystem::path& root)
     disc.root = root;
     disc.rootSet = true;
     disc.laidOut = false;
+    CloseFileLocked(disc);
     disc.extents.clear();
     disc.byKey.clear();
 }
@@ -307,14 +343,25 @@ std::vector<CdReadRecord> CdGetReadLog()
 {
     Disc& disc = TheDisc();
     std::lock_guard<std::mutex> guard(disc.lock);
-    return disc.readLog;
+    const uint64_t kept = std::min<uint64_t>(disc.reads, kCdReadLogCapacity);
+    std::vector<CdReadRecord> log;
+    log.reserve(size_t(kept));
+    for (uint64_t i = disc.reads - kept; i < disc.reads; ++i) log.push_back(disc.readLog[i % kCdReadLogCapacity]);
+    return log;
 }
 
 void CdClearReadLog()
 {
     Disc& disc = TheDisc();
     std::lock_guard<std::mutex> guard(disc.lock);
-    disc.readLog.clear();
+    disc.reads = 0;
+}
+
+uint32_t CdOpenCount()
+{
+    Disc& disc = TheDisc();
+    std::lock_guard<std::mutex> guard(disc.lock);
+    return disc.opens;
 }
 
 void CdBeginSearchBatch()

@@ -6,6 +6,7 @@
 // Disc paths such as "\ZOVRNM\ZUDADUVE.CD;1" drop the version, turn '\' into
 // '/' and match names without regard to case. Reads complete at once; tests
 // can make them fail and can read back which sectors were asked for.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -67,12 +68,14 @@ std::filesystem::path CdHostPathOf(const std::string& discPath);
 void CdBeginSearchBatch();
 void CdEndSearchBatch();
 
-// Test seams: how often the directory was scanned; the next count reads fail with kCdErrorRead; every read
-// command asked of the drive, in order.
+// Test seams: how often the directory was scanned; the next count reads fail with kCdErrorRead; the read
+// commands asked of the drive, in order (the last kCdReadLogCapacity of them); how often a read opened a file
+// (the file a read ends in stays open for the next).
 struct CdReadRecord {
     uint32_t lsn;
     uint32_t sectors;
 };
+constexpr size_t kCdReadLogCapacity = 1024;
 void CdFailNextReads(uint32_t count);
 // Keeps the drive busy for the next count polls: sceCdSync(1) answers 1 and
 // sceCdDiskReady answers kCdNotReady, each poll using one up. A blocking
@@ -81,3 +84,4 @@ void CdBusyForPolls(uint32_t count);
 std::vector<CdReadRecord> CdGetReadLog();
 void CdClearReadLog();
 uint32_t CdScanCount();
+uint32_t CdOpenCount();

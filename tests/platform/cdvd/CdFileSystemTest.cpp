@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/cdvd/CdFileSystem.h"
@@ -100,8 +101,8 @@ TEST_F(CdFileSystemTest, SectorReadsGiveFileBytesPaddedWithZeros)
     EXPECT_EQ(log[1].sectors, 2u);
 }
 
-// The sound threads read the disc all through play: a read, each of which
-// opens the file it reads, takes nothing from the heap.
+// The sound threads read the disc all through play: a read takes nothing
+// from the heap, nor does one that moves to another file.
 TEST_F(CdFileSystemTest, ReadsAllocateNothing)
 {
     const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
@@ -123,6 +124,98 @@ TEST_F(CdFileSystemTest, ReadsAllocateNothing)
     }
     EXPECT_TRUE(std::equal(a.begin() + kCdSectorSize, a.end(), first.begin()));
     EXPECT_TRUE(std::equal(b.begin(), b.end(), second.begin()));
+}
+
+// The file a read ends in stays open for the next read of it; a read of
+// another file opens that one instead, so reads of two files taking turns
+// each give their own file's bytes, from any thread.
+TEST_F(CdFileSystemTest, ReadsKeepTheirFileOpenAndInterleavedFilesReadTheirOwnBytes)
+{
+    const sceCdlFILE fa = Search("\\ZOVRNM\\SUB\\A.BIN;1");
+    const sceCdlFILE fb = Search("\\ZOVRNM\\B.BIN;1");
+    std::vector<uint8_t> sector(kCdSectorSize);
+    const uint32_t opens = CdOpenCount();
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(sceCdRead(fa.lsn + i, 1, sector.data(), nullptr), 1);
+        const size_t n = std::min<size_t>(kCdSectorSize, a.size() - i * kCdSectorSize);
+        EXPECT_TRUE(std::equal(a.begin() + i * kCdSectorSize, a.begin() + i * kCdSectorSize + n, sector.begin())) << i;
+    }
+    EXPECT_EQ(CdOpenCount(), opens + 1);
+
+    // Two threads, one a file, each checking every read; the reads take turns
+    // as the threads' time slices fall.
+    const auto reader = [](uint32_t lsn, const std::vector<uint8_t>* expected, int* wrong) {
+        std::vector<uint8_t> bytes(kCdSectorSize);
+        for (int i = 0; i < 300; ++i) {
+            const uint32_t at = i % 2;
+            if (sceCdRead(lsn + at, 1, bytes.data(), nullptr) != 1) ++*wrong;
+            const size_t n = std::min<size_t>(kCdSectorSize, expected->size() - at * kCdSectorSize);
+            if (!std::equal(expected->begin() + at * kCdSectorSize, expected->begin() + at * kCdSectorSize + n,
+                            bytes.begin()))
+                ++*wrong;
+            std::this_thread::yield();
+        }
+    };
+    std::vector<uint8_t> bTwice = b;
+    bTwice.resize(2 * kCdSectorSize, 0);   // B's one sector, then the next file's (EMPTY: zeros)
+    int wrongA = 0, wrongB = 0;
+    std::thread first(reader, fa.lsn, &a, &wrongA);
+    std::thread second(reader, fb.lsn, &bTwice, &wrongB);
+    // And this thread alternating the two, read by read.
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(sceCdRead(i % 2 ? fb.lsn : fa.lsn + 1, 1, sector.data(), nullptr), 1);
+        EXPECT_TRUE(i % 2 ? sector == b : std::equal(a.begin() + kCdSectorSize, a.begin() + 2 * kCdSectorSize,
+                                                    sector.begin()))
+            << i;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(wrongA, 0);
+    EXPECT_EQ(wrongB, 0);
+}
+
+// A kept file is closed when the disc is laid out again, so a disc root that
+// was left is never read; a kept file written over reads its new bytes.
+TEST_F(CdFileSystemTest, KeptFileFollowsTheRootAndRewrites)
+{
+    const sceCdlFILE fb = Search("\\ZOVRNM\\B.BIN;1");
+    std::vector<uint8_t> sector(kCdSectorSize);
+    ASSERT_EQ(sceCdRead(fb.lsn, 1, sector.data(), nullptr), 1);
+    EXPECT_EQ(sector, b);
+
+    // The same layout under another root, B's bytes other.
+    TempDir other{"zov-cd"};
+    const std::vector<uint8_t> otherB = PatternBytes(2048, 7);
+    other.WriteFile("ZovRnm/Sub/A.bin", a);
+    other.WriteFile("ZOVRNM/B.BIN", otherB);
+    other.WriteFile("ZOVRNM/EMPTY", std::string());
+    SetDiscRoot(other.Path());
+    ASSERT_EQ(Search("\\ZOVRNM\\B.BIN;1").lsn, fb.lsn);
+    ASSERT_EQ(sceCdRead(fb.lsn, 1, sector.data(), nullptr), 1);
+    EXPECT_EQ(sector, otherB);
+
+    // B written over while it is open, after a read that buffered it.
+    const std::vector<uint8_t> newB = PatternBytes(2048, 9);
+    other.WriteFile("ZOVRNM/B.BIN", newB);
+    ASSERT_EQ(sceCdRead(fb.lsn, 1, sector.data(), nullptr), 1);
+    EXPECT_EQ(sector, newB);
+}
+
+// The log keeps the last commands only, oldest first: a run reads all through play.
+TEST_F(CdFileSystemTest, ReadLogKeepsTheLastCommands)
+{
+    std::vector<uint8_t> sectors(2 * kCdSectorSize);
+    const uint32_t extra = 5;
+    for (uint32_t i = 0; i < kCdReadLogCapacity + extra; ++i) sceCdRead(i % 30, 1 + i % 2, sectors.data(), nullptr);
+    const auto log = CdGetReadLog();
+    ASSERT_EQ(log.size(), kCdReadLogCapacity);
+    for (size_t k = 0; k < log.size(); ++k) {
+        const uint32_t i = uint32_t(k) + extra;
+        EXPECT_EQ(log[k].lsn, i % 30) << k;
+        EXPECT_EQ(log[k].sectors, 1 + i % 2) << k;
+    }
+    CdClearReadLog();
+    EXPECT_TRUE(CdGetReadLog().empty());
 }
 
 TEST_F(CdFileSystemTest, ReadsCanBeMadeToFailAndPastTheDiscEndFail)
