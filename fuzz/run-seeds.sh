@@ -175,6 +175,13 @@ if wanted PackFileFuzz; then
     done
 fi
 
+# Undefined behaviour stops a target as a crash does, whatever else
+# UBSAN_OPTIONS asks: a report that let the run go on would pass unseen. (The
+# sanitizer tree builds the engine with -fno-sanitize-recover, as `make fuzz`
+# does; this also holds for a build that did not.)
+UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}halt_on_error=1:print_stacktrace=1"
+export UBSAN_OPTIONS
+
 status=0
 ran=0
 for source in "$HERE"/*.cpp; do
@@ -204,7 +211,9 @@ for source in "$HERE"/*.cpp; do
     # Every target also takes the empty input, libFuzzer's first.
     : >"$corpus/empty-input"
     log=$OUT/$target.log
-    if "$exe" "$@" -runs=0 -timeout=60 "$corpus" >"$log" 2>&1; then
+    # libFuzzer keeps an input that fails as crash-<hash>, in the working
+    # directory unless told otherwise: here, beside the log.
+    if "$exe" "$@" -runs=0 -timeout=60 -artifact_prefix="$OUT/$target-" "$corpus" >"$log" 2>&1; then
         echo "fuzz seeds: $target ran its $count seeds"
     else
         echo "fuzz seeds: $target failed on its seeds ($log):" >&2

@@ -2,7 +2,8 @@
 # Installs what the build needs on a fresh Debian machine; does nothing when
 # everything is already there. ccache makes rebuilds cheap and lld links
 # faster than the default linker (the build uses each when present); clang
-# is for `make fuzz` (libFuzzer).
+# is for `make fuzz` (libFuzzer), and the Release tree checks with it every
+# file `make fuzz` compiles.
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"

@@ -584,7 +584,11 @@ void CExplosionCtrl::PrepareForPlay()
     }
     auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine");
     CSGNode* root = engine ? engine->GetDynamicRootNode() : nullptr;
-    for (const auto& [className, count] : wanted) {
+    // Plain names, not a structured binding: the lambdas below use them,
+    // and clang before 16 refuses a binding captured by a lambda.
+    for (const auto& entry : wanted) {
+        const std::string& className = entry.first;
+        const size_t count = entry.second;
         // Any other is made in play, as before.
         if (!CObjectStock::CanMakeAhead(className)) continue;
         auto stock = std::find_if(mModelStocks.begin(), mModelStocks.end(),

@@ -2,6 +2,7 @@
 
 #include "ai/AISupport.h"
 #include "ai/BrainState.h"
+#include "god/AbsGameObjectDB.h"
 #include "weapons/Destructible.h"
 #include "weapons/ExplosionManager.h"
 

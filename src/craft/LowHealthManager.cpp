@@ -236,7 +236,11 @@ void CLowHealthManager::PrepareForPlay()
         if (it == wanted.end()) wanted.emplace_back(className, 1);
         else ++it->second;
     }
-    for (const auto& [className, count] : wanted) {
+    // Plain names, not a structured binding: the lambdas below use them,
+    // and clang before 16 refuses a binding captured by a lambda.
+    for (const auto& entry : wanted) {
+        const std::string& className = entry.first;
+        const size_t count = entry.second;
         // Any other is made in play, as before.
         if (!CObjectStock::CanMakeAhead(className)) continue;
         auto stock = std::find_if(mSmokeStocks.begin(), mSmokeStocks.end(),

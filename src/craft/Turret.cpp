@@ -10,6 +10,7 @@
 #include "craft/TargetManager.h"
 #include "engine3d/NodeBounds.h"
 #include "engine3d/SGNode.h"
+#include "weapons/Destructible.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
 

@@ -17,6 +17,7 @@
 #include "collision/CollisionTask.h"
 #include "core/ClassManager.h"
 #include "core/Configuration.h"
+#include "hud/PS2Console.h"
 #include "mission/MissionMgrTask.h"
 #include "core/ClassManager.h"
 #include "core/Log.h"

@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "core/PropertySet.h"
+#include "core/StorageMedium.h"
 #include "core/TaskManager.h"
 #include "core/Utilities.h"
 #include "core/Value.h"

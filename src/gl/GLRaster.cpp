@@ -438,7 +438,8 @@ template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective,
     const bool flat = extra.flat, write = s.depthWrite, replace = s.replace;
     const SBlend4 blend(s.blendSource, s.blendDestination);
     const Float4 fog[3] = {Splat(s.fogColour[0]), Splat(s.fogColour[1]), Splat(s.fogColour[2])};
-    float* const depth = s.depth + i;
+    // No depth buffer without the depth test: an offset from null is undefined.
+    float* const depth = kDepth ? s.depth + i : nullptr;
     uint32_t* const colour = s.colour + i;
     // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
     Float4 fn{0.0f, 1.0f, 2.0f, 3.0f};

@@ -11,6 +11,7 @@
 #include "gameflow/MissionPlayerInfo.h"
 #include "god/AbsGameObjectDB.h"
 #include "input/InputRouter.h"
+#include "mission/ActionContext.h"
 #include "mission/MissionAction.h"
 #include "mission/NameBinding.h"
 #include "mission/TimeConditions.h"

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
 #include "geometry/Material.h"
 #include "geometry/ResourceRefs.h"
 #include "geometry/SubMesh.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "collision/CollisionEvent.h"
+#include "collision/CollisionRecord.h"
 #include "core/ClassManager.h"
 #include "core/NamedObjectCache.h"
 #include "core/Random.h"

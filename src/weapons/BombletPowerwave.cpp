@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "collision/CollisionRecord.h"
 #include "collision/CollisionTask.h"
 #include "core/NamedObjectCache.h"
 #include "core/Utilities.h"

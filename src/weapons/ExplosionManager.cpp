@@ -8,6 +8,7 @@
 #include "actorctrl/ExplosionCtrl.h"
 #include "actorctrl/ShieldCtrl.h"
 #include "collision/MeshCollisionShape.h"
+#include "engine3d/MeshNode.h"
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/ListenerFrame.h"
 #include "media/sound/SoundManager.h"

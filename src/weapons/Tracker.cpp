@@ -9,6 +9,7 @@
 #include "core/Utilities.h"
 #include "engine3d/SGGameObject.h"
 #include "engine3d/SGNode.h"
+#include "god/AbsGameObjectDB.h"
 #include "weapons/ExplosionManager.h"
 #include "weapons/FiniteNumber.h"
 

@@ -1,6 +1,7 @@
 #include "platform/mpeg/MpegDctCoefficients.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
+#include "god/Actor.h"
 #include "god/GameObject.h"
 #include "media/catalog/CatalogManager.h"
 #include "script/classes/NativeScriptClasses.h"
