@@ -403,11 +403,15 @@ std::string COverseer::DescribeMissionItem(const std::string& mission)
     CPackage* package = nullptr;
     CStorage* item = nullptr;
     CResourceManager* resources = GetResourceManager();
-    if (resources && resources->OpenResourceItem(mission, item, package) == 0 && package && item)
+    if (resources && resources->OpenResourceItem(mission, item, package) == 0 && package && item) {
         package->CloseItem(item);
-    else
-        package = nullptr;
-    return DescribePackItem(mission, package);
+        return DescribePackItem(mission, package);
+    }
+    // An item that does not open: an empty one is named with its pack.
+    const CResGeneratorRecord* generator =
+        resources ? resources->FindGeneratorByExtension(NormalizedKey(GetPathExtension(mission))) : nullptr;
+    if (!generator || !generator->pGenerator) return DescribePackItem(mission, nullptr);
+    return "\"" + mission + "\": " + DescribeResourceProblem(mission, generator->pGenerator->GetResTypeID());
 }
 
 void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& errorText)
