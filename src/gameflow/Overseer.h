@@ -384,7 +384,11 @@ public:
     void PrepareLoadingScreen();
     void LoadStepMission(CPropertySet* step);
     // A step whose mission could not be loaded ends without play.
-    void EndStepWithoutMission(CPropertySet* step, const std::string& errorText);
+    void EndStepWithoutMission(CPropertySet* step, const std::string& mission, const std::string& errorText);
+    // After a load of the mission that failed (the world is unloaded): the
+    // mission is named with its pack, and the game goes back to the front
+    // end or, without one, ends with the failure code, the reason logged.
+    void EndWithoutMission(const std::string& mission, const std::string& reason);
     std::string DescribeMissionItem(const std::string& mission);
     // The player's continue on the loaded mission's loading screen.
     void LeaveLoadingScreen();

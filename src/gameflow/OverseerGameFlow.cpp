@@ -385,8 +385,7 @@ void COverseer::LoadStepMission(CPropertySet* step)
     HideLoadingOptions();
     std::string errorText;
     if (LoadMission(mission, errorText, false) != 0) {
-        Log(kLogError, "Could not load mission %s", DescribeMissionItem(mission).c_str());
-        EndStepWithoutMission(step, errorText);
+        EndStepWithoutMission(step, mission, errorText);
         return;
     }
     RunCommand("RunScript OnMissionLoad.con");
@@ -410,18 +409,24 @@ std::string COverseer::DescribeMissionItem(const std::string& mission)
     // An item that does not open: an empty one is named with its pack.
     const CResGeneratorRecord* generator =
         resources ? resources->FindGeneratorByExtension(NormalizedKey(GetPathExtension(mission))) : nullptr;
-    if (!generator || !generator->pGenerator) return DescribePackItem(mission, nullptr);
+    if (!generator || !generator->pGenerator)
+        return "\"" + mission + "\": no resource type reads a file named so (a mission file's name ends in \".wrl\")";
     return "\"" + mission + "\": " + DescribeResourceProblem(mission, generator->pGenerator->GetResTypeID());
 }
 
-void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& errorText)
+void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& mission, const std::string& errorText)
 {
+    EndWithoutMission(mission, "the step \"" + gf::StepText(step, "name") + "\" has no mission to play: " + errorText);
+}
+
+void COverseer::EndWithoutMission(const std::string& mission, const std::string& reason)
+{
+    Log(kLogError, "Could not load mission %s", DescribeMissionItem(mission).c_str());
     // The world is unloaded: playing on would fly no player. The step ends
     // here, back to the front end, or, without one, the game with it.
     mStepPhase = gf::kPhaseNone;
     if (RaiseUserInterface(true) == 0) return;
-    Log(kLogError, "Overseer: the step \"%s\" has no mission to play: %s The game ends.",
-        gf::StepText(step, "name").c_str(), errorText.c_str());
+    Log(kLogError, "Overseer: %s The game ends.", reason.c_str());
     StoreExitCode(kExitCodeStartFailed);
     RunCommand("quit");
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/PlatformStartup.h"
 #include "core/TaskManager.h"
 #include "game/GameCommandFixture.h"
 #include "god/AbsGameObjectDB.h"
@@ -115,15 +116,24 @@ TEST_F(SampleMission, AnActionThatReloadsItsMissionLoadsItOnceThePassIsOver)
 }
 
 // A mission the packs do not hold ("m01_informant" without its ".wrl"): the
-// running one is unloaded all the same (the load's first step), and the
-// failure is told once, naming the mission.
-TEST_F(SampleMission, AnActionThatLoadsAMissionThePacksLackSaysSoOnceThePassIsOver)
+// running one is unloaded all the same (the load's first step), the failure
+// is told once, naming the mission, and with nothing left to play the game
+// ends as after a step whose mission cannot load.
+TEST_F(SampleMission, AnActionThatLoadsAMissionThePacksLackEndsTheGameOnceThePassIsOver)
 {
     Boot("\nOnMissionClock { name \"reload\" time 1 actions [ ScriptAction { script \"LoadMission m01_informant\" "
          "} ] }\n");
+    SetExitCode(0);
     CLogRecorder log;
     ASSERT_EQ(Run("RunMission m01_informant.wrl").result, 0);
     PlayTo(1200.0f);
+    EXPECT_EQ(GetExitCode(), kExitCodeStartFailed);
+    EXPECT_EQ(log.Count(kLogError, "Could not load mission \"m01_informant\": no resource type reads a file named so"),
+              1u);
+    EXPECT_EQ(log.Count(kLogError, "Overseer: \"LoadMission m01_informant\" left no mission to play: Failed to load "
+                                   "mission resource. The game ends."),
+              1u);
+    SetExitCode(0);
     EXPECT_EQ(log.Count(kLogWarning, "\"loadmission m01_informant\" from a mission action failed (Err = 1): Failed "
                                      "to load mission resource."),
               1u);
