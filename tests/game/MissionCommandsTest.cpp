@@ -437,10 +437,12 @@ TEST_F(MissionCommands, RestartMissionFromTheConsoleRunsAtOnce)
 {
     EXPECT_EQ(Line("RestartMission"), 0);
     EXPECT_EQ(log->Count(kLogWarning, "No current mission to restart!"), 1u);
-    manager->SetCurrentMissionName("m01");
+    manager->SetCurrentMissionName("mission.wrl");
     EXPECT_EQ(Line("RestartMission"), 0);
     EXPECT_TRUE(log->Has(kLogInfo, "Mission restarted."));
     EXPECT_FALSE(manager->IsRestartRequested());
+    EXPECT_EQ(manager->GetCurrentMissionName(), "mission.wrl");
+    EXPECT_EQ(GetExitCode(), 0) << "the mission loaded again";
 }
 
 TEST_F(MissionCommands, RestartMissionFromAnActionRunsOnceAtTheEndOfThePass)
