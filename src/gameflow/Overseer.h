@@ -371,6 +371,11 @@ public:
     // --- Mission step flow: the ARC's steps, the phases of a mission step, movies ---
     // The per-frame driver of state 9 while the ARC runs.
     void RunGameFlow();
+    // The inactivity and total-play time-outs, which RunGameFlow checks
+    // while the ARC runs; after "RunMission" has finished the ARC they are
+    // checked on their own, so that a mission run from a script (one that
+    // runs itself again, too) still ends with an idle pad or in time.
+    void CheckPlayTimeOuts();
     // Runs a step by its "Type": 0, or 1 when a video step's movie fails.
     int32_t ExecuteStep(CPropertySet* step);
     int32_t RunScriptStep(CPropertySet* step);

@@ -182,6 +182,13 @@ bool COverseer::HandleVideoEvent(CVideoEvent& event)
 // The per-frame driver
 // ---------------------------------------------------------------------------
 
+void COverseer::CheckPlayTimeOuts()
+{
+    if (mbInactivityWatchRunning && mInactivityTimer.GetElapsedMsFloat() > mInactivityTimeoutMs && !mbAttractMode)
+        QuitGame(2);
+    if (mTotalPlayTimer.GetElapsedMsFloat() > mTotalTimeoutMs) QuitGame(mbAttractMode ? 1 : 3);
+}
+
 void COverseer::RunGameFlow()
 {
     // 1: credits deferred by a few frames, on a black screen meanwhile.
