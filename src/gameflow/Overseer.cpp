@@ -210,7 +210,10 @@ int32_t COverseer::Execute(float realMs, float gameMs)
         TickMenus();
         TickUserInterface(realMs, gameMs);
         TickEndSequences();
-        if (mbARCRunning) RunGameFlow();
+        if (mbARCRunning)
+            RunGameFlow();
+        else
+            CheckPlayTimeOuts();
     } else {
         RunStartStates();
     }

@@ -371,6 +371,11 @@ public:
     // --- Mission step flow: the ARC's steps, the phases of a mission step, movies ---
     // The per-frame driver of state 9 while the ARC runs.
     void RunGameFlow();
+    // The inactivity and total-play time-outs, which RunGameFlow checks
+    // while the ARC runs; after "RunMission" has finished the ARC they are
+    // checked on their own, so that a mission run from a script (one that
+    // runs itself again, too) still ends with an idle pad or in time.
+    void CheckPlayTimeOuts();
     // Runs a step by its "Type": 0, or 1 when a video step's movie fails.
     int32_t ExecuteStep(CPropertySet* step);
     int32_t RunScriptStep(CPropertySet* step);
@@ -384,7 +389,11 @@ public:
     void PrepareLoadingScreen();
     void LoadStepMission(CPropertySet* step);
     // A step whose mission could not be loaded ends without play.
-    void EndStepWithoutMission(CPropertySet* step, const std::string& errorText);
+    void EndStepWithoutMission(CPropertySet* step, const std::string& mission, const std::string& errorText);
+    // After a load of the mission that failed (the world is unloaded): the
+    // mission is named with its pack, and the game goes back to the front
+    // end or, without one, ends with the failure code, the reason logged.
+    void EndWithoutMission(const std::string& mission, const std::string& reason);
     std::string DescribeMissionItem(const std::string& mission);
     // The player's continue on the loaded mission's loading screen.
     void LeaveLoadingScreen();

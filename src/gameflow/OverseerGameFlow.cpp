@@ -182,6 +182,13 @@ bool COverseer::HandleVideoEvent(CVideoEvent& event)
 // The per-frame driver
 // ---------------------------------------------------------------------------
 
+void COverseer::CheckPlayTimeOuts()
+{
+    if (mbInactivityWatchRunning && mInactivityTimer.GetElapsedMsFloat() > mInactivityTimeoutMs && !mbAttractMode)
+        QuitGame(2);
+    if (mTotalPlayTimer.GetElapsedMsFloat() > mTotalTimeoutMs) QuitGame(mbAttractMode ? 1 : 3);
+}
+
 void COverseer::RunGameFlow()
 {
     // 1: credits deferred by a few frames, on a black screen meanwhile.
@@ -385,8 +392,7 @@ void COverseer::LoadStepMission(CPropertySet* step)
     HideLoadingOptions();
     std::string errorText;
     if (LoadMission(mission, errorText, false) != 0) {
-        Log(kLogError, "Could not load mission %s", DescribeMissionItem(mission).c_str());
-        EndStepWithoutMission(step, errorText);
+        EndStepWithoutMission(step, mission, errorText);
         return;
     }
     RunCommand("RunScript OnMissionLoad.con");
@@ -403,21 +409,31 @@ std::string COverseer::DescribeMissionItem(const std::string& mission)
     CPackage* package = nullptr;
     CStorage* item = nullptr;
     CResourceManager* resources = GetResourceManager();
-    if (resources && resources->OpenResourceItem(mission, item, package) == 0 && package && item)
+    if (resources && resources->OpenResourceItem(mission, item, package) == 0 && package && item) {
         package->CloseItem(item);
-    else
-        package = nullptr;
-    return DescribePackItem(mission, package);
+        return DescribePackItem(mission, package);
+    }
+    // An item that does not open: an empty one is named with its pack.
+    const CResGeneratorRecord* generator =
+        resources ? resources->FindGeneratorByExtension(NormalizedKey(GetPathExtension(mission))) : nullptr;
+    if (!generator || !generator->pGenerator)
+        return "\"" + mission + "\": no resource type reads a file named so (a mission file's name ends in \".wrl\")";
+    return "\"" + mission + "\": " + DescribeResourceProblem(mission, generator->pGenerator->GetResTypeID());
 }
 
-void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& errorText)
+void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& mission, const std::string& errorText)
 {
+    EndWithoutMission(mission, "the step \"" + gf::StepText(step, "name") + "\" has no mission to play: " + errorText);
+}
+
+void COverseer::EndWithoutMission(const std::string& mission, const std::string& reason)
+{
+    Log(kLogError, "Could not load mission %s", DescribeMissionItem(mission).c_str());
     // The world is unloaded: playing on would fly no player. The step ends
     // here, back to the front end, or, without one, the game with it.
     mStepPhase = gf::kPhaseNone;
     if (RaiseUserInterface(true) == 0) return;
-    Log(kLogError, "Overseer: the step \"%s\" has no mission to play: %s The game ends.",
-        gf::StepText(step, "name").c_str(), errorText.c_str());
+    Log(kLogError, "Overseer: %s The game ends.", reason.c_str());
     StoreExitCode(kExitCodeStartFailed);
     RunCommand("quit");
 }

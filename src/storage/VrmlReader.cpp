@@ -22,6 +22,9 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 constexpr int kMaxExactPower = 22;
 // The largest mantissa a double holds exactly.
 constexpr uint64_t kMaxExactMantissa = uint64_t(1) << 53;
+// The plain form's largest value is within a float's range: a number it
+// reads is always finite, and only the library's conversion needs checking.
+static_assert(static_cast<double>(kMaxExactMantissa) * 1e22 < FLT_MAX);
 // Digits that always fit the 64-bit mantissa being gathered.
 constexpr int kMaxGatheredDigits = 19;
 // Powers of ten up to that many digits.
@@ -181,6 +184,28 @@ float ConvertNumber(std::string_view s, CValue& scratch)
     return scratch.AsFloat();
 }
 
+// A value's text for a message: quoted, cut after 40 bytes, with bytes
+// outside printable ASCII written as \xNN so that the log stays text.
+std::string ShownValue(std::string_view text)
+{
+    constexpr size_t kShownBytes = 40;
+    std::string shown = "\"";
+    for (size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            shown.push_back(static_cast<char>(c));
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown.push_back(kHex[c >> 4]);
+            shown.push_back(kHex[c & 15]);
+        }
+    }
+    if (text.size() > kShownBytes) shown += "...";
+    shown += "\"";
+    return shown;
+}
+
 // Counts the nodes on the path being read.
 class CDepthGuard {
 public:
@@ -331,15 +356,19 @@ int32_t CVrmlReader::ReadNodeStatements()
     }
 }
 
+bool CVrmlReader::EnterNode()
+{
+    if (m_ulDepth <= kMaxNodeDepth) return true;
+    // Refused before anything more is read: the whole read ends here.
+    HoldAt("Nodes nested deeper than ", std::to_string(kMaxNodeDepth) + " levels", m_stream.GetTokenOffset());
+    m_bTooDeep = true;
+    return false;
+}
+
 int32_t CVrmlReader::ReadNode(CVrmlNode& node)
 {
     CDepthGuard guard(m_ulDepth);
-    if (m_ulDepth > kMaxNodeDepth) {
-        // Refused before anything is read: the whole read ends here.
-        HoldAt("Nodes nested deeper than ", std::to_string(kMaxNodeDepth) + " levels", m_stream.GetTokenOffset());
-        m_bTooDeep = true;
-        return kVrmlSyntaxError;
-    }
+    if (!EnterNode()) return kVrmlSyntaxError;
     // Inside a node, the end of the text is seen again by the caller's next
     // token.
     if (m_stream.SkipToWordAndCheckEnd()) return kVrmlEndOfInput;
@@ -350,6 +379,11 @@ int32_t CVrmlReader::ReadNode(CVrmlNode& node)
     node.SetTypeName(m_text);
     Next();
     if (m_kind != kVrmlTokenOpenBrace) return kVrmlSyntaxError;
+    return ReadNodeBody(node);
+}
+
+int32_t CVrmlReader::ReadNodeBody(CVrmlNode& node)
+{
     CVrmlNode& fields = FieldsAt(m_ulDepth);
     if (ReadFields(fields) != kVrmlOK) {
         fields.ClearFields();
@@ -381,13 +415,18 @@ int32_t CVrmlReader::ReadFields(CVrmlNode& node)
         name.assign(m_text.data(), m_text.size());
         const uint32_t nameOffset = m_stream.GetTokenOffset();
         CVrmlField field;
+        m_badValueOffset = kNoOffset;
         if (ReadFieldValue(field) != kVrmlOK) {
             if (m_bTooDeep) return kVrmlSyntaxError;
             // The field is dropped; reading goes on with whatever follows.
-            HoldAt("Unable to read property ", name, nameOffset);
+            if (m_badValueOffset != kNoOffset)
+                HoldAt("Unable to read property ", name + ": " + m_badValue, m_badValueOffset);
+            else
+                HoldAt("Unable to read property ", name, nameOffset);
         } else {
             node.AddField(name, std::move(field));
         }
+        m_badValueOffset = kNoOffset;
         // The next token: another field name goes on at once (as if pushed
         // back and taken again); anything else is left for the caller.
         Next();
@@ -404,9 +443,22 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
     switch (m_kind) {
     case kVrmlTokenIdentifier: {
         const uint32_t nodeOffset = m_stream.GetTokenOffset();
-        PushBackCurrent();
+        CDepthGuard guard(m_ulDepth);
+        if (!EnterNode()) return kVrmlSyntaxError;
         auto node = std::make_unique<CVrmlNode>();
-        const int32_t result = ReadNode(*node);
+        m_valueWord.assign(m_text.data(), m_text.size());
+        node->SetTypeName(m_valueWord);
+        Next();
+        if (m_kind != kVrmlTokenOpenBrace) {
+            // A word that opens no node is a value of its own that is none
+            // (a misspelt number, "nan"): it alone is refused, and what
+            // follows it (the node's closing brace, the next field) is read
+            // as such.
+            PushBackCurrent();
+            NoteBadValue(m_valueWord, nodeOffset, "is neither a number nor a node");
+            return kVrmlSyntaxError;
+        }
+        const int32_t result = ReadNodeBody(*node);
         if (result != kVrmlOK) {
             if (!m_bTooDeep) HoldAt("Unable to read node", {}, nodeOffset);
             return result;
@@ -513,21 +565,41 @@ void CVrmlReader::GatherNumbers()
         }
         Next();
         if (m_kind != kVrmlTokenNumber) return;
-        m_numbers.Push(ConvertNumber(m_text, m_numberText));
+        PushConverted();
     }
+}
+
+void CVrmlReader::PushConverted()
+{
+    const float value = ConvertNumber(m_text, m_numberText);
+    // A float cannot hold it: an infinity or NaN would reach positions,
+    // times and percentages as if it were a number.
+    if (!std::isfinite(value)) [[unlikely]]
+        NoteBadValue(m_text, m_stream.GetTokenOffset(), "is no finite number");
+    m_numbers.Push(value);
+}
+
+void CVrmlReader::NoteBadValue(std::string_view text, uint32_t offset, const char* why)
+{
+    if (m_badValueOffset != kNoOffset) return;
+    m_badValue = ShownValue(text);
+    m_badValue += ' ';
+    m_badValue += why;
+    m_badValueOffset = offset;
 }
 
 void CVrmlReader::StoreNumbers(CVrmlField& field) { m_numbers.CopyTo(field.SetFloatCount(m_numbers.Size()).data()); }
 
 int32_t CVrmlReader::ReadNumbers(CVrmlField& field)
 {
-    // The current token is the first number.
+    // The current token is the first number. A run holding a number that
+    // is refused is read to its end, and the field fails.
     m_numbers.Clear();
-    m_numbers.Push(ConvertNumber(m_text, m_numberText));
+    PushConverted();
     GatherNumbers();
     StoreNumbers(field);
     PushBackCurrent();
-    return kVrmlOK;
+    return m_badValueOffset == kNoOffset ? kVrmlOK : kVrmlSyntaxError;
 }
 
 int32_t CVrmlReader::ReadStrings(CVrmlField& field)
@@ -546,7 +618,7 @@ int32_t CVrmlReader::ReadNumberList(CVrmlField& field)
     m_numbers.Clear();
     GatherNumbers();
     StoreNumbers(field);
-    return m_kind == kVrmlTokenCloseBracket ? kVrmlOK : kVrmlSyntaxError;
+    return m_kind == kVrmlTokenCloseBracket && m_badValueOffset == kNoOffset ? kVrmlOK : kVrmlSyntaxError;
 }
 
 int32_t CVrmlReader::ReadStringList(CVrmlField& field)

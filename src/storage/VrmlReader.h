@@ -3,7 +3,11 @@
 // PROTO) from a store into a parse tree, top-level nodes in file order. A
 // field whose value is malformed is logged and dropped while its node goes
 // on; a top-level node that fails ends the read with result 1, keeping the
-// nodes read before it. Node files come from outside, so no input may crash
+// nodes read before it. A number that a float cannot hold (an infinity, a
+// NaN, one beyond the float's range) fails its field so, the rest of its
+// run read with it; so does a word where a value belongs that opens no node
+// (no "{" follows), the word alone: what follows it is read on. Their
+// messages show the value and its line. Node files come from outside, so no input may crash
 // it: fields are read in a loop, and nodes nested deeper than kMaxNodeDepth
 // end the whole read with an error instead of exhausting the stack.
 // Every message names the line, and the item and its pack when the reader
@@ -96,6 +100,11 @@ public:
 
 private:
     int32_t ReadNode(CVrmlNode& node);
+    // A node's fields and closing brace, its keyword and "{" read.
+    int32_t ReadNodeBody(CVrmlNode& node);
+    // Whether a node may begin at the depth counted; past the limit the
+    // message is held and the read ends.
+    bool EnterNode();
     int32_t ReadFields(CVrmlNode& node);
     int32_t ReadFieldValue(CVrmlField& field);
     // Unbracketed runs, starting with the current token.
@@ -104,6 +113,12 @@ private:
     // becomes the current one; the field then takes them.
     void GatherNumbers();
     void StoreNumbers(CVrmlField& field);
+    // Converts the current token (a number) and adds it to m_numbers; one
+    // that is not finite is noted as the field's bad value.
+    void PushConverted();
+    // Notes the first value of the field being read that is refused: its
+    // text, where it is and why, for the field's message.
+    void NoteBadValue(std::string_view text, uint32_t offset, const char* why);
     int32_t ReadStrings(CVrmlField& field);
     int32_t ReadNumberList(CVrmlField& field);
     int32_t ReadStringList(CVrmlField& field);
@@ -158,6 +173,11 @@ private:
     std::string m_where;
     bool m_bWhereKnown = false;
     std::vector<std::unique_ptr<CVrmlNode>> m_fieldsByDepth;
+    // The value that failed the field being read, shown with its reason,
+    // and where it is (kNoOffset: none).
+    std::string m_badValue;
+    uint32_t m_badValueOffset = kNoOffset;
+    std::string m_valueWord;     // a nested node's keyword as written
     CValue m_numberText;         // a number's text for the library conversion
     CFloatGather m_numbers;      // a number list as it is read, reused from field to field
 };

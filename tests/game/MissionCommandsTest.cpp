@@ -9,6 +9,7 @@
 
 #include "core/CommandSource.h"
 #include "core/Log.h"
+#include "core/PlatformStartup.h"
 #include "game/GameCommandFixture.h"
 #include "gameflow/Overseer.h"
 #include "god/GameObjectClass.h"
@@ -169,14 +170,30 @@ TEST_F(MissionCommands, OnlyTheListedRowsAnswerAWrongArgumentCount)
 }
 
 // The two rows are the overseer's mission load: a mission the packs lack is
-// the load's failure, not the table's "not implemented".
+// the load's failure, not the table's "not implemented". The failed load
+// left nothing to play: without a front end the game ends as after a step
+// whose mission cannot load, with the failure code and the reason.
 TEST_F(MissionCommands, LoadAndRunMissionGoThroughTheOverseersLoad)
 {
+    int quits = 0;
+    game->GetScriptEngine()->RemoveCommands("Quit");
+    game->GetScriptEngine()->RegisterCommand("Quit", "", &quits, [](void* owner, CValueList&, std::string&, int32_t&) {
+        ++*static_cast<int*>(owner);
+        return 0;
+    });
     for (const char* line : {"LoadMission nosuchmission.wrl", "RunM nosuchmission.wrl"}) {
+        SetExitCode(0);
+        CLogRecorder log;
         const int32_t answer = Line(line);
         EXPECT_NE(answer, 0) << line;
         EXPECT_NE(answer, kCommandUnimplemented) << line;
+        EXPECT_EQ(GetExitCode(), kExitCodeStartFailed) << line;
+        EXPECT_TRUE(log.Has(kLogError, "Could not load mission \"nosuchmission.wrl\"")) << line;
+        EXPECT_TRUE(log.Has(kLogError, "left no mission to play: Failed to load mission resource. The game ends."))
+            << line;
     }
+    EXPECT_EQ(quits, 2);
+    SetExitCode(0);
 }
 
 struct AnswerCase {
@@ -420,10 +437,12 @@ TEST_F(MissionCommands, RestartMissionFromTheConsoleRunsAtOnce)
 {
     EXPECT_EQ(Line("RestartMission"), 0);
     EXPECT_EQ(log->Count(kLogWarning, "No current mission to restart!"), 1u);
-    manager->SetCurrentMissionName("m01");
+    manager->SetCurrentMissionName("mission.wrl");
     EXPECT_EQ(Line("RestartMission"), 0);
     EXPECT_TRUE(log->Has(kLogInfo, "Mission restarted."));
     EXPECT_FALSE(manager->IsRestartRequested());
+    EXPECT_EQ(manager->GetCurrentMissionName(), "mission.wrl");
+    EXPECT_EQ(GetExitCode(), 0) << "the mission loaded again";
 }
 
 TEST_F(MissionCommands, RestartMissionFromAnActionRunsOnceAtTheEndOfThePass)

@@ -115,6 +115,7 @@ protected:
         GameCommandTest::SetUp();
         Keys items = {{"m1.wrl", kFlowEmptyMission},
                       {"broken.wrl", "#VRML V2.0 utf8\nGroup { children [ Group { percentage [ ] } ] }\n"},
+                      {"empty.wrl", ""},
                       {"m1Prep.con", "RecordLine prep\n"},
                       {"flowscript.con", "set $gFlowRan = script\n"}};
         for (const char* map : {"default.ctrl", "noinput.ctrl", "trigger.ctrl"}) items.emplace_back(map, SampleFile(map));
@@ -283,20 +284,23 @@ TEST_F(OverseerGameFlow, AMissionThatCannotLoadEndsItsStepAndTheGameWithTheFailu
     SetExitCode(0);
 }
 
-// A damaged mission file is named with the pack it was read from, so that a
-// mission author finds the file on the disc.
+// A damaged or empty mission file is named with the pack it was read from,
+// so that a mission author finds the file on the disc.
 TEST_F(OverseerGameFlow, AMissionThatCannotLoadIsNamedWithItsPack)
 {
     CScriptEngine* script = game->GetScriptEngine();
     script->RemoveCommands("Quit");
     script->RegisterCommand("Quit", "", nullptr, [](void*, CValueList&, std::string&, int32_t&) { return 0; });
-    RunSteps({{"m01", {{"Type", "mission"}, {"Mission", "broken.wrl"}}}});
-    Frame();
-    std::string line;
-    for (const auto& [level, text] : log->lines)
-        if (level == kLogError && text.find("Could not load mission") != std::string::npos) line = text;
-    EXPECT_NE(line.find("\"broken.wrl\" in "), std::string::npos) << line;
-    EXPECT_NE(line.find("base.pak"), std::string::npos) << line;
+    for (const char* mission : {"broken.wrl", "empty.wrl"}) {
+        log->lines.clear();
+        RunSteps({{"m01", {{"Type", "mission"}, {"Mission", mission}}}});
+        Frame();
+        std::string line;
+        for (const auto& [level, text] : log->lines)
+            if (level == kLogError && text.find("Could not load mission") != std::string::npos) line = text;
+        EXPECT_NE(line.find("\"" + std::string(mission) + "\""), std::string::npos) << line;
+        EXPECT_NE(line.find("base.pak"), std::string::npos) << line;
+    }
     SetExitCode(0);
 }
 

@@ -263,6 +263,57 @@ TEST_F(OverseerStates, TheStartPageLeavesThroughTheCurtainIntoTheGameFlowAtTheAR
     EXPECT_TRUE(overseer->GetCurtain()->IsHidden());
 }
 
+namespace {
+
+// "RunMission" finishes the game flow's file, whose pass checked the idle
+// and total-play time-outs: they are checked without it, so that play from
+// a mission a script ran (one that runs itself again too) still ends.
+class OverseerAfterRunMission : public OverseerStates {
+protected:
+    // Play begun, the file finished; then 7 s at a time, with a button
+    // pressed each time or not, until the game quits: the time played.
+    float PlayUntilTheGameQuits(bool pressing)
+    {
+        ReachStartPage();
+        EXPECT_EQ(Run("Trigger").result, 0);
+        Pulse();
+        FinishCurtain();
+        Pulse();
+        EXPECT_EQ(overseer->GetOverseerState(), 9);
+        {
+            CaptureStdout quiet;
+            overseer->BeginMissionPlay(nullptr);
+        }
+        overseer->FinishARCFile();
+        EXPECT_FALSE(overseer->IsARCRunning());
+        float played = 0.0f;
+        while (!overseer->IsQuitting() && played < 700000.0f) {
+            Advance(7000.0f);
+            played += 7000.0f;
+            if (pressing) {
+                CStdButtonEvent press(CButtonEvent::kDeviceJoystick, 0, 6, 1);
+                overseer->HandleButtonEvent(press);
+            }
+            Pulse();
+        }
+        return played;
+    }
+};
+
+}  // namespace
+
+TEST_F(OverseerAfterRunMission, AnIdlePadEndsPlayWithTwo)
+{
+    EXPECT_EQ(PlayUntilTheGameQuits(false), 35000.0f);
+    EXPECT_EQ(GetExitCode(), 2);
+}
+
+TEST_F(OverseerAfterRunMission, TheTotalPlayTimeOutEndsPlayWithThree)
+{
+    EXPECT_EQ(PlayUntilTheGameQuits(true), 602000.0f);
+    EXPECT_EQ(GetExitCode(), 3);
+}
+
 TEST_F(OverseerStates, TheMissingStartPageGoesStraightOnToTheGameFlow)
 {
     Boot(false, "", false);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/PlatformStartup.h"
 #include "core/TaskManager.h"
 #include "game/GameCommandFixture.h"
 #include "god/AbsGameObjectDB.h"
@@ -114,16 +115,55 @@ TEST_F(SampleMission, AnActionThatReloadsItsMissionLoadsItOnceThePassIsOver)
     EXPECT_FALSE(manager->IsMissionLoadRequested());
 }
 
+// A mission's time counts from its own start: the load sets the game clock
+// back to 0, so a mission that runs itself again from a clock event at 1 s
+// plays a second before each run, never reloading in the frames after one.
+TEST_F(SampleMission, AMissionRunAgainByItsClockEventCountsItsTimeFromTheNewStart)
+{
+    Boot("\nOnMissionClock { name \"reload\" time 1 actions [ ScriptAction { script [ \"RunMission "
+         "m01_informant.wrl\" \"Print Reload asked.\" ] } ] }\n");
+    CTaskManager& tasks = game->GetTaskManager();
+    // Frames of 16 ms on the game clock as the loads leave it.
+    const auto frames = [&](int count) {
+        CaptureStdout quiet;
+        for (int i = 0; i < count; ++i) {
+            tasks.SetGameTime(tasks.GetGameTime() + 16.0f);
+            manager->Execute(16.0f, 16.0f);
+        }
+    };
+    CLogRecorder log;
+    ASSERT_EQ(Run("RunMission m01_informant.wrl").result, 0);
+    const std::string loading = "Loading mission resource m01_informant.wrl";
+    EXPECT_EQ(tasks.GetGameTime(), 0.0f);
+    frames(70);
+    EXPECT_EQ(log.Count(kLogInfo, loading), 2u);
+    EXPECT_EQ(log.Count(kLogInfo, "Reload asked."), 1u);
+    EXPECT_LT(tasks.GetGameTime(), 200.0f) << "the reload set the clock back";
+    frames(50);
+    EXPECT_EQ(log.Count(kLogInfo, loading), 2u);
+    frames(20);
+    EXPECT_EQ(log.Count(kLogInfo, loading), 3u);
+}
+
 // A mission the packs do not hold ("m01_informant" without its ".wrl"): the
-// running one is unloaded all the same (the load's first step), and the
-// failure is told once, naming the mission.
-TEST_F(SampleMission, AnActionThatLoadsAMissionThePacksLackSaysSoOnceThePassIsOver)
+// running one is unloaded all the same (the load's first step), the failure
+// is told once, naming the mission, and with nothing left to play the game
+// ends as after a step whose mission cannot load.
+TEST_F(SampleMission, AnActionThatLoadsAMissionThePacksLackEndsTheGameOnceThePassIsOver)
 {
     Boot("\nOnMissionClock { name \"reload\" time 1 actions [ ScriptAction { script \"LoadMission m01_informant\" "
          "} ] }\n");
+    SetExitCode(0);
     CLogRecorder log;
     ASSERT_EQ(Run("RunMission m01_informant.wrl").result, 0);
     PlayTo(1200.0f);
+    EXPECT_EQ(GetExitCode(), kExitCodeStartFailed);
+    EXPECT_EQ(log.Count(kLogError, "Could not load mission \"m01_informant\": no resource type reads a file named so"),
+              1u);
+    EXPECT_EQ(log.Count(kLogError, "Overseer: \"LoadMission m01_informant\" left no mission to play: Failed to load "
+                                   "mission resource. The game ends."),
+              1u);
+    SetExitCode(0);
     EXPECT_EQ(log.Count(kLogWarning, "\"loadmission m01_informant\" from a mission action failed (Err = 1): Failed "
                                      "to load mission resource."),
               1u);

@@ -104,7 +104,9 @@ TEST_F(VRMLGeneratorTest, ASyntaxErrorFailsTheLoadAndLeavesNoResource)
 // A damaged field's line and the pack it was read from, as a mission file's.
 TEST_F(VRMLGeneratorTest, MessagesNameTheLineTheItemAndItsPack)
 {
-    WritePack("more.pak", {{"m01.wrl", "# mission\nOnActorDamaged {\n  name \"enemyhit\"\n  percentage [ ]\n}\n"}});
+    WritePack("more.pak", {{"m01.wrl", "# mission\nOnActorDamaged {\n  name \"enemyhit\"\n  percentage [ ]\n}\n"},
+                           {"m02.wrl", "OnMissionClock {\n  time abc\n}\nCreateInstance {\n  name \"w\"\n"
+                                       "  position 1e999 -1e999 1e23\n}\n"}});
     std::string packName;
     ASSERT_EQ(manager.LoadPackage("more.pak", packName, 0), 0);
     CResource* resource = nullptr;
@@ -114,6 +116,17 @@ TEST_F(VRMLGeneratorTest, MessagesNameTheLineTheItemAndItsPack)
     EXPECT_EQ(out.Take(), "ERR:   VRMLERR: Unable to read property percentage: line 4 of " + pack +
                               "\nERR:   VRMLERR: Unable to read node statement: line 4 of " + pack +
                               " (in the node \"onactordamaged\" from line 2)\n");
+
+    // Values refused in fields that the mission still loads without.
+    CaptureStdout refused;
+    ASSERT_EQ(manager.GetResource("m02.wrl", resource, nullptr, nullptr), 0);
+    const std::string values = "\"m02.wrl\" in " + (host / "more.pak").string() + " (ZOV_HOST_ROOT sets the directory)";
+    EXPECT_EQ(refused.Take(),
+              "ERR:   VRMLERR: Unable to read property time: \"abc\" is neither a number nor a node: line 2 of " +
+                  values + "\nERR:   VRMLERR: Unable to read property position: \"1e999\" is no finite number: " +
+                  "line 6 of " + values + "\n");
+    EXPECT_EQ(dynamic_cast<CVrmlParseTree*>(resource)->GetNodes().size(), 2u);
+    manager.ReleaseResource(resource);
 }
 
 TEST(VRMLGenerator, ReadResourceAddsTheZeroByteAndPassesTheReadResultUp)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -165,7 +166,7 @@ TEST(VrmlReader, LogsEachErrorWithItsExactMessage)
          std::string("ERR:   VRMLERR: Unable to read property x: line 1\n") + kStatementError, 0, nullptr},
         {"mixed list ends at the odd item", "A { x [\"a\" 1] }", 1,
          std::string("ERR:   VRMLERR: Unable to read property x: line 1\n") + kStatementError, 0, nullptr},
-        {"failing nested node logs twice", "A { child B 5 y 2 }", 0,
+        {"failing nested node logs twice", "A { child B { 5 y 2 }", 0,
          "ERR:   VRMLERR: Unable to read node: line 1\nERR:   VRMLERR: Unable to read property child: line 1\n", 1,
          "y"},
         {"failing listed node", "A { kids [ B 5 ] }", 1,
@@ -216,7 +217,7 @@ TEST(VrmlReader, NamesTheLineOfEachError)
          "ERR:   VRMLERR: Unable to read property percentage: line 3\n"
          "ERR:   VRMLERR: Unable to read node statement: line 3 (in the node \"a\" from line 1)\n",
          0},
-        {"a nested node that fails, the node read", "# a comment\r\nA {\r\n child B\r\n 5 y 2\r\n}\r\n", 0,
+        {"a nested node that fails, the node read", "# a comment\r\nA {\r\n child B {\r\n 5 y 2\r\n}\r\n", 0,
          "ERR:   VRMLERR: Unable to read node: line 3\nERR:   VRMLERR: Unable to read property child: line 3\n", 1},
         {"a listed node on its own line", "A { }\nB { kids [\n C { }\n D 5 ] }\n", 1,
          "ERR:   VRMLERR: Unable to read node in a list: line 4\n"
@@ -270,7 +271,7 @@ TEST(VrmlReader, ANodeLeftOpenToTheEndIsOneLine)
 
     // The messages of a node that does close are all given, up to a bound.
     text = "A {\n";
-    for (int i = 0; i < 600; ++i) text += " c B 5\n";
+    for (int i = 0; i < 600; ++i) text += " c B { 5\n";
     text += "}\n";
     CVrmlParseTree closed;
     CaptureStdout bounded;
@@ -282,6 +283,58 @@ TEST(VrmlReader, ANodeLeftOpenToTheEndIsOneLine)
     EXPECT_EQ(log.substr(0, first.size()), first);
     EXPECT_NE(log.find("ERR:   VRMLERR: Unable to read property c: line 501\n"), std::string::npos);
     EXPECT_NE(log.find("ERR:   VRMLERR: 200 more messages of the same node left out.\n"), std::string::npos);
+}
+
+// A value a field cannot hold fails that field alone, with a message that
+// shows the value and its line: a number a float cannot hold (its whole run
+// is read and the field dropped), and a word that opens no node (what
+// follows it, a closing brace or the next field, is read on).
+TEST(VrmlReader, RefusesNumbersAFloatCannotHoldAndWordsThatAreNoValue)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string log;   // after "ERR:   VRMLERR: Unable to read property "
+        const char* kept;  // the node's one field left, or null for none
+    } cases[] = {
+        {"a position out of range", "A {\n  position 1e999 -1e999 1e23\n  y 1\n}\n",
+         "position: \"1e999\" is no finite number: line 2 of \"m.wrl\"", "y"},
+        {"the first bad number of a run on its line", "A {\n  p [ 1\n  2 -inf\n  +inf ]\n  y 1\n}\n",
+         "p: \"-inf\" is no finite number: line 3 of \"m.wrl\"", "y"},
+        {"a negative time", "A {\n  time -1e999\n}\n", "time: \"-1e999\" is no finite number: line 2 of \"m.wrl\"",
+         nullptr},
+        {"beyond a float, though a double holds it", "A { percentage 3.5e38 y 1 }",
+         "percentage: \"3.5e38\" is no finite number: line 1 of \"m.wrl\"", "y"},
+        {"a NaN", "A { percentage -nan y 1 }", "percentage: \"-nan\" is no finite number: line 1 of \"m.wrl\"",
+         "y"},
+        {"a word closed on the next line", "A {\n  time abc\n}\n",
+         "time: \"abc\" is neither a number nor a node: line 2 of \"m.wrl\"", nullptr},
+        {"nan, then the next field", "A {\n  percentage nan delay 2\n}\n",
+         "percentage: \"nan\" is neither a number nor a node: line 2 of \"m.wrl\"", "delay"},
+        {"a long word with bytes that are no text, cut", "A { t Abcdefghijklmnopqrstuvwxyz0123456789\xff\x01xyz }",
+         "t: \"Abcdefghijklmnopqrstuvwxyz0123456789\\xFF\\x01xy...\" is neither a number nor a node: line 1 of "
+         "\"m.wrl\"",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        CMemoryStore store;
+        ASSERT_EQ(store.Open(), 0);
+        const std::string withZero = c.text + std::string(1, '\0');
+        ASSERT_EQ(store.Write(withZero.data(), static_cast<uint32_t>(withZero.size())), 0);
+        store.SeekToStart();
+        CVrmlParseTree tree;
+        CVrmlReader reader(&store, &tree);
+        reader.SetSource("m.wrl", nullptr);
+        CaptureStdout out;
+        EXPECT_EQ(reader.ReadNodeStatements(), 0) << c.name;
+        EXPECT_EQ(out.Take(), "ERR:   VRMLERR: Unable to read property " + c.log + "\n") << c.name;
+        ASSERT_EQ(tree.GetNodes().size(), 1u) << c.name;
+        const CVrmlNode& node = *tree.GetNodes()[0];
+        EXPECT_EQ(node.GetFields().size(), c.kept ? 1u : 0u) << c.name;
+        if (c.kept) {
+            EXPECT_NE(node.FindField(c.kept), nullptr) << c.name;
+        }
+    }
 }
 
 // Read through the store's own operations rather than from memory, the
@@ -382,9 +435,9 @@ TEST(VrmlReader, ConvertsNumbersExactlyAsTheValueConversionDoes)
     // ten, texts the library reads in its own ways, and malformed tails.
     const char* const texts[] = {"0",       "-0",         "1.5708",     "0.1",         "-6e2",      "1E5",
                                  "5.",      "007",        "00.0012",    "1e22",        "1e23",      "1e-22",
-                                 "1e-23",   "0.3e-30",    "3.5e38",     "-3.5e38",     "1e400",     "1e-400",
+                                 "1e-23",   "0.3e-30",    "3.4e38",     "-3.4e38",     "1e-400",
                                  "1.4e-45", "12abc",      "1e",         "1e+",         "1e-5x",     "1.5.5",
-                                 "-",       ".",          "0x1A",       "+2",          "-inf",      "123456789012345",
+                                 "-",       ".",          "0x1A",       "+2",          "123456789012345",
                                  "1234567890123456789", "9007199254740993", "0.30000000000000004", "1.00000005960464477539",
                                  "999999999999999e22",  "123456789012345e-22"};
     for (const char* text : texts) {
@@ -451,9 +504,9 @@ TEST(VrmlReader, ReadsHardDecimalsAsTheNearestDoubleNarrowedToAFloat)
 TEST(VrmlReader, ReadsEveryNumberOfARunAsTheValueConversionDoes)
 {
     std::vector<std::string> texts = {"0", "-0", "1.5708", "0.1", "-6e2", "1E5", "5.", "007", "00.0012", ".5", "-.5",
-                                      "1e22", "1e23", "1e-22", "1e-23", "0.3e-30", "3.5e38", "1e400", "1e-400",
+                                      "1e22", "1e23", "1e-22", "1e-23", "0.3e-30", "3.4e38", "1e-400",
                                       "1.4e-45", "12abc", "1e", "1e+", "1e-5x", "1.5.5", "-", ".", "0x1A", "+2",
-                                      "-inf", "1-2", "16777217", "9007199254740992", "9007199254740993",
+                                      "1-2", "16777217", "9007199254740992", "9007199254740993",
                                       "1234567890123456789", "12345678901234567890", "0.000000000000000000001",
                                       "1.000000059604645", "0.10000000149011612", "999999999999999e22",
                                       "123456789012345e-22", "4.5E+3", "4.5e-0", "0e99999", "00000000000000000000001"};
@@ -467,7 +520,8 @@ TEST(VrmlReader, ReadsEveryNumberOfARunAsTheValueConversionDoes)
             text.push_back(static_cast<char>('0' + random() % 10));
         }
         if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
-        texts.push_back(text);
+        // Numbers a float cannot hold fail their field (tested below).
+        if (std::isfinite(CValue(text.c_str()).AsFloat())) texts.push_back(text);
     }
     const char* const separators[] = {" ", ",", "\n", " , ", "\t# a comment ] 9\n", "\r\n", "#\n",
                                       " \t ,,  \r\n\n      \t    ,   "};

@@ -142,7 +142,13 @@ int32_t CVoskarGame::LoadMissionThroughOverseer(CValueList& args, std::string& e
         return 0;
     }
     if (run) mpOverseer->FinishARCFile();
-    return mpOverseer->LoadMission(mission, errorText, run);
+    const int32_t result = mpOverseer->LoadMission(mission, errorText, run);
+    // The failed load took the last mission down: nothing is left to play,
+    // as after a step whose mission cannot load, and the game ends so.
+    if (result != 0)
+        mpOverseer->EndWithoutMission(mission, "\"" + std::string(run ? "RunMission" : "LoadMission") + " " + mission +
+                                                   "\" left no mission to play: " + errorText);
+    return result;
 }
 
 int32_t CVoskarGame::LoadMission(CValueList& args, std::string& errorText, int32_t&)
