@@ -1,6 +1,7 @@
 // The sample mission's fight played as a player plays it, each way by a pad
 // script of its own (tests/e2e/m01_informant-*.pad): idling, flying with the
-// lasers alone, firing two missiles blind, striking with the lightning bolt.
+// lasers alone, firing two missiles blind, striking with the lightning bolt,
+// firing the shield, the shockwave and the reflex in turn.
 // Each run boots a copy of the sample disc whose mission also logs what the
 // scenario looks for (a line for each bolt that hits, each moment of a
 // lightning strike's burn), with nothing else changed, so the fight is the
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -188,6 +190,73 @@ TEST(MissionFightEndToEnd, TheLightningBoltBurnsMostOfAnEnemysHullOverItsRun)
         EXPECT_LT(First(log, "ZPLightning (standard):  Activated."), First(log, "Enemy hit."));
     }
     ExpectTheSameFight(runs, {"Bolt burns enemy1.", "Enemy destroyed."});
+}
+
+// The game clock's second from one time to the next, in frames: a line at
+// each time, then the performance counters, which report the frames since
+// they last did.
+std::string ClockSecondLines(int from)
+{
+    std::string lines;
+    for (int second = from; second <= from + 1; ++second)
+        lines += "\nOnMissionClock {\n  name \"clock" + std::to_string(second) + "\"\n  time " +
+                 std::to_string(second) + "\n  actions [ ScriptAction { script [ \"Print Clock at " +
+                 std::to_string(second) + " s.\" \"Performance\" ] } ]\n}\n";
+    return lines;
+}
+
+// The frames the performance counters report after a line of the log; 0
+// without a report after it.
+unsigned long FramesReportedAfter(const std::string& log, const std::string& line)
+{
+    const std::string report = "Frames measured: ";
+    const size_t at = log.find(line);
+    const size_t frames = at == std::string::npos ? std::string::npos : log.find(report, at);
+    return frames == std::string::npos ? 0 : std::strtoul(log.c_str() + frames + report.size(), nullptr, 10);
+}
+
+// The shield, the shockwave and the reflex, each fired in turn on the
+// success script's flight (m01_informant-powers.pad), each shown by what it
+// does. The shield, fired as play starts, deflects the bolts that strike
+// the player: their blows wear its 60 points out before 6 s of play,
+// where its drain alone, 2 points a second, would keep it up for 30 s. The
+// shockwave, fired 6 s into play, reaches the raider as it passes where the
+// wave was fired: a blow of the player's on it while the wave grows, none
+// before. The reflex, fired at 13 s, runs the world at half speed: a second
+// of the game clock takes some 125 frames of 16 ms, twice the 62.5 of a
+// second of play without it.
+TEST(MissionFightEndToEnd, TheShieldTheShockwaveAndTheReflexEachShowTheirEffect)
+{
+    const auto runs = PlayFight("m01_informant-powers.pad",
+                                BlowLine("OnCraftCollision", "waveblow", "enemy2", "pilot", "Blow on enemy2.") +
+                                    "\nOnMissionClock {\n  name \"shieldwatch\"\n  time 6\n  actions [ "
+                                    "ScriptAction { script \"Print Clock at 6 s.\" } ]\n}\n" +
+                                    ClockSecondLines(15));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string& log = runs[i]->run.out;
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        for (const char* line : {"ZPShield (standard):  Activated (Ricochet).", "ZPShockwave (standard):  Activated.",
+                                 "ZPReflex (standard):  Activated."})
+            ASSERT_EQ(Occurrences(log, line), 1u) << line << runs[i]->Tail();
+        // The shield worn out by what it deflected.
+        EXPECT_LT(First(log, "ZPShield (standard):  Finished."), First(log, "Clock at 6 s."));
+        // The shockwave's blow on the raider, while the wave grows.
+        EXPECT_GE(Occurrences(log, "Blow on enemy2."), 1u);
+        EXPECT_LT(First(log, "ZPShockwave (standard):  Activated."), First(log, "Blow on enemy2."));
+        EXPECT_LT(First(log, "Blow on enemy2."), First(log, "ZPShockwave (standard):  Finished."));
+        // The reflex at half speed through the game clock's sixteenth second.
+        EXPECT_LT(First(log, "ZPReflex (standard):  Activated."), First(log, "Clock at 15 s."));
+        const unsigned long frames = FramesReportedAfter(log, "Clock at 16 s.");
+        EXPECT_GE(frames, 115u) << "frames of the second at half speed";
+        EXPECT_LE(frames, 135u) << "frames of the second at half speed";
+        EXPECT_EQ(Occurrences(log, "ZPReflex (standard):  Finished."), 0u) << "the reflex ends with the quit";
+    }
+    ExpectTheSameFight(runs, {"Blow on enemy2.", "Enemy destroyed.", "Player destroyed."});
+    for (size_t i = 1; i < runs.size(); ++i)
+        EXPECT_EQ(FramesReportedAfter(runs[i]->run.out, "Clock at 16 s."),
+                  FramesReportedAfter(runs[0]->run.out, "Clock at 16 s."))
+            << "run " << i + 1;
 }
 
 }  // namespace missionfight

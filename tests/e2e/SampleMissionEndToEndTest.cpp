@@ -392,14 +392,44 @@ uint32_t CountNear(const SScreenShot& shot, uint32_t x0, uint32_t y0, uint32_t x
     return count;
 }
 
+// The white text's extent on rows of the frame: its leftmost and rightmost
+// columns and its pixels.
+struct STextExtent {
+    uint32_t left = 640, right = 0, pixels = 0;
+};
+STextExtent WhiteTextOn(const SScreenShot& shot, uint32_t y0, uint32_t y1)
+{
+    STextExtent text;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = 0; x < shot.width; ++x)
+            if (Near(shot.Rgb(x, y), {255, 255, 255}, 40)) {
+                text.left = std::min(text.left, x), text.right = std::max(text.right, x), ++text.pixels;
+            }
+    return text;
+}
+
 // What the frame of play shows of the fight: the objective's text under
-// the gauges, the weapon select widget's first icon (the missile's, blue
-// with a white bar) lit, the radar's green mark of the wingman, and the
-// target marker's yellow ring on the remaining enemy, one ring no wider
-// than the craft's projection with the marker's margin.
+// the gauges, the kill line last in the messages, the weapon select
+// widget's first icon (the missile's, blue with a white bar) lit, the
+// radar's green mark of the wingman, and the target marker's yellow ring on
+// the remaining enemy, one ring no wider than the craft's projection with
+// the marker's margin.
 void ExpectTheFightInTheFrame(const SScreenShot& shot, const std::string& label)
 {
-    EXPECT_GT(CountNear(shot, 16, 44, 316, 56, {255, 255, 255}, 40), 60u) << label << ": the objective's text";
+    // "Destroy the enemy fighters", 26 characters of some 10.6 pixels.
+    const STextExtent objective = WhiteTextOn(shot, 44, 56);
+    EXPECT_GT(objective.pixels, 60u) << label << ": the objective's text";
+    EXPECT_NEAR(double(objective.right - objective.left), 26 * 10.6, 12.0) << label << ": the objective's text";
+    // The messages' three lines from y 320, 11 pixels apart: the briefing's
+    // "Enemy fighter inbound." (22 characters), the wingman's answer, and
+    // last the kill line, "Enemy fighter down." (19), which a line of
+    // another length would not fill as far. Rows clear of the line above's
+    // descenders.
+    const STextExtent briefing = WhiteTextOn(shot, 324, 332), kill = WhiteTextOn(shot, 346, 356);
+    EXPECT_GT(kill.pixels, 100u) << label << ": the kill line";
+    EXPECT_EQ(kill.left, briefing.left) << label << ": the kill line";
+    EXPECT_NEAR(double(kill.right - kill.left), 19 * 10.6, 12.0) << label << ": the kill line";
+    EXPECT_NEAR(double(briefing.right - briefing.left), 22 * 10.6, 12.0) << label << ": the briefing's line";
     EXPECT_GT(CountNear(shot, 512, 364, 528, 380, {64, 128, 255}, 40), 40u) << label << ": the missile's icon";
     EXPECT_GT(CountNear(shot, 514, 370, 526, 374, {255, 255, 255}, 40), 8u) << label << ": the missile on its icon";
     // The wingman's green mark, away from the life bar (y 16 to 24).

@@ -21,6 +21,7 @@
 #include "engine3d/Viewport.h"
 #include "hud/FontManager.h"
 #include "hud/TargetTracker.h"
+#include "hud/WeaponSelectWidget.h"
 #include "hud/FontResource.h"
 #include "hud/HudPageFixture.h"
 #include "hud/PageManager.h"
@@ -199,6 +200,17 @@ TEST_F(HudPageScreenTest, SampleHudShowsItsBarsTimerReticleMarkerWarningAndPower
     EXPECT_TRUE(Near(520, 365, Rgb(64, 128, 255)));
     EXPECT_TRUE(Near(520, 372, Rgb(255, 255, 255)));
     for (int x : {546, 572, 598}) EXPECT_TRUE(Near(x, 372, Rgb(128, 128, 128))) << x;
+    // Another power selected, the shield (the third icon), whose secondary
+    // weapon group holds nothing: its cyan with an empty, black bar across
+    // it, so the player sees that R2 fires nothing; the first icon grey.
+    CWeaponSelectWidget* select = page->GetRoles().mpWeaponSelect;
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->SelectIcon(2), 0);
+    Frames(page);
+    EXPECT_TRUE(Near(572, 365, Rgb(0, 255, 255)));
+    EXPECT_TRUE(Near(572, 372, Rgb(0, 0, 0)));
+    for (int x : {520, 546, 598}) EXPECT_TRUE(Near(x, 372, Rgb(128, 128, 128))) << x;
+    EXPECT_EQ(select->SelectIcon(0), 0);
 
     // The reticle's white ring 11 pixels round the aim point, not at it;
     // the marker's yellow ring round the target, diagonally.

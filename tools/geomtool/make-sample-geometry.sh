@@ -235,18 +235,18 @@ ring objectivemark 20 23 1 0.5 0 4
 "$TOOL" prim plane "$OUT/warnacq.pmdl" 20 20 --color 255,255,0,255
 "$TOOL" prim plane "$OUT/warnon.pmdl" 20 20 --color 255,0,0,255
 # The weapon select widget's icons of the sample fighter's four powers when
-# selected, the size of the above (warnoff.pmdl is each one unselected):
-# the lightning bolt blue, the reflex magenta, the shield cyan, the
-# shockwave orange.
+# selected, the size of the above (warnoff.pmdl is each one unselected),
+# each with a bar across it, in front of it, for the secondary weapon that
+# R2 fires while it is selected: the lightning bolt's blue square carries
+# the missiles (the secondary weapon group after the laser's) as a white
+# bar; the reflex's magenta, the shield's cyan and the shockwave's orange
+# squares carry an empty, black bar: R2 fires nothing with them.
+# iconbolt.pmdl is the bolt's square alone.
 "$TOOL" prim plane "$OUT/iconbolt.pmdl" 20 20 --color 64,128,255,255
-"$TOOL" prim plane "$OUT/iconreflex.pmdl" 20 20 --color 255,64,255,255
-"$TOOL" prim plane "$OUT/iconshield.pmdl" 20 20 --color 0,255,255,255
-"$TOOL" prim plane "$OUT/iconshockwave.pmdl" 20 20 --color 255,160,0,255
-# The first selection also arms the missiles (the secondary weapon group
-# after the laser's): the bolt's blue square with a white missile across it,
-# in front of it.
-cat > "$WORK/iconmissile.obj" <<'OBJ'
-mtllib iconmissile.mtl
+# icon NAME R G B BAR_R BAR_G BAR_B: the square and its bar.
+icon() {
+    cat > "$WORK/$1.obj" <<OBJ
+mtllib $1.mtl
 v -10 -10 0
 v 10 -10 0
 v 10 10 0
@@ -255,13 +255,19 @@ v -8 -2 -0.1
 v 8 -2 -0.1
 v 8 2 -0.1
 v -8 2 -0.1
-usemtl bolt
+usemtl power
 f 1 2 3 4
-usemtl missile
+usemtl secondary
 f 5 6 7 8
 OBJ
-printf 'newmtl bolt\nKd 0.25 0.5 1\nnewmtl missile\nKd 1 1 1\n' > "$WORK/iconmissile.mtl"
-"$TOOL" obj2pmdl "$WORK/iconmissile.obj" "$OUT/iconmissile.pmdl"
+    printf 'newmtl power\nKd %s %s %s\nnewmtl secondary\nKd %s %s %s\n' "$2" "$3" "$4" "$5" "$6" "$7" \
+        > "$WORK/$1.mtl"
+    "$TOOL" obj2pmdl "$WORK/$1.obj" "$OUT/$1.pmdl"
+}
+icon iconmissile 0.25 0.5 1 1 1 1
+icon iconreflex 1 0.25 1 0 0 0
+icon iconshield 0 1 1 0 0 0
+icon iconshockwave 1 0.625 0 0 0 0
 # The menus' green light for a completed objective, the size of the above.
 "$TOOL" prim plane "$OUT/objcomplete.pmdl" 20 20 --color 0,200,0,255
 # The off-screen arrow: a yellow triangle 16 units long, its apex along +y.
