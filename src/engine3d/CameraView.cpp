@@ -64,7 +64,9 @@ bool CCameraView::ProjectToScreen(CVector3& out, const CCameraView& view, const 
     if (!(v.y > 0.0f) || !(view.tanHalfFov > 0.0f)) return false;
     const float t = view.tanHalfFov;
     out.x = 0.5f * (1.0f + (v.x / v.y) / t) * static_cast<float>(view.width);
-    out.y = 0.5f * (1.0f - (v.z / v.y) / t / view.aspect) * static_cast<float>(view.height);
+    // The vertical half-tangent is t / aspect, as the frustum's and the
+    // renderer's: a mark placed here sits on what is drawn there.
+    out.y = 0.5f * (1.0f - (v.z / v.y) * view.aspect / t) * static_cast<float>(view.height);
     out.z = 0.0f;
     return true;
 }

@@ -876,6 +876,100 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
     ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }
 
+// The marks of one colour in the frame's play area, below the gauges and
+// left of the missile warning: each patch of touching pixels of that hue
+// as its bounding box. A radar mark is a ring 16 units across, drawn at
+// the markers' smallest scale, 0.5: some 8 pixels each way. The target
+// marker's health bar, red like a foe's ring, is 2 pixels high.
+struct SMark {
+    uint32_t left, top, width, height;
+};
+std::vector<SMark> MarksOfAHue(const SScreenShot& shot, const std::function<bool(const std::array<int, 3>&)>& hue)
+{
+    constexpr uint32_t x1 = 590, y0 = 30, y1 = 360;
+    std::vector<SMark> marks;
+    std::vector<bool> seen(size_t(x1) * y1, false);
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = 0; x < x1; ++x) {
+            if (seen[y * x1 + x] || !hue(shot.Rgb(x, y))) continue;
+            uint32_t left = x, right = x, top = y, bottom = y;
+            std::vector<std::pair<uint32_t, uint32_t>> stack{{x, y}};
+            seen[y * x1 + x] = true;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+                for (uint32_t qy = py > y0 ? py - 1 : py; qy <= py + 1 && qy < y1; ++qy)
+                    for (uint32_t qx = px > 0 ? px - 1 : px; qx <= px + 1 && qx < x1; ++qx)
+                        if (!seen[qy * x1 + qx] && hue(shot.Rgb(qx, qy))) {
+                            seen[qy * x1 + qx] = true;
+                            stack.emplace_back(qx, qy);
+                        }
+            }
+            marks.push_back({left, top, right - left + 1, bottom - top + 1});
+        }
+    return marks;
+}
+
+// The marks of a hue the size of a radar ring.
+std::vector<SMark> RadarRingsOfAHue(const SScreenShot& shot,
+                                    const std::function<bool(const std::array<int, 3>&)>& hue)
+{
+    std::vector<SMark> rings;
+    for (const SMark& mark : MarksOfAHue(shot, hue))
+        if (mark.height >= 6 && mark.height <= 10 && mark.width >= 6) rings.push_back(mark);
+    return rings;
+}
+
+// The radar marks each craft but the target in its side's colour while the
+// player holds circle: the sample mission on a copy of the disc that takes
+// its frame 2.5 s into play, in place of the frame 0.7 s after the first
+// kill. The success script holds circle from some 1.7 s into play, and the
+// radar runs from half a second later: before the first kill, with the
+// first enemy the target (its own yellow marker), the raider, far behind
+// it, has a red ring (samplehud.page's "hostileonscreentrackmodel",
+// radarfoe.pmdl, pure red, faded with the raider's distance over the sky)
+// and the wingman a green one ("friendlyonscreentrackmodel",
+// radarfriend.pmdl). After the kill the raider is the only enemy, and the
+// target, so the success frame shows no red ring. The pad plays the
+// success script until the kill, then select quits.
+TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeTheFirstKill)
+{
+    TempDir scratch{"zov-e2e-radar"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
+                                             "\nOnMissionClock {\n  name \"radarshot\"\n  time 2.5\n"
+                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    const std::filesystem::path script = scratch.WriteFile(
+        "radar.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Enemy destroyed.", "INFO: No frame at the kill."})
+        milestones.push_back(line);
+
+    // Red, even faded over the sky's blue (some 65% over it at the
+    // raider's distance): red well above green and blue; the objective
+    // marks' orange has more green.
+    const auto red = [](const std::array<int, 3>& rgb) {
+        return rgb[0] >= 150 && rgb[1] <= 110 && rgb[2] <= 120 && rgb[0] - std::max(rgb[1], rgb[2]) >= 90;
+    };
+    const auto green = [](const std::array<int, 3>& rgb) {
+        return rgb[1] >= 150 && rgb[0] <= 110 && rgb[2] <= 120 && rgb[1] - std::max(rgb[0], rgb[2]) >= 90;
+    };
+    const auto rings = [&](const SScreenShot& shot, const std::string& label) {
+        const std::vector<SMark> foes = RadarRingsOfAHue(shot, red), friends = RadarRingsOfAHue(shot, green);
+        EXPECT_EQ(foes.size(), 1u) << label << ": the raider's red ring";
+        EXPECT_EQ(friends.size(), 1u) << label << ": the wingman's green ring";
+        // The yellow target marker is on the first enemy, not on the raider.
+        EXPECT_GT(CountNear(shot, 0, 30, 590, 360, {255, 255, 0}, 50), 10u) << label << ": the target marker";
+        for (const SMark& foe : foes)
+            EXPECT_EQ(CountNear(shot, foe.left, foe.top, foe.left + foe.width, foe.top + foe.height, {255, 255, 0}, 50),
+                      0u)
+                << label << ": the target marker on the raider";
+    };
+    ExpectEachRunsFrame(PlayRuns(script, disc.Root()), milestones, rings);
+}
+
 // A fighter that leaves the play area is warned: the pad turns the
 // player's craft round from the start, on the play area's southern edge,
 // and flies it out across it; the out-of-world controller turns it back

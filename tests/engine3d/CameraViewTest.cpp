@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine3d/CameraView.h"
 
@@ -32,9 +34,9 @@ TEST(CameraView, WorldToViewAndProjectToScreenMatchHandValues) {
     const float aspect = 640.0f / 448.0f;
     const Case cases[] = {
         {{0, 10, 0}, 320, 224},
-        {{0, 10, 5}, 320, 0.5f * (1.0f - 0.5f / aspect) * 448},
+        {{0, 10, 5}, 320, 0.5f * (1.0f - 0.5f * aspect) * 448},
         {{10, 10, 0}, 640, 224},
-        {{-5, 10, -5}, 160, 0.5f * (1.0f + 0.5f / aspect) * 448},
+        {{-5, 10, -5}, 160, 0.5f * (1.0f + 0.5f * aspect) * 448},
     };
     for (const Case& c : cases) {
         CVector3 s(9, 9, 9);
@@ -49,6 +51,41 @@ TEST(CameraView, WorldToViewAndProjectToScreenMatchHandValues) {
     EXPECT_TRUE(CCameraView::IsOnScreen(view, {639.5f, 0, 0}));
     EXPECT_FALSE(CCameraView::IsOnScreen(view, {640, 224, 0}));
     EXPECT_FALSE(CCameraView::IsOnScreen(view, {10, -0.5f, 0}));
+}
+
+// The screen the renderer draws is the frustum's cross-section: its side
+// planes hold the horizontal half-tangent tan(fov/2), its top and bottom
+// that over the aspect. A point on each plane projects onto that edge of
+// the panel, so a HUD mark placed by the projection sits on what is drawn
+// there, off the middle row as well as on it.
+TEST(CameraView, PointsOnTheFrustumsSidesProjectOntoThePanelsEdges) {
+    for (const auto& [w, h] : {std::pair{640, 448}, {640, 480}, {448, 640}}) {
+        const CCameraView view = MakeView({0, 0, 0}, CMatrix3(), w, h); // looks along +Y
+        const float t = view.tanHalfFov, tv = t / view.aspect, depth = 20.0f;
+        struct Case {
+            const char* edge;
+            CVector3 v;
+            float x, y;
+        };
+        const Case cases[] = {
+            {"left", {-t * depth, depth, 0}, 0.0f, 0.5f * float(h)},
+            {"right", {t * depth, depth, 0}, float(w), 0.5f * float(h)},
+            {"top", {0, depth, tv * depth}, 0.5f * float(w), 0.0f},
+            {"bottom", {0, depth, -tv * depth}, 0.5f * float(w), float(h)},
+            {"top left corner", {-t * depth, depth, tv * depth}, 0.0f, 0.0f},
+            {"halfway up", {0, depth, 0.5f * tv * depth}, 0.5f * float(w), 0.25f * float(h)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + c.edge);
+            // On the plane: inside it, within rounding.
+            for (int i = CViewFrustum::kLeft; i <= CViewFrustum::kTop; ++i)
+                EXPECT_GE(view.frustum.Distance(i, c.v), -1e-4f);
+            CVector3 s;
+            ASSERT_TRUE(CCameraView::ProjectToScreen(s, view, c.v));
+            EXPECT_NEAR(s.x, c.x, 1e-2f);
+            EXPECT_NEAR(s.y, c.y, 1e-2f);
+        }
+    }
 }
 
 TEST(CameraView, FrustumTable) {

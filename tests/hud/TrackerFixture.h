@@ -75,7 +75,7 @@ protected:
         const CCameraView& view = View();
         const float t = view.tanHalfFov;
         const float x = (2.0f * sx / static_cast<float>(view.width) - 1.0f) * t * depth;
-        const float z = (1.0f - 2.0f * sy / static_cast<float>(view.height)) * t * view.aspect * depth;
+        const float z = (1.0f - 2.0f * sy / static_cast<float>(view.height)) * t / view.aspect * depth;
         return CVector3(x, depth, z);
     }
     // The view depth at which a radius covers that many pixels.
