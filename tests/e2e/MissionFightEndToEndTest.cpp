@@ -17,13 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "e2e/MissionLog.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
-extern "C" void __asan_init() __attribute__((weak));
-
 namespace missionfight {
+
+using missionlog::ExpectNoWarnings;
+using missionlog::MilestonesInOrder;
+using missionlog::Occurrences;
+using missionlog::RunsOfAScenario;
 
 const std::filesystem::path kScripts = SourceDir() / "tests/e2e";
 
@@ -43,12 +47,6 @@ struct SFightRun {
     SProgramRun run;
     std::string Tail() const { return run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0); }
 };
-
-// The runs of a scenario: two side by side, one under the sanitizers (whose
-// programs run several times slower; a second run of the same input takes
-// the same path through the code). AddressSanitizer's run-time library,
-// linked into every program of the sanitizer tree, defines __asan_init.
-size_t RunsOfAScenario() { return __asan_init != nullptr ? 1 : 2; }
 
 // The script's runs on a copy of the sample disc whose mission file has the
 // lines appended.
@@ -80,13 +78,6 @@ std::vector<std::unique_ptr<SFightRun>> PlayFight(const char* script, const std:
     return runs;
 }
 
-size_t Occurrences(const std::string& log, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
-    return count;
-}
-
 // Where a line first is in the log; the log's end when it is not there.
 size_t First(const std::string& log, const std::string& line)
 {
@@ -101,7 +92,7 @@ void ExpectQuitByThePlayer(const SFightRun& fight)
     ASSERT_FALSE(fight.run.timedOut) << fight.Tail();
     EXPECT_EQ(fight.run.exitCode, 5) << fight.run.err << fight.Tail();
     EXPECT_EQ(fight.run.err, "");
-    EXPECT_EQ(Occurrences(fight.run.out, "WARN:") + Occurrences(fight.run.out, "ERR:"), 0u) << "warnings";
+    ExpectNoWarnings(fight.run.out);
 }
 
 // The runs of a scenario logged the same fight: each of the lines as many

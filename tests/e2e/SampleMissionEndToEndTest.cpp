@@ -29,13 +29,17 @@
 
 #include "core/PlatformStartup.h"
 #include "support/RunProgram.h"
+#include "e2e/MissionLog.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
-extern "C" void __asan_init() __attribute__((weak));
-
 namespace {
+
+using missionlog::ExpectNoWarnings;
+using missionlog::MilestonesInOrder;
+using missionlog::Occurrences;
+using missionlog::RunsOfAScenario;
 
 constexpr uint32_t kFrameMs = 16;
 // The frame at which play begins: the curtain has closed after the pad
@@ -124,20 +128,11 @@ std::unique_ptr<SMissionRun> PlayMission(const std::filesystem::path& padScript,
     return mission;
 }
 
-// The runs of each scenario. Two, side by side, show that a run is the same
-// every time. Under the sanitizers, whose programs run several times slower,
-// a scenario is played once: a second run of the same input takes the same
-// path through the code, so it adds nothing for them to find, and the
-// success scenario still plays twice there to show the runs agree.
-// The tests' own code is compiled without the sanitizers in every tree, so
-// the running program is asked: AddressSanitizer's run-time library, linked
-// into every program of the sanitizer tree, defines __asan_init.
-size_t RunsOfAScenario() { return __asan_init != nullptr ? 1 : 2; }
-
 using SRuns = std::vector<std::unique_ptr<SMissionRun>>;
 
 // Runs of one script side by side, on the sample disc or on a changed copy
-// of it.
+// of it (under the sanitizers the success scenario still asks for two, to
+// show the runs agree).
 SRuns PlayRuns(const std::filesystem::path& padScript, const std::filesystem::path& disc = {},
                size_t count = RunsOfAScenario())
 {
@@ -158,34 +153,6 @@ void ExpectTheSameCards(const SRuns& runs)
     for (size_t i = 1; i < runs.size(); ++i)
         for (uint32_t slot = 1; slot <= 8; ++slot)
             EXPECT_EQ(runs[0]->SlotFile(slot), runs[i]->SlotFile(slot)) << "slot " << slot << " of run " << i + 1;
-}
-
-// The milestones found in the log in their order; the first one missing
-// ends the list, so a comparison names it.
-std::vector<std::string> MilestonesInOrder(const std::string& log, const std::vector<std::string>& milestones)
-{
-    std::vector<std::string> found;
-    size_t at = 0;
-    for (const std::string& line : milestones) {
-        const size_t where = log.find(line, at);
-        if (where == std::string::npos) break;
-        found.push_back(line);
-        at = where + line.size();
-    }
-    return found;
-}
-
-size_t Occurrences(const std::string& log, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
-    return count;
-}
-
-// A normal run writes no warning and no error.
-void ExpectNoWarnings(const std::string& log)
-{
-    EXPECT_EQ(Occurrences(log, "WARN:") + Occurrences(log, "ERR:"), 0u) << "warnings";
 }
 
 // Lines of other ends of the mission, absent from a run's log.

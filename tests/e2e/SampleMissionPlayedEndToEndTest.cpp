@@ -23,21 +23,21 @@
 #include <vector>
 
 #include "support/RunProgram.h"
+#include "e2e/MissionLog.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
-extern "C" void __asan_init() __attribute__((weak));
-
 namespace playedmission {
+
+using missionlog::ExpectNoWarnings;
+using missionlog::MilestonesInOrder;
+using missionlog::Occurrences;
+using missionlog::RunsOfAScenario;
 
 constexpr uint32_t kFrameMs = 16;
 const std::filesystem::path kOrdersScript = SourceDir() / "tests/e2e/m01_informant-orders.pad";
 const std::filesystem::path kFailedScript = SourceDir() / "tests/e2e/m01_informant-failed.pad";
-
-// Two runs side by side show that a run is the same every time; under the
-// sanitizers one, as in the other end-to-end scenarios.
-size_t Runs() { return __asan_init != nullptr ? 1 : 2; }
 
 // One run on a disc, with its own host root, card root and WAV file, and
 // its log kept in a file, as `make run` keeps it.
@@ -72,7 +72,7 @@ std::unique_ptr<SPlayed> Play(const std::filesystem::path& disc, const std::file
 std::vector<std::unique_ptr<SPlayed>> PlayRuns(const std::filesystem::path& disc, const std::filesystem::path& script)
 {
     std::vector<std::future<std::unique_ptr<SPlayed>>> others;
-    for (size_t i = 1; i < Runs(); ++i)
+    for (size_t i = 1; i < RunsOfAScenario(); ++i)
         others.push_back(std::async(std::launch::async, [&] { return Play(disc, script); }));
     std::vector<std::unique_ptr<SPlayed>> runs;
     runs.push_back(Play(disc, script));
@@ -89,35 +89,13 @@ void AddToTheMission(SampleDiscCopy& disc, const std::string& lines)
     disc.WriteIndex();
 }
 
-size_t Occurrences(const std::string& log, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
-    return count;
-}
-
-// The milestones found in the log in their order; the first one missing
-// ends the list.
-std::vector<std::string> InOrder(const std::string& log, const std::vector<std::string>& milestones)
-{
-    std::vector<std::string> found;
-    size_t at = 0;
-    for (const std::string& line : milestones) {
-        const size_t where = log.find(line, at);
-        if (where == std::string::npos) break;
-        found.push_back(line);
-        at = where + line.size();
-    }
-    return found;
-}
-
 void ExpectQuitWithoutWarnings(const SPlayed& played, const std::vector<std::string>& milestones)
 {
     ASSERT_FALSE(played.run.timedOut) << played.Tail();
     EXPECT_EQ(played.run.exitCode, 5) << played.run.err;
     EXPECT_EQ(played.run.err, "");
-    EXPECT_EQ(Occurrences(played.run.out, "WARN:") + Occurrences(played.run.out, "ERR:"), 0u) << "warnings";
-    EXPECT_EQ(InOrder(played.run.out, milestones), milestones) << played.Tail();
+    ExpectNoWarnings(played.run.out);
+    EXPECT_EQ(MilestonesInOrder(played.run.out, milestones), milestones) << played.Tail();
 }
 
 // The lines of tools/run-summary.sh over a run's log and outputs, as
@@ -297,7 +275,7 @@ TEST(SampleMissionPlayed, AFailedMissionCompletesNothingBehindTheRetryMenu)
                   "none written by this run (the card's slot 1 is cards/port0/BASLUS-47719/BASLUS-47719)");
     }
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(InOrder(runs[i]->run.out, milestones), InOrder(runs[0]->run.out, milestones));
+        EXPECT_EQ(MilestonesInOrder(runs[i]->run.out, milestones), MilestonesInOrder(runs[0]->run.out, milestones));
 }
 
 }  // namespace playedmission
