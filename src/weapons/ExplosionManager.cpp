@@ -62,6 +62,29 @@ std::string TextOf(CPropertySet* properties, const std::string& normalKey)
     return value.IsEmpty() ? std::string() : value.ToString();
 }
 
+// A destructible names the keys of its hit's explosion class and items
+// (one of these): each in its normal form, read on every hit without
+// copying the name. Another key is normalised as it is read.
+const std::string kHitKeys[] = {"shieldhititem",      "shieldscrapeitem",   "shieldexplosionclass",
+                                "buildinghititem",    "buildingscrapeitem", "buildingexplosionclass",
+                                "objecthititem",      "objectscrapeitem",   "explosionclass"};
+
+// The text of the key (as a destructible names it) copied into out, whose
+// room is kept; empty when absent.
+void ReadHitKey(CPropertySet* properties, const char* key, std::string& out)
+{
+    out.clear();
+    if (!properties) return;
+    for (const std::string& normal : kHitKeys)
+        if (normal == key) {
+            const CValue& value = properties->GetNormalProperty(normal);
+            if (!value.IsEmpty()) out = value.TextInPlace();
+            return;
+        }
+    const CValue& value = properties->GetProperty(key);
+    if (!value.IsEmpty()) out = value.ToString();
+}
+
 // The property's text where it stands, for a key in its normal form; the
 // empty text when it is absent. Read before anything else reads a property
 // (a built-in value lives in a shared ring of slots).
@@ -86,6 +109,12 @@ thread_local CValueList tSplitList;
 // The flash's times and colour.
 thread_local CValueList tFlashTimes;
 thread_local CValueList tFlashColour;
+// A hit's explosion class, its items and their entries, and the name
+// of an explosion made.
+thread_local std::string tHitClass;
+thread_local std::string tHitItems;
+thread_local std::vector<std::string> tHitItemEntries;
+thread_local std::string tExplosionName;
 // The destroyed object's item, and the names of its big bang's models and
 // particle systems.
 thread_local std::string tDestroyItem;
@@ -186,9 +215,15 @@ CExplosion* CExplosionManager::CreateExplosion(CGameObject* object, const CVecto
         return nullptr;
     }
     ++mulExplosionCounter;
+    // Built in a text kept per thread, so that naming it takes nothing
+    // from the heap in play.
     std::string counter;
     UnsignedToString(counter, mulExplosionCounter);
-    explosion->SetName(object->GetName() + "-explosion" + counter);
+    std::string& name = tExplosionName;
+    name = object->GetName();
+    name += "-explosion";
+    name += counter;
+    explosion->SetName(name);
     explosion->SetExplosionKind(kind);
     if (database->AddObject(explosion, nullptr) != 0) {
         manager->DestroyObject(explosion);
@@ -435,7 +470,10 @@ void CExplosionManager::PrepareForPlay()
     const std::string name(kPreparedNameLength, 'x');
     tSplitList.Split(name + ',' + name + ',' + name + ',' + name, ',', 0, 0);
     tDestroyItem.reserve(kPreparedNameLength);
-    for (std::vector<std::string>* names : {&tModelNames, &tParticleNames}) {
+    tHitClass.reserve(kPreparedNameLength);
+    tHitItems.reserve(kPreparedNameLength);
+    tExplosionName.reserve(2 * kPreparedNameLength);
+    for (std::vector<std::string>* names : {&tModelNames, &tParticleNames, &tHitItemEntries}) {
         names->reserve(4);
         names->resize(1);
         names->front().reserve(kPreparedNameLength);
@@ -633,17 +671,27 @@ int32_t CExplosionManager::HandleDamageEvent(CDamageEvent& event)
     }
     if (!IsNearAnyView(event.vImpactPoint, kNearViewRadius)) return 1;
 
-    const std::string className = TextOf(attacker, classKey);
+    // Read into texts kept per thread (the property's own buffer may be
+    // written over by the reads the explosion's making does).
+    std::string& className = tHitClass;
+    ReadHitKey(attacker, classKey, className);
     if (!className.empty()) {
         CExplosion* explosion = CreateExplosion(target, event.vImpactPoint, event.vImpactDirection, className, kind);
         if (explosion) ApplyAreaEffect(explosion, target);
     }
     // A scrape sounds as the object hit decides; a shot as the projectile.
-    const std::string items = TextOf(byProjectile ? attacker : static_cast<CGameObject*>(target), itemKey);
+    std::string& items = tHitItems;
+    ReadHitKey(byProjectile ? attacker : static_cast<CGameObject*>(target), itemKey, items);
+    if (items.empty()) return 1;
+    // The entries are read into a vector kept for the next hit; a hit
+    // heard while these play takes a fresh one.
+    std::vector<std::string>& kept = tHitItemEntries;
     std::vector<std::string> entries;
+    entries.swap(kept);
     SplitList(items, '|', entries);
     if (entries.size() < 2) PlayItem(event.vImpactPoint, items);
     else PlayRandomItem(event.vImpactPoint, entries);
+    entries.swap(kept);
     return 1;
 }
 
