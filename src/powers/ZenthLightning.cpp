@@ -1,5 +1,6 @@
 #include "powers/ZenthLightning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -122,6 +123,19 @@ void CZenthLightning::Report(CZenthHost* host, uint8_t eventKind, uint8_t level,
                              CGameObject* target)
 {
     SendLightningEvent(host, this, eventKind, level, detail, target);
+}
+
+void CZenthLightning::PrepareForPlay(CZenthHost*, SRoom&)
+{
+    if (!mHitExplosionClass.empty()) CExplosionManager::KeepExplosions(mHitExplosionClass, kKeptStrikeExplosions);
+    // The bolts of a strike at its most: the struck craft's arcs, and the
+    // arcs and jumps of each craft it reaches.
+    if (CLightningCtrl* control = CLightningCtrl::GetInstance()) {
+        const size_t secondaries = mNumTargets > 0 ? mNumTargets - 1 : 0;
+        const size_t arcs = static_cast<size_t>(std::max<int16_t>(mNumShipArcs, 0));
+        const size_t jumps = static_cast<size_t>(std::max<int16_t>(mNumJumpArcs, 0));
+        control->PrepareBolts(arcs + secondaries * (arcs + jumps), mResolution);
+    }
 }
 
 bool CZenthLightning::CanActivate(CZenthHost* host)

@@ -120,6 +120,9 @@ thread_local std::string tExplosionName;
 thread_local std::string tDestroyItem;
 thread_local std::vector<std::string> tModelNames;
 thread_local std::vector<std::string> tParticleNames;
+// The explosions of each class a hit makes, kept for reuse from the
+// mission's load.
+constexpr size_t kKeptHitExplosions = 48;
 // Names and items up to this long are read in play without the heap.
 constexpr size_t kPreparedNameLength = 63;
 
@@ -204,15 +207,22 @@ CExplosion* CExplosionManager::CreateExplosion(CGameObject* object, const CVecto
 {
     if (!mbExplosionsEnabled || className.empty() || !mp3DEngine || !mp3DEngine->IsPointInViewport(point))
         return nullptr;
-    if (CExplosionCtrl* controller = GetExplosionCtrl()) controller->ApplyKindLimit(kind);
+    CExplosionCtrl* controller = GetExplosionCtrl();
+    if (controller) controller->ApplyKindLimit(kind);
     CAbsGameObjectDB* database = Database();
     CClassManager* manager = GetClassManager();
     if (!object || !database || !manager) return nullptr;
-    CZOVObject* made = manager->CreateObjectByName(className, nullptr);
-    auto* explosion = dynamic_cast<CExplosion*>(made);
-    if (!explosion) {
-        if (made) manager->DestroyObject(made);
-        return nullptr;
+    // One kept for reuse is in the database already, counted as of its
+    // kind.
+    CExplosion* explosion = controller ? controller->TakeIdleExplosion(className, kind) : nullptr;
+    const bool kept = explosion != nullptr;
+    if (!kept) {
+        CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+        explosion = dynamic_cast<CExplosion*>(made);
+        if (!explosion) {
+            if (made) manager->DestroyObject(made);
+            return nullptr;
+        }
     }
     ++mulExplosionCounter;
     // Built in a text kept per thread, so that naming it takes nothing
@@ -223,11 +233,22 @@ CExplosion* CExplosionManager::CreateExplosion(CGameObject* object, const CVecto
     name = object->GetName();
     name += "-explosion";
     name += counter;
-    explosion->SetName(name);
     explosion->SetExplosionKind(kind);
-    if (database->AddObject(explosion, nullptr) != 0) {
-        manager->DestroyObject(explosion);
-        return nullptr;
+    if (kept) {
+        // Renamed in the database (a name taken elsewhere refuses it, as
+        // the database refuses a new one), and turned anew below from the
+        // rotation a new one has.
+        if (database->SetParent(explosion, name, nullptr) != 0) {
+            database->DestroyObjectMadeHere(explosion->GetNetID());
+            return nullptr;
+        }
+        explosion->SetRotation(CMatrix3());
+    } else {
+        explosion->SetName(name);
+        if (database->AddObject(explosion, nullptr) != 0) {
+            manager->DestroyObject(explosion);
+            return nullptr;
+        }
     }
     explosion->SetLocalPosition(point);
     // Turned so that its z axis is the direction; one straight up (or
@@ -481,9 +502,31 @@ void CExplosionManager::PrepareForPlay()
     // What the big bangs and the low-health smoke of the mission's objects
     // take in play is made now.
     if (CAbsGameObjectDB* database = Database())
-        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
+        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl"))) {
             controller->PrepareForPlay();
+            // The explosions a hit by one of the mission's objects makes
+            // (the attacker names the class) are kept for reuse.
+            std::vector<CGameObject*> objects;
+            database->GetObjectListOfClass(CDestructible::kClassID, objects, true);
+            std::vector<std::string> classes;
+            for (CGameObject* object : objects)
+                for (const std::string& key : {kHitKeys[2], kHitKeys[5], kHitKeys[8]}) {
+                    const std::string className = TextOf(object, key);
+                    if (!className.empty() && className != kNoExplosion &&
+                        std::find(classes.begin(), classes.end(), className) == classes.end())
+                        classes.push_back(className);
+                }
+            for (const std::string& className : classes)
+                controller->KeepIdleExplosions(className, kKeptHitExplosions);
+        }
     if (auto* lowHealth = FindNamedObject<CLowHealthManager>("LowHealthMgr")) lowHealth->PrepareForPlay();
+}
+
+void CExplosionManager::KeepExplosions(const std::string& className, size_t count)
+{
+    if (CAbsGameObjectDB* database = Database())
+        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
+            controller->KeepIdleExplosions(className, count);
 }
 
 void CExplosionManager::AddBigBangFlash(CActor* object)
