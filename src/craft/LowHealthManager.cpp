@@ -233,8 +233,8 @@ void CLowHealthManager::PrepareForPlay()
     for (CCraft* craft : mFollowed) {
         const std::string& className = SmokeClassOf(*craft);
         auto it = std::find_if(wanted.begin(), wanted.end(), [&](const auto& entry) { return entry.first == className; });
-        if (it == wanted.end()) wanted.emplace_back(className, 1);
-        else ++it->second;
+        if (it == wanted.end()) wanted.emplace_back(className, kStockedSmokesPerCraft);
+        else it->second += kStockedSmokesPerCraft;
     }
     for (const auto& [className, count] : wanted) {
         // Any other is made in play, as before.
