@@ -460,6 +460,8 @@ void CExplosionCtrl::KeepIdleExplosions(const std::string& className, size_t cou
     if (idle == mIdleExplosions.end())
         idle = mIdleExplosions.insert(mIdleExplosions.end(), SIdleExplosions{className, nullptr, {}});
     count = std::min(count, kMaxIdleExplosions);
+    // The names they take in play are built and registered in kept room.
+    database->ReserveNameEntries(count, kKeptNameRoom);
     idle->explosions.reserve(kMaxIdleExplosions);
     mExplosions.reserve(mExplosions.size() + kMaxIdleExplosions);
     while (idle->explosions.size() < count) {

@@ -398,6 +398,11 @@ void CGameObjectDB::ReserveNameEntries(size_t entries, size_t length)
     // The full names are built, and looked up, in the kept strings first.
     if (entries != 0 && !mbJoinedNameInUse) mJoinedName.reserve(length);
     if (entries != 0) mLookupKey.reserve(length);
+    // So are a rename's, in the texts the outermost one keeps.
+    if (entries != 0)
+        for (SKeptTexts* kept : {&tRenameTexts, &tSetParentTexts})
+            if (!kept->inUse)
+                for (std::string& text : kept->text) text.reserve(length);
     for (size_t i = 0; i < entries; ++i) {
         if (mSpareNames.size() == mSpareNames.capacity() || mSpareNetIDs.size() == mSpareNetIDs.capacity()) return;
         // Made as entries of the tables and taken out at once, under a name

@@ -136,6 +136,8 @@ void CZenthLightning::PrepareForPlay(CZenthHost*, SRoom&)
         const size_t jumps = static_cast<size_t>(std::max<int16_t>(mNumJumpArcs, 0));
         control->PrepareBolts(arcs + secondaries * (arcs + jumps), mResolution);
     }
+    // The crafts a strike disables at once.
+    if (mDisableType != kLightningDisableNone) PrepareLightningDisabledCrafts(mNumTargets);
 }
 
 bool CZenthLightning::CanActivate(CZenthHost* host)
@@ -540,9 +542,11 @@ void CZenthLightningActivation::SetDeathExplosion(CGameObject* target)
 {
     auto* craft = dynamic_cast<CCraft*>(target);
     if (!craft) return;
-    const std::string own = craft->GetProperty("lightningexplosion").IsEmpty()
-                                ? std::string()
-                                : craft->GetProperty("lightningexplosion").AsString();
+    // Read by its name in normal form: a burn's every blow that would
+    // destroy asks, without copying the name.
+    static const std::string kLightningExplosion = "lightningexplosion";
+    const CValue& ownValue = craft->GetNormalProperty(kLightningExplosion);
+    const std::string own = ownValue.IsEmpty() ? std::string() : ownValue.AsString();
     if (!own.empty())
         craft->SetProperty("explosion", CValue(own));
     else if (!mDestroyedExplosionClass.empty())
