@@ -13,6 +13,7 @@
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
 #include "engine3d/SGNode.h"
+#include "motion/FlightModel.h"
 #include "god/AbsGameObjectDB.h"
 #include "powers/LightningDisabledCrafts.h"
 #include "powers/ZenthHost.h"
@@ -136,8 +137,24 @@ void CZenthLightning::PrepareForPlay(CZenthHost*, SRoom&)
         const size_t jumps = static_cast<size_t>(std::max<int16_t>(mNumJumpArcs, 0));
         control->PrepareBolts(arcs + secondaries * (arcs + jumps), mResolution);
     }
-    // The crafts a strike disables at once.
+    // The crafts a strike disables at once, and the range limits a stun
+    // sets on the flight models it may strike.
     if (mDisableType != kLightningDisableNone) PrepareLightningDisabledCrafts(mNumTargets);
+    if (mDisableType == kLightningDisableStun)
+        if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) {
+            std::vector<CGameObject*> models;
+            database->GetObjectListOfClass(CFlightModel::kClassID, models, true);
+            for (CGameObject* object : models)
+                if (auto* model = dynamic_cast<CFlightModel*>(object)) model->PrepareRangeLimits();
+        }
+    // A first strike's record, waiting idle as one whose strike has ended.
+    if (mActivations.empty()) {
+        try {
+            mActivations.reserve(2);
+            mActivations.push_back(new CZenthLightningActivation());
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 bool CZenthLightning::CanActivate(CZenthHost* host)
