@@ -68,6 +68,33 @@ protected:
     std::unique_ptr<CLightningCtrl> ctrl;
 };
 
+// Bolts made before play wait idle and hidden, built at the strike's
+// resolution, and a strike takes them before it makes any; the count asked
+// for is capped, and asking again makes none more.
+TEST_F(LightningCtrlTest, PreparedBoltsWaitIdleAtTheResolutionAndAreTakenBeforeAnyIsMade)
+{
+    ctrl->PrepareBolts(3, 32);
+    const std::set<CLightning*> prepared = BoltsOf(ctrl->GetPool());
+    ASSERT_EQ(prepared.size(), 3u);
+    EXPECT_TRUE(ctrl->GetActive().empty());
+    for (CLightning* bolt : prepared) {
+        EXPECT_TRUE(bolt->IsHidden());
+        EXPECT_TRUE(bolt->IsInDatabase());
+        EXPECT_EQ(bolt->GetResolution(), 32);
+        EXPECT_FALSE(bolt->CLightningSource::HasSink(ctrl.get()));
+    }
+    ctrl->PrepareBolts(3, 32);
+    EXPECT_EQ(ctrl->GetPool().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        CLightning* bolt = ctrl->AcquireLightning();
+        EXPECT_TRUE(prepared.count(bolt));
+        EXPECT_FALSE(bolt->IsHidden());
+    }
+    EXPECT_EQ(BoltsOf(ctrl->GetActive()), prepared);
+    ctrl->PrepareBolts(1000, 32);
+    EXPECT_EQ(ctrl->GetPool().size(), CLightningCtrl::kMaxPreparedBolts);
+}
+
 TEST_F(LightningCtrlTest, AcquireFromAnEmptyPoolMakesABoltNamedByItsNetIDInUse)
 {
     EXPECT_EQ(CLightningCtrl::GetInstance(), ctrl.get());
