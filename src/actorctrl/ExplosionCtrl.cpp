@@ -381,7 +381,7 @@ int32_t CExplosionCtrl::ApplyKindLimit(uint8_t kind)
         if (!oldest || explosion->GetStartTime() < oldest->GetStartTime()) oldest = explosion;
     }
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
-    if (oldest && database) database->DestroyObjectMadeHere(oldest->GetNetID());
+    if (oldest && database) Finish(*database, oldest->GetNetID());
     return 1;
 }
 
@@ -416,14 +416,103 @@ int32_t CExplosionCtrl::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
     if (!explosion) return 1;
     if (event.ucKind == CGOBLifecycleEvent::kAdded) {
         if (std::find(mExplosions.begin(), mExplosions.end(), explosion) != mExplosions.end()) return 1;
-        mExplosions.push_back(explosion);
-        if (SKindLimit* entry = FindLimit(explosion->GetExplosionKind())) ++entry->count;
-        // Only the order of the start times matters.
-        if (CGameClock* clock = FindNamedObject<CGameClock>("GameClock")) explosion->SetStartTime(clock->GetGameTime());
+        Count(explosion);
     } else if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         Forget(explosion);
+        for (SIdleExplosions& idle : mIdleExplosions)
+            std::erase(idle.explosions, explosion);
     }
     return 1;
+}
+
+void CExplosionCtrl::Count(CExplosion* explosion)
+{
+    mExplosions.push_back(explosion);
+    if (SKindLimit* entry = FindLimit(explosion->GetExplosionKind())) ++entry->count;
+    // Only the order of the start times matters.
+    if (CGameClock* clock = FindNamedObject<CGameClock>("GameClock")) explosion->SetStartTime(clock->GetGameTime());
+}
+
+void CExplosionCtrl::Finish(CAbsGameObjectDB& database, uint32_t netID)
+{
+    auto* explosion = dynamic_cast<CExplosion*>(database.FindObjectMadeHere(netID));
+    const CGameObject::ChildSet* children = explosion ? explosion->GetChildren() : nullptr;
+    if (explosion && !explosion->GetParent() && (!children || children->empty()))
+        for (SIdleExplosions& idle : mIdleExplosions) {
+            if (idle.pClass != explosion->GetClass()) continue;
+            if (idle.explosions.size() >= kMaxIdleExplosions) break;
+            // Out of play, hidden where it is, until it is taken again.
+            Forget(explosion);
+            if (!explosion->IsHidden()) explosion->SetHidden(true);
+            idle.explosions.push_back(explosion);
+            return;
+        }
+    database.DestroyObjectMadeHere(netID);
+}
+
+void CExplosionCtrl::KeepIdleExplosions(const std::string& className, size_t count)
+{
+    CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
+    CClassManager* manager = GetClassManager();
+    if (!database || !manager || !CObjectStock::CanMakeAhead(className)) return;
+    auto idle = std::find_if(mIdleExplosions.begin(), mIdleExplosions.end(),
+                             [&](const SIdleExplosions& entry) { return entry.className == className; });
+    if (idle == mIdleExplosions.end())
+        idle = mIdleExplosions.insert(mIdleExplosions.end(), SIdleExplosions{className, nullptr, {}});
+    count = std::min(count, kMaxIdleExplosions);
+    // The names they take in play are built and registered in kept room.
+    database->ReserveNameEntries(count, kKeptNameRoom);
+    idle->explosions.reserve(kMaxIdleExplosions);
+    mExplosions.reserve(mExplosions.size() + kMaxIdleExplosions);
+    while (idle->explosions.size() < count) {
+        CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+        auto* explosion = dynamic_cast<CExplosion*>(made);
+        if (!explosion) {
+            if (made) manager->DestroyObject(made);
+            return;
+        }
+        std::string name;
+        UnsignedToString(name, explosion->GetNetID());
+        explosion->SetName(name);
+        // Room for the names it takes in play ("<object>-explosion<n>").
+        explosion->ReserveName(kKeptNameRoom);
+        if (database->AddObject(explosion, nullptr) != 0) {
+            manager->DestroyObject(explosion);
+            return;
+        }
+        idle->pClass = explosion->GetClass();
+        // Its fade writes the vertex colours' alpha: the copies of the
+        // model's shared sub-meshes that the first such write makes are
+        // made now.
+        if (CSGNode* node = explosion->GetNode())
+            node->VisitAlphaMeshes([](CAbsMesh& mesh) { mesh.OwnFadingSubMeshes(); }, true);
+        Forget(explosion);
+        explosion->SetHidden(true);
+        idle->explosions.push_back(explosion);
+    }
+}
+
+CExplosion* CExplosionCtrl::TakeIdleExplosion(const std::string& className, uint8_t kind)
+{
+    for (SIdleExplosions& idle : mIdleExplosions) {
+        if (idle.className != className) continue;
+        if (idle.explosions.empty()) return nullptr;
+        CExplosion* explosion = idle.explosions.back();
+        idle.explosions.pop_back();
+        explosion->Restart();
+        explosion->SetHidden(false);
+        explosion->SetExplosionKind(kind);
+        Count(explosion);
+        return explosion;
+    }
+    return nullptr;
+}
+
+size_t CExplosionCtrl::GetIdleExplosions(const std::string& className) const
+{
+    for (const SIdleExplosions& idle : mIdleExplosions)
+        if (idle.className == className) return idle.explosions.size();
+    return 0;
 }
 
 // --- The frame ---
@@ -440,7 +529,7 @@ int32_t CExplosionCtrl::Update(float, float gameMs)
     if (!mExplosions.empty()) {
         for (CExplosion* explosion : mExplosions)
             if (!explosion->Update(gameMs)) mFinished.push_back(explosion->GetNetID());
-        for (uint32_t netID : mFinished) database->DestroyObjectMadeHere(netID);
+        for (uint32_t netID : mFinished) Finish(*database, netID);
         mFinished.clear();
     }
 
@@ -546,6 +635,9 @@ void CExplosionCtrl::ClearMissionState()
     mModels.clear();
     mFlashes.clear();
     mModelStocks.clear();
+    // The kept explosions are the database's, and go with the mission's
+    // objects.
+    mIdleExplosions.clear();
     if (auto* host = FindNamedObject<CScreenFlashHost>("PageMgr")) host->ReleaseFlashQuads();
 }
 

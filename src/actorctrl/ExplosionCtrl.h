@@ -113,6 +113,23 @@ public:
     // The models still stocked for the class.
     size_t GetStockedModels(const std::string& className) const;
 
+    // --- Explosions kept for reuse ---
+    // Readies count explosions of the class (an explosion class whose
+    // objects may be made ahead), kept hidden in the database; a finished
+    // explosion of the class is kept the same way rather than destroyed,
+    // up to kMaxIdleExplosions, so that the hits of a fight reuse them.
+    // Fills on the calling thread; nothing for a class that is no
+    // explosion or cannot be made ahead.
+    void KeepIdleExplosions(const std::string& className, size_t count);
+    static constexpr size_t kMaxIdleExplosions = 64;
+    static constexpr size_t kKeptNameRoom = 127;
+    // A kept explosion of the class, shown again, started anew and counted
+    // as of the kind as a new one is as it joins the database; null when
+    // none is kept. Its name and place are the taker's to set.
+    CExplosion* TakeIdleExplosion(const std::string& className, uint8_t kind);
+    // The explosions of the class kept for reuse.
+    size_t GetIdleExplosions(const std::string& className) const;
+
     // --- Limits per kind ---
     void SetKindLimit(uint8_t kind, uint32_t limit);
     // At its limit, the oldest expendable explosion of the kind goes to
@@ -169,6 +186,11 @@ private:
     static CSimpleMoveCtrl* GetSimpleMover();
     SKindLimit* FindLimit(uint8_t kind);
     void Forget(CExplosion* explosion);
+    // Counts and stamps an explosion that joins (or, kept, rejoins) play.
+    void Count(CExplosion* explosion);
+    // Destroys the explosion with the Net ID, or keeps it for reuse when
+    // its class keeps explosions, it hangs on nothing and holds nothing.
+    void Finish(CAbsGameObjectDB& database, uint32_t netID);
     void UpdateFlashes(float seconds);
 
     std::vector<SModelRecord> mModels;
@@ -184,6 +206,13 @@ private:
         bool hung = false;  // the class's making hangs its node in the scene
     };
     std::vector<SModelStock> mModelStocks;
+    // The explosions kept hidden for reuse, by class.
+    struct SIdleExplosions {
+        std::string className;
+        const CGameObjectClass* pClass = nullptr;
+        std::vector<CExplosion*> explosions;
+    };
+    std::vector<SIdleExplosions> mIdleExplosions;
     float mfDebrisSpeed = kDefaultDebrisSpeed;
     float mfDebrisRotation = kDefaultDebrisRotation;
     float mfDebrisLifetime = kDefaultDebrisLifetime;

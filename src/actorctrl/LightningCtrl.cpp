@@ -1,5 +1,6 @@
 #include "actorctrl/LightningCtrl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/ClassManager.h"
@@ -33,6 +34,11 @@ CLightning* CLightningCtrl::AcquireLightning()
         Join(bolt);
         return bolt;
     }
+    return MakeBolt();
+}
+
+CLightning* CLightningCtrl::MakeBolt()
+{
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     CLightning* bolt = CreateObjectAs<CLightning>(CLightning::kClassID);
     if (!bolt) return nullptr;
@@ -43,6 +49,24 @@ CLightning* CLightningCtrl::AcquireLightning()
     }
     // The lifecycle event has put it in both sets.
     return bolt;
+}
+
+void CLightningCtrl::PrepareBolts(size_t count, int16_t resolution)
+{
+    count = std::min(count, kMaxPreparedBolts);
+    mFinished.reserve(count);
+    mDoomed.reserve(count);
+    // Bounded by the count also when the pool does not hear of its bolts.
+    for (size_t made = 0; made < count && mPool.size() < count; ++made) {
+        CLightning* bolt = MakeBolt();
+        if (!bolt) return;
+        bolt->SetResolution(resolution);
+        bolt->RebuildMesh();
+        // Idle, as one whose life has run out.
+        bolt->SetHidden(true);
+        bolt->CLightningSource::RemoveSink(this);
+        mActive.erase(bolt);
+    }
 }
 
 void CLightningCtrl::DestroyAllLightning()

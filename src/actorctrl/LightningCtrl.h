@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "core/NodePool.h"
 #include "engine3d/PanelDrawEvent.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Controller.h"
@@ -27,6 +28,11 @@ public:
     CLightningCtrl();
     ~CLightningCtrl() override;
 
+    // The bolts' sets take their nodes from a pool made with the
+    // controller, so that a bolt taken from the pool and let go in play
+    // takes nothing from the heap.
+    using CBoltSet = std::set<CLightning*, std::less<CLightning*>, TNodePoolAllocator<CLightning*>>;
+
     static uint32_t GetStaticClassID() { return kClassID; }
     uint32_t GetClassID() const override { return kClassID; }
     bool IsKindOf(uint32_t classID) const override { return classID == kClassID || CController::IsKindOf(classID); }
@@ -41,6 +47,11 @@ public:
     CLightning* AcquireLightning();
     // Destroys every bolt the controller knows through the database.
     void DestroyAllLightning();
+    // Makes idle bolts until the pool holds count (at most kMaxPreparedBolts),
+    // each with its mesh built at the resolution: a mission's load makes
+    // the bolts a power's strike takes before play.
+    void PrepareBolts(size_t count, int16_t resolution);
+    static constexpr size_t kMaxPreparedBolts = 48;
 
     // Steps every bolt in use; the ones whose life is over are hidden and
     // kept idle. 0.
@@ -53,14 +64,20 @@ public:
     bool HandleEvent(CLightningEvent& event, CLightningSource* source) override;
 
     CLightningSource& GetLightningSource() { return *this; }
-    const std::set<CLightning*>& GetActive() const { return mActive; }
-    const std::set<CLightning*>& GetPool() const { return mPool; }
+    const CBoltSet& GetActive() const { return mActive; }
+    const CBoltSet& GetPool() const { return mPool; }
 
 private:
     void Join(CLightning* bolt);
+    // A new bolt named by its Net ID, in use; none when the database
+    // refuses it.
+    CLightning* MakeBolt();
 
-    std::set<CLightning*> mActive;
-    std::set<CLightning*> mPool;
+    static constexpr size_t kBoltNodeSize = 64;
+    static constexpr uint32_t kBoltNodes = 128;
+    CNodePool mBoltNodes{kBoltNodeSize, kBoltNodes};
+    CBoltSet mActive{std::less<CLightning*>(), TNodePoolAllocator<CLightning*>(&mBoltNodes)};
+    CBoltSet mPool{std::less<CLightning*>(), TNodePoolAllocator<CLightning*>(&mBoltNodes)};
     bool mbDestroyingAll = false;
     // Kept between frames so a frame allocates nothing.
     std::vector<CLightning*> mFinished;

@@ -182,6 +182,7 @@ public:
     // Inspection.
     bool HasSinks() const { return m_pSinks && !m_pSinks->empty(); }
     bool HasSinkSet() const { return m_pSinks != nullptr; }
+    bool HasFilter() const { return m_pFilter != nullptr; }
     bool HasSink(const S* sink) const { return m_pSinks && m_pSinks->count(const_cast<S*>(sink)); }
     size_t GetSinkCount() const { return m_pSinks ? m_pSinks->size() : 0; }
     S* GetFilter() const { return m_pFilter; }

@@ -271,18 +271,27 @@ void CCraft::ResetState() { DisableAllWeaponGroups(); }
 
 // --- Hit shakes ---
 
-float CCraft::ShakeValue(const char* key, float fallback)
+namespace {
+const std::string kHullHitCameraShakeDuration = "hullhitcamerashakeduration";
+const std::string kHullHitCameraShakeAmplitude = "hullhitcamerashakeamplitude";
+const std::string kShieldHitCameraShakeDuration = "shieldhitcamerashakeduration";
+const std::string kShieldHitCameraShakeAmplitude = "shieldhitcamerashakeamplitude";
+const std::string kHullHitControllerShakeDuration = "hullhitcontrollershakeduration";
+const std::string kHullHitControllerShakeAmplitude = "hullhitcontrollershakeamplitude";
+}  // namespace
+
+float CCraft::ShakeValue(const std::string& normalKey, float fallback)
 {
-    const CValue& value = GetProperty(key);
+    const CValue& value = GetNormalProperty(normalKey);
     return value.IsEmpty() ? fallback : value.AsFloat();
 }
 
-float CCraft::GetHullHitCameraShakeDuration() { return ShakeValue("hullhitcamerashakeduration", 1.0f); }
-float CCraft::GetHullHitCameraShakeAmplitude() { return ShakeValue("hullhitcamerashakeamplitude", 1.0f); }
-float CCraft::GetShieldHitCameraShakeDuration() { return ShakeValue("shieldhitcamerashakeduration", 1.0f); }
-float CCraft::GetShieldHitCameraShakeAmplitude() { return ShakeValue("shieldhitcamerashakeamplitude", 0.4f); }
-float CCraft::GetHullHitControllerShakeDuration() { return ShakeValue("hullhitcontrollershakeduration", 1.0f); }
-float CCraft::GetHullHitControllerShakeAmplitude() { return ShakeValue("hullhitcontrollershakeamplitude", 1.0f); }
+float CCraft::GetHullHitCameraShakeDuration() { return ShakeValue(kHullHitCameraShakeDuration, 1.0f); }
+float CCraft::GetHullHitCameraShakeAmplitude() { return ShakeValue(kHullHitCameraShakeAmplitude, 1.0f); }
+float CCraft::GetShieldHitCameraShakeDuration() { return ShakeValue(kShieldHitCameraShakeDuration, 1.0f); }
+float CCraft::GetShieldHitCameraShakeAmplitude() { return ShakeValue(kShieldHitCameraShakeAmplitude, 0.4f); }
+float CCraft::GetHullHitControllerShakeDuration() { return ShakeValue(kHullHitControllerShakeDuration, 1.0f); }
+float CCraft::GetHullHitControllerShakeAmplitude() { return ShakeValue(kHullHitControllerShakeAmplitude, 1.0f); }
 
 // --- The targeter's questions ---
 

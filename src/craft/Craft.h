@@ -339,7 +339,9 @@ private:
     // A strategy of the class, made and owned by this craft (none when the
     // class makes no strategy), in place of the installed one.
     void InstallCollisionStrategy(const std::string& className);
-    float ShakeValue(const char* key, float fallback);
+    // The property read by its name in normal form: a hit's shake reads
+    // these on every hit, without copying the name.
+    float ShakeValue(const std::string& normalKey, float fallback);
     // The flight model's mode method with the flag, the sounds, then the
     // shake.
     void ApplyMovement(bool boost, bool on);

@@ -233,8 +233,8 @@ void CLowHealthManager::PrepareForPlay()
     for (CCraft* craft : mFollowed) {
         const std::string& className = SmokeClassOf(*craft);
         auto it = std::find_if(wanted.begin(), wanted.end(), [&](const auto& entry) { return entry.first == className; });
-        if (it == wanted.end()) wanted.emplace_back(className, 1);
-        else ++it->second;
+        if (it == wanted.end()) wanted.emplace_back(className, kStockedSmokesPerCraft);
+        else it->second += kStockedSmokesPerCraft;
     }
     // Plain names, not a structured binding: the lambdas below use them,
     // and clang before 16 refuses a binding captured by a lambda.

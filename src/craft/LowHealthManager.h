@@ -62,13 +62,16 @@ public:
     // range; the death angles zeroed in any case.
     void StartControlLoss(CCraft& craft);
 
-    // Makes, as a mission's load ends, one smoke object ahead for each craft
-    // followed (of its class), up to kMaxStockedSmokes a class: a smoke
-    // started in play takes one. They go when the last followed craft does.
+    // Makes, as a mission's load ends, kStockedSmokesPerCraft smoke objects
+    // ahead for each craft followed (of its class; a craft that stays low
+    // gathers several as its hits go on), up to kMaxStockedSmokes a class: a
+    // smoke started in play takes one, and one started when they are all
+    // taken is made then. They go when the last followed craft does.
     void PrepareForPlay();
     // Destroys the smoke made ahead (a mission's shut-down, the game's).
     void ReleaseSmokeStocks() { mSmokeStocks.clear(); }
-    static constexpr size_t kMaxStockedSmokes = 16;
+    static constexpr size_t kStockedSmokesPerCraft = 8;
+    static constexpr size_t kMaxStockedSmokes = 32;
     size_t GetStockedSmokes(const std::string& className) const;
 
     const std::set<CCraft*>& GetFollowedCrafts() const { return mFollowed; }

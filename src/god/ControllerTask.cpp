@@ -80,9 +80,12 @@ void CControllerTask::EraseBlankEntries()
 void CControllerTask::ReserveActive()
 {
     const size_t held = std::max(mActive.size() + 1, mActiveCount + mInactive.size());
-    if (mActive.capacity() >= held) return;
     // The list's growth must never take memory from the per-mission bins.
     CBinsOffScope binsOff;
+    // Room for every controller to end its work in one pass (a pass holds
+    // the room while it runs).
+    if (!mbInPass && mFinishedRoom.capacity() < held) mFinishedRoom.reserve(held);
+    if (mActive.capacity() >= held) return;
     mActive.reserve(std::max(held, 2 * mActive.capacity()));
 }
 
@@ -213,8 +216,10 @@ int32_t CControllerTask::Execute(float realMs, float gameMs)
     }
 
     // Controllers that ended their own work during this pass; the list
-    // grows with them, however many there are.
+    // grows with them, however many there are. It takes the room kept from
+    // the last pass (a pass run inside this one starts from none).
     std::vector<CBindableController*> finished;
+    finished.swap(mFinishedRoom);
     int32_t result = 0;
     SPass pass{0, mpPass};
     mpPass = &pass;
@@ -240,6 +245,15 @@ int32_t CControllerTask::Execute(float realMs, float gameMs)
         mbInPass = false;
         EraseBlankEntries();
     }
+    struct SKeepRoom {
+        std::vector<CBindableController*>& list;
+        std::vector<CBindableController*>& room;
+        ~SKeepRoom()
+        {
+            list.clear();
+            if (list.capacity() > room.capacity()) room.swap(list);
+        }
+    } keep{finished, mFinishedRoom};
     if (result != 0) return result;
 
     if (!finished.empty()) {

@@ -16,6 +16,7 @@
 #include "core/Task.h"
 #include "god/ControllerManager.h"
 
+class CBindableController;
 class CController;
 
 class CControllerTask : public CTask, public CCtrlActivateSink {
@@ -90,6 +91,8 @@ private:
     int32_t ResumeIfSuspended();
 
     ActiveList mActive;
+    // The room a pass's list of controllers that ended their work takes.
+    std::vector<CBindableController*> mFinishedRoom;
     InactiveSet mInactive;
     CTaskManager* mpTaskManager = nullptr;
     size_t mActiveCount = 0;  // entries of mActive that are not blank

@@ -50,12 +50,36 @@ void JoinNameInto(const CGameObject* parent, const std::string& name, std::strin
     NormalizeKey(full);
 }
 
-std::string JoinName(const CGameObject* parent, const std::string& name)
-{
-    std::string full;
-    JoinNameInto(parent, name, full);
-    return full;
-}
+// Texts kept per thread for the outermost rename (and the outermost
+// reparenting) that asks: a kept explosion renamed in play takes nothing
+// from the heap. A call made while the kept ones are in use (a sink that
+// renames while it hears of a rename, a child renamed with its parent)
+// uses texts of its own.
+struct SKeptTexts {
+    std::string text[2];
+    bool inUse = false;
+};
+thread_local SKeptTexts tRenameTexts;
+thread_local SKeptTexts tSetParentTexts;
+
+class CKeptTexts {
+public:
+    explicit CKeptTexts(SKeptTexts& kept) : mpKept(kept.inUse ? nullptr : &kept)
+    {
+        if (mpKept) mpKept->inUse = true;
+    }
+    ~CKeptTexts()
+    {
+        if (mpKept) mpKept->inUse = false;
+    }
+    CKeptTexts(const CKeptTexts&) = delete;
+    CKeptTexts& operator=(const CKeptTexts&) = delete;
+    std::string& operator[](size_t i) { return mpKept ? mpKept->text[i] : mOwn[i]; }
+
+private:
+    SKeptTexts* mpKept;
+    std::string mOwn[2];
+};
 
 // Registers `key` in `table` with a node kept from a removed entry when one
 // is there (its key string keeps its storage too), else with a new one.
@@ -248,13 +272,16 @@ void CGameObjectDB::SendRename(CGameObject* object, const std::string& oldName, 
 {
     CGameObjectClass* gameObjectClass = object->GetClass();
     if (!gameObjectClass) return;
+    // Nobody to hear it: the names are not copied into an event.
+    CGOBRenameSource& source = gameObjectClass->GetRenameSource();
+    if (!source.HasSinks() && !source.HasFilter()) return;
     CGOBRenameEvent event;
     event.pObject = object;
     event.oldName = oldName;
     event.newName = newName;
     {
         SSendScope sending(mSendDepth);
-        gameObjectClass->GetRenameSource().SendEvent(event);
+        source.SendEvent(event);
     }
     if (mSendDepth == 0) ApplyPendingSinkRemovals();
 }
@@ -371,6 +398,11 @@ void CGameObjectDB::ReserveNameEntries(size_t entries, size_t length)
     // The full names are built, and looked up, in the kept strings first.
     if (entries != 0 && !mbJoinedNameInUse) mJoinedName.reserve(length);
     if (entries != 0) mLookupKey.reserve(length);
+    // So are a rename's, in the texts the outermost one keeps.
+    if (entries != 0)
+        for (SKeptTexts* kept : {&tRenameTexts, &tSetParentTexts})
+            if (!kept->inUse)
+                for (std::string& text : kept->text) text.reserve(length);
     for (size_t i = 0; i < entries; ++i) {
         if (mSpareNames.size() == mSpareNames.capacity() || mSpareNetIDs.size() == mSpareNetIDs.capacity()) return;
         // Made as entries of the tables and taken out at once, under a name
@@ -580,9 +612,12 @@ bool CGameObjectDB::IsSubtreeNameTaken(const CGameObject* object, const std::str
 void CGameObjectDB::Rename(CGameObject* object, const std::string& name)
 {
     CGameObject* parent = object->GetParent();
-    const std::string newName = JoinName(parent, name);
+    CKeptTexts texts(tRenameTexts);
+    std::string& newName = texts[0];
+    JoinNameInto(parent, name, newName);
     if (parent) parent->RemoveChild(object);
-    const std::string oldName = object->GetFullName();
+    std::string& oldName = texts[1];
+    oldName.assign(object->GetFullName());
     // The entry's node is kept and takes the new name (or a kept node whose
     // key holds it does), so a rename in play takes nothing from the heap.
     const auto found = mNames.find(oldName);
@@ -605,20 +640,24 @@ int32_t CGameObjectDB::SetParent(CGameObject* object, const std::string& leafNam
 {
     if (!object || !IsRegistered(object)) return 1;
     if (newParent && !IsRegistered(newParent)) return 1;
-    const std::string leaf = NormalizedKey(leafName);
+    CKeptTexts texts(tSetParentTexts);
+    std::string& leaf = texts[0];
+    NormalizedKeyInto(leafName, leaf);
     if (leaf.empty() || BeginsWith(leaf, kPlayerAlias)) return 1;
 
     CDeferDeletion operation(*this);
     CGameObject* currentParent = object->GetParent();
+    std::string& newName = texts[1];
     // Every new name of the subtree is checked before anything changes, so a
     // refusal leaves names, tree and events untouched.
     if (newParent == currentParent) {
-        if (IsSubtreeNameTaken(object, JoinName(currentParent, leaf))) return 1;
+        JoinNameInto(currentParent, leaf, newName);
+        if (IsSubtreeNameTaken(object, newName)) return 1;
         Rename(object, leaf);
         return 0;
     }
     if (object->IsAncestorOf(newParent)) return 1;
-    const std::string newName = JoinName(newParent, leaf);
+    JoinNameInto(newParent, leaf, newName);
     if (IsSubtreeNameTaken(object, newName)) return 1;
     const int32_t refusal = object->OnSetParent(newParent);
     if (refusal != 0) return refusal;

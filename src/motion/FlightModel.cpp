@@ -132,6 +132,8 @@ CFlightModel::~CFlightModel()
     UnlinkCraft();
     delete mpRangeLimits;
     mpRangeLimits = nullptr;
+    delete mpSpareRangeLimits;
+    mpSpareRangeLimits = nullptr;
     CFlightModel::ReleaseFlightInfo();
 }
 
@@ -195,8 +197,21 @@ void CFlightModel::ReleaseFlightInfo()
 
 CRangeLimits* CFlightModel::RangeLimits()
 {
-    if (!mpRangeLimits) mpRangeLimits = new (std::nothrow) CRangeLimits();
+    if (!mpRangeLimits) {
+        if (mpSpareRangeLimits) {
+            *mpSpareRangeLimits = CRangeLimits();
+            mpRangeLimits = mpSpareRangeLimits;
+            mpSpareRangeLimits = nullptr;
+        } else {
+            mpRangeLimits = new (std::nothrow) CRangeLimits();
+        }
+    }
     return mpRangeLimits;
+}
+
+void CFlightModel::PrepareRangeLimits()
+{
+    if (!mpRangeLimits && !mpSpareRangeLimits) mpSpareRangeLimits = new (std::nothrow) CRangeLimits();
 }
 
 void CFlightModel::SetRangeLimitTime(float seconds)
@@ -258,7 +273,8 @@ void CFlightModel::UpdateRangeLimitTime(float seconds)
     mpRangeLimits->timeLeft -= seconds;
     if (mpRangeLimits->timeLeft < 0.0f) {
         Log(kLogDebug, "Out of time for Range Limits!");
-        delete mpRangeLimits;
+        if (mpSpareRangeLimits) delete mpRangeLimits;
+        else mpSpareRangeLimits = mpRangeLimits;
         mpRangeLimits = nullptr;
     }
 }

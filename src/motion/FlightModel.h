@@ -103,6 +103,10 @@ public:
     void UpdateRangeLimitTime(float seconds);
     // The block, or null when no range limit or pull is active.
     const CRangeLimits* GetRangeLimits() const { return mpRangeLimits; }
+    // Makes the block's storage now, idle (a mission's load, for a craft a
+    // stun may hold): the first limit set in play then takes nothing from
+    // the heap, and a block whose time runs out is kept for the next.
+    void PrepareRangeLimits();
     // The one cache line a model's joystick event reads: the block's
     // pointer and, after it, the derived model's first fields (its axes,
     // flags and frictions). A brain that flies hundreds of crafts asks for
@@ -122,6 +126,8 @@ private:
 
     CCraft* mpCraft = nullptr;
     CFlightModelInfo* mpFlightInfo = nullptr;
+    // A block kept for the next limits while none is active.
+    CRangeLimits* mpSpareRangeLimits = nullptr;
     // Starts a cache line that the derived models' joystick fields fill.
     alignas(64) CRangeLimits* mpRangeLimits = nullptr;
 };

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Room for a stun's line: a craft's name and the longest tail.
+constexpr size_t kStunLineRoom = 127;
+
 // Hears destructibles go while the list holds entries.
 class CDisabledCraftWatch : public CGOBLifecycleSink {
 public:
@@ -41,6 +44,25 @@ std::vector<ZenthDisabledCraft>& List()
 {
     static std::vector<ZenthDisabledCraft> list;
     return list;
+}
+
+// A stun's lines are built in a text kept per thread, so that a stun in
+// play takes nothing from the heap; a line run while it is in use (a
+// console line that stuns) is built in a text of its own.
+thread_local std::string tStunLine;
+thread_local bool tStunLineInUse = false;
+
+void RunStunLine(const std::string& name, const char* tail, const std::string& value = std::string())
+{
+    std::string own;
+    std::string& line = tStunLineInUse ? own : tStunLine;
+    const bool kept = !tStunLineInUse;
+    tStunLineInUse = true;
+    line.assign(name);
+    line += tail;
+    line += value;
+    RunPowerLine(line);
+    if (kept) tStunLineInUse = false;
 }
 
 CDisabledCraftWatch& Watch()
@@ -116,10 +138,10 @@ void DisableCraft(CCraft* craft, uint8_t type, const float (&tumble)[3], const f
         RunPowerLine("ctrl- " + name + "fm");
         SwitchAI(name, false);
     } else if (type == kLightningDisableStun) {
-        RunPowerLine(name + "fm.LimitRangeX 0.0f, 0.0f");
-        RunPowerLine(name + "fm.LimitRangeY 0.0f, 0.0f");
-        RunPowerLine(name + "fm.LimitRangeZ 0.0f, 0.0f");
-        RunPowerLine(name + "fm.LimitRangeTime " + PowerTwoDecimals(duration));
+        RunStunLine(name, "fm.LimitRangeX 0.0f, 0.0f");
+        RunStunLine(name, "fm.LimitRangeY 0.0f, 0.0f");
+        RunStunLine(name, "fm.LimitRangeZ 0.0f, 0.0f");
+        RunStunLine(name, "fm.LimitRangeTime ", PowerTwoDecimals(duration));
     }
     SwitchWeapons(craft, false);
     if (type == kLightningDisableFull && !IsGroundCraft(craft)) {
@@ -161,6 +183,12 @@ void RemoveDisabledCraft(CCraft* craft)
         break;
     }
     if (list.empty()) Watch().Follow(false);
+}
+
+void PrepareLightningDisabledCrafts(size_t count)
+{
+    List().reserve(count);
+    tStunLine.reserve(kStunLineRoom);
 }
 
 void ClearLightningDisabledCrafts()

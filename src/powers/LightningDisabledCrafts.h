@@ -8,6 +8,7 @@
 // craft, its components and its children. While it holds entries the list
 // hears the destructibles' destruction, so it never keeps a craft that is
 // gone.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,9 @@ void DisableCraft(CCraft* craft, uint8_t type, const float (&tumble)[3], const f
 void EnableCraft(CCraft* craft, uint8_t type);
 // Drops the craft's entry without undoing anything.
 void RemoveDisabledCraft(CCraft* craft);
+// Room for count entries, and for a stun's console lines (a mission's
+// load: a stun in play then takes nothing from the heap).
+void PrepareLightningDisabledCrafts(size_t count);
 // Empties the list without undoing anything (a mission's clear-up).
 void ClearLightningDisabledCrafts();
 const std::vector<ZenthDisabledCraft>& GetLightningDisabledCrafts();

@@ -1,5 +1,6 @@
 #include "powers/ZenthLightning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
 #include "engine3d/SGNode.h"
+#include "motion/FlightModel.h"
 #include "god/AbsGameObjectDB.h"
 #include "powers/LightningDisabledCrafts.h"
 #include "powers/ZenthHost.h"
@@ -122,6 +124,37 @@ void CZenthLightning::Report(CZenthHost* host, uint8_t eventKind, uint8_t level,
                              CGameObject* target)
 {
     SendLightningEvent(host, this, eventKind, level, detail, target);
+}
+
+void CZenthLightning::PrepareForPlay(CZenthHost*, SRoom&)
+{
+    if (!mHitExplosionClass.empty()) CExplosionManager::KeepExplosions(mHitExplosionClass, kKeptStrikeExplosions);
+    // The bolts of a strike at its most: the struck craft's arcs, and the
+    // arcs and jumps of each craft it reaches.
+    if (CLightningCtrl* control = CLightningCtrl::GetInstance()) {
+        const size_t secondaries = mNumTargets > 0 ? mNumTargets - 1 : 0;
+        const size_t arcs = static_cast<size_t>(std::max<int16_t>(mNumShipArcs, 0));
+        const size_t jumps = static_cast<size_t>(std::max<int16_t>(mNumJumpArcs, 0));
+        control->PrepareBolts(arcs + secondaries * (arcs + jumps), mResolution);
+    }
+    // The crafts a strike disables at once, and the range limits a stun
+    // sets on the flight models it may strike.
+    if (mDisableType != kLightningDisableNone) PrepareLightningDisabledCrafts(mNumTargets);
+    if (mDisableType == kLightningDisableStun)
+        if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) {
+            std::vector<CGameObject*> models;
+            database->GetObjectListOfClass(CFlightModel::kClassID, models, true);
+            for (CGameObject* object : models)
+                if (auto* model = dynamic_cast<CFlightModel*>(object)) model->PrepareRangeLimits();
+        }
+    // A first strike's record, waiting idle as one whose strike has ended.
+    if (mActivations.empty()) {
+        try {
+            mActivations.reserve(2);
+            mActivations.push_back(new CZenthLightningActivation());
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 bool CZenthLightning::CanActivate(CZenthHost* host)
@@ -526,9 +559,11 @@ void CZenthLightningActivation::SetDeathExplosion(CGameObject* target)
 {
     auto* craft = dynamic_cast<CCraft*>(target);
     if (!craft) return;
-    const std::string own = craft->GetProperty("lightningexplosion").IsEmpty()
-                                ? std::string()
-                                : craft->GetProperty("lightningexplosion").AsString();
+    // Read by its name in normal form: a burn's every blow that would
+    // destroy asks, without copying the name.
+    static const std::string kLightningExplosion = "lightningexplosion";
+    const CValue& ownValue = craft->GetNormalProperty(kLightningExplosion);
+    const std::string own = ownValue.IsEmpty() ? std::string() : ownValue.AsString();
     if (!own.empty())
         craft->SetProperty("explosion", CValue(own));
     else if (!mDestroyedExplosionClass.empty())

@@ -138,6 +138,11 @@ public:
     int32_t QueryActive(uint8_t* active) override;
     bool Update(CZenthHost* host, ZenthPowerEntry* entry, float realSeconds, float gameSeconds) override;
     int32_t ReadParameters(const std::string& name, const CValue& value) override;
+    // The strikes' explosions are kept ready for reuse (one a strike, each
+    // living about a second), and the lightning controller's pool holds the
+    // bolts of a strike.
+    void PrepareForPlay(CZenthHost* host, SRoom& room) override;
+    static constexpr size_t kKeptStrikeExplosions = 4;
 
     const std::vector<CZenthLightningActivation*>& GetActivations() const { return mActivations; }
 

@@ -87,6 +87,14 @@ void CExplosion::GetBuiltinProperties(CPropertyMap& properties)
     CActor::GetBuiltinProperties(properties);
 }
 
+void CExplosion::Restart()
+{
+    mfAge = 0.0f;
+    if (GetOpacity() != 255) SetTransparency(255, 1, true);
+    if (mafLogExpansion[0] == 0.0f && mafLogExpansion[1] == 0.0f && mafLogExpansion[2] == 0.0f) return;
+    if (auto* node = dynamic_cast<CWorldNode*>(GetNode())) node->SetScale(CVector3(1.0f, 1.0f, 1.0f), mbRecursiveScale);
+}
+
 bool CExplosion::Update(float ms)
 {
     if (IsHidden()) return true;

@@ -27,6 +27,10 @@ public:
     // explosion does not age.
     virtual bool Update(float ms);
 
+    // Back to the start of its life, as made: no age, opaque, at its
+    // first size (for an explosion kept to be used again).
+    void Restart();
+
     void SetExplosionKind(uint8_t kind) { mKind = kind; }
     uint8_t GetExplosionKind() const { return mKind; }
     // Game time at which the explosion controller counted it; the oldest

@@ -63,6 +63,29 @@ std::string TextOf(CPropertySet* properties, const std::string& normalKey)
     return value.IsEmpty() ? std::string() : value.ToString();
 }
 
+// A destructible names the keys of its hit's explosion class and items
+// (one of these): each in its normal form, read on every hit without
+// copying the name. Another key is normalised as it is read.
+const std::string kHitKeys[] = {"shieldhititem",      "shieldscrapeitem",   "shieldexplosionclass",
+                                "buildinghititem",    "buildingscrapeitem", "buildingexplosionclass",
+                                "objecthititem",      "objectscrapeitem",   "explosionclass"};
+
+// The text of the key (as a destructible names it) copied into out, whose
+// room is kept; empty when absent.
+void ReadHitKey(CPropertySet* properties, const char* key, std::string& out)
+{
+    out.clear();
+    if (!properties) return;
+    for (const std::string& normal : kHitKeys)
+        if (normal == key) {
+            const CValue& value = properties->GetNormalProperty(normal);
+            if (!value.IsEmpty()) out = value.TextInPlace();
+            return;
+        }
+    const CValue& value = properties->GetProperty(key);
+    if (!value.IsEmpty()) out = value.ToString();
+}
+
 // The property's text where it stands, for a key in its normal form; the
 // empty text when it is absent. Read before anything else reads a property
 // (a built-in value lives in a shared ring of slots).
@@ -87,11 +110,20 @@ thread_local CValueList tSplitList;
 // The flash's times and colour.
 thread_local CValueList tFlashTimes;
 thread_local CValueList tFlashColour;
+// A hit's explosion class, its items and their entries, and the name
+// of an explosion made.
+thread_local std::string tHitClass;
+thread_local std::string tHitItems;
+thread_local std::vector<std::string> tHitItemEntries;
+thread_local std::string tExplosionName;
 // The destroyed object's item, and the names of its big bang's models and
 // particle systems.
 thread_local std::string tDestroyItem;
 thread_local std::vector<std::string> tModelNames;
 thread_local std::vector<std::string> tParticleNames;
+// The explosions of each class a hit makes, kept for reuse from the
+// mission's load.
+constexpr size_t kKeptHitExplosions = 48;
 // Names and items up to this long are read in play without the heap.
 constexpr size_t kPreparedNameLength = 63;
 
@@ -176,24 +208,48 @@ CExplosion* CExplosionManager::CreateExplosion(CGameObject* object, const CVecto
 {
     if (!mbExplosionsEnabled || className.empty() || !mp3DEngine || !mp3DEngine->IsPointInViewport(point))
         return nullptr;
-    if (CExplosionCtrl* controller = GetExplosionCtrl()) controller->ApplyKindLimit(kind);
+    CExplosionCtrl* controller = GetExplosionCtrl();
+    if (controller) controller->ApplyKindLimit(kind);
     CAbsGameObjectDB* database = Database();
     CClassManager* manager = GetClassManager();
     if (!object || !database || !manager) return nullptr;
-    CZOVObject* made = manager->CreateObjectByName(className, nullptr);
-    auto* explosion = dynamic_cast<CExplosion*>(made);
-    if (!explosion) {
-        if (made) manager->DestroyObject(made);
-        return nullptr;
+    // One kept for reuse is in the database already, counted as of its
+    // kind.
+    CExplosion* explosion = controller ? controller->TakeIdleExplosion(className, kind) : nullptr;
+    const bool kept = explosion != nullptr;
+    if (!kept) {
+        CZOVObject* made = manager->CreateObjectByName(className, nullptr);
+        explosion = dynamic_cast<CExplosion*>(made);
+        if (!explosion) {
+            if (made) manager->DestroyObject(made);
+            return nullptr;
+        }
     }
     ++mulExplosionCounter;
+    // Built in a text kept per thread, so that naming it takes nothing
+    // from the heap in play.
     std::string counter;
     UnsignedToString(counter, mulExplosionCounter);
-    explosion->SetName(object->GetName() + "-explosion" + counter);
+    std::string& name = tExplosionName;
+    name = object->GetName();
+    name += "-explosion";
+    name += counter;
     explosion->SetExplosionKind(kind);
-    if (database->AddObject(explosion, nullptr) != 0) {
-        manager->DestroyObject(explosion);
-        return nullptr;
+    if (kept) {
+        // Renamed in the database (a name taken elsewhere refuses it, as
+        // the database refuses a new one), and turned anew below from the
+        // rotation a new one has.
+        if (database->SetParent(explosion, name, nullptr) != 0) {
+            database->DestroyObjectMadeHere(explosion->GetNetID());
+            return nullptr;
+        }
+        explosion->SetRotation(CMatrix3());
+    } else {
+        explosion->SetName(name);
+        if (database->AddObject(explosion, nullptr) != 0) {
+            manager->DestroyObject(explosion);
+            return nullptr;
+        }
     }
     explosion->SetLocalPosition(point);
     // Turned so that its z axis is the direction; one straight up (or
@@ -436,7 +492,10 @@ void CExplosionManager::PrepareForPlay()
     const std::string name(kPreparedNameLength, 'x');
     tSplitList.Split(name + ',' + name + ',' + name + ',' + name, ',', 0, 0);
     tDestroyItem.reserve(kPreparedNameLength);
-    for (std::vector<std::string>* names : {&tModelNames, &tParticleNames}) {
+    tHitClass.reserve(kPreparedNameLength);
+    tHitItems.reserve(kPreparedNameLength);
+    tExplosionName.reserve(2 * kPreparedNameLength);
+    for (std::vector<std::string>* names : {&tModelNames, &tParticleNames, &tHitItemEntries}) {
         names->reserve(4);
         names->resize(1);
         names->front().reserve(kPreparedNameLength);
@@ -444,9 +503,31 @@ void CExplosionManager::PrepareForPlay()
     // What the big bangs and the low-health smoke of the mission's objects
     // take in play is made now.
     if (CAbsGameObjectDB* database = Database())
-        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
+        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl"))) {
             controller->PrepareForPlay();
+            // The explosions a hit by one of the mission's objects makes
+            // (the attacker names the class) are kept for reuse.
+            std::vector<CGameObject*> objects;
+            database->GetObjectListOfClass(CDestructible::kClassID, objects, true);
+            std::vector<std::string> classes;
+            for (CGameObject* object : objects)
+                for (const std::string& key : {kHitKeys[2], kHitKeys[5], kHitKeys[8]}) {
+                    const std::string className = TextOf(object, key);
+                    if (!className.empty() && className != kNoExplosion &&
+                        std::find(classes.begin(), classes.end(), className) == classes.end())
+                        classes.push_back(className);
+                }
+            for (const std::string& className : classes)
+                controller->KeepIdleExplosions(className, kKeptHitExplosions);
+        }
     if (auto* lowHealth = FindNamedObject<CLowHealthManager>("LowHealthMgr")) lowHealth->PrepareForPlay();
+}
+
+void CExplosionManager::KeepExplosions(const std::string& className, size_t count)
+{
+    if (CAbsGameObjectDB* database = Database())
+        if (auto* controller = dynamic_cast<CExplosionCtrl*>(database->FindObjectByName("_ExplosionCtrl")))
+            controller->KeepIdleExplosions(className, count);
 }
 
 void CExplosionManager::AddBigBangFlash(CActor* object)
@@ -634,17 +715,27 @@ int32_t CExplosionManager::HandleDamageEvent(CDamageEvent& event)
     }
     if (!IsNearAnyView(event.vImpactPoint, kNearViewRadius)) return 1;
 
-    const std::string className = TextOf(attacker, classKey);
+    // Read into texts kept per thread (the property's own buffer may be
+    // written over by the reads the explosion's making does).
+    std::string& className = tHitClass;
+    ReadHitKey(attacker, classKey, className);
     if (!className.empty()) {
         CExplosion* explosion = CreateExplosion(target, event.vImpactPoint, event.vImpactDirection, className, kind);
         if (explosion) ApplyAreaEffect(explosion, target);
     }
     // A scrape sounds as the object hit decides; a shot as the projectile.
-    const std::string items = TextOf(byProjectile ? attacker : static_cast<CGameObject*>(target), itemKey);
+    std::string& items = tHitItems;
+    ReadHitKey(byProjectile ? attacker : static_cast<CGameObject*>(target), itemKey, items);
+    if (items.empty()) return 1;
+    // The entries are read into a vector kept for the next hit; a hit
+    // heard while these play takes a fresh one.
+    std::vector<std::string>& kept = tHitItemEntries;
     std::vector<std::string> entries;
+    entries.swap(kept);
     SplitList(items, '|', entries);
     if (entries.size() < 2) PlayItem(event.vImpactPoint, items);
     else PlayRandomItem(event.vImpactPoint, entries);
+    entries.swap(kept);
     return 1;
 }
 

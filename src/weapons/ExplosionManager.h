@@ -120,7 +120,13 @@ public:
     // Fills, on the calling thread, the lists a big bang reads its flash
     // and its lists of names into: a mission's load calls it, so the first
     // explosion in play takes nothing from the heap for them.
+    // Also keeps, for reuse, the explosions that the hits of the mission's
+    // objects make (the classes their explosion keys name).
     static void PrepareForPlay();
+    // Keeps count explosions of the class ready for reuse, in the
+    // explosion controller, for a hit that names the class elsewhere (a
+    // power's strike). Fills on the calling thread.
+    static void KeepExplosions(const std::string& className, size_t count);
 
     // --- Shakes ---
     // A shake of the actor with both flags set; the camera duration is

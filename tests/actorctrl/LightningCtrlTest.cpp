@@ -11,6 +11,9 @@
 
 namespace {
 
+// The bolts of one of the controller's sets, as a plain set.
+std::set<CLightning*> BoltsOf(const CLightningCtrl::CBoltSet& bolts) { return {bolts.begin(), bolts.end()}; }
+
 struct FlashListener : CLightningSink {
     std::vector<CLightning*> bolts;
     bool HandleEvent(CLightningEvent& event, CLightningSource*) override
@@ -65,6 +68,33 @@ protected:
     std::unique_ptr<CLightningCtrl> ctrl;
 };
 
+// Bolts made before play wait idle and hidden, built at the strike's
+// resolution, and a strike takes them before it makes any; the count asked
+// for is capped, and asking again makes none more.
+TEST_F(LightningCtrlTest, PreparedBoltsWaitIdleAtTheResolutionAndAreTakenBeforeAnyIsMade)
+{
+    ctrl->PrepareBolts(3, 32);
+    const std::set<CLightning*> prepared = BoltsOf(ctrl->GetPool());
+    ASSERT_EQ(prepared.size(), 3u);
+    EXPECT_TRUE(ctrl->GetActive().empty());
+    for (CLightning* bolt : prepared) {
+        EXPECT_TRUE(bolt->IsHidden());
+        EXPECT_TRUE(bolt->IsInDatabase());
+        EXPECT_EQ(bolt->GetResolution(), 32);
+        EXPECT_FALSE(bolt->CLightningSource::HasSink(ctrl.get()));
+    }
+    ctrl->PrepareBolts(3, 32);
+    EXPECT_EQ(ctrl->GetPool().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        CLightning* bolt = ctrl->AcquireLightning();
+        EXPECT_TRUE(prepared.count(bolt));
+        EXPECT_FALSE(bolt->IsHidden());
+    }
+    EXPECT_EQ(BoltsOf(ctrl->GetActive()), prepared);
+    ctrl->PrepareBolts(1000, 32);
+    EXPECT_EQ(ctrl->GetPool().size(), CLightningCtrl::kMaxPreparedBolts);
+}
+
 TEST_F(LightningCtrlTest, AcquireFromAnEmptyPoolMakesABoltNamedByItsNetIDInUse)
 {
     EXPECT_EQ(CLightningCtrl::GetInstance(), ctrl.get());
@@ -72,8 +102,8 @@ TEST_F(LightningCtrlTest, AcquireFromAnEmptyPoolMakesABoltNamedByItsNetIDInUse)
     ASSERT_NE(bolt, nullptr);
     EXPECT_EQ(bolt->GetFullName(), std::to_string(bolt->GetNetID()));
     EXPECT_TRUE(bolt->IsInDatabase());
-    EXPECT_EQ(ctrl->GetActive(), std::set<CLightning*>{bolt});
-    EXPECT_EQ(ctrl->GetPool(), std::set<CLightning*>{bolt});
+    EXPECT_EQ(BoltsOf(ctrl->GetActive()), std::set<CLightning*>{bolt});
+    EXPECT_EQ(BoltsOf(ctrl->GetPool()), std::set<CLightning*>{bolt});
     EXPECT_TRUE(bolt->CLightningSource::HasSink(ctrl.get()));
 }
 
@@ -87,7 +117,7 @@ TEST_F(LightningCtrlTest, RunOutBoltsAreHiddenThatFrameAndHandedOutAgain)
     }
     ctrl->Update(20.0f, 20.0f);
     EXPECT_TRUE(ctrl->GetActive().empty());
-    EXPECT_EQ(ctrl->GetPool(), first);
+    EXPECT_EQ(BoltsOf(ctrl->GetPool()), first);
     for (CLightning* bolt : first) {
         EXPECT_TRUE(bolt->IsHidden());
         EXPECT_FALSE(bolt->CLightningSource::HasSink(ctrl.get()));
@@ -127,8 +157,8 @@ TEST_F(LightningCtrlTest, DestroyedBoltsLeaveBothSets)
     CLightning* kept = ctrl->AcquireLightning();
     CLightning* doomed = ctrl->AcquireLightning();
     ASSERT_EQ(db->DestroyObjectByNetID(doomed->GetNetID()), 0);
-    EXPECT_EQ(ctrl->GetActive(), std::set<CLightning*>{kept});
-    EXPECT_EQ(ctrl->GetPool(), std::set<CLightning*>{kept});
+    EXPECT_EQ(BoltsOf(ctrl->GetActive()), std::set<CLightning*>{kept});
+    EXPECT_EQ(BoltsOf(ctrl->GetPool()), std::set<CLightning*>{kept});
 
     ctrl->AcquireLightning()->SetLifeMs(1.0f);
     ctrl->Update(5.0f, 5.0f);

@@ -125,7 +125,8 @@ TEST_F(LowHealthManagerTest, SmokeMadeAsTheMissionLoadsIsTakenWithTheIdNewSmokeW
     CCraft* first = AddLowCraft("first");
     CCraft* second = AddLowCraft("second");
     manager->PrepareForPlay();
-    EXPECT_EQ(manager->GetStockedSmokes("CActor"), 2u);
+    constexpr size_t kStocked = 2 * CLowHealthManager::kStockedSmokesPerCraft;
+    EXPECT_EQ(manager->GetStockedSmokes("CActor"), kStocked);
     const uint32_t next = CGameObject::PeekNextNetID();
     Hit(first, 1.0f);
     const std::vector<CGameObject*> smokes = Children(first);
@@ -133,10 +134,10 @@ TEST_F(LowHealthManagerTest, SmokeMadeAsTheMissionLoadsIsTakenWithTheIdNewSmokeW
     EXPECT_EQ(NetIDSerial(smokes[0]->GetNetID()), next);
     EXPECT_EQ(smokes[0]->GetName(), std::to_string(next));
     EXPECT_TRUE(smokes[0]->GetProperty("nomoveafterexplosion").AsBool());
-    EXPECT_EQ(manager->GetStockedSmokes("CActor"), 1u);
+    EXPECT_EQ(manager->GetStockedSmokes("CActor"), kStocked - 1);
     // The mission's crafts gone, so is the smoke made ahead for them.
     db->DestroyObjectByNetID(first->GetNetID());
-    EXPECT_EQ(manager->GetStockedSmokes("CActor"), 1u);
+    EXPECT_EQ(manager->GetStockedSmokes("CActor"), kStocked - 1);
     db->DestroyObjectByNetID(second->GetNetID());
     EXPECT_EQ(manager->GetStockedSmokes("CActor"), 0u);
 }

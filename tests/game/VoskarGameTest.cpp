@@ -96,6 +96,10 @@
 
 namespace {
 
+// The bolts of one of the controller's sets, as a plain set.
+std::set<CLightning*> BoltsOf(const CLightningCtrl::CBoltSet& bolts) { return {bolts.begin(), bolts.end()}; }
+
+
 constexpr uint32_t kTestCtrlClassID = 99001;
 constexpr uint32_t kCommandObjectClassID = 99002;
 
@@ -722,7 +726,7 @@ TEST_F(VoskarGameTest, TheLightningAndSurfaceControllersHearTheirClassesAndThePa
     auto* sea = dynamic_cast<CSurface*>(GetClassManager()->CreateObjectByName("CPlanerSurface", &seaArgs));
     ASSERT_NE(bolt, nullptr);
     ASSERT_NE(sea, nullptr);
-    EXPECT_EQ(lightning->GetActive(), std::set<CLightning*>{bolt});
+    EXPECT_EQ(BoltsOf(lightning->GetActive()), std::set<CLightning*>{bolt});
     EXPECT_EQ(surfaces->GetSurfaces(), std::set<CSurface*>{sea});
     ASSERT_EQ(CAbsGameObjectDB::GetGOD()->DestroyObjectByName("sea"), 0);
     EXPECT_TRUE(surfaces->GetSurfaces().empty());

@@ -156,6 +156,55 @@ TEST_F(ExplosionManagerTest, NamesEachExplosionAfterItsObjectWithOneRunningCount
     EXPECT_EQ(explosionCtrl->GetNumExplosions(), 2u);
 }
 
+// A hit's explosion of a kept class is one of the kept ones, renamed,
+// shown, counted and started anew; when it has run out it is hidden and
+// kept (still in the database) rather than destroyed, and the next hit
+// takes it again, opaque, unturned and young, under its new name alone.
+TEST_F(ExplosionManagerTest, AKeptExplosionIsReusedRenamedAndStartedAnewAndKeptAgainWhenItRunsOut)
+{
+    explosionCtrl->KeepIdleExplosions("CTestExplosion", 2);
+    ASSERT_EQ(explosionCtrl->GetIdleExplosions("CTestExplosion"), 2u);
+    EXPECT_EQ(explosionCtrl->GetNumExplosions(), 0u);
+    CGameObject* ab = MakeKindTestObject<CTestDestructible>("ab");
+    const size_t before = Count(CExplosion::kClassID);
+
+    CExplosion* first = manager.CreateExplosion(ab, CVector3(1, 2, 3), CVector3(0.6f, 0, 0.8f), "CTestExplosion",
+                                                EXPLOSION_BUILDING);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Count(CExplosion::kClassID), before);
+    EXPECT_EQ(explosionCtrl->GetIdleExplosions("CTestExplosion"), 1u);
+    EXPECT_EQ(db->FindObjectByName("ab-explosion1"), first);
+    EXPECT_FALSE(first->IsHidden());
+    EXPECT_EQ(first->GetExplosionKind(), EXPLOSION_BUILDING);
+    EXPECT_EQ(explosionCtrl->GetNumExplosions(), 1u);
+    EXPECT_EQ(first->GetNode()->GetLocalRotation().GetRow(2), CVector3(0.6f, 0, 0.8f));
+
+    first->SetProperty("duration", CValue(2.0f));
+    first->SetProperty("fadetime", CValue(1.0f));
+    explosionCtrl->Update(0.0f, 1500.0f);
+    EXPECT_LT(first->GetOpacity(), 255);
+    explosionCtrl->Update(0.0f, 1000.0f);
+    EXPECT_TRUE(first->IsInDatabase());
+    EXPECT_TRUE(first->IsHidden());
+    EXPECT_EQ(explosionCtrl->GetNumExplosions(), 0u);
+    EXPECT_EQ(explosionCtrl->GetIdleExplosions("CTestExplosion"), 2u);
+
+    CExplosion* again = manager.CreateExplosion(ab, CVector3(4, 5, 6), CVector3(0, 0, 1), "CTestExplosion", 0);
+    ASSERT_EQ(again, first);
+    EXPECT_EQ(db->FindObjectByName("ab-explosion2"), first);
+    EXPECT_EQ(db->FindObjectByName("ab-explosion1"), nullptr);
+    EXPECT_FALSE(again->IsHidden());
+    EXPECT_EQ(again->GetAge(), 0.0f);
+    EXPECT_EQ(again->GetOpacity(), 255);
+    EXPECT_EQ(again->GetNode()->GetLocalRotation().GetRow(2), CVector3(0, 0, 1));
+    EXPECT_EQ(CVector3::FromArray(again->GetNode()->GetLocalPosition()), CVector3(4, 5, 6));
+    EXPECT_EQ(explosionCtrl->GetNumExplosions(), 1u);
+
+    // Gone with the mission's objects, a kept one is no longer kept.
+    Clear();
+    EXPECT_EQ(explosionCtrl->GetIdleExplosions("CTestExplosion"), 0u);
+}
+
 TEST_F(ExplosionManagerTest, MakesNoExplosionOutOfViewWhenOffOrForAClassThatIsNoExplosion)
 {
     CGameObject* ab = MakeKindTestObject<CTestDestructible>("ab");
