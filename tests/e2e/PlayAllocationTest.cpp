@@ -51,7 +51,16 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// Play allocates nothing: 0 in twelve runs, six of them at once (14 before
+// The fight the success script now plays (crafts that hit each other, the
+// lightning bolt's burn, the radar held on before the first kill) reaches
+// paths the old script never did: 1,996 allocations at first, 24 once the
+// hit explosions, the bolts, the smokes and the hit texts were made ready
+// at the load. What is left, in every run: the radar rings' fades copying
+// their shared sub-meshes (14), the display lists those copies compile
+// (6), the collision pass's mesh-node list of a craft met for the first
+// time (2), the burning craft's death-explosion property (1) and a brain's
+// state stack (1); the room above them is the remote calls' (below).
+// Before that fight, play allocated nothing: 0 in twelve runs, six of them at once (14 before
 // the performance tree kept room for the tasks that first run as play
 // begins, the collision pass's camera and moving-shape lists were made
 // ready as objects register, the flash quads' names, the low-health smoke's
@@ -65,7 +74,7 @@ constexpr const char* kCountLine = "play allocations: ";
 // server thread kept from running between ending a call and letting go of
 // its record can leave the client's next call to make one anew (seen once,
 // on a loaded machine).
-constexpr unsigned long kKnownPlayAllocations = 2;
+constexpr unsigned long kKnownPlayAllocations = 24 + 2;
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
