@@ -1,12 +1,14 @@
 #include "god/GameObjectDB.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <iterator>
 #include <type_traits>
 
 #include "core/ClassManager.h"
+#include "core/KeptList.h"
 #include "core/Utilities.h"
 #include "god/GameObject.h"
 #include "god/GameObjectDBTables.h"
@@ -55,31 +57,9 @@ void JoinNameInto(const CGameObject* parent, const std::string& name, std::strin
 // from the heap. A call made while the kept ones are in use (a sink that
 // renames while it hears of a rename, a child renamed with its parent)
 // uses texts of its own.
-struct SKeptTexts {
-    std::string text[2];
-    bool inUse = false;
-};
-thread_local SKeptTexts tRenameTexts;
-thread_local SKeptTexts tSetParentTexts;
-
-class CKeptTexts {
-public:
-    explicit CKeptTexts(SKeptTexts& kept) : mpKept(kept.inUse ? nullptr : &kept)
-    {
-        if (mpKept) mpKept->inUse = true;
-    }
-    ~CKeptTexts()
-    {
-        if (mpKept) mpKept->inUse = false;
-    }
-    CKeptTexts(const CKeptTexts&) = delete;
-    CKeptTexts& operator=(const CKeptTexts&) = delete;
-    std::string& operator[](size_t i) { return mpKept ? mpKept->text[i] : mOwn[i]; }
-
-private:
-    SKeptTexts* mpKept;
-    std::string mOwn[2];
-};
+using CKeptTexts = CKeptObject<std::array<std::string, 2>>;
+thread_local CKeptTexts tRenameTexts;
+thread_local CKeptTexts tSetParentTexts;
 
 // Registers `key` in `table` with a node kept from a removed entry when one
 // is there (its key string keeps its storage too), else with a new one.
@@ -400,9 +380,9 @@ void CGameObjectDB::ReserveNameEntries(size_t entries, size_t length)
     if (entries != 0) mLookupKey.reserve(length);
     // So are a rename's, in the texts the outermost one keeps.
     if (entries != 0)
-        for (SKeptTexts* kept : {&tRenameTexts, &tSetParentTexts})
-            if (!kept->inUse)
-                for (std::string& text : kept->text) text.reserve(length);
+        for (CKeptTexts* kept : {&tRenameTexts, &tSetParentTexts})
+            if (std::array<std::string, 2>* texts = kept->IfFree())
+                for (std::string& text : *texts) text.reserve(length);
     for (size_t i = 0; i < entries; ++i) {
         if (mSpareNames.size() == mSpareNames.capacity() || mSpareNetIDs.size() == mSpareNetIDs.capacity()) return;
         // Made as entries of the tables and taken out at once, under a name
@@ -612,7 +592,8 @@ bool CGameObjectDB::IsSubtreeNameTaken(const CGameObject* object, const std::str
 void CGameObjectDB::Rename(CGameObject* object, const std::string& name)
 {
     CGameObject* parent = object->GetParent();
-    CKeptTexts texts(tRenameTexts);
+    CKeptTexts::CLoan loan(tRenameTexts);
+    std::array<std::string, 2>& texts = loan.Object();
     std::string& newName = texts[0];
     JoinNameInto(parent, name, newName);
     if (parent) parent->RemoveChild(object);
@@ -640,7 +621,8 @@ int32_t CGameObjectDB::SetParent(CGameObject* object, const std::string& leafNam
 {
     if (!object || !IsRegistered(object)) return 1;
     if (newParent && !IsRegistered(newParent)) return 1;
-    CKeptTexts texts(tSetParentTexts);
+    CKeptTexts::CLoan loan(tSetParentTexts);
+    std::array<std::string, 2>& texts = loan.Object();
     std::string& leaf = texts[0];
     NormalizedKeyInto(leafName, leaf);
     if (leaf.empty() || BeginsWith(leaf, kPlayerAlias)) return 1;
