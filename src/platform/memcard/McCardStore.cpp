@@ -422,10 +422,12 @@ int32_t ReplaceFile(Store& s, const Place& place, const uint8_t* data, size_t si
     return ReplaceFileAt(s, place.dir.Get(), place.name, place.host, data, size);
 }
 
-// Whether everything beneath dir could be removed without a link in the
-// way: every link found is refused (named once), and a tree nested too
-// deeply answers false too. Nothing is changed.
-bool HoldsNoLinkAt(Store& s, int dir, const fs::path& host, int depth)
+// Walks everything beneath dir, depth first: every link found is refused
+// (named once) and left, and a tree nested too deeply is not walked; either
+// makes the answer false. With remove, what can be removed is removed;
+// without it nothing is changed, so a caller learns first whether the whole
+// tree could go.
+bool ClearTreeAt(Store& s, int dir, const fs::path& host, int depth, bool remove)
 {
     if (depth > kMaxDepth) {
         NoteProblem(s, host.string() + " is nested too deeply");
@@ -440,42 +442,18 @@ bool HoldsNoLinkAt(Store& s, int dir, const fs::path& host, int depth)
         } else if (entry.kind == Kind::kDirectory) {
             Fd sub;
             if (OpenDirectoryAt(s, dir, name, host / name, false, sub) != kMcOk ||
-                !HoldsNoLinkAt(s, sub.Get(), host / name, depth + 1))
+                !ClearTreeAt(s, sub.Get(), host / name, depth + 1, remove)) {
                 clear = false;
+            } else if (remove && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0) {
+                NoteHostError(s, "removing", host / name, errno);
+                clear = false;
+            }
+        } else if (remove && entry.kind != Kind::kMissing && ::unlinkat(dir, name.c_str(), 0) != 0) {
+            NoteHostError(s, "removing", host / name, errno);
+            clear = false;
         }
     }
     return clear;
-}
-
-// Removes what dir holds, depth first. A link is refused and left, and
-// the answer is then false.
-bool EmptyDirectoryAt(Store& s, int dir, const fs::path& host, int depth)
-{
-    if (depth > kMaxDepth) {
-        NoteProblem(s, host.string() + " is nested too deeply");
-        return false;
-    }
-    bool emptied = true;
-    for (const std::string& name : NamesIn(dir)) {
-        const Entry entry = EntryAt(dir, name);
-        if (entry.kind == Kind::kLink) {
-            RefuseLink(s, host / name);
-            emptied = false;
-        } else if (entry.kind == Kind::kDirectory) {
-            Fd sub;
-            if (OpenDirectoryAt(s, dir, name, host / name, false, sub) != kMcOk ||
-                !EmptyDirectoryAt(s, sub.Get(), host / name, depth + 1)) {
-                emptied = false;
-            } else if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0) {
-                NoteHostError(s, "removing", host / name, errno);
-                emptied = false;
-            }
-        } else if (entry.kind != Kind::kMissing && ::unlinkat(dir, name.c_str(), 0) != 0) {
-            NoteHostError(s, "removing", host / name, errno);
-            emptied = false;
-        }
-    }
-    return emptied;
 }
 
 // Visits every file and directory beneath dir (depth first, in name order)
@@ -693,8 +671,8 @@ bool EmptyCardLocked(Store& s, int32_t port)
     s.ports[port].cwd.clear();
     const Parts top{PortName(port)};
     Fd dir;
-    return OpenDirectory(s, top, 1, true, dir) == kMcOk && HoldsNoLinkAt(s, dir.Get(), HostPath(s, top), 0) &&
-           EmptyDirectoryAt(s, dir.Get(), HostPath(s, top), 0);
+    return OpenDirectory(s, top, 1, true, dir) == kMcOk && ClearTreeAt(s, dir.Get(), HostPath(s, top), 0, false) &&
+           ClearTreeAt(s, dir.Get(), HostPath(s, top), 0, true);
 }
 
 Handle* FindHandle(Store& s, int32_t handle)
