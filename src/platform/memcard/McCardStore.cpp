@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #ifndef ZOV_DEFAULT_CARD_ROOT
@@ -331,6 +332,7 @@ int32_t ReadFileAt(Store& s, const Place& place, std::vector<uint8_t>& bytes, si
 }
 
 std::atomic<bool> g_hostSync{true};
+std::atomic<uint32_t> g_hostWriteDelayMicros{0};
 
 // A name for a temporary file: "w." and six letters or digits.
 std::string TemporaryName()
@@ -381,6 +383,8 @@ bool WriteThenRename(int tempDir, int dir, const std::string& name, const uint8_
         ok = false;
         error = errno;
     }
+    if (const uint32_t micros = g_hostWriteDelayMicros.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -731,6 +735,8 @@ bool SeamParts(int32_t port, const std::string& path, Parts& parts)
 }  // namespace
 
 void SetMcHostSync(bool sync) { g_hostSync = sync; }
+
+void SetMcHostWriteDelay(uint32_t micros) { g_hostWriteDelayMicros = micros; }
 
 bool WriteHostFileAtomically(const fs::path& target, const fs::path& tempDirectory, const uint8_t* data, size_t size)
 {
