@@ -20,6 +20,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/host/ListedTemporary.h"
+
 #ifndef ZOV_DEFAULT_CARD_ROOT
 #define ZOV_DEFAULT_CARD_ROOT "memcard"
 #endif
@@ -356,9 +358,14 @@ bool WriteThenRename(int tempDir, int dir, const std::string& name, const uint8_
 {
     std::string temporary;
     int fd = -1;
+    // Listed for the signals' clean-up while it exists; what a run killed
+    // outright leaves is cleared when the root is next taken.
+    CListedTemporary listed;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = TemporaryName();
-        fd = ::openat(tempDir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = listed.Make(tempDir, temporary.c_str(), [&] {
+            return ::openat(tempDir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        });
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
