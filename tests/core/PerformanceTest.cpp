@@ -198,6 +198,9 @@ TEST_F(PerformanceFixture, LongNamesAreCutTo79Characters)
 
 TEST_F(PerformanceFixture, SwitchingOffLeavesFreshRootAndPoolKeepsTwentyNodes)
 {
+    // The pool is program-wide: what this test does is counted from here,
+    // the spare nodes an earlier test left taken first.
+    const CPerformance::SPoolInfo before = CPerformance::GetPoolInfo();
     CPerformance performance;
     performance.Enable(1);
     EXPECT_TRUE(performance.IsEnabled());
@@ -205,12 +208,12 @@ TEST_F(PerformanceFixture, SwitchingOffLeavesFreshRootAndPoolKeepsTwentyNodes)
     const uint32_t rootSerial = oldRoot->GetSerial();
     for (int n = 0; n < 24; ++n) performance.GetChild(oldRoot, "node" + std::to_string(n));
     oldRoot->AddTime(5.0f);
-    EXPECT_EQ(CPerformance::GetPoolInfo().allocated, 25u);
+    EXPECT_EQ(CPerformance::GetPoolInfo().allocated - before.allocated, 25u - before.pooled);
 
     performance.Enable(0);  // 25 nodes given back
     EXPECT_FALSE(performance.IsEnabled());
     const CPerformance::SPoolInfo info = CPerformance::GetPoolInfo();
-    EXPECT_EQ(info.deleted, 5u);
+    EXPECT_EQ(info.deleted - before.deleted, 5u);
     EXPECT_EQ(info.highWater, 20u);
     EXPECT_EQ(info.pooled, 19u);  // one went to the new root
     CPerformanceItem* root = performance.GetRoot();
