@@ -20,7 +20,6 @@
 #include "platform/iop/IopModules.h"
 #include "platform/memcard/LibMc.h"
 #include "platform/memcard/McCardStore.h"
-#include "platform/memcard/McServ.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
@@ -259,11 +258,11 @@ TEST(SoundPacer, UnderAFixedStepASlowCardsRequestsTakeNoSoundTime)
 {
     MemCardFixture cards;
     ASSERT_NO_FATAL_FAILURE(cards.StartCards());
-    mc::SetMcHostWriteDelay(4000);
-    SetSoundPacerAheadPause(3000);
     host::ResetFrameClock();
     host::StartFrameStepClock(10);
     ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    mc::SetMcHostWriteDelay(4000);
+    SetSoundPacerAheadPause(3000);
     const uint64_t start = iop::CountSoundSteps();
     const std::vector<uint8_t> bytes(600, 7);
     // The game's own work between requests.
