@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -620,15 +619,12 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ExpectUnusedSlots(mission, 2);
     }
 
-    // The two runs agree: each passed the same checks and they saved the
-    // same. Their sound is the same byte for byte on a quiet machine, but
-    // not yet always under load (once in three clean CI runs, 41 s in), so
-    // a difference is reported here rather than failed on until its cause
-    // is found.
+    // The two runs agree: each passed the same checks, they saved the same,
+    // and their sound is the same, byte for byte, however slowly the disk
+    // took the card's writes.
     EXPECT_EQ(runs[0]->SlotFile(1), runs[1]->SlotFile(1));
-    const size_t differ = FirstDifference(ReadBytes(runs[0]->Wav()), ReadBytes(runs[1]->Wav()));
-    if (differ != std::string::npos)
-        std::printf("the runs' WAV files first differ at byte %zu\n", differ);
+    EXPECT_EQ(FirstDifference(ReadBytes(runs[0]->Wav()), ReadBytes(runs[1]->Wav())), std::string::npos)
+        << "the first byte at which the runs' WAV files differ";
 }
 
 TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)

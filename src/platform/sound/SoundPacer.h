@@ -37,3 +37,10 @@ bool StartSoundPacerWithOutput(const std::string& wavPath);
 // not. Gives up when sound time stands still for
 // a second of real time. False when it did not wait the whole time.
 bool WaitForSoundTime(uint32_t ms);
+
+// Test seam: under a fixed-step clock, a pause of that many microseconds
+// (0, the default: none) between the pacer seeing the I/O processor rest
+// while the program waits for a call and its step ahead for that call, so
+// tests can show that a call the program makes meanwhile, to a module that
+// waits for no sound time, gets no step.
+void SetSoundPacerAheadPause(uint32_t micros);
