@@ -20,7 +20,7 @@ bool CLiveAudio::Open(std::string& error)
     {
         std::lock_guard<std::mutex> lock(m_mu);
         m_read = m_count = 0;
-        m_playing = m_closing = false;
+        m_playing = m_closing = m_stalled = false;
     }
     m_underruns = 0;
     m_dropped = 0;
@@ -62,8 +62,9 @@ void CLiveAudio::Push(const int16_t* stereo, uint32_t frames)
     if (m_device == 0 || m_closing) return;
     if (frames > kQueueFrames) frames = kQueueFrames;
     if (m_count + frames > kQueueFrames &&
-        !m_room.wait_for(lock, std::chrono::milliseconds(kMaxPushWaitMs),
-                         [&] { return m_closing || m_count + frames <= kQueueFrames; })) {
+        (m_stalled || !m_room.wait_for(lock, std::chrono::milliseconds(kMaxPushWaitMs),
+                                       [&] { return m_closing || m_count + frames <= kQueueFrames; }))) {
+        m_stalled = true;
         m_dropped += frames;
         return;
     }
@@ -91,6 +92,7 @@ void CLiveAudio::Fill(uint8_t* out, int bytes)
             }
             m_read = (m_read + given) % kQueueFrames;
             m_count -= given;
+            if (given > 0) m_stalled = false;
             // Ran dry: counted, and the queue fills to its cushion again.
             if (given < wanted) {
                 m_playing = false;

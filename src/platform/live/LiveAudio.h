@@ -4,8 +4,9 @@
 // SDL's own thread takes them. At most 50 ms are queued, the device's
 // buffer included: when the queue is full the mixer's thread waits a
 // little for room, so sound time follows the device's clock where that runs
-// slow; it never waits longer than kMaxPushWaitMs (a device that stopped
-// taking samples), and then drops the step. The queue is filled to a
+// slow; it never waits longer than kMaxPushWaitMs, and a device that let
+// it wait that long (it stopped taking samples) has the steps dropped
+// without a wait until it takes samples again, so sound time goes on. The queue is filled to a
 // cushion before it plays, at the start and after each underrun (the
 // device found it empty), which is counted.
 #include <atomic>
@@ -26,7 +27,7 @@ public:
     static constexpr uint32_t kQueueFrames = 2400 - kDeviceFrames;
     // Filled to this before playing, at the start and after an underrun.
     static constexpr uint32_t kCushionFrames = 960;
-    static constexpr uint32_t kMaxPushWaitMs = 40;
+    static constexpr uint32_t kMaxPushWaitMs = 100;
 
     CLiveAudio();
     ~CLiveAudio() { Close(); }
@@ -64,6 +65,7 @@ private:
     uint32_t m_count = 0;         // frames queued
     bool m_playing = false;       // the cushion was reached
     bool m_closing = false;
+    bool m_stalled = false;       // the last wait for room ran out
     std::atomic<uint32_t> m_underruns{0};
     std::atomic<uint32_t> m_dropped{0};
     uint32_t m_underrunsAtFinish = 0;
