@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "core/MemoryHooks.h"
 #include "platform/live/LiveInputFixture.h"
 #include "platform/pad/PadButtons.h"
 #include "platform/pad/PadScript.h"
+#include "support/CountingMemoryHooks.h"
+
+// This program's global allocation goes through the memory hooks, so that
+// the allocation count below sees every `new` (once per program).
+ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 namespace {
 
@@ -215,4 +221,27 @@ TEST_F(LivePads, APadScriptKeepsPadOneAndControllersTakePortOne)
     EXPECT_EQ(Held(Read(1)), Bit("btn_x"));
     pad::StopPadScript();
     std::remove(path.c_str());
+}
+
+// The pump ends a pass every frame: with a controller's buttons and stick
+// moving, what reaches the pad allocates nothing.
+TEST_F(LivePads, APassAllocatesNothingForThePads)
+{
+    CVirtualController controller;
+    Pass();
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
+    CCountingMemoryHooks hooks;
+    for (int pass = 0; pass < 8; ++pass) {
+        controller.Button(SDL_CONTROLLER_BUTTON_A, pass % 2 == 0);
+        controller.Axis(SDL_CONTROLLER_AXIS_LEFTX, int16_t(pass * 4000));
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) live::HandleLiveInputEvent(event);
+        live::FinishLiveInputPass();
+    }
+    if (counted) {
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    }
+    EXPECT_EQ(Held(Read(0)), 0);  // A let go in the last pass
+    EXPECT_EQ(Read(0)[kLeftX], 231);
 }
