@@ -4,9 +4,14 @@
 
 #include <vector>
 
+#include "input/ps2/PS2Keyboard.h"
+#include "input/ps2/PS2Mouse.h"
+#include "input/ps2/PadPort.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/live/LiveInputFixture.h"
 #include "platform/sif/IopBoot.h"
+#include "support/CaptureStdout.h"
+#include "support/InputEventLog.h"
 
 namespace {
 
@@ -133,4 +138,30 @@ TEST_F(LiveUsb, TheDevicesArePluggedAgainAfterTheIopReboots)
     Key(SDL_SCANCODE_Q, true);
     Pass();
     EXPECT_EQ(KeyboardSnapshot()[2], 0x14u);
+}
+
+TEST_F(LiveUsb, TheGamesKeyboardAndMouseReadWhatThePlayerDoes)
+{
+    CPS2Keyboard keyboard;
+    CPS2Mouse mouse;
+    CInputEventLog log;
+    scePadEnd();  // the program's input back end initialises the pads itself
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(keyboard.Init(0, nullptr), 0);
+        ASSERT_NE(GetPadData(0), nullptr);  // the program's USB link
+    }
+    ASSERT_EQ(mouse.Init(0, nullptr), 0);
+    keyboard.KeyboardSource().AddSink(&log);
+    mouse.MouseSource().AddSink(&log);
+    mouse.ButtonSource().AddSink(&log);
+    Key(SDL_SCANCODE_LSHIFT, true);
+    Key(SDL_SCANCODE_A, true);
+    Mouse(Motion(0, 11));
+    Mouse(Button(SDL_BUTTON_RIGHT, true));
+    Pass();
+    // Each poll takes the movement since the last: the mouse's comes first.
+    mouse.Poll();
+    keyboard.Poll();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse 0 0.000 1.010 0.000", "button 2 0 1 1", "key 0x1e 6"}));
 }
