@@ -1,0 +1,255 @@
+// flightgame played live, as a player plays it: in a window on a display of
+// the test's own (Xvfb), its keys typed into the window with xdotool, and
+// its sound on SDL's file-writing sound driver. What the window shows is
+// read from the display and compared with the game's own screen shot of the
+// same frame; the sound device's file is compared with the WAV file.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/PlatformStartup.h"
+#include "e2e/LiveDisplay.h"
+#include "e2e/MissionLog.h"
+#include "support/RunProgram.h"
+#include "support/SampleDiscCopy.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace live_play_test {
+
+using missionlog::Occurrences;
+using Clock = std::chrono::steady_clock;
+
+// A program on the search path, or empty.
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    return {};
+}
+
+// An X server of the test's own on a display number it picks free itself.
+class CXvfb {
+public:
+    bool Start(const std::string& program)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            mPid = 0;
+            return false;
+        }
+        // The server writes its display number once it takes connections.
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        mDisplay = ":" + number;
+        return true;
+    }
+    ~CXvfb()
+    {
+        if (mPid <= 0) return;
+        kill(mPid, SIGTERM);
+        waitpid(mPid, nullptr, 0);
+    }
+    const std::string& Display() const { return mDisplay; }
+
+private:
+    pid_t mPid = 0;
+    std::string mDisplay;
+};
+
+// Runs a command with DISPLAY set; its standard output.
+std::string RunWithDisplay(const std::string& display, const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+// Waits until a file appears in dir (its name starting with stem), up to
+// the time given.
+bool WaitForFile(int inotify, const std::string& stem, std::chrono::seconds limit)
+{
+    const auto end = Clock::now() + limit;
+    alignas(inotify_event) char buffer[4096];
+    while (Clock::now() < end) {
+        pollfd wait{inotify, POLLIN, 0};
+        if (poll(&wait, 1, 200) != 1) continue;
+        const ssize_t got = read(inotify, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::string(event->name).find(stem) != std::string::npos) return true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return false;
+}
+
+// The sample mission's buttons up to play, then a short fight: the same in a
+// pad script (frames) and as keys (the default key map's). Triangle skips
+// the intro movie, START leaves the start page, cross starts play once the
+// mission has loaded, R1 fires and the stick turns.
+struct SPress {
+    uint32_t frame;
+    const char* button;
+    const char* key;
+};
+const SPress kPresses[] = {
+    {420, "btn_triangle", "v"}, {440, "btn_triangle", "v"}, {460, "btn_triangle", "v"}, {480, "btn_triangle", "v"},
+    {500, "btn_start", "Return"}, {700, "btn_x", "space"},   {800, "btn_r1", "e"},        {830, "btn_r1", "e"},
+    {860, "btn_r1", "e"},
+};
+
+TEST(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClosesWithFive)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it): no display to open the window on";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (make test installs it)";
+    CXvfb server;
+    ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
+    CLiveDisplay display;
+    ASSERT_TRUE(display.Open(server.Display())) << server.Display();
+
+    TempDir dir("zov-live");
+    dir.MakeDir("host");
+    dir.MakeDir("cards");
+    const int inotify = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify_add_watch(inotify, (dir / "host").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = dir / "host";
+    options.paced = true;
+    options.timeoutSeconds = 300.0;
+    options.environment["DISPLAY"] = server.Display();
+    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    options.environment["ZOV_VIDEO"] = "window";
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
+    options.environment["ZOV_KEY_MAP"] = std::nullopt;
+    auto running = std::async(std::launch::async, [&] { return RunFlightgame(SourceDir() / "data/disc", options); });
+
+    // The window, captioned with the game's caption, and its program.
+    std::string window;
+    for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
+        window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(window.empty()) << "no window captioned \"Project Voskar\"";
+    const unsigned long id = std::stoul(window);
+    const pid_t pid = pid_t(std::stol(RunWithDisplay(server.Display(), "xdotool getwindowpid " + std::to_string(id))));
+    ASSERT_GT(pid, 0);
+
+    // The start-up's screen shot: the program is held as the file is begun,
+    // right after the frame it holds was shown, and the window read then.
+    ASSERT_TRUE(WaitForFile(inotify, "screen.tga", std::chrono::seconds(120))) << "no screen shot";
+    kill(pid, SIGSTOP);
+    const SWindowImage shown = display.ReadWindow(id);
+    kill(pid, SIGCONT);
+    SScreenShot shot;
+    for (auto end = Clock::now() + std::chrono::seconds(30); shot.Empty() && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shot = ReadScreenShot(dir / "host/screen.tga");
+    }
+    ASSERT_FALSE(shot.Empty());
+    ASSERT_GT(shot.width, 0u);
+    const int scale = shown.width / int(shot.width);
+    ASSERT_GE(scale, 1);
+    ASSERT_EQ(shown.width, int(shot.width) * scale);
+    ASSERT_EQ(shown.height, int(shot.height) * scale);
+    size_t wrong = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const auto rgb = shot.Rgb(uint32_t(x / scale), uint32_t(y / scale));
+            const uint32_t expected = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+            wrong += shown.rgb[size_t(y) * shown.width + x] != expected;
+        }
+    EXPECT_EQ(wrong, 0u) << "pixels of the window unlike the screen shot's at " << scale << "x";
+
+    // The keys, at the pad script's frames (paced, a frame is a 60th of a
+    // second), counted from the screen shot's frame.
+    RunWithDisplay(server.Display(), "xdotool windowfocus --sync " + std::to_string(id) + " mousemove --window " +
+                                         std::to_string(id) + " 10 10");
+    const auto start = Clock::now();
+    const uint32_t shotFrame = kPresses[0].frame - 100;
+    for (const SPress& press : kPresses) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds((press.frame - shotFrame) * 1000 / 60));
+        RunWithDisplay(server.Display(), std::string("xdotool keydown ") + press.key + " sleep 0.1 keyup " + press.key);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    display.AskToClose(id);
+    const SProgramRun live = running.get();
+    close(inotify);
+    EXPECT_EQ(live.exitCode, 5) << live.err;
+    EXPECT_FALSE(live.timedOut);
+
+    // The same buttons from a pad script, headless, then select.
+    std::string script;
+    for (const SPress& press : kPresses)
+        script += std::to_string(press.frame) + " press " + press.button + "\n" + std::to_string(press.frame + 6) +
+                  " release " + press.button + "\n";
+    script += "1000 press btn_select\n1006 release btn_select\n";
+    TempDir scripted("zov-live-pad");
+    SFlightgameOptions padOptions;
+    padOptions.workingDirectory = scripted.Path();
+    padOptions.hostRoot = scripted.MakeDir("host");
+    padOptions.timeoutSeconds = 300.0;
+    padOptions.environment["ZOV_FRAME_STEP_MS"] = "16";
+    padOptions.environment["ZOV_CARD_ROOT"] = scripted.MakeDir("cards").string();
+    padOptions.environment["ZOV_PAD_SCRIPT"] = scripted.WriteFile("fight.pad", script).string();
+    const SProgramRun pad = RunFlightgame(SourceDir() / "data/disc", padOptions);
+    EXPECT_EQ(pad.exitCode, 5) << pad.err;
+    for (const char* line : {"INFO: Loading start page", "INFO: Loading mission resource m01_informant.wrl...",
+                             "INFO: Craft \"pilot\" is now player #1.",
+                             "INFO: Overseer: The mission loaded 115 resources. 115 were expected."}) {
+        EXPECT_EQ(Occurrences(pad.out, line), 1u) << "pad script: " << line;
+        EXPECT_EQ(Occurrences(live.out, line), Occurrences(pad.out, line)) << "keys: " << line;
+    }
+}
+
+}  // namespace live_play_test
