@@ -252,4 +252,87 @@ TEST(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndCloses
     }
 }
 
+// The interleaved 16-bit samples of a file from byte skip on.
+std::vector<int16_t> ReadSamples(const std::filesystem::path& file, size_t skip)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> samples(bytes.size() > skip ? (bytes.size() - skip) / 2 : 0);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(bytes[skip + 2 * i]) | uint16_t(uint8_t(bytes[skip + 2 * i + 1])) << 8);
+    return samples;
+}
+
+size_t FirstSoundFrame(const std::vector<int16_t>& samples)
+{
+    size_t at = 0;
+    while (at + 1 < samples.size() && samples[at] == 0 && samples[at + 1] == 0) at += 2;
+    return at / 2;
+}
+
+// The machine's load over the last minute against its processors.
+bool MachineIsLoaded()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0.0;
+    in >> load;
+    return load > double(std::thread::hardware_concurrency()) / 2.0;
+}
+
+// Real-time play with the sound on the device (SDL's file-writing driver)
+// and in the WAV file at once: from the first sound on, the device receives
+// the same samples as the file for ten seconds, with nothing between them
+// but the silence of an underrun, and in a minute of play at the machine's
+// normal load it never runs dry. Run alone: a loaded machine holds the
+// mixing thread back past what the device has queued.
+TEST(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
+{
+    const bool sanitized = missionlog::RunsOfAScenario() == 1;
+    const uint32_t seconds = sanitized ? 12 : 60;
+    TempDir dir("zov-live-sound");
+    const std::filesystem::path disc = dir / "quitting";
+    {
+        SampleDiscCopy copy(disc);
+        copy.AddAutoExecLines("");
+        copy.WriteIndex();
+    }
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = dir.MakeDir("host");
+    options.paced = true;
+    options.timeoutSeconds = 300.0;
+    options.environment["ZOV_VIDEO"] = "none";
+    options.environment["ZOV_AUDIO"] = "device";
+    options.environment["SDL_AUDIODRIVER"] = "disk";
+    options.environment["SDL_DISKAUDIOFILE"] = (dir / "device.raw").string();
+    options.environment["ZOV_SOUND_WAV"] = (dir / "out.wav").string();
+    options.environment["ZOV_SOUND_TAIL_MS"] = std::to_string(seconds * 1000);
+    options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
+    const bool loadedBefore = MachineIsLoaded();
+    const SProgramRun run = RunFlightgame(disc, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("no sound device"), std::string::npos) << run.err;
+    const bool dry = run.err.find("ran dry") != std::string::npos;
+    if (loadedBefore || MachineIsLoaded())
+        std::printf("the machine was loaded: underruns not checked (%s)\n", dry ? "some counted" : "none counted");
+    else
+        EXPECT_FALSE(dry) << run.err;
+
+    const std::vector<int16_t> wav = ReadSamples(dir / "out.wav", 44), device = ReadSamples(dir / "device.raw", 0);
+    const size_t wavFirst = FirstSoundFrame(wav), deviceFirst = FirstSoundFrame(device);
+    constexpr size_t kTenSeconds = 480000;
+    ASSERT_GE(wav.size() / 2, wavFirst + kTenSeconds);
+    ASSERT_GE(device.size() / 2, deviceFirst + kTenSeconds) << "the device played less than ten seconds of sound";
+    // Frame by frame, an underrun's silence skipped.
+    size_t next = wavFirst * 2, at = deviceFirst * 2;
+    const size_t end = (wavFirst + kTenSeconds) * 2;
+    for (; next < end && at + 1 < device.size(); at += 2) {
+        if (device[at] == wav[next] && device[at + 1] == wav[next + 1])
+            next += 2;
+        else if (device[at] != 0 || device[at + 1] != 0)
+            break;
+    }
+    EXPECT_EQ(next, end) << "the device differs from the file at frame " << (next / 2 - wavFirst) << " of the sound";
+}
+
 }  // namespace live_play_test

@@ -20,7 +20,7 @@ bool CLiveAudio::Open(std::string& error)
     {
         std::lock_guard<std::mutex> lock(m_mu);
         m_read = m_count = 0;
-        m_playing = m_closing = m_stalled = false;
+        m_playing = m_closing = m_stalled = m_heard = false;
     }
     m_underruns = 0;
     m_dropped = 0;
@@ -88,6 +88,7 @@ void CLiveAudio::Fill(uint8_t* out, int bytes)
             given = std::min(wanted, m_count);
             for (uint32_t i = 0; i < given; ++i) {
                 const uint32_t at = (m_read + i) % kQueueFrames;
+                m_heard = m_heard || m_ring[size_t(at) * 2] != 0 || m_ring[size_t(at) * 2 + 1] != 0;
                 std::memcpy(out + size_t(i) * 4, &m_ring[size_t(at) * 2], 4);
             }
             m_read = (m_read + given) % kQueueFrames;
@@ -96,7 +97,7 @@ void CLiveAudio::Fill(uint8_t* out, int bytes)
             // Ran dry: counted, and the queue fills to its cushion again.
             if (given < wanted) {
                 m_playing = false;
-                ++m_underruns;
+                if (m_heard) ++m_underruns;
             }
         }
     }

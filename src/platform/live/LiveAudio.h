@@ -8,7 +8,9 @@
 // it wait that long (it stopped taking samples) has the steps dropped
 // without a wait until it takes samples again, so sound time goes on. The queue is filled to a
 // cushion before it plays, at the start and after each underrun (the
-// device found it empty), which is counted.
+// device found it empty), which is counted once the device has played
+// sound: before the first sound (the start-up, whose module loading holds
+// the mixer back) a gap is silence in silence.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,8 +23,9 @@ namespace live {
 class CLiveAudio {
 public:
     static constexpr uint32_t kRate = 48000;
-    // The device's buffer, 10 ms.
-    static constexpr uint32_t kDeviceFrames = 480;
+    // The device's buffer, 5 ms: the less it holds, the more of the 50 ms
+    // the queue keeps against a mixing thread held back.
+    static constexpr uint32_t kDeviceFrames = 240;
     // What the queue holds at most: 50 ms with the device's buffer.
     static constexpr uint32_t kQueueFrames = 2400 - kDeviceFrames;
     // Filled to this before playing, at the start and after an underrun.
@@ -66,6 +69,7 @@ private:
     bool m_playing = false;       // the cushion was reached
     bool m_closing = false;
     bool m_stalled = false;       // the last wait for room ran out
+    bool m_heard = false;         // a sound (not silence) was played
     std::atomic<uint32_t> m_underruns{0};
     std::atomic<uint32_t> m_dropped{0};
     uint32_t m_underrunsAtFinish = 0;

@@ -102,9 +102,14 @@ TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
     }
 }
 
-// The queue ran dry: counted, until the mixer's end is announced.
-TEST_F(LiveAudio, AnUnderrunIsCountedUntilTheEnd)
+// The queue ran dry: counted once a sound has played, until the mixer's
+// end is announced.
+TEST_F(LiveAudio, AnUnderrunIsCountedFromTheFirstSoundUntilTheEnd)
 {
+    std::vector<int16_t> silence(size_t(live::CLiveAudio::kCushionFrames) * 2, 0);
+    audio.Push(silence.data(), live::CLiveAudio::kCushionFrames);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(audio.CountUnderruns(), 0u);
     std::vector<int16_t> cushion(size_t(live::CLiveAudio::kCushionFrames) * 2, 100);
     audio.Push(cushion.data(), live::CLiveAudio::kCushionFrames);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
