@@ -11,14 +11,27 @@ namespace {
 
 constexpr int32_t kNone = -1;
 
-// The pad button each controller button holds, by SDL_GameControllerButton.
-constexpr int32_t kButtonBits[SDL_CONTROLLER_BUTTON_MAX] = {
-    FindPadButton("btn_x"),      FindPadButton("btn_o"),      FindPadButton("btn_square"),
-    FindPadButton("btn_triangle"), FindPadButton("btn_select"), kNone /* guide */,
-    FindPadButton("btn_start"),  FindPadButton("btn_joyl"),   FindPadButton("btn_joyr"),
-    FindPadButton("btn_l1"),     FindPadButton("btn_r1"),     FindPadButton("btn_up"),
-    FindPadButton("btn_down"),   FindPadButton("btn_left"),   FindPadButton("btn_right"),
-};
+// The pad button each controller button holds, by SDL_GameControllerButton;
+// the guide, paddles, touchpad and the like hold none.
+constexpr std::array<int32_t, SDL_CONTROLLER_BUTTON_MAX> kButtonBits = [] {
+    std::array<int32_t, SDL_CONTROLLER_BUTTON_MAX> bits{};
+    bits.fill(kNone);
+    bits[SDL_CONTROLLER_BUTTON_A] = FindPadButton("btn_x");
+    bits[SDL_CONTROLLER_BUTTON_B] = FindPadButton("btn_o");
+    bits[SDL_CONTROLLER_BUTTON_X] = FindPadButton("btn_square");
+    bits[SDL_CONTROLLER_BUTTON_Y] = FindPadButton("btn_triangle");
+    bits[SDL_CONTROLLER_BUTTON_BACK] = FindPadButton("btn_select");
+    bits[SDL_CONTROLLER_BUTTON_START] = FindPadButton("btn_start");
+    bits[SDL_CONTROLLER_BUTTON_LEFTSTICK] = FindPadButton("btn_joyl");
+    bits[SDL_CONTROLLER_BUTTON_RIGHTSTICK] = FindPadButton("btn_joyr");
+    bits[SDL_CONTROLLER_BUTTON_LEFTSHOULDER] = FindPadButton("btn_l1");
+    bits[SDL_CONTROLLER_BUTTON_RIGHTSHOULDER] = FindPadButton("btn_r1");
+    bits[SDL_CONTROLLER_BUTTON_DPAD_UP] = FindPadButton("btn_up");
+    bits[SDL_CONTROLLER_BUTTON_DPAD_DOWN] = FindPadButton("btn_down");
+    bits[SDL_CONTROLLER_BUTTON_DPAD_LEFT] = FindPadButton("btn_left");
+    bits[SDL_CONTROLLER_BUTTON_DPAD_RIGHT] = FindPadButton("btn_right");
+    return bits;
+}();
 
 // Where each button's pressure stands among the twelve, by button bit.
 constexpr int32_t kPressureIndex[16] = {10, 11, 8, 9, 4, 5, 6, 7, kNone, kNone, kNone, kNone, 2, 0, 3, 1};

@@ -26,7 +26,7 @@ public:
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
         desc.name = "test controller";
         desc.userdata = this;
         desc.Rumble = [](void* self, Uint16 low, Uint16 high) {

@@ -123,9 +123,14 @@ TEST_F(LivePads, AControllerDrivesPadOneWithItsButtonsSticksAndTriggers)
     controller.Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
     controller.Axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767);
     controller.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    controller.Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    controller.Button(SDL_CONTROLLER_BUTTON_GUIDE, true);  // buttons the pad has not
+    controller.Button(SDL_CONTROLLER_BUTTON_PADDLE1, true);
+    controller.Button(SDL_CONTROLLER_BUTTON_TOUCHPAD, true);
     Pass();
     block = Read(0);
-    EXPECT_EQ(Held(block) & (Bit("btn_x") | Bit("btn_r2")), Bit("btn_r2"));
+    EXPECT_EQ(Held(block), Bit("btn_left") | Bit("btn_r1") | Bit("btn_r2"));
+    EXPECT_EQ(block[kL2Pressure], 0);
     EXPECT_EQ(block[kLeftX], 64);
     EXPECT_EQ(block[kLeftX + 1], 128);
     EXPECT_EQ(block[kRightX], 219);
