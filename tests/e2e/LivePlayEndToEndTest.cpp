@@ -131,6 +131,17 @@ bool WaitForFile(int inotify, const std::string& stem, std::chrono::seconds limi
     return false;
 }
 
+// The sanitizers' settings for a live run: the display's, the GL driver's
+// and the message bus's libraries that SDL loads keep allocations to the
+// process's end (some in a driver unloaded by then), which the leak check
+// would take for the program's; every headless run still checks the
+// program's own.
+std::string LiveSanitizerOptions()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string(options ? options : "") + ":detect_leaks=0";
+}
+
 // The sample mission's buttons up to play, then a short fight: the same in a
 // pad script (frames) and as keys (the default key map's). Triangle skips
 // the intro movie, START leaves the start page, cross starts play once the
@@ -172,6 +183,7 @@ TEST(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndCloses
     options.environment["ZOV_FRAME_STEP_MS"] = "16";
     options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
     options.environment["ZOV_KEY_MAP"] = std::nullopt;
+    options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
     auto running = std::async(std::launch::async, [&] { return RunFlightgame(SourceDir() / "data/disc", options); });
 
     // The window, captioned with the game's caption, and its program.
@@ -304,6 +316,7 @@ TEST(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
     options.environment["ZOV_VIDEO"] = "none";
     options.environment["ZOV_AUDIO"] = "device";
     options.environment["SDL_AUDIODRIVER"] = "disk";
+    options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
     options.environment["SDL_DISKAUDIOFILE"] = (dir / "device.raw").string();
     options.environment["ZOV_SOUND_WAV"] = (dir / "out.wav").string();
     options.environment["ZOV_SOUND_TAIL_MS"] = std::to_string(seconds * 1000);
