@@ -129,6 +129,7 @@ int StartLiveBackend(const std::string& caption)
 
 bool HasLiveWindow() { return B().window.IsOpen(); }
 bool HasLiveSound() { return B().audio.IsOpen(); }
+const CLiveWindow& GetLiveWindow() { return B().window; }
 
 void SetLiveCloseHandler(CloseHandler handler, void* context)
 {

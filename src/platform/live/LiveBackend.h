@@ -23,6 +23,9 @@ int StartLiveBackend(const std::string& caption);
 // Whether a window shows the frames; whether the sound plays on a device.
 bool HasLiveWindow();
 bool HasLiveSound();
+// The window (tests read back what it shows).
+class CLiveWindow;
+const CLiveWindow& GetLiveWindow();
 
 // What closing the window does (the program ends the game as select does);
 // run once, from the pump, on the thread that swaps frames.

@@ -4,9 +4,16 @@
 // above and below), nearest-neighbour so that an integer scale shows every
 // pixel exactly. Resizable; F11 or Alt+Enter switch to full screen and
 // back; the mouse cursor is hidden over it. Presenting allocates nothing
-// unless the frame's size changed.
+// unless the frame's or the window's size changed.
+//
+// With an accelerated renderer the frame is a texture the graphics hardware
+// scales. Without one the window's own surface is drawn directly: rows of
+// the frame scaled once and copied where the scale repeats them, only the
+// bars cleared, which costs the game thread far less than SDL's software
+// renderer stretching and clearing the whole window.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -46,13 +53,18 @@ public:
     };
     SRect GetFrameRect() const { return m_frameRect; }
     SDL_Window* GetWindow() const { return m_window; }
+    // Null when the window's surface is drawn directly.
     SDL_Renderer* GetRenderer() const { return m_renderer; }
+    // What the window shows, as 0xAABBGGRR words (tests, the benchmark).
+    bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) const;
 
     // The part of an output of outWidth x outHeight that a frame of width x
     // height fills with its aspect kept, centred.
     static SRect FitFrame(uint32_t width, uint32_t height, int32_t outWidth, int32_t outHeight);
 
 private:
+    void PresentOnSurface(const uint32_t* pixels, uint32_t width, uint32_t height);
+
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
@@ -60,6 +72,10 @@ private:
     uint32_t m_textureHeight = 0;
     bool m_fullScreen = false;
     SRect m_frameRect{};
+    // The surface path: the frame column each window column shows, for the
+    // frame and window sizes they were made for.
+    std::vector<uint32_t> m_columns;
+    uint32_t m_columnsFor[2] = {0, 0};
 };
 
 }  // namespace live

@@ -28,13 +28,11 @@ std::vector<uint32_t> PatternFrame(uint32_t width, uint32_t height)
     return pixels;
 }
 
-// The renderer's output as 0xAABBGGRR words; alpha is not compared.
-std::vector<uint32_t> ReadBack(SDL_Renderer* renderer, int& width, int& height)
+// What the window shows as 0xAABBGGRR words; alpha is not compared.
+std::vector<uint32_t> ReadBack(const live::CLiveWindow& window, int& width, int& height)
 {
-    SDL_GetRendererOutputSize(renderer, &width, &height);
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), width * 4), 0)
-        << SDL_GetError();
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(window.ReadBack(pixels, width, height)) << SDL_GetError();
     return pixels;
 }
 
@@ -64,7 +62,7 @@ protected:
     {
         SDL_SetWindowSize(window.GetWindow(), windowWidth, windowHeight);
         window.Present(frame.data(), width, height);
-        return ReadBack(window.GetRenderer(), outWidth, outHeight);
+        return ReadBack(window, outWidth, outHeight);
     }
 
     live::CLiveWindow window;
@@ -233,7 +231,7 @@ TEST_F(LiveBackendWindow, EverySwapShowsTheFrontBufferAndClosingAsksOnce)
         frame.FillBack(pixel);
         frame.Swap();
         int width = 0, height = 0;
-        const std::vector<uint32_t> shown = ReadBack(SDL_GetRenderer(window), width, height);
+        const std::vector<uint32_t> shown = ReadBack(live::GetLiveWindow(), width, height);
         ASSERT_EQ(size_t(width) * height, size_t(frame.GetWidth()) * frame.GetHeight());
         size_t wrong = 0;
         for (size_t i = 0; i < shown.size(); ++i) wrong += (shown[i] & kColour) != (frame.GetFrontBuffer()[i] & kColour);
