@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -105,11 +108,21 @@ int StartLiveBackend(const std::string& caption)
             host::kFrameStepSetting + "; playing on without it");
     if (wantSound && realTime) {
         std::string error;
+        // The sound libraries SDL tries in turn print their own failures
+        // (ALSA a dozen lines when there is no card); the program says what
+        // came of it in one line.
+        fflush(stderr);
+        const int keptStderr = dup(STDERR_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (keptStderr >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
         if (!EnsureSdl() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = std::string("no sound device: ") + SDL_GetError();
         } else if (!b.audio.Open(error)) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
+        if (keptStderr >= 0 && quiet >= 0) dup2(keptStderr, STDERR_FILENO);
+        if (quiet >= 0) close(quiet);
+        if (keptStderr >= 0) close(keptStderr);
         if (b.audio.IsOpen())
             SetSoundPacerDevice(PushToDevice);
         else

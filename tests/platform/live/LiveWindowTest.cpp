@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -246,6 +247,22 @@ TEST_F(LiveBackendWindow, EverySwapShowsTheFrontBufferAndClosingAsksOnce)
         frame.Swap();
     }
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(LiveBackendWindow, NoSoundDeviceIsSaidInOneLineAndTheGamePlaysOn)
+{
+    setenv("ZOV_AUDIO", "device", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    const int code = live::StartLiveBackend("game");
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(code, -1);
+    EXPECT_TRUE(live::HasLiveWindow());
+    EXPECT_FALSE(live::HasLiveSound());
+    EXPECT_EQ(said.rfind("flightgame: no sound device: ", 0), 0u) << said;
+    EXPECT_NE(said.find("; playing on without sound\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(LiveBackendWindow, AWindowAskedForWithoutADisplayEndsTheProgramUnavailable)
