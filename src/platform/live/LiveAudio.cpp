@@ -12,11 +12,12 @@ namespace {
 void FillFromDevice(void* self, Uint8* out, int bytes) { static_cast<CLiveAudio*>(self)->Fill(out, bytes); }
 }  // namespace
 
-CLiveAudio::CLiveAudio() : m_ring(size_t(kQueueFrames) * 2) {}
+CLiveAudio::CLiveAudio() = default;
 
 bool CLiveAudio::Open(std::string& error)
 {
     Close();
+    m_ring.resize(size_t(kQueueFrames) * 2);
     {
         std::lock_guard<std::mutex> lock(m_mu);
         m_read = m_count = 0;

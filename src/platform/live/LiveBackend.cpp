@@ -31,10 +31,14 @@ struct SBackend {
     CLiveAudio audio;
 };
 
+// Made only when something live is asked for: a headless run allocates
+// nothing here, so its memory is laid out as without the back end.
+SBackend* g_backend = nullptr;
+
 SBackend& B()
 {
-    static SBackend* backend = new SBackend;  // lives to process exit, as the hooks may
-    return *backend;
+    if (!g_backend) g_backend = new SBackend;  // lives to process exit, as the hooks may
+    return *g_backend;
 }
 
 bool HasDisplay()
@@ -74,7 +78,6 @@ bool EnsureSdl()
 
 int StartLiveBackend(const std::string& caption)
 {
-    SBackend& b = B();
     const host::EVideoMode video = host::ReadVideoMode().value_or(host::EVideoMode::kAuto);
     const host::EAudioMode audio = host::ReadAudioMode().value_or(host::EAudioMode::kAuto);
     const bool display = HasDisplay();
@@ -82,6 +85,9 @@ int StartLiveBackend(const std::string& caption)
         Say(std::string(host::kVideoSetting) + "=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return kExitCodeUnavailable;
     }
+    // Headless, and no device asked for: nothing of the back end starts.
+    if ((video == host::EVideoMode::kNone || !display) && audio != host::EAudioMode::kDevice) return -1;
+    SBackend& b = B();
     if (video != host::EVideoMode::kNone && display) {
         std::string error;
         const CFrameBuffer& frame = GetFrameBuffer();
@@ -140,20 +146,21 @@ int StartLiveBackend(const std::string& caption)
     return -1;
 }
 
-bool HasLiveWindow() { return B().window.IsOpen(); }
-bool HasLiveSound() { return B().audio.IsOpen(); }
+bool HasLiveWindow() { return g_backend && g_backend->window.IsOpen(); }
+bool HasLiveSound() { return g_backend && g_backend->audio.IsOpen(); }
 const CLiveWindow& GetLiveWindow() { return B().window; }
 
 void SetLiveCloseHandler(CloseHandler handler, void* context)
 {
-    B().onClose = handler;
-    B().closeContext = context;
+    if (!g_backend) return;
+    g_backend->onClose = handler;
+    g_backend->closeContext = context;
 }
 
 void PumpLiveEvents()
 {
-    SBackend& b = B();
-    if (!b.live) return;
+    if (!g_backend || !g_backend->live) return;
+    SBackend& b = *g_backend;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         const bool close = event.type == SDL_QUIT ||
@@ -169,12 +176,15 @@ void PumpLiveEvents()
     if (b.input) FinishLiveInputPass();
 }
 
-void FinishLiveSound() { B().audio.Finish(); }
+void FinishLiveSound()
+{
+    if (g_backend) g_backend->audio.Finish();
+}
 
 void StopLiveBackend()
 {
-    SBackend& b = B();
-    if (!b.live) return;
+    if (!g_backend || !g_backend->live) return;
+    SBackend& b = *g_backend;
     GetFrameBuffer().SetPresentHook(nullptr, nullptr);
     if (b.input) StopLiveInput();
     b.input = false;
