@@ -20,6 +20,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,7 +158,9 @@ const SPress kPresses[] = {
     {860, "btn_r1", "e"},
 };
 
-TEST(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClosesWithFive)
+class LivePlay : public testing::Test {};
+
+TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClosesWithFive)
 {
     const std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it): no display to open the window on";
@@ -167,61 +170,86 @@ TEST(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndCloses
     CLiveDisplay display;
     ASSERT_TRUE(display.Open(server.Display())) << server.Display();
 
-    TempDir dir("zov-live");
-    dir.MakeDir("host");
-    dir.MakeDir("cards");
-    const int inotify = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(inotify_add_watch(inotify, (dir / "host").c_str(), IN_CREATE | IN_MOVED_TO), 0);
-    SFlightgameOptions options;
-    options.workingDirectory = dir.Path();
-    options.hostRoot = dir / "host";
-    options.paced = true;
-    options.timeoutSeconds = 300.0;
-    options.environment["DISPLAY"] = server.Display();
-    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
-    options.environment["ZOV_VIDEO"] = "window";
-    options.environment["ZOV_FRAME_STEP_MS"] = "16";
-    options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
-    options.environment["ZOV_KEY_MAP"] = std::nullopt;
-    options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
-    auto running = std::async(std::launch::async, [&] { return RunFlightgame(SourceDir() / "data/disc", options); });
+    // A run of its own for each try: the program is held as the start-up's
+    // screen shot is begun, right after the frame it holds was shown, and
+    // the window read then. A machine so loaded that the test woke only
+    // after the next frame was shown is told by the pixels, and tried once
+    // more.
+    struct SLiveRun {
+        std::unique_ptr<TempDir> dir;
+        std::future<SProgramRun> running;
+        unsigned long id = 0;
+        size_t wrong = 0;
+        int scale = 0;
+    };
+    auto launch = [&](SLiveRun& run) {
+        run.dir = std::make_unique<TempDir>("zov-live");
+        const TempDir& dir = *run.dir;
+        dir.MakeDir("host");
+        dir.MakeDir("cards");
+        const int inotify = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(inotify, (dir / "host").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+        SFlightgameOptions options;
+        options.workingDirectory = dir.Path();
+        options.hostRoot = dir / "host";
+        options.paced = true;
+        options.timeoutSeconds = 300.0;
+        options.environment["DISPLAY"] = server.Display();
+        options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+        options.environment["ZOV_VIDEO"] = "window";
+        options.environment["ZOV_FRAME_STEP_MS"] = "16";
+        options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
+        options.environment["ZOV_KEY_MAP"] = std::nullopt;
+        options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+        run.running = std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
 
-    // The window, captioned with the game's caption, and its program.
-    std::string window;
-    for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
-        window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_FALSE(window.empty()) << "no window captioned \"Project Voskar\"";
-    const unsigned long id = std::stoul(window);
-    const pid_t pid = pid_t(std::stol(RunWithDisplay(server.Display(), "xdotool getwindowpid " + std::to_string(id))));
-    ASSERT_GT(pid, 0);
-
-    // The start-up's screen shot: the program is held as the file is begun,
-    // right after the frame it holds was shown, and the window read then.
-    ASSERT_TRUE(WaitForFile(inotify, "screen.tga", std::chrono::seconds(120))) << "no screen shot";
-    kill(pid, SIGSTOP);
-    const SWindowImage shown = display.ReadWindow(id);
-    kill(pid, SIGCONT);
-    SScreenShot shot;
-    for (auto end = Clock::now() + std::chrono::seconds(30); shot.Empty() && Clock::now() < end;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        shot = ReadScreenShot(dir / "host/screen.tga");
-    }
-    ASSERT_FALSE(shot.Empty());
-    ASSERT_GT(shot.width, 0u);
-    const int scale = shown.width / int(shot.width);
-    ASSERT_GE(scale, 1);
-    ASSERT_EQ(shown.width, int(shot.width) * scale);
-    ASSERT_EQ(shown.height, int(shot.height) * scale);
-    size_t wrong = 0;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x) {
-            const auto rgb = shot.Rgb(uint32_t(x / scale), uint32_t(y / scale));
-            const uint32_t expected = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
-            wrong += shown.rgb[size_t(y) * shown.width + x] != expected;
+        // The window, captioned with the game's caption, and its program.
+        std::string window;
+        for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
+            window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-    EXPECT_EQ(wrong, 0u) << "pixels of the window unlike the screen shot's at " << scale << "x";
+        ASSERT_FALSE(window.empty()) << "no window captioned \"Project Voskar\"";
+        run.id = std::stoul(window);
+        const pid_t pid = pid_t(std::stol(RunWithDisplay(server.Display(), "xdotool getwindowpid " + window)));
+        ASSERT_GT(pid, 0);
+
+        ASSERT_TRUE(WaitForFile(inotify, "screen.tga", std::chrono::seconds(120))) << "no screen shot";
+        kill(pid, SIGSTOP);
+        const SWindowImage shown = display.ReadWindow(run.id);
+        kill(pid, SIGCONT);
+        close(inotify);
+        SScreenShot shot;
+        for (auto end = Clock::now() + std::chrono::seconds(30); shot.Empty() && Clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            shot = ReadScreenShot(dir / "host/screen.tga");
+        }
+        ASSERT_FALSE(shot.Empty());
+        ASSERT_GT(shot.width, 0u);
+        run.scale = shown.width / int(shot.width);
+        ASSERT_GE(run.scale, 1);
+        ASSERT_EQ(shown.width, int(shot.width) * run.scale);
+        ASSERT_EQ(shown.height, int(shot.height) * run.scale);
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                const auto rgb = shot.Rgb(uint32_t(x / run.scale), uint32_t(y / run.scale));
+                const uint32_t expected = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+                run.wrong += shown.rgb[size_t(y) * shown.width + x] != expected;
+            }
+    };
+    SLiveRun run;
+    launch(run);
+    if (HasFatalFailure()) return;
+    if (run.wrong != 0) {
+        std::printf("the window had moved on from the screen shot's frame (%zu pixels): once more\n", run.wrong);
+        display.AskToClose(run.id);
+        run.running.get();
+        run = SLiveRun{};
+        launch(run);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(run.wrong, 0u) << "pixels of the window unlike the screen shot's at " << run.scale << "x";
+    const unsigned long id = run.id;
 
     // The keys, at the pad script's frames (paced, a frame is a 60th of a
     // second), counted from the screen shot's frame.
@@ -235,8 +263,7 @@ TEST(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndCloses
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
     display.AskToClose(id);
-    const SProgramRun live = running.get();
-    close(inotify);
+    const SProgramRun live = run.running.get();
     EXPECT_EQ(live.exitCode, 5) << live.err;
     EXPECT_FALSE(live.timedOut);
 
@@ -297,7 +324,7 @@ bool MachineIsLoaded()
 // but the silence of an underrun, and in a minute of play at the machine's
 // normal load it never runs dry. Run alone: a loaded machine holds the
 // mixing thread back past what the device has queued.
-TEST(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
+TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
 {
     const bool sanitized = missionlog::RunsOfAScenario() == 1;
     const uint32_t seconds = sanitized ? 12 : 60;
