@@ -13,40 +13,27 @@
 #include "BenchStatistics.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/live/LiveWindow.h"
+#include "support/SdlAllocationCount.h"
 
 namespace {
 
-std::atomic<uint64_t> g_sdlAllocations{0};
-SDL_malloc_func g_malloc;
-SDL_calloc_func g_calloc;
-SDL_realloc_func g_realloc;
-SDL_free_func g_free;
-
-void CountSdlAllocations()
-{
-    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
-    SDL_SetMemoryFunctions([](size_t size) { return ++g_sdlAllocations, g_malloc(size); },
-                           [](size_t count, size_t size) { return ++g_sdlAllocations, g_calloc(count, size); },
-                           [](void* p, size_t size) { return ++g_sdlAllocations, g_realloc(p, size); },
-                           [](void* p) { g_free(p); });
-}
-
-void Swaps(benchmark::State& state)
+// The program's allocations, and SDL's while sdl counts them.
+void Swaps(benchmark::State& state, const CSdlAllocationCount* sdl = nullptr)
 {
     CFrameBuffer& frame = GetFrameBuffer();
     frame.SetPacing(false);
     uint32_t colour = 0;
     frame.FillBack(colour);
     frame.Swap();
-    const uint64_t allocations = gAllocations + g_sdlAllocations;
+    auto count = [&] { return gAllocations + (sdl ? sdl->Count() : 0); };
+    const uint64_t allocations = count();
     for (auto _ : state) {
         // A frame's worth of change, so the window has a new picture.
         ++colour;
         frame.GetBackBuffer()[(colour * 4099u) % (frame.GetWidth() * frame.GetHeight())] = colour;
         frame.Swap();
     }
-    state.counters["allocations/frame"] =
-        double(gAllocations + g_sdlAllocations - allocations) / double(state.iterations());
+    state.counters["allocations/frame"] = double(count() - allocations) / double(state.iterations());
 }
 
 void BM_SwapHeadless(benchmark::State& state) { Swaps(state); }
@@ -73,9 +60,10 @@ void BM_SwapShownInWindow1280x896(benchmark::State& state)
                 static_cast<live::CLiveWindow*>(shown)->Present(frame.GetFrontBuffer(), frame.GetWidth(), frame.GetHeight());
             },
             &window);
-        CountSdlAllocations();
-        Swaps(state);
-        SDL_SetMemoryFunctions(g_malloc, g_calloc, g_realloc, g_free);
+        {
+            const CSdlAllocationCount sdl;
+            Swaps(state, &sdl);
+        }
         GetFrameBuffer().SetPresentHook(nullptr, nullptr);
     }
     SDL_Quit();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/live/LiveBackend.h"
 #include "platform/live/LiveWindow.h"
+#include "support/SdlAllocationCount.h"
 
 namespace live_window_test {
 
@@ -38,12 +38,6 @@ std::vector<uint32_t> ReadBack(const live::CLiveWindow& window, int& width, int&
 }
 
 constexpr uint32_t kColour = 0x00FFFFFFu;
-
-std::atomic<uint64_t> g_sdlAllocations{0};
-SDL_malloc_func g_malloc;
-SDL_calloc_func g_calloc;
-SDL_realloc_func g_realloc;
-SDL_free_func g_free;
 
 class LiveWindow : public testing::Test {
 protected:
@@ -185,16 +179,9 @@ TEST_F(LiveWindow, PresentingAFrameAllocatesNothingOnceItsSizeIsKnown)
     window.Present(frame.data(), 640, 448);
     window.Present(frame.data(), 640, 448);
     // SDL's own allocations, counted from here on.
-    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
-    SDL_SetMemoryFunctions(
-        [](size_t size) { return ++g_sdlAllocations, g_malloc(size); },
-        [](size_t count, size_t size) { return ++g_sdlAllocations, g_calloc(count, size); },
-        [](void* p, size_t size) { return ++g_sdlAllocations, g_realloc(p, size); }, [](void* p) { g_free(p); });
-    const uint64_t before = g_sdlAllocations;
+    const CSdlAllocationCount sdlAllocations;
     for (int i = 0; i < 50; ++i) window.Present(frame.data(), 640, 448);
-    const uint64_t during = g_sdlAllocations - before;
-    SDL_SetMemoryFunctions(g_malloc, g_calloc, g_realloc, g_free);
-    EXPECT_EQ(during, 0u);
+    EXPECT_EQ(sdlAllocations.Count(), 0u);
 }
 
 // The program's back end on the dummy driver: every swap shows its frame,
