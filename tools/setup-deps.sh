@@ -26,11 +26,10 @@ fi
 # build never uses it.
 if [ "$1" = "test" ]; then
   command -v ffmpeg >/dev/null 2>&1 || need="$need ffmpeg"
-  # The live window's end-to-end test: a display of its own (Xvfb), keys
-  # typed into the window (xdotool) and its pixels read back (xwd).
+  # The live window's end-to-end test: a display of its own (Xvfb) and
+  # keys typed into the window (xdotool); it reads the window through Xlib.
   command -v Xvfb >/dev/null 2>&1 || need="$need xvfb"
   command -v xdotool >/dev/null 2>&1 || need="$need xdotool"
-  command -v xwd >/dev/null 2>&1 || need="$need x11-apps"
 fi
 
 # Another package manager at work (a fresh machine often updates itself at
