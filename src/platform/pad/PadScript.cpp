@@ -1,17 +1,12 @@
 #include "platform/pad/PadScript.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "platform/host/FrameClock.h"
-#include "platform/host/ReplaceableOutput.h"
+#include "platform/host/SettingFile.h"
 #include "platform/pad/Pad.h"
 #include "platform/pad/PadButtons.h"
 
@@ -108,42 +103,8 @@ bool CPadScript::Parse(std::string_view text, const std::string& name, std::stri
 
 bool CPadScript::Load(const std::string& path, std::string& error)
 {
-    // Opened without waiting: a named pipe with no writer would hold the
-    // boot here; it is refused below, as anything else that is not a file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct SCloser {
-        int fd;
-        ~SCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = path + ": " + DescribeFileKind(info.st_mode) + ", not a regular file";
-        return false;
-    }
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = path + ": could not be read: " + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) break;
-        text.append(buffer, size_t(got));
-        if (text.size() > kMaxScriptBytes) {
-            error = path + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
-            return false;
-        }
-    }
+    if (!host::ReadSettingFile(path, kMaxScriptBytes, text, error)) return false;
     return Parse(text, path, error);
 }
 
@@ -174,6 +135,7 @@ namespace {
 struct SFeed {
     std::unique_ptr<CPadScript> script;
     uint32_t hook = 0;
+    std::atomic<bool> running{false};  // read by the live input's thread
 };
 SFeed& Feed()
 {
@@ -198,14 +160,18 @@ bool StartPadScriptFromEnvironment(std::string& error)
     // Pad 1 is there from the first frame: the game pauses play without it.
     PlugPad(0);
     feed.hook = host::AddFrameShownHook([running](uint64_t frame) { running->ApplyUpTo(frame); });
+    feed.running.store(true, std::memory_order_release);
     return true;
 }
 
 void StopPadScript()
 {
     SFeed& feed = Feed();
+    feed.running.store(false, std::memory_order_release);
     if (feed.hook != 0) host::RemoveFrameShownHook(feed.hook);
     feed.hook = 0;
     feed.script.reset();
 }
+
+bool IsPadScriptRunning() { return Feed().running.load(std::memory_order_acquire); }
 }  // namespace pad

@@ -127,6 +127,7 @@ struct Pacer {
     std::mutex stepMu;
     CWavWriter wav;
     bool haveWav = false;
+    std::function<void(const int16_t*, uint32_t)> device;
 };
 
 Pacer& P()
@@ -262,7 +263,17 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     if (!wavPath.empty()) {
         if (!p.wav.Open(wavPath)) return false;
         p.haveWav = true;
+    }
+    // The file and the device receive the same steps, the file first.
+    if (p.haveWav && p.device) {
+        iop::SetSoundSink([&p](const int16_t* stereo, uint32_t frames) {
+            p.wav.Append(stereo, frames);
+            p.device(stereo, frames);
+        });
+    } else if (p.haveWav) {
         iop::SetSoundSink([&p](const int16_t* stereo, uint32_t frames) { p.wav.Append(stereo, frames); });
+    } else if (p.device) {
+        iop::SetSoundSink(p.device);
     }
     if (!p.exitHook) {
         std::atexit(StopAtExit);
@@ -283,6 +294,13 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
         p.thread = std::thread([&p] { PacerLoop(p); });
     }
     return true;
+}
+
+void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device)
+{
+    Pacer& p = P();
+    std::lock_guard<std::mutex> lock(p.mu);
+    p.device = std::move(device);
 }
 
 bool StartSoundPacer()
