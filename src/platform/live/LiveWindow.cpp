@@ -193,7 +193,10 @@ bool CLiveWindow::HandleKey(const SDL_Event& event)
     const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
     const bool toggle = key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER));
     if (!toggle) return false;
-    if (event.type == SDL_KEYDOWN && !event.key.repeat) ToggleFullScreen();
+    // Enter's release always reaches the game: Enter pressed alone (START)
+    // and released with Alt held would otherwise leave START held.
+    if (event.type == SDL_KEYUP) return key == SDLK_F11;
+    if (!event.key.repeat) ToggleFullScreen();
     return true;
 }
 

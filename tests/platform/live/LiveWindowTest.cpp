@@ -168,6 +168,10 @@ TEST_F(LiveWindow, F11AndAltEnterSwitchFullScreenAndAreNotPassedOn)
     EXPECT_FALSE(window.HandleKey(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE)));
     EXPECT_FALSE(window.HandleKey(key(SDL_KEYDOWN, SDLK_a, KMOD_NONE)));
     EXPECT_FALSE(window.IsFullScreen());
+    // Enter pressed alone and released with Alt held: the release reaches
+    // the game, or START would stay held.
+    EXPECT_FALSE(window.HandleKey(key(SDL_KEYUP, SDLK_RETURN, KMOD_LALT)));
+    EXPECT_FALSE(window.IsFullScreen());
 }
 
 TEST_F(LiveWindow, PresentingAFrameAllocatesNothingOnceItsSizeIsKnown)
