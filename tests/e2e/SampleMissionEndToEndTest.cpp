@@ -942,6 +942,74 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
     ExpectEachRunsFrame(PlayRuns(script, disc.Root()), milestones, rings);
 }
 
+// What the player sees of the first enemy closing in, 400 units off: the
+// idle pilot's frame as the enemy comes within 400 units, beside the same
+// frame of a run in which the enemy and the player's own craft are hidden
+// from the player's view (nothing else differs: the fixed-step clock makes
+// both runs fly the same fight, and the HUD's marks follow the crafts, not
+// their models). What differs is the two crafts' pixels. The enemy, dark
+// red against the pale sky, differs from it by 40 levels or more in every
+// pixel it shows beside its marker's health bar; the player's craft lies
+// wholly below the reticle's ring (40 units ahead of the craft, drawn at
+// (320, 208), 12 pixels in radius), which stays clear, and leaves the
+// upper half of the picture, where the enemy is, to the enemy.
+TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTheReticleClear)
+{
+    const std::string shot = "\nOnCloserThan {\n  name \"enemyat400\"\n  actor1 [ \"pilot\" ]\n  actor2 \"enemy1\"\n"
+                             "  distance 400\n  actions [ ScriptAction { script [ \"Print Enemy 400 units off.\" "
+                             "\"DumpFrame\" ] } ]\n}\n";
+    const std::string hidden = "\nOnMissionStart {\n  name \"hidecrafts\"\n  actions [ ScriptAction { script [ "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy1\" "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, pilot\" ] } ]\n}\n";
+    TempDir scratch{"zov-e2e-seen"};
+    SampleDiscCopy seenDisc(scratch / "seen"), hiddenDisc(scratch / "hidden");
+    const std::string noKillShot = "script \"Print No frame at the kill.\"";
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(seenDisc, "script \"DumpFrame\"", noKillShot, shot));
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(hiddenDisc, "script \"DumpFrame\"", noKillShot, shot + hidden));
+    const std::filesystem::path script = SourceDir() / "tests/e2e/m01_informant-idle.pad";
+    auto hiddenRun = std::async(std::launch::async, [&] {
+        SRunChanges changes;
+        changes.disc = hiddenDisc.Root();
+        return PlayMission(script, changes);
+    });
+    SRunChanges changes;
+    changes.disc = seenDisc.Root();
+    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: Enemy 400 units off.");
+    milestones.push_back("INFO: Wrote out screen shot");
+    for (const SMissionRun* run : {seen.get(), unseen.get()}) ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+    ASSERT_EQ(a.width, 640u);
+    ASSERT_EQ(a.height, 448u);
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+
+    const auto levels = [](const std::array<int, 3>& p, const std::array<int, 3>& q) {
+        return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+    };
+    uint32_t enemy = 0, enemyFaint = 0, craft = 0, craftTop = a.height, inReticle = 0;
+    for (uint32_t y = 0; y < a.height; ++y)
+        for (uint32_t x = 0; x < a.width; ++x) {
+            const int differs = levels(a.Rgb(x, y), b.Rgb(x, y));
+            if (differs == 0) continue;
+            if (x >= 300 && x < 340 && y >= 188 && y < 228) ++inReticle;
+            if (y < 224) {
+                ++(differs >= 40 ? enemy : enemyFaint);
+            } else {
+                ++craft;
+                craftTop = std::min(craftTop, y);
+            }
+        }
+    // Seen nose on, the enemy shows a handful of pixels (its marker's
+    // health bar, drawn from its centre rightwards, covers the rest).
+    EXPECT_GE(enemy, 3u) << "the enemy's pixels that stand out";
+    EXPECT_EQ(enemyFaint, 0u) << "the enemy's pixels that blend into the sky";
+    EXPECT_EQ(inReticle, 0u) << "the reticle's ring and what lies inside it";
+    EXPECT_GT(craft, 2000u) << "the player's craft";
+    EXPECT_GE(craftTop, 240u) << "the player's craft's top edge";
+}
+
 // A fighter that leaves the play area is warned: the pad turns the
 // player's craft round from the start, on the play area's southern edge,
 // and flies it out across it; the out-of-world controller turns it back
