@@ -631,11 +631,13 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         std::printf("the runs' WAV files first differ at byte %zu\n", differ);
 }
 
+// The player flies into the failure waypoint, warned first as it comes
+// within twice the waypoint's radius.
 TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
 {
     const auto runs = PlayRuns(kFailureScript);
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+    for (const char* line : {"INFO: Near the failure waypoint.", "INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
                              "script file \"onlowerretrymenu.con\"",
                              "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
         milestones.push_back(line);
@@ -1008,6 +1010,62 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     EXPECT_EQ(inReticle, 0u) << "the reticle's ring and what lies inside it";
     EXPECT_GT(craft, 2000u) << "the player's craft";
     EXPECT_GE(craftTop, 240u) << "the player's craft's top edge";
+}
+
+// A power charged while the pilot still meditates after the last one is
+// refused, and the player is shown it: the powers script raises the shield
+// at the start of play (released at frame 800: five seconds of meditation
+// follow) and selects the lightning bolt; a charge of the bolt at frame
+// 900 sounds the error tone (the HUD's 1100 Hz, louder there than in a run
+// of the same script without the charge, whose fight sounds the same), and
+// the meditation gauge under the power icons, emptied as the shield rose,
+// has filled part of the way when the frame is taken, 3.3 s into play.
+// Select then quits.
+TEST(SampleMissionEndToEnd, AChargeRefusedWhileMeditatingSoundsTheErrorToneAndTheGaugeShowsTheWait)
+{
+    TempDir scratch{"zov-e2e-refused"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
+                                             "\nOnMissionClock {\n  name \"meditationshot\"\n  time 3.3\n"
+                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    const std::filesystem::path powers = SourceDir() / "tests/e2e/m01_informant-powers.pad";
+    const std::filesystem::path refused = scratch.WriteFile(
+        "refused.pad", PadScriptWith(powers, 880, {"900 press btn_square", "930 release btn_square",
+                                                   "1000 press btn_select", "1006 release btn_select"}));
+    const std::filesystem::path plain = scratch.WriteFile(
+        "plain.pad", PadScriptWith(powers, 880, {"1000 press btn_select", "1006 release btn_select"}));
+    SRunChanges changes;
+    changes.disc = disc.Root();
+    auto plainRun = std::async(std::launch::async, [&] { return PlayMission(plain, changes); });
+    const std::unique_ptr<SMissionRun> run = PlayMission(refused, changes), without = plainRun.get();
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: ZPShield (standard):  Activated", "INFO: Wrote out screen shot"})
+        milestones.push_back(line);
+    for (const SMissionRun* each : {run.get(), without.get()})
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*each, milestones));
+    EXPECT_EQ(Occurrences(run->run.out, "ZPLightning"), 0u) << "the refused bolt";
+
+    const SStereoWav sound = ReadStereoWav(run->Wav()), quiet = ReadStereoWav(without->Wav());
+    ASSERT_FALSE(sound.left.empty());
+    ASSERT_FALSE(quiet.left.empty());
+    const double charge = 900 * kFrameMs / 1000.0;
+    const auto loudest = [charge](const SStereoWav& wav) {
+        const size_t window = size_t(kWavRate * 0.06), step = size_t(kWavRate * 0.01);
+        double most = 0.0;
+        for (size_t at = size_t(charge * kWavRate); at + window < wav.left.size() && at < size_t((charge + 0.3) * kWavRate);
+             at += step)
+            most = std::max(most, ToneAmplitude(wav.left, at, window, 1100.0));
+        return most;
+    };
+    EXPECT_GT(loudest(sound), loudest(quiet) + 2000.0) << "the error tone";
+
+    // The gauge's blue bar from x 510 on y 389, 98 pixels when full: 3.3 s
+    // into play, some 2.5 s of the five seconds' wait have passed.
+    const SScreenShot shot = ReadScreenShot(run->Shot());
+    ASSERT_EQ(shot.width, 640u);
+    const uint32_t filled = CountNear(shot, 505, 389, 615, 390, {64, 128, 255}, 40);
+    EXPECT_GT(filled, 20u) << "the meditation gauge";
+    EXPECT_LT(filled, 80u) << "the meditation gauge";
 }
 
 // A fighter that leaves the play area is warned: the pad turns the
