@@ -37,7 +37,7 @@ const char* const kUsage =
     "       geomtool tex <in.tga> <out.tex>\n"
     "       geomtool check <file>\n"
     "prim fighter x y z: a fighter within that box, its nose along +y in the --accent colour (fighter only);\n"
-    "its hit volume and bounding sphere are the box's.\n"
+    "its hit volume, bounds and bounding sphere are the box's.\n"
     "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n"
     "Every file written is read back and checked before the command succeeds. check also checks the\n"
     "meshes, materials, textures and animations a file names that lie beside it; the others are\n"
@@ -213,37 +213,37 @@ void AddSlab(CAbsSubMesh* s, const std::vector<std::pair<float, float>>& outline
     }
 }
 
-// A fighter made for a box of x by y by z, its nose along +y: a fuselage
+// A fighter within the box of x by y by z, its nose along +y: a fuselage
 // with a pointed nose in the accent colour, swept wings with fins at their
 // tips, a tailplane and a fin standing up at the tail, so that its outline
-// shows which way it flies. The wings and the fin reach out of the box, as
-// far as its corners lie from its centre: the model's bounding sphere is the
-// box's. A second sub-mesh is the box itself, its vertices fully
-// transparent: it draws nothing, but keeps the model's hit volume that box.
+// shows which way it flies. A second sub-mesh is the box itself, its
+// vertices fully transparent: it draws nothing, but keeps the model's hit
+// volume, its bounds and its bounding sphere those of the box, which holds
+// every part of the drawn fighter.
 void BuildFighter(CAbsSubMesh* body, CAbsSubMesh* hitBox, float x, float y, float z, const CVector3& offset,
                   uint32_t colour, uint32_t accent) {
     // The shape is laid out for a box 4 wide, 5 long and 3 tall.
     const CVector3 ax(x / 4, 0, 0), ay(0, y / 5, 0), az(0, 0, z / 3);
     auto at = [&](float u, float v, float w) { return ax * u + ay * v + az * w + offset; };
     // The fuselage, and the nose, a pyramid on its front.
-    const float fx = 0.7f, ft = -3.0f, ff = 1.5f, fz = 0.6f;
+    const float fx = 0.8f, ft = -2.5f, ff = 1.1f, fz = 0.7f;
     AddSlab(body, {{-fx, ft}, {fx, ft}, {fx, ff}, {-fx, ff}}, ax, ay, az, -fz, fz, colour);
     const float us[5] = {-fx, fx, fx, -fx, -fx};
     const float ws[5] = {-fz, -fz, fz, fz, -fz};
     for (int i = 0; i < 4; ++i)
-        AddConvexFace(body, {at(us[i], ff, ws[i]), at(us[i + 1], ff, ws[i + 1]), at(0, 2.875f, 0)},
-                      at(0, 2.0f, 0), accent);
+        AddConvexFace(body, {at(us[i], ff, ws[i]), at(us[i + 1], ff, ws[i + 1]), at(0, 2.5f, 0)}, at(0, 1.8f, 0),
+                      accent);
     // The swept wings, one slab through the fuselage, and the fins at
     // their tips.
-    AddSlab(body, {{-3.1f, -1.3f}, {3.1f, -1.3f}, {3.1f, -0.6f}, {0.7f, 1.0f}, {-0.7f, 1.0f}, {-3.1f, -0.6f}},
-            ax, ay, az, -0.15f, 0.15f, colour);
+    AddSlab(body, {{-2, -1.2f}, {2, -1.2f}, {2, -0.55f}, {fx, 0.8f}, {-fx, 0.8f}, {-2, -0.55f}}, ax, ay, az,
+            -0.25f, 0.25f, colour);
     for (float side : {-1.0f, 1.0f})
-        AddSlab(body, {{-1.3f, -0.5f}, {-0.6f, -0.5f}, {-0.6f, 0.5f}, {-1.3f, 0.5f}}, ay, az, ax,
-                side * 2.95f - 0.1f, side * 2.95f + 0.1f, colour);
+        AddSlab(body, {{-1.2f, -0.75f}, {-0.45f, -0.75f}, {-0.45f, 0.75f}, {-1.2f, 0.75f}}, ay, az, ax,
+                side * 1.85f - 0.15f, side * 1.85f + 0.15f, colour);
     // The tailplane and the fin.
-    AddSlab(body, {{-1.6f, -2.9f}, {1.6f, -2.9f}, {1.6f, -2.6f}, {0.5f, -2.2f}, {-0.5f, -2.2f}, {-1.6f, -2.6f}},
-            ax, ay, az, -0.1f, 0.1f, colour);
-    AddSlab(body, {{-3.0f, fz}, {-1.9f, fz}, {-2.4f, 1.8f}, {-2.9f, 1.8f}}, ay, az, ax, -0.12f, 0.12f, colour);
+    AddSlab(body, {{-1.3f, -2.45f}, {1.3f, -2.45f}, {1.3f, -2.2f}, {0.4f, -1.85f}, {-0.4f, -1.85f}, {-1.3f, -2.2f}},
+            ax, ay, az, -0.12f, 0.12f, colour);
+    AddSlab(body, {{-2.5f, fz}, {-1.5f, fz}, {-2.05f, 1.5f}, {-2.45f, 1.5f}}, ay, az, ax, -0.18f, 0.18f, colour);
     BuildBox(hitBox, x, y, z, offset);
     for (uint32_t v = 0; v < hitBox->GetNumActiveVertices(); ++v) hitBox->SetVertexColor(v, 0x00FFFFFFu);
     hitBox->SetVertexAlpha(true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,8 +174,9 @@ TEST(GeomTool, AnOffsetPrimitiveLiesAwayFromTheModelsOrigin)
 
 // The fighter: its drawn faces turn outwards (their winding agrees with
 // their normals, so culling keeps them), its nose leads in the accent
-// colour, and its box draws nothing but keeps the hit volume and the
-// bounding sphere a box of the same size has.
+// colour, and its box draws nothing but keeps the hit volume, the bounds
+// and the bounding sphere a box of the same size has: no part of the drawn
+// fighter leaves the box.
 TEST(GeomTool, TheFighterShowsItsNoseAndKeepsTheBoxAsItsHitVolume)
 {
     const uint32_t body = 0xFF102030u, accent = 0xFF40D0F0u;
@@ -188,11 +190,21 @@ TEST(GeomTool, TheFighterShowsItsNoseAndKeepsTheBoxAsItsHitVolume)
     CAbsMesh* mesh = meshOf(fighter);
     ASSERT_EQ(mesh->GetNumSubMeshes(), 2u);
     EXPECT_FLOAT_EQ(mesh->GetRadius(), meshOf(box)->GetRadius());
+    for (const CVector3& corner : {mesh->GetBoundingBox().GetMin(), mesh->GetBoundingBox().GetMax()}) {
+        const CVector3 want = corner.x < 0 ? meshOf(box)->GetBoundingBox().GetMin() : meshOf(box)->GetBoundingBox().GetMax();
+        EXPECT_FLOAT_EQ(corner.x, want.x);
+        EXPECT_FLOAT_EQ(corner.y, want.y);
+        EXPECT_FLOAT_EQ(corner.z, want.z);
+    }
 
     CAbsSubMesh* drawn = mesh->GetSubMesh(0);
     float noseY = -1e9f, bodyFront = -1e9f;
     for (uint32_t v = 0; v < drawn->GetNumActiveVertices(); ++v) {
-        const float y = drawn->GetPositions(v)[1];
+        const float* p = drawn->GetPositions(v);
+        EXPECT_LE(std::fabs(p[0]), 2.0f);
+        EXPECT_LE(std::fabs(p[1]), 2.5f);
+        EXPECT_LE(std::fabs(p[2]), 1.5f);
+        const float y = p[1];
         const uint32_t colour = drawn->GetVertexColor(v);
         ASSERT_TRUE(colour == body || colour == accent) << std::hex << colour;
         (colour == accent ? noseY : bodyFront) = std::max(colour == accent ? noseY : bodyFront, y);
