@@ -1068,6 +1068,45 @@ TEST(SampleMissionEndToEnd, AChargeRefusedWhileMeditatingSoundsTheErrorToneAndTh
     EXPECT_LT(filled, 80u) << "the meditation gauge";
 }
 
+// The success sequence's banner says what happened in words: the success
+// script's frame taken 2.5 s after the second kill, in place of the one
+// after the first, shows "MISSION COMPLETE" in the banner's green on its
+// dark ground above the middle of the picture: the columns that hold its
+// green fall into a run for each of the fifteen letters, where a plain
+// green banner would make one.
+TEST(SampleMissionEndToEnd, TheSuccessBannerSaysMissionCompleteInWords)
+{
+    TempDir scratch{"zov-e2e-banner"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
+                                             "\nOnPercentageDestroyed {\n  name \"bannershot\"\n"
+                                             "  targets [ \"enemy1\" \"enemy2\" ]\n  percentageDestroyed 100\n"
+                                             "  delay 2.5\n  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    SRunChanges changes;
+    changes.disc = disc.Root();
+    const std::unique_ptr<SMissionRun> run = PlayMission(kSuccessScript, changes);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Mission success.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    const SScreenShot shot = ReadScreenShot(run->Shot());
+    ASSERT_EQ(shot.width, 640u);
+    ASSERT_EQ(shot.height, 448u);
+    uint32_t runs = 0, green = 0;
+    bool inRun = false;
+    for (uint32_t x = 0; x < shot.width; ++x) {
+        uint32_t column = 0;
+        for (uint32_t y = 50; y < 200; ++y) column += Near(shot.Rgb(x, y), {80, 255, 80}, 50) ? 1 : 0;
+        green += column;
+        if (column > 0 && !inRun) ++runs;
+        inRun = column > 0;
+    }
+    EXPECT_GT(green, 300u) << "the banner's letters";
+    EXPECT_GE(runs, 13u) << "the letters of MISSION COMPLETE";
+    EXPECT_LE(runs, 17u) << "the letters of MISSION COMPLETE";
+    // Their dark ground round them.
+    EXPECT_GT(CountNear(shot, 0, 50, 640, 200, {12, 40, 12}, 20), green) << "the banner's ground";
+}
+
 // A fighter that leaves the play area is warned: the pad turns the
 // player's craft round from the start, on the play area's southern edge,
 // and flies it out across it; the out-of-world controller turns it back

@@ -113,10 +113,14 @@ done
 # of it, 0.5 below the middle of the picture, and its clip lifts it 2 units
 # into the upper half, clear of the middle, where the end sequences' flyby
 # holds the player's craft.
-"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani \
-    --offset 0,5,-0.5
-"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani \
-    --offset 0,5,-0.5
+# The mission's end banners say it in words: their textures,
+# missionfailed.tex and missionsuccess.tex ("MISSION FAILED", "MISSION
+# COMPLETE" in white on dark grey, which the banner's colour tints), are
+# drawn by the font tool beside these files (`make disc`).
+"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture missionfailed.tga \
+    --animation banner.ani --offset 0,5,-0.5
+"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture missionsuccess.tga \
+    --animation banner.ani --offset 0,5,-0.5
 "$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani \
     --offset 0,5,-0.5
 "$TOOL" prim quad "$OUT/objectivecomplete.pmdl" 4 1 --color 255,255,255,255 --texture banner.tga \
