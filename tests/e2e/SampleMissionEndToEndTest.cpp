@@ -781,6 +781,14 @@ void ChangeTheMission(SampleDiscCopy& disc, const std::string& from, const std::
     disc.WriteIndex();
 }
 
+// The mission on the copy takes its frame of play when the nodes appended
+// say (each a condition whose action is "DumpFrame"), not after the first
+// kill, which logs "No frame at the kill." instead.
+void MoveTheFrameOfPlay(SampleDiscCopy& disc, const std::string& appended)
+{
+    ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"", appended);
+}
+
 // Each run quit by the player past its milestones, its frame of
 // play checked.
 void ExpectEachRunsFrame(const SRuns& runs,
@@ -834,9 +842,8 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
-                                             "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.4\n"
-                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.4\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot", "INFO: No frame at the kill."})
         milestones.push_back(line);
@@ -912,9 +919,8 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
 {
     TempDir scratch{"zov-e2e-radar"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
-                                             "\nOnMissionClock {\n  name \"radarshot\"\n  time 2.5\n"
-                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"radarshot\"\n  time 2.5\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     const std::filesystem::path script = scratch.WriteFile(
         "radar.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
@@ -965,9 +971,8 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
                                "\"Call _HiddenObjectMgr, HideFromPlayer1, pilot\" ] } ]\n}\n";
     TempDir scratch{"zov-e2e-seen"};
     SampleDiscCopy seenDisc(scratch / "seen"), hiddenDisc(scratch / "hidden");
-    const std::string noKillShot = "script \"Print No frame at the kill.\"";
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(seenDisc, "script \"DumpFrame\"", noKillShot, shot));
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(hiddenDisc, "script \"DumpFrame\"", noKillShot, shot + hidden));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
     const std::filesystem::path script = SourceDir() / "tests/e2e/m01_informant-idle.pad";
     auto hiddenRun = std::async(std::launch::async, [&] {
         SRunChanges changes;
@@ -980,7 +985,8 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     std::vector<std::string> milestones = kStartUp;
     milestones.push_back("INFO: Enemy 400 units off.");
     milestones.push_back("INFO: Wrote out screen shot");
-    for (const SMissionRun* run : {seen.get(), unseen.get()}) ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    for (const SMissionRun* run : {seen.get(), unseen.get()})
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
     const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
     ASSERT_EQ(a.width, 640u);
     ASSERT_EQ(a.height, 448u);
@@ -1025,9 +1031,8 @@ TEST(SampleMissionEndToEnd, AChargeRefusedWhileMeditatingSoundsTheErrorToneAndTh
 {
     TempDir scratch{"zov-e2e-refused"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
-                                             "\nOnMissionClock {\n  name \"meditationshot\"\n  time 3.3\n"
-                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"meditationshot\"\n  time 3.3\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     const std::filesystem::path powers = SourceDir() / "tests/e2e/m01_informant-powers.pad";
     const std::filesystem::path refused = scratch.WriteFile(
         "refused.pad", PadScriptWith(powers, 880, {"900 press btn_square", "930 release btn_square",
@@ -1052,8 +1057,8 @@ TEST(SampleMissionEndToEnd, AChargeRefusedWhileMeditatingSoundsTheErrorToneAndTh
     const auto loudest = [charge](const SStereoWav& wav) {
         const size_t window = size_t(kWavRate * 0.06), step = size_t(kWavRate * 0.01);
         double most = 0.0;
-        for (size_t at = size_t(charge * kWavRate); at + window < wav.left.size() && at < size_t((charge + 0.3) * kWavRate);
-             at += step)
+        const size_t end = size_t((charge + 0.3) * kWavRate);
+        for (size_t at = size_t(charge * kWavRate); at + window < wav.left.size() && at < end; at += step)
             most = std::max(most, ToneAmplitude(wav.left, at, window, 1100.0));
         return most;
     };
@@ -1078,10 +1083,10 @@ TEST(SampleMissionEndToEnd, TheSuccessBannerSaysMissionCompleteInWords)
 {
     TempDir scratch{"zov-e2e-banner"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
-                                             "\nOnPercentageDestroyed {\n  name \"bannershot\"\n"
-                                             "  targets [ \"enemy1\" \"enemy2\" ]\n  percentageDestroyed 100\n"
-                                             "  delay 2.5\n  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnPercentageDestroyed {\n  name \"bannershot\"\n"
+                                                     "  targets [ \"enemy1\" \"enemy2\" ]\n"
+                                                     "  percentageDestroyed 100\n  delay 2.5\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     SRunChanges changes;
     changes.disc = disc.Root();
     const std::unique_ptr<SMissionRun> run = PlayMission(kSuccessScript, changes);

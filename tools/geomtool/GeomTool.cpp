@@ -193,15 +193,17 @@ void AddConvexFace(CAbsSubMesh* s, const std::vector<CVector3>& corners, const C
         s->AddTriangle(base, uint16_t(base + i), uint16_t(base + i + 1));
 }
 
-// A convex polygon of the plane of two axes, given as (a, b) pairs, made a
-// slab between w0 and w1 along the third: its two faces and its sides.
-void AddSlab(CAbsSubMesh* s, const std::vector<std::pair<float, float>>& outline, const CVector3& axisA,
-             const CVector3& axisB, const CVector3& axisW, float w0, float w1, uint32_t colour) {
+// A convex polygon of the plane of two axes through the origin, given as
+// (a, b) pairs, made a slab between w0 and w1 along the third: its two
+// faces and its sides.
+void AddSlab(CAbsSubMesh* s, const CVector3& origin, const std::vector<std::pair<float, float>>& outline,
+             const CVector3& axisA, const CVector3& axisB, const CVector3& axisW, float w0, float w1,
+             uint32_t colour) {
     std::vector<CVector3> low, high;
     CVector3 centre;
     for (const auto& [a, b] : outline) {
-        low.push_back(axisA * a + axisB * b + axisW * w0);
-        high.push_back(axisA * a + axisB * b + axisW * w1);
+        low.push_back(origin + axisA * a + axisB * b + axisW * w0);
+        high.push_back(origin + axisA * a + axisB * b + axisW * w1);
         centre = centre + low.back() + high.back();
     }
     centre = centre * (0.5f / float(outline.size()));
@@ -227,7 +229,7 @@ void BuildFighter(CAbsSubMesh* body, CAbsSubMesh* hitBox, float x, float y, floa
     auto at = [&](float u, float v, float w) { return ax * u + ay * v + az * w + offset; };
     // The fuselage, and the nose, a pyramid on its front.
     const float fx = 0.8f, ft = -2.5f, ff = 1.1f, fz = 0.7f;
-    AddSlab(body, {{-fx, ft}, {fx, ft}, {fx, ff}, {-fx, ff}}, ax, ay, az, -fz, fz, colour);
+    AddSlab(body, offset, {{-fx, ft}, {fx, ft}, {fx, ff}, {-fx, ff}}, ax, ay, az, -fz, fz, colour);
     const float us[5] = {-fx, fx, fx, -fx, -fx};
     const float ws[5] = {-fz, -fz, fz, fz, -fz};
     for (int i = 0; i < 4; ++i)
@@ -235,15 +237,15 @@ void BuildFighter(CAbsSubMesh* body, CAbsSubMesh* hitBox, float x, float y, floa
                       accent);
     // The swept wings, one slab through the fuselage, and the fins at
     // their tips.
-    AddSlab(body, {{-2, -1.2f}, {2, -1.2f}, {2, -0.55f}, {fx, 0.8f}, {-fx, 0.8f}, {-2, -0.55f}}, ax, ay, az,
+    AddSlab(body, offset, {{-2, -1.2f}, {2, -1.2f}, {2, -0.55f}, {fx, 0.8f}, {-fx, 0.8f}, {-2, -0.55f}}, ax, ay, az,
             -0.25f, 0.25f, colour);
     for (float side : {-1.0f, 1.0f})
-        AddSlab(body, {{-1.2f, -0.75f}, {-0.45f, -0.75f}, {-0.45f, 0.75f}, {-1.2f, 0.75f}}, ay, az, ax,
+        AddSlab(body, offset, {{-1.2f, -0.75f}, {-0.45f, -0.75f}, {-0.45f, 0.75f}, {-1.2f, 0.75f}}, ay, az, ax,
                 side * 1.85f - 0.15f, side * 1.85f + 0.15f, colour);
     // The tailplane and the fin.
-    AddSlab(body, {{-1.3f, -2.45f}, {1.3f, -2.45f}, {1.3f, -2.2f}, {0.4f, -1.85f}, {-0.4f, -1.85f}, {-1.3f, -2.2f}},
+    AddSlab(body, offset, {{-1.3f, -2.45f}, {1.3f, -2.45f}, {1.3f, -2.2f}, {0.4f, -1.85f}, {-0.4f, -1.85f}, {-1.3f, -2.2f}},
             ax, ay, az, -0.12f, 0.12f, colour);
-    AddSlab(body, {{-2.5f, fz}, {-1.5f, fz}, {-2.05f, 1.5f}, {-2.45f, 1.5f}}, ay, az, ax, -0.18f, 0.18f, colour);
+    AddSlab(body, offset, {{-2.5f, fz}, {-1.5f, fz}, {-2.05f, 1.5f}, {-2.45f, 1.5f}}, ay, az, ax, -0.18f, 0.18f, colour);
     BuildBox(hitBox, x, y, z, offset);
     for (uint32_t v = 0; v < hitBox->GetNumActiveVertices(); ++v) hitBox->SetVertexColor(v, 0x00FFFFFFu);
     hitBox->SetVertexAlpha(true);

@@ -190,8 +190,9 @@ TEST(GeomTool, TheFighterShowsItsNoseAndKeepsTheBoxAsItsHitVolume)
     CAbsMesh* mesh = meshOf(fighter);
     ASSERT_EQ(mesh->GetNumSubMeshes(), 2u);
     EXPECT_FLOAT_EQ(mesh->GetRadius(), meshOf(box)->GetRadius());
+    const CAbsBox& boxBounds = meshOf(box)->GetBoundingBox();
     for (const CVector3& corner : {mesh->GetBoundingBox().GetMin(), mesh->GetBoundingBox().GetMax()}) {
-        const CVector3 want = corner.x < 0 ? meshOf(box)->GetBoundingBox().GetMin() : meshOf(box)->GetBoundingBox().GetMax();
+        const CVector3 want = corner.x < 0 ? boxBounds.GetMin() : boxBounds.GetMax();
         EXPECT_FLOAT_EQ(corner.x, want.x);
         EXPECT_FLOAT_EQ(corner.y, want.y);
         EXPECT_FLOAT_EQ(corner.z, want.z);
@@ -225,6 +226,16 @@ TEST(GeomTool, TheFighterShowsItsNoseAndKeepsTheBoxAsItsHitVolume)
     for (uint32_t v = 0; v < hit->GetNumActiveVertices(); ++v) EXPECT_EQ(hit->GetVertexColor(v) >> 24, 0u);
     delete fighter;
     delete box;
+
+    // Moved by an offset, every part moves with it.
+    CModel* moved = MakePrimitiveModel("fighter", "m", {4, 5, 3}, body, "", CVector3(0, 10, 0), accent);
+    ASSERT_TRUE(moved);
+    CAbsSubMesh* movedBody = meshOf(moved)->GetSubMesh(0);
+    for (uint32_t v = 0; v < movedBody->GetNumActiveVertices(); ++v) {
+        EXPECT_GE(movedBody->GetPositions(v)[1], 7.5f) << v;
+        EXPECT_LE(movedBody->GetPositions(v)[1], 12.5f) << v;
+    }
+    delete moved;
 }
 
 TEST(GeomTool, ANamedNodeStandsForAnObjectOfItsClassWhereItWasPlaced)
