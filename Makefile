@@ -34,7 +34,8 @@ configure-debug: deps
 	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 
 # The sample disc's generated files, rebuilt from their sources every time:
-# the sample geometry into build/sample-geometry, the default font into
+# the sample geometry into build/sample-geometry (with the end banners'
+# lettered textures, which the font tool draws), the default font into
 # data/packs/base/fonts, data/disc/ZOVRNM/BASE.PAK
 # from data/packs/base with the sample geometry beside its files at the
 # pack's root (gathered in build/packs/base), the block-aligned stream pack
@@ -58,6 +59,8 @@ disc: configure-release
 	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool fonttool psstool
 	@rm -rf $(GEOMETRY) $(BASEPACK)
 	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool $(GEOMETRY)
+	@./$(RELEASE)/fonttool --banner $(GEOMETRY)/missionsuccess.tex "MISSION COMPLETE"
+	@./$(RELEASE)/fonttool --banner $(GEOMETRY)/missionfailed.tex "MISSION FAILED"
 	@$(MAKE) sounds
 	@mkdir -p $(PACKFONTS)
 	@./$(RELEASE)/fonttool $(PACKFONTS)/arial-11.font $(PACKFONTS)/arial-11.tex --height 11
