@@ -11,21 +11,24 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kBoltSpeed = 2000.0;  // the fighter's laser
 // The fighter's turn rates (degrees a second) as a player learns them,
 // at full throttle and braking: the stick's deflection asks for a share.
-constexpr double kPitchRate = 80.0;
-constexpr double kYawRate = 55.0;
-constexpr double kBrakePitchRate = 120.0;
-constexpr double kBrakeYawRate = 90.0;
+constexpr double kPitchRate = 90.0;
+constexpr double kYawRate = 70.0;
+constexpr double kBrakePitchRate = 130.0;
+constexpr double kBrakeYawRate = 120.0;
 // The laser is fired while the aim is this close to the lead point and
 // the target this near.
-constexpr double kFireConeDegrees = 2.0;
-constexpr double kFireRange = 700.0;
+constexpr double kFireConeDegrees = 3.0;
+constexpr double kFireRange = 200.0;
 constexpr uint64_t kShotFrames = 10;  // six a second at most
 constexpr double kLockConeDegrees = 10.0;
 constexpr double kLockRange = 800.0;
 // A person's fixed habits: the brake in turns of more than this, the
 // ground kept below.
-constexpr double kBrakeAboveDegrees = 35.0;
-constexpr double kFloor = 120.0;
+constexpr double kBrakeAboveDegrees = 50.0;
+constexpr double kFloor = 260.0;
+constexpr double kCatchUpSeconds = 0.25;
+constexpr double kTooClose = 50.0;
+constexpr double kTooCloseSeconds = 1.2;
 // Frames after an end before the quit: the death sequence's select, the
 // success menu's down and cross (its quit taken some 8 s after the kill).
 constexpr uint64_t kQuitAfterLoss = 350;
@@ -43,22 +46,27 @@ void Cross(const double* a, const double* b, double* out)
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
-// The target's lead point as seen from the craft, in the craft's axes
-// (right, forward, up), and its distance.
-struct SAim {
-    double yaw = 0.0;    // degrees right of the nose
-    double pitch = 0.0;  // degrees above it
-    double off = 0.0;    // degrees between nose and point
-    double distance = 0.0;
-};
+// The unit direction from the craft to where a bolt would meet the target.
+void LeadDirection(const SCraftState& self, const SCraftState& target, double* out)
+{
+    double offset[3];
+    for (int i = 0; i < 3; ++i) offset[i] = target.pos[i] - self.pos[i];
+    const double time = std::sqrt(Dot(offset, offset)) / kBoltSpeed;
+    for (int i = 0; i < 3; ++i) offset[i] += target.vel[i] * time;
+    const double length = std::sqrt(Dot(offset, offset));
+    for (int i = 0; i < 3; ++i) out[i] = length > 0.0 ? offset[i] / length : 0.0;
+}
 
+// The bolt leaves at its own speed along the nose, without the craft's
+// velocity: it meets the target where the target will be.
+// The target's lead point as seen from the craft.
 SAim AimAt(const SCraftState& self, const SCraftState& target)
 {
     double offset[3];
     for (int i = 0; i < 3; ++i) offset[i] = target.pos[i] - self.pos[i];
     const double distance = std::sqrt(Dot(offset, offset));
     const double time = distance / kBoltSpeed;
-    for (int i = 0; i < 3; ++i) offset[i] += (target.vel[i] - self.vel[i]) * time;
+    for (int i = 0; i < 3; ++i) offset[i] += target.vel[i] * time;
     double right[3];
     Cross(self.fwd, self.up, right);
     const double x = Dot(offset, right);
@@ -130,8 +138,9 @@ std::vector<SPadLine> CPilot::Step(uint64_t frame, const SFrameState& state)
         if (mPlaying) {
             mHistory.emplace_back(frame, state);
             const uint64_t delay = uint64_t(std::lround(mOptions.reactionSeconds / kFrameSeconds));
-            while (mHistory.size() > 1 && mHistory[1].first + delay <= frame) mHistory.erase(mHistory.begin());
-            const SFrameState& seen = mHistory.front().second;
+            mDelayFrames = delay;
+            while (mHistory.size() > delay + kDriftFrames + 1) mHistory.erase(mHistory.begin());
+            const SFrameState& seen = mHistory[SeenIndex()].second;
             if (self.hull <= 1.0) {
                 End(frame, "death");
             } else if (mSawEnemies && !PickTarget(state)) {
@@ -159,6 +168,41 @@ std::vector<SPadLine> CPilot::Step(uint64_t frame, const SFrameState& state)
     return due;
 }
 
+SAim CPilot::Anticipate(const char* name, double& driftYaw, double& driftPitch) const
+{
+    const size_t seenAt = SeenIndex();
+    const SFrameState& seen = mHistory[seenAt].second;
+    const SCraftState& self = seen.at("pilot");
+    SAim aim = AimAt(self, seen.at(name));
+    // How fast the point moves across the view, as the eye follows it over
+    // the last tenth of a second seen.
+    driftYaw = 0.0;
+    driftPitch = 0.0;
+    if (seenAt >= kDriftFrames) {
+        const SFrameState& before = mHistory[seenAt - kDriftFrames].second;
+        if (before.count("pilot") && before.count(name)) {
+            double now[3];
+            double then[3];
+            LeadDirection(self, seen.at(name), now);
+            LeadDirection(before.at("pilot"), before.at(name), then);
+            double right[3];
+            Cross(self.fwd, self.up, right);
+            double change[3];
+            for (int i = 0; i < 3; ++i) change[i] = now[i] - then[i];
+            const double seconds = kDriftFrames * kFrameSeconds;
+            driftYaw = Degrees(Dot(change, right)) / seconds;
+            driftPitch = Degrees(Dot(change, self.up)) / seconds;
+        }
+    }
+    // Where the point is now: where it was seen, moved by its drift and by
+    // the stick's turn since.
+    aim.yaw += (driftYaw - mCommandedYawRate) * mOptions.reactionSeconds;
+    aim.pitch += (driftPitch - mCommandedPitchRate) * mOptions.reactionSeconds;
+    aim.off = std::hypot(aim.yaw, aim.pitch);
+    if (aim.off > 180.0) aim.off = 180.0;
+    return aim;
+}
+
 void CPilot::Fly(uint64_t frame, const SFrameState& seen)
 {
     if (frame < mNextCorrection) return;
@@ -168,28 +212,45 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
     const auto self = seen.find("pilot");
     const char* name = PickTarget(seen);
     if (self == seen.end() || !name) return;
-    SAim aim = AimAt(self->second, seen.at(name));
+    double driftYaw = 0.0;
+    double driftPitch = 0.0;
+    SAim aim = Anticipate(name, driftYaw, driftPitch);
     std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
     aim.yaw += noise(mRandom);
     aim.pitch += noise(mRandom);
-    // What the stick has turned since the state was seen.
-    aim.yaw -= mCommandedYawRate * mOptions.reactionSeconds;
-    aim.pitch -= mCommandedPitchRate * mOptions.reactionSeconds;
-    const bool brake = mOptions.brake && aim.off > kBrakeAboveDegrees;
+    const bool brake = mOptions.brake && aim.off > kBrakeAboveDegrees && aim.distance < 300.0;
     if (brake != mBraking) {
         mPending.push_back({frame, std::string(brake ? "press" : "release") + " btn_x"});
         mBraking = brake;
     }
     const double pitchRate = brake ? kBrakePitchRate : kPitchRate;
     const double yawRate = brake ? kBrakeYawRate : kYawRate;
-    double wantYaw = aim.yaw / seconds;
-    double wantPitch = aim.pitch / seconds;
+    // The nose is brought round within a quarter of a second, then made to
+    // follow the point's drift.
+    double wantYaw = aim.yaw / kCatchUpSeconds + driftYaw;
+    double wantPitch = aim.pitch / kCatchUpSeconds + driftPitch;
     if (aim.off > 90.0) {
-        // Behind: the hardest turn toward its side, nose up.
+        // Behind: the hardest turn toward its side, nose up or down.
         wantYaw = aim.yaw >= 0 ? yawRate : -yawRate;
-        wantPitch = pitchRate;
+        wantPitch = aim.pitch >= 0 ? pitchRate : -pitchRate;
     }
-    if (self->second.pos[2] < kFloor) wantPitch = std::max(wantPitch, pitchRate * 0.5);
+    // Too close ahead, or closing too fast: up and over it rather than into
+    // it.
+    const SCraftState& own = self->second;
+    const SCraftState& other = seen.at(name);
+    double closing = 0.0;
+    for (int i = 0; i < 3; ++i)
+        closing += (own.vel[i] - other.vel[i]) * (other.pos[i] - own.pos[i]) / std::max(aim.distance, 1.0);
+    if (aim.distance < kTooClose + closing * kTooCloseSeconds && aim.off < 45.0) {
+        wantPitch = pitchRate;
+        wantYaw = 0.0;
+    }
+    // Low over the hills the nose goes to the sky first, whichever way up
+    // the craft is: a pull when upright, a push when inverted.
+    if (own.pos[2] < kFloor && own.fwd[2] < 0.3) {
+        wantPitch = own.up[2] >= 0.0 ? pitchRate : -pitchRate;
+        wantYaw = 0.0;
+    }
     const int x = StickFor(wantYaw, yawRate);
     const int y = StickFor(wantPitch, pitchRate);
     mCommandedYawRate = (x - 128) / 127.0 * yawRate;
@@ -222,9 +283,11 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
     const auto self = seen.find("pilot");
     const char* seenName = PickTarget(seen);
     if (self == seen.end() || !seenName) return;
-    const SAim aim = AimAt(self->second, seen.at(seenName));
+    double driftYaw = 0.0;
+    double driftPitch = 0.0;
+    const SAim aim = Anticipate(seenName, driftYaw, driftPitch);
     std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
-    const double judged = std::hypot(aim.off, noise(mRandom));
+    const double judged = std::hypot(aim.yaw + noise(mRandom), aim.pitch + noise(mRandom));
     const bool blind = mOptions.style == EStyle::kNoStick;
     if (frame >= mNextShot && aim.distance < kFireRange && (blind || judged < kFireConeDegrees)) {
         Press(frame, "btn_r1", 3);

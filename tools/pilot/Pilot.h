@@ -47,6 +47,15 @@ struct SCraftState {
 
 using SFrameState = std::map<std::string, SCraftState>;
 
+// A target's lead point as seen from a craft, in the craft's axes (right,
+// forward, up), and its distance.
+struct SAim {
+    double yaw = 0.0;    // degrees right of the nose
+    double pitch = 0.0;  // degrees above it
+    double off = 0.0;    // degrees between nose and point
+    double distance = 0.0;
+};
+
 // One pad line: its frame and the rest of the line ("press btn_r1").
 struct SPadLine {
     uint64_t frame = 0;
@@ -72,15 +81,22 @@ public:
 private:
     void Press(uint64_t frame, const char* button, uint64_t held);
     void Fly(uint64_t frame, const SFrameState& now);
+    // The target's lead point as the pilot judges it now: as seen a reaction
+    // time ago, moved on by its drift across the view and the stick's turn.
+    SAim Anticipate(const char* name, double& driftYaw, double& driftPitch) const;
     void UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameState& now);
     const char* PickTarget(const SFrameState& state) const;
     void End(uint64_t frame, const char* outcome);
+    // The history's entry the pilot acts on: a reaction time old.
+    size_t SeenIndex() const { return mHistory.size() > mDelayFrames ? mHistory.size() - 1 - mDelayFrames : 0; }
+    static constexpr size_t kDriftFrames = 6;
 
     SOptions mOptions;
     std::mt19937 mRandom;
     std::vector<SPadLine> mPending;  // lines for frames to come, in order
     std::vector<std::pair<uint64_t, SFrameState>> mHistory;
     uint64_t mPlayStart = 0;
+    size_t mDelayFrames = 0;
     bool mPlaying = false;
     double mLastPilotPos[3]{};
     bool mHaveLastPos = false;
