@@ -273,7 +273,23 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
         mPending.push_back({frame + 20, "release btn_l2"});
     }
     if (mOptions.style == EStyle::kIdle) return;
-    if (all && playFrame == 4) Press(frame, "btn_up", 4);  // the bolt and with it the missiles
+    if (all && playFrame == 3) {
+        // The opening: the shield (down, square held 55 frames), the
+        // lightning bolt and with it the missiles (up), the first enemy
+        // targeted (L1), the wingman sent at it (L2 held, up), then circle
+        // held for 2.5 s, which shows the radar's marks.
+        Press(frame, "btn_down", 4);
+        Press(frame + 5, "btn_square", 55);
+        Press(frame + 65, "btn_up", 4);
+        Press(frame + 70, "btn_l1", 4);
+        mPending.push_back({frame + 75, "press btn_l2"});
+        Press(frame + 82, "btn_up", 4);
+        mPending.push_back({frame + 100, "release btn_l2"});
+        Press(frame + 102, "btn_o", 158);
+        mLastTarget = "enemy1";
+        mNextMissile = frame + 110;
+        mNextPower = frame + 270;
+    }
     const char* name = PickTarget(now);
     if (all && name && mLastTarget != name && playFrame >= 10) {
         Press(frame, "btn_l1", 4);
@@ -288,18 +304,19 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
     const SAim aim = Anticipate(seenName, driftYaw, driftPitch);
     std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
     const double judged = std::hypot(aim.yaw + noise(mRandom), aim.pitch + noise(mRandom));
+    // Without the stick every weapon is fired at will, whatever the aim.
     const bool blind = mOptions.style == EStyle::kNoStick;
-    if (frame >= mNextShot && aim.distance < kFireRange && (blind || judged < kFireConeDegrees)) {
+    if (frame >= mNextShot && (blind || (aim.distance < kFireRange && judged < kFireConeDegrees))) {
         Press(frame, "btn_r1", 3);
         mNextShot = frame + kShotFrames;
         ++mShots;
     }
     if (!all) return;
-    if (frame >= mNextMissile && aim.distance < kLockRange && (blind || aim.off < kLockConeDegrees)) {
+    if (frame >= mNextMissile && (blind || (aim.distance < kLockRange && aim.off < kLockConeDegrees))) {
         Press(frame, "btn_r2", 5);
         mNextMissile = frame + 70;
     }
-    if (frame >= mNextPower && aim.distance < 600.0 && (blind || aim.off < 15.0)) {
+    if (frame >= mNextPower && (blind || (aim.distance < 600.0 && aim.off < 15.0))) {
         // The lightning bolt, charged 1.1 s and fired on release.
         Press(frame, "btn_square", 70);
         mNextPower = frame + 70 + 600;
