@@ -15,34 +15,13 @@
 #include "ai/AISupport.h"
 #include "craft/Craft.h"
 #include "craft/CraftManager.h"
+#include "platform/host/DescriptorSetting.h"
 #include "platform/host/FrameClock.h"
 
 namespace crafttrace {
 namespace {
 
 constexpr const char* kSetting = "ZOV_CRAFT_TRACE_FD";
-
-int TraceDescriptor(const char* text)
-{
-    int fd = -1;
-    const char* end = text + std::strlen(text);
-    const auto parsed = std::from_chars(text, end, fd);
-    if (parsed.ec != std::errc() || parsed.ptr != end || fd < 0) return -1;
-    return fd;
-}
-
-// Writes the whole text; false when the descriptor takes no more.
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t at = 0;
-    while (at < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        at += size_t(wrote);
-    }
-    return true;
-}
 
 void AppendCraft(std::string& block, const std::string& name, CCraft* craft)
 {
@@ -73,29 +52,24 @@ void WriteFrame(int& fd, uint64_t frame)
         for (const auto& [name, craft] : crafts) AppendCraft(block, name, craft);
     }
     block += "end\n";
-    if (!WriteAll(fd, block)) fd = -1;
+    if (!host::WriteWhole(fd, block)) fd = -1;
 }
 
 }  // namespace
 
 std::string CheckCraftTraceSetting()
 {
-    const char* text = std::getenv(kSetting);
-    if (!text || !*text) return std::string();
-    const std::string named = std::string(kSetting) + "=\"" + text + "\": ";
-    const int fd = TraceDescriptor(text);
-    if (fd < 0) return named + "not a descriptor number";
-    if (::fcntl(fd, F_GETFD) < 0) return named + "no descriptor " + std::to_string(fd) + " is open";
-    return std::string();
+    std::string problem;
+    host::ReadDescriptorSetting(kSetting, problem);
+    return problem;
 }
 
 void StartCraftTraceFromEnvironment()
 {
-    const char* text = std::getenv(kSetting);
-    if (!text || !*text) return;
     static int fd = -1;
     if (fd >= 0) return;
-    fd = TraceDescriptor(text);
+    std::string problem;
+    fd = host::ReadDescriptorSetting(kSetting, problem);
     if (fd < 0) return;
     host::AddFrameShownHook([](uint64_t frame) { WriteFrame(fd, frame); });
 }

@@ -17,6 +17,7 @@
 
 #include "common/ToolArguments.h"
 #include "pilot/Pilot.h"
+#include "platform/host/DescriptorSetting.h"
 
 namespace {
 
@@ -61,18 +62,6 @@ double Real(std::string_view option, const std::string& text, double min, double
     std::string error;
     if (!ParseRealNumber(option, text, min, max, value, &error)) throw SToolUsageError{error};
     return value;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t at = 0;
-    while (at < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        at += size_t(wrote);
-    }
-    return true;
 }
 
 int Run(int argc, char** argv)
@@ -192,7 +181,7 @@ int Run(int argc, char** argv)
         }
         text += std::to_string(syncTo) + " sync\n";
         (void)frame;
-        return WriteAll(padPipe[1], text);
+        return host::WriteWhole(padPipe[1], text);
     };
     bool feeding = give(0, {}, 0);
     FILE* trace = ::fdopen(tracePipe[0], "r");
@@ -241,7 +230,9 @@ int Run(int argc, char** argv)
     std::printf("ending %s play %.2f s bolts %u game exit %d\n",
                 mind.GetOutcome().empty() ? "none" : mind.GetOutcome().c_str(), mind.GetPlaySeconds(),
                 mind.GetShots(), code);
-    return code == 5 || code == 0 || code == 2 ? kToolOK : (code == 0 ? kToolSoftware : code);
+    // The game's own ends (a quit, the idle time-out) are the pilot's; any
+    // other code is the game's failure.
+    return code == 0 || code == 2 || code == 5 ? kToolOK : code;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/host/DescriptorSetting.h"
 #include "platform/host/FrameClock.h"
 #include "platform/host/ReplaceableOutput.h"
 #include "platform/pad/Pad.h"
@@ -250,33 +251,13 @@ SFeed& Feed()
     return *feed;
 }
 
-// The descriptor the feed setting names, -1 when unset; an error for a
-// text that is not a whole number or names no open descriptor.
-int FeedDescriptor(std::string& error)
-{
-    const char* text = std::getenv(kFeedSetting);
-    if (!text || !*text) return -1;
-    int fd = -1;
-    const char* end = text + std::strlen(text);
-    const auto parsed = std::from_chars(text, end, fd);
-    const std::string named = std::string(kFeedSetting) + "=\"" + text + "\": ";
-    if (parsed.ec != std::errc() || parsed.ptr != end || fd < 0) {
-        error = named + "not a descriptor number";
-        return -1;
-    }
-    if (::fcntl(fd, F_GETFD) < 0) {
-        error = named + "no descriptor " + std::to_string(fd) + " is open";
-        return -1;
-    }
-    return fd;
-}
 }  // namespace
 
 bool StartPadScriptFromEnvironment(std::string& error)
 {
     const char* path = std::getenv("ZOV_PAD_SCRIPT");
     const bool fromFile = path && *path;
-    const int fd = FeedDescriptor(error);
+    const int fd = host::ReadDescriptorSetting(kFeedSetting, error);
     if (!error.empty()) return false;
     if (fromFile && fd >= 0) {
         error = std::string("ZOV_PAD_SCRIPT and ") + kFeedSetting + " both feed pad 1: set one of them";
