@@ -10,7 +10,7 @@ FUZZ    := build/fuzz
 # No "Entering/Leaving directory" lines from the build's own make.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: help run play test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean
+.PHONY: help run play test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean pilot-scripts
 
 # Plain `make` builds nothing: it names the two commands.
 help:
@@ -55,6 +55,14 @@ PACKFONTS := data/packs/base/fonts
 # the intro the game flow plays at every boot (two seconds with a tone) and
 # the one played in place of a movie that is missing.
 MOVIES := data/disc/ZOVRNM/MOVIES
+# The pad scripts the closed-loop pilot plays (tests/e2e/m01_informant-pilot-*.pad
+# and data/pad/m01_informant-success.pad), made again on a fresh disc: after a
+# change to what the fight depends on, the kept scripts no longer play the
+# same fight.
+pilot-scripts: disc
+	@cmake --build $(RELEASE) -j$(JOBS) --target pilot flightgame
+	@sh tools/pilot/make-pilot-scripts.sh $(CURDIR)/$(RELEASE)/pilot $(CURDIR)/$(RELEASE)/flightgame
+
 disc: configure-release
 	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool fonttool psstool
 	@rm -rf $(GEOMETRY) $(BASEPACK)

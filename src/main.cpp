@@ -19,6 +19,7 @@
 #include "core/StorageMedium.h"
 #include "core/ValueList.h"
 #include "storage/CDIndex.h"
+#include "game/CraftTrace.h"
 #include "game/VoskarGame.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/FrameClock.h"
@@ -125,7 +126,8 @@ int CheckCommandLine(int argc, char** argv)
         std::fprintf(stderr, "flightgame: unknown argument \"%s\" (flightgame --help lists the arguments)\n",
                      text.c_str());
     if (!refused.empty()) return kExitCodeRefused;
-    const std::string setting = host::CheckSettings();
+    std::string setting = host::CheckSettings();
+    if (setting.empty()) setting = crafttrace::CheckCraftTraceSetting();
     if (!setting.empty()) {
         std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
         return kExitCodeRefused;
@@ -134,7 +136,10 @@ int CheckCommandLine(int argc, char** argv)
     // read whole before the disc boots, so a bad line stops nothing midway.
     host::StartFrameStepClock(host::ReadFrameStepMs().value_or(0));
     std::string padScriptError;
-    if (pad::StartPadScriptFromEnvironment(padScriptError)) return -1;
+    if (pad::StartPadScriptFromEnvironment(padScriptError)) {
+        crafttrace::StartCraftTraceFromEnvironment();
+        return -1;
+    }
     std::fprintf(stderr, "flightgame: %s\n", padScriptError.c_str());
     return kExitCodeRefused;
 }

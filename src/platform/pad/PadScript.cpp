@@ -1,10 +1,19 @@
 #include "platform/pad/PadScript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "platform/host/DescriptorSetting.h"
 #include "platform/host/FrameClock.h"
 #include "platform/host/SettingFile.h"
 #include "platform/pad/Pad.h"
@@ -66,12 +75,32 @@ std::string ReadLine(const std::vector<std::string_view>& words, CPadScript::SAc
 
 }  // namespace
 
+std::string CPadScript::AppendLine(std::string_view line)
+{
+    if (line.find('\0') != std::string_view::npos) return "a zero byte in the line";
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty() || words[0][0] == '#') return "";
+    SAction action;
+    std::string why = ReadLine(words, action);
+    if (!why.empty()) return why;
+    if (!mActions.empty() && action.frame < mActions.back().frame)
+        return "frame " + std::to_string(action.frame) + " comes before frame " +
+               std::to_string(mActions.back().frame) + " of an earlier line";
+    // A line given after its frame was shown would act late, a frame that
+    // never was.
+    if (action.frame < mOpenFrame)
+        return "frame " + std::to_string(action.frame) + " has been shown already (the feed is at frame " +
+               std::to_string(mOpenFrame) + ")";
+    mActions.push_back(action);
+    return "";
+}
+
 bool CPadScript::Parse(std::string_view text, const std::string& name, std::string& error)
 {
     mActions.clear();
     mNext = 0;
     mHeld = 0;
-    std::vector<SAction> actions;
+    mOpenFrame = 0;
     uint32_t lineNumber = 0;
     size_t at = 0;
     while (at < text.size()) {
@@ -80,24 +109,13 @@ bool CPadScript::Parse(std::string_view text, const std::string& name, std::stri
         const std::string_view line = text.substr(at, end - at);
         at = end + 1;
         ++lineNumber;
-        if (line.find('\0') != std::string_view::npos) {
-            error = name + ":" + std::to_string(lineNumber) + ": a zero byte in the line";
-            return false;
-        }
-        const std::vector<std::string_view> words = SplitWords(line);
-        if (words.empty() || words[0][0] == '#') continue;
-        SAction action;
-        std::string why = ReadLine(words, action);
-        if (why.empty() && !actions.empty() && action.frame < actions.back().frame)
-            why = "frame " + std::to_string(action.frame) + " comes before frame " +
-                  std::to_string(actions.back().frame) + " of an earlier line";
+        const std::string why = AppendLine(line);
         if (!why.empty()) {
             error = name + ":" + std::to_string(lineNumber) + ": " + why;
+            mActions.clear();
             return false;
         }
-        actions.push_back(action);
     }
-    mActions = std::move(actions);
     return true;
 }
 
@@ -110,6 +128,7 @@ bool CPadScript::Load(const std::string& path, std::string& error)
 
 void CPadScript::ApplyUpTo(uint64_t frame)
 {
+    mOpenFrame = std::max(mOpenFrame, frame + 1);
     bool buttonsChanged = false;
     for (; mNext < mActions.size() && mActions[mNext].frame <= frame; ++mNext) {
         const SAction& action = mActions[mNext];
@@ -132,8 +151,65 @@ void CPadScript::ApplyUpTo(uint64_t frame)
 
 namespace pad {
 namespace {
+
+constexpr const char* kFeedSetting = "ZOV_PAD_FEED_FD";
+
+// A script given line by line on a descriptor while the game runs: at each
+// frame shown the game waits for the line "FRAME sync" of that frame (or of
+// a later one, which lets the frames up to it pass without waiting), taking
+// the lines before it, so a program that reads the game's state can answer
+// every frame before the next is made.
+struct SStream {
+    int fd = -1;
+    std::string buffer;
+    uint64_t lineNumber = 0;
+    uint64_t syncedUpTo = 0;
+    bool synced = false;  // syncedUpTo holds a sync line's frame
+};
+
+// Takes the stream's lines up to the sync of this frame or a later one,
+// waiting for them; the stream ends at its end, and at a refused line with
+// the reason on the error stream (the pad keeps what it was given).
+void ReadStreamUpTo(SStream& stream, CPadScript& script, uint64_t frame)
+{
+    if (stream.fd < 0 || (stream.synced && stream.syncedUpTo >= frame)) return;
+    const auto stop = [&stream](const std::string& why) {
+        if (!why.empty())
+            std::fprintf(stderr, "flightgame: %s line %llu: %s; the feed stops\n", kFeedSetting,
+                         static_cast<unsigned long long>(stream.lineNumber), why.c_str());
+        ::close(stream.fd);
+        stream.fd = -1;
+    };
+    for (;;) {
+        for (size_t end = stream.buffer.find('\n'); end != std::string::npos; end = stream.buffer.find('\n')) {
+            const std::string line = stream.buffer.substr(0, end);
+            stream.buffer.erase(0, end + 1);
+            ++stream.lineNumber;
+            const std::vector<std::string_view> words = SplitWords(line);
+            if (words.size() == 2 && words[1] == "sync") {
+                uint64_t synced = 0;
+                if (!ParseWhole(words[0], synced)) return stop("\"" + std::string(words[0]) + "\" is not a frame number");
+                if (synced < frame)
+                    return stop("sync of frame " + std::to_string(synced) + " at frame " + std::to_string(frame));
+                stream.syncedUpTo = synced;
+                stream.synced = true;
+                return;
+            }
+            if (const std::string why = script.AppendLine(line); !why.empty()) return stop(why);
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(stream.fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return stop(std::string("could not be read: ") + std::strerror(errno));
+        if (got == 0) return stop("");
+        stream.buffer.append(chunk, size_t(got));
+        if (stream.buffer.size() > kMaxScriptBytes) return stop("a line longer than the script's limit");
+    }
+}
+
 struct SFeed {
     std::unique_ptr<CPadScript> script;
+    SStream stream;
     uint32_t hook = 0;
     std::atomic<bool> running{false};  // read by the live input's thread
 };
@@ -142,24 +218,38 @@ SFeed& Feed()
     static SFeed* feed = new SFeed;  // the frame hook may run during exit
     return *feed;
 }
+
 }  // namespace
 
 bool StartPadScriptFromEnvironment(std::string& error)
 {
     const char* path = std::getenv("ZOV_PAD_SCRIPT");
-    if (!path || !*path) return true;
+    const bool fromFile = path && *path;
+    const int fd = host::ReadDescriptorSetting(kFeedSetting, error);
+    if (!error.empty()) return false;
+    if (fromFile && fd >= 0) {
+        error = std::string("ZOV_PAD_SCRIPT and ") + kFeedSetting + " both feed pad 1: set one of them";
+        return false;
+    }
+    if (!fromFile && fd < 0) return true;
     auto script = std::make_unique<CPadScript>();
-    if (!script->Load(path, error)) {
+    if (fromFile && !script->Load(path, error)) {
         error = "ZOV_PAD_SCRIPT " + error;
         return false;
     }
     StopPadScript();
     SFeed& feed = Feed();
     feed.script = std::move(script);
+    feed.stream = SStream{};
+    feed.stream.fd = fd;
     CPadScript* running = feed.script.get();
+    SStream* stream = &feed.stream;
     // Pad 1 is there from the first frame: the game pauses play without it.
     PlugPad(0);
-    feed.hook = host::AddFrameShownHook([running](uint64_t frame) { running->ApplyUpTo(frame); });
+    feed.hook = host::AddFrameShownHook([running, stream](uint64_t frame) {
+        ReadStreamUpTo(*stream, *running, frame);
+        running->ApplyUpTo(frame);
+    });
     feed.running.store(true, std::memory_order_release);
     return true;
 }
@@ -171,6 +261,8 @@ void StopPadScript()
     if (feed.hook != 0) host::RemoveFrameShownHook(feed.hook);
     feed.hook = 0;
     feed.script.reset();
+    if (feed.stream.fd >= 0) ::close(feed.stream.fd);
+    feed.stream = SStream{};
 }
 
 bool IsPadScriptRunning() { return Feed().running.load(std::memory_order_acquire); }

@@ -30,6 +30,10 @@ public:
     // Reads a whole script; false with "NAME:LINE: what is wrong" in error,
     // the script left empty.
     bool Parse(std::string_view text, const std::string& name, std::string& error);
+    // Adds one line of the script's form after those read so far: "" when it
+    // was taken (or was blank or a comment), else the reason it was refused.
+    // A line for a frame already applied is refused.
+    std::string AppendLine(std::string_view line);
     // Reads the file; false with the file named in error.
     bool Load(const std::string& path, std::string& error);
 
@@ -45,12 +49,20 @@ private:
     std::vector<SAction> mActions;
     size_t mNext = 0;
     uint16_t mHeld = 0;
+    // The first frame ApplyUpTo has not applied yet.
+    uint64_t mOpenFrame = 0;
 };
 
 namespace pad {
 // Reads the script that ZOV_PAD_SCRIPT names and feeds pad 1 from it at
-// each frame shown. True when the setting is unset or empty (nothing is
-// fed) or the script was read; false with the reason in error.
+// each frame shown; or, with ZOV_PAD_FEED_FD=N, takes the script's lines
+// from descriptor N as the game runs: at each frame shown the game waits
+// for "FRAME sync" of that frame or a later one (the frames up to it then
+// pass without waiting), taking the lines before it, which act from their
+// frame on as a file's do. The feed ends at the descriptor's end, or at a
+// refused line, named on the error stream. True when neither is set (nothing
+// is fed) or the feed started; false with the reason in error (a script
+// that cannot be read, a setting that names no open descriptor, or both set).
 bool StartPadScriptFromEnvironment(std::string& error);
 // Stops the feed (the pad keeps what it was last given).
 void StopPadScript();

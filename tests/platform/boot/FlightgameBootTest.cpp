@@ -196,8 +196,9 @@ TEST_F(FlightgameBoot, TheRenderArgumentIsTakenInAnyCase)
 }
 
 // Every on/off setting takes 1 for on and 0, empty or unset for off; any
-// other value is named and nothing boots. The start-up mark's descriptor
-// must be a number naming an open descriptor.
+// other value is named and nothing boots. The start-up mark's, the craft
+// trace's and the pad feed's descriptors must be numbers naming open
+// descriptors.
 TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
 {
     struct SCase {
@@ -213,6 +214,10 @@ TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
         {"ZOV_STARTUP_MARK_FD", "x", "not a descriptor number"},
         {"ZOV_STARTUP_MARK_FD", "-1", "not a descriptor number"},
         {"ZOV_STARTUP_MARK_FD", "999", "no descriptor 999 is open"},
+        {"ZOV_CRAFT_TRACE_FD", "3x", "not a descriptor number"},
+        {"ZOV_CRAFT_TRACE_FD", "999", "no descriptor 999 is open"},
+        {"ZOV_PAD_FEED_FD", "-2", "not a descriptor number"},
+        {"ZOV_PAD_FEED_FD", "999", "no descriptor 999 is open"},
         {"ZOV_SOUND_TAIL_MS", "abc", "not a whole number of milliseconds from 0 to 600000"},
         {"ZOV_SOUND_TAIL_MS", "-5", "not a whole number of milliseconds from 0 to 600000"},
         {"ZOV_SOUND_TAIL_MS", "1.5", "not a whole number of milliseconds from 0 to 600000"},

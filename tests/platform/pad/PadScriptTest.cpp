@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -128,5 +129,92 @@ TEST(PadScript, RefusesWhatIsNotARegularFileWithoutWaiting)
         const auto [loaded, error] = load.get();
         EXPECT_FALSE(loaded) << c.path;
         EXPECT_EQ(error, c.path + ": " + c.what + ", not a regular file");
+    }
+}
+
+// A feed on a descriptor: each frame shown waits for its sync line, the
+// lines before it act from their frame on, and a sync of a later frame lets
+// the frames up to it pass without a word.
+TEST(PadScript, AFeedWaitsForEachFramesSyncAndActsOnItsLines)
+{
+    CVirtualInput input;
+    host::ResetFrameClock();
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    setenv("ZOV_PAD_FEED_FD", std::to_string(pipe[0]).c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(pad::StartPadScriptFromEnvironment(error)) << error;
+    unsetenv("ZOV_PAD_FEED_FD");
+
+    const uint16_t x = 1u << FindPadButton("btn_x");
+    const auto feed = [&](const std::string& text) { ASSERT_EQ(::write(pipe[1], text.data(), text.size()), ssize_t(text.size())); };
+    feed("0 sync\n1 press btn_x\n1 sync\n");
+    host::NotifyFrameShown();
+    EXPECT_EQ(GetPadData(0)->GetButtons(), 0);
+    host::NotifyFrameShown();
+    EXPECT_EQ(GetPadData(0)->GetButtons(), x);
+    // Frame 2 waits for its line: it comes from another thread later.
+    auto late = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        feed("2 release btn_x\n4 sync\n");
+    });
+    host::NotifyFrameShown();
+    EXPECT_EQ(GetPadData(0)->GetButtons(), 0);
+    late.get();
+    host::NotifyFrameShown();  // frames 3 and 4 pass on the sync of 4
+    host::NotifyFrameShown();
+    ::close(pipe[1]);
+    host::NotifyFrameShown();  // the feed's end: the pad keeps what it had
+    EXPECT_EQ(GetPadData(0)->GetButtons(), 0);
+    pad::StopPadScript();
+    host::ResetFrameClock();
+}
+
+// A refused line ends the feed, named on the error stream; the frames go on.
+TEST(PadScript, AFeedStopsAtALineForAFrameAlreadyShown)
+{
+    CVirtualInput input;
+    host::ResetFrameClock();
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    setenv("ZOV_PAD_FEED_FD", std::to_string(pipe[0]).c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(pad::StartPadScriptFromEnvironment(error)) << error;
+    unsetenv("ZOV_PAD_FEED_FD");
+    const std::string text = "0 sync\n0 press btn_x\n";
+    ASSERT_EQ(::write(pipe[1], text.data(), text.size()), ssize_t(text.size()));
+    host::NotifyFrameShown();
+    testing::internal::CaptureStderr();
+    host::NotifyFrameShown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "flightgame: ZOV_PAD_FEED_FD line 2: frame 0 has been shown already (the feed is at frame 1); the feed "
+              "stops\n");
+    EXPECT_EQ(GetPadData(0)->GetButtons(), 0);
+    ::close(pipe[1]);
+    pad::StopPadScript();
+    host::ResetFrameClock();
+}
+
+TEST(PadScript, RefusesAFeedSettingThatNamesNoOpenDescriptorOrComesWithAScript)
+{
+    TempDir dir;
+    const std::string path = dir.WriteFile("run.pad", "2 press btn_x\n");
+    const struct {
+        const char* script;
+        const char* feed;
+        const char* error;
+    } cases[] = {
+        {nullptr, "x3", "ZOV_PAD_FEED_FD=\"x3\": not a descriptor number"},
+        {nullptr, "999", "ZOV_PAD_FEED_FD=\"999\": no descriptor 999 is open"},
+        {"", "2", "ZOV_PAD_SCRIPT and ZOV_PAD_FEED_FD both feed pad 1: set one of them"},
+    };
+    for (const auto& c : cases) {
+        if (c.script) setenv("ZOV_PAD_SCRIPT", path.c_str(), 1);
+        setenv("ZOV_PAD_FEED_FD", c.feed, 1);
+        std::string error;
+        EXPECT_FALSE(pad::StartPadScriptFromEnvironment(error)) << c.feed;
+        EXPECT_EQ(error, c.error);
+        unsetenv("ZOV_PAD_SCRIPT");
+        unsetenv("ZOV_PAD_FEED_FD");
     }
 }

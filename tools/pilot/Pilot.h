@@ -1,0 +1,129 @@
+#pragma once
+// A closed-loop pilot for the sample mission: it plays flightgame in fixed
+// steps, reads the crafts' state at every frame (ZOV_CRAFT_TRACE_FD) and
+// answers each frame with the pad's lines for the next (ZOV_PAD_FEED_FD),
+// flying as a person does: a correction every 0.3 to 0.5 s made on what it
+// saw a reaction time earlier, with seeded noise in its aim, the stick put
+// toward where its target will be when a bolt gets there, the laser fired
+// only while the nose is on that point. Every line it gives is kept, so the
+// run can be played again from the script alone.
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pilot {
+
+// What the pilot does with its hands.
+enum class EStyle {
+    kIdle,     // nothing once play has begun
+    kNoStick,  // every weapon, fired at will, the stick never moved
+    kLasers,   // the stick and the laser
+    kAll,      // the stick, the laser, the missiles and the powers
+};
+
+struct SOptions {
+    EStyle style = EStyle::kLasers;
+    uint32_t seed = 1;
+    double reactionSeconds = 0.2;
+    double noiseDegrees = 2.5;
+    double minInterval = 0.3;
+    double maxInterval = 0.5;
+    double maxPlaySeconds = 120.0;
+    bool brake = true;
+    // Seconds into play of the "guard me" order (L2 and down); < 0: never.
+    double guardOrderSeconds = -1.0;
+};
+
+struct SCraftState {
+    double pos[3]{};
+    double fwd[3]{};
+    double up[3]{};
+    double vel[3]{};
+    double hull = 0.0;
+    double shield = 0.0;
+};
+
+using SFrameState = std::map<std::string, SCraftState>;
+
+// A target's lead point as seen from a craft, in the craft's axes (right,
+// forward, up), and its distance.
+struct SAim {
+    double yaw = 0.0;    // degrees right of the nose
+    double pitch = 0.0;  // degrees above it
+    double off = 0.0;    // degrees between nose and point
+    double distance = 0.0;
+};
+
+// One pad line: its frame and the rest of the line ("press btn_r1").
+struct SPadLine {
+    uint64_t frame = 0;
+    std::string action;
+};
+
+// The pilot's mind, fed one frame's state at a time.
+class CPilot {
+public:
+    explicit CPilot(const SOptions& options);
+
+    // The lines for frame + 1, from the state seen at this frame.
+    std::vector<SPadLine> Step(uint64_t frame, const SFrameState& state);
+    // True once the pilot has given its last line (the quit).
+    bool IsDone() const { return mDone; }
+    // What happened, for the summary: "success", "death", "timeout" or "".
+    const std::string& GetOutcome() const { return mOutcome; }
+    double GetPlaySeconds() const { return mEndFrame > mPlayStart ? (mEndFrame - mPlayStart) * kFrameSeconds : 0.0; }
+    uint32_t GetShots() const { return mShots; }
+
+    static constexpr double kFrameSeconds = 0.016;
+
+private:
+    void Press(uint64_t frame, const char* button, uint64_t held);
+    void Fly(uint64_t frame, const SFrameState& now);
+    // The target's lead point as the pilot judges it now: as seen a reaction
+    // time ago, moved on by its drift across the view and the stick's turn.
+    SAim Anticipate(const char* name, double& driftYaw, double& driftPitch) const;
+    void UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameState& now);
+    const char* PickTarget(const SFrameState& state) const;
+    void End(uint64_t frame, const char* outcome);
+    // The history's entry the pilot acts on: a reaction time old.
+    size_t SeenIndex() const { return mHistory.size() > mDelayFrames ? mHistory.size() - 1 - mDelayFrames : 0; }
+    static constexpr size_t kDriftFrames = 6;
+
+    SOptions mOptions;
+    std::mt19937 mRandom;
+    std::vector<SPadLine> mPending;  // lines for frames to come, in order
+    std::vector<std::pair<uint64_t, SFrameState>> mHistory;
+    uint64_t mPlayStart = 0;
+    size_t mDelayFrames = 0;
+    bool mPlaying = false;
+    double mLastPilotPos[3]{};
+    bool mHaveLastPos = false;
+    uint64_t mNextCorrection = 0;
+    uint64_t mNextShot = 0;
+    uint64_t mNextMissile = 0;
+    uint64_t mNextPower = 0;
+    uint64_t mEndFrame = 0;
+    bool mSawEnemies = false;
+    bool mBraking = false;
+    bool mGuardOrdered = false;
+    std::string mLastTarget;
+    int mStickX = 128;
+    int mStickY = 128;
+    double mCommandedYawRate = 0.0;    // degrees a second the stick asks for
+    double mCommandedPitchRate = 0.0;
+    bool mDone = false;
+    std::string mOutcome;
+    uint32_t mShots = 0;
+};
+
+// The pad lines that take a fresh start of the game to play (the intro
+// skipped, the start page left, play started near frame 737).
+std::vector<SPadLine> StartLines();
+
+// Reads one "frame ... end" block of the trace from text lines; false at a
+// line that is not of the trace's form.
+bool ReadTraceLine(const std::string& line, uint64_t& frame, SFrameState& state, bool& blockEnded, std::string& error);
+
+}  // namespace pilot
