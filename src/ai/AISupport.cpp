@@ -79,41 +79,37 @@ bool ReadFloatProperty(CGameObject* object, const char* name, float& value)
     return true;
 }
 
-CAITask* FindAITask()
-{
-    static CNamedObjectCache<CAITask> task("AITask");
-    return task.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CAITask> gFindAITaskCache("AITask");
+}  // namespace
+CAITask* FindAITask() { return gFindAITaskCache.Get(); }
 
-CCollisionTask* FindCollisionTask()
-{
-    static CNamedObjectCache<CCollisionTask> task("CollisionTask");
-    return task.Get();
-}
+namespace {
+CNamedObjectCache<CCollisionTask> gFindCollisionTaskCache("CollisionTask");
+}  // namespace
+CCollisionTask* FindCollisionTask() { return gFindCollisionTaskCache.Get(); }
 
-CCraftManager* FindCraftManager()
-{
-    static CNamedObjectCache<CCraftManager> manager("CraftMgr");
-    return manager.Get();
-}
+namespace {
+CNamedObjectCache<CCraftManager> gFindCraftManagerCache("CraftMgr");
+}  // namespace
+CCraftManager* FindCraftManager() { return gFindCraftManagerCache.Get(); }
 
-CExplosionManager* FindExplosionManager()
-{
-    static CNamedObjectCache<CExplosionManager> manager("ExplosionMgr");
-    return manager.Get();
-}
+namespace {
+CNamedObjectCache<CExplosionManager> gFindExplosionManagerCache("ExplosionMgr");
+}  // namespace
+CExplosionManager* FindExplosionManager() { return gFindExplosionManagerCache.Get(); }
 
-CRandom* FindRandom()
-{
-    static CNamedObjectCache<CRandom> random("Random");
-    return random.Get();
-}
+namespace {
+CNamedObjectCache<CRandom> gFindRandomCache("Random");
+}  // namespace
+CRandom* FindRandom() { return gFindRandomCache.Get(); }
 
-CTargetManager* FindTargetManager()
-{
-    static CNamedObjectCache<CTargetManager> manager("TargetMgr");
-    return manager.Get();
-}
+namespace {
+CNamedObjectCache<CTargetManager> gFindTargetManagerCache("TargetMgr");
+}  // namespace
+CTargetManager* FindTargetManager() { return gFindTargetManagerCache.Get(); }
 
 float DrawUniform(CRandom& random) { return random.NextUnit(); }
 

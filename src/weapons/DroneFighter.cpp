@@ -55,29 +55,27 @@ EDroneKey FindDroneKey(const std::string& name)
     return kNoDroneKey;
 }
 
-CRandom* DroneRandom()
-{
-    static CNamedObjectCache<CRandom> random("Random");
-    return random.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CRandom> gDroneRandomCache("Random");
+}  // namespace
+CRandom* DroneRandom() { return gDroneRandomCache.Get(); }
 
-CProjectileCtrl* DroneProjectiles()
-{
-    static CNamedObjectCache<CProjectileCtrl> projectiles("ProjectileCtrl");
-    return projectiles.Get();
-}
+namespace {
+CNamedObjectCache<CProjectileCtrl> gDroneProjectilesCache("ProjectileCtrl");
+}  // namespace
+CProjectileCtrl* DroneProjectiles() { return gDroneProjectilesCache.Get(); }
 
-CCameraMan* DroneCameras()
-{
-    static CNamedObjectCache<CCameraMan> cameras("CameraMan");
-    return cameras.Get();
-}
+namespace {
+CNamedObjectCache<CCameraMan> gDroneCamerasCache("CameraMan");
+}  // namespace
+CCameraMan* DroneCameras() { return gDroneCamerasCache.Get(); }
 
-CCatalogManager* DroneCatalog()
-{
-    static CNamedObjectCache<CCatalogManager> catalog("CatalogMgr");
-    return catalog.Get();
-}
+namespace {
+CNamedObjectCache<CCatalogManager> gDroneCatalogCache("CatalogMgr");
+}  // namespace
+CCatalogManager* DroneCatalog() { return gDroneCatalogCache.Get(); }
 
 // Where an object is: its node's world position; false without a node.
 bool WorldPositionOf(CGameObject* object, CVector3& out)
