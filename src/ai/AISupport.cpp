@@ -83,32 +83,22 @@ bool ReadFloatProperty(CGameObject* object, const char* name, float& value)
 // (which would have the C library record their destructors then).
 namespace {
 CNamedObjectCache<CAITask> gFindAITaskCache("AITask");
+CNamedObjectCache<CCollisionTask> gFindCollisionTaskCache("CollisionTask");
+CNamedObjectCache<CCraftManager> gFindCraftManagerCache("CraftMgr");
+CNamedObjectCache<CExplosionManager> gFindExplosionManagerCache("ExplosionMgr");
+CNamedObjectCache<CRandom> gFindRandomCache("Random");
+CNamedObjectCache<CTargetManager> gFindTargetManagerCache("TargetMgr");
 }  // namespace
 CAITask* FindAITask() { return gFindAITaskCache.Get(); }
 
-namespace {
-CNamedObjectCache<CCollisionTask> gFindCollisionTaskCache("CollisionTask");
-}  // namespace
 CCollisionTask* FindCollisionTask() { return gFindCollisionTaskCache.Get(); }
 
-namespace {
-CNamedObjectCache<CCraftManager> gFindCraftManagerCache("CraftMgr");
-}  // namespace
 CCraftManager* FindCraftManager() { return gFindCraftManagerCache.Get(); }
 
-namespace {
-CNamedObjectCache<CExplosionManager> gFindExplosionManagerCache("ExplosionMgr");
-}  // namespace
 CExplosionManager* FindExplosionManager() { return gFindExplosionManagerCache.Get(); }
 
-namespace {
-CNamedObjectCache<CRandom> gFindRandomCache("Random");
-}  // namespace
 CRandom* FindRandom() { return gFindRandomCache.Get(); }
 
-namespace {
-CNamedObjectCache<CTargetManager> gFindTargetManagerCache("TargetMgr");
-}  // namespace
 CTargetManager* FindTargetManager() { return gFindTargetManagerCache.Get(); }
 
 float DrawUniform(CRandom& random) { return random.NextUnit(); }

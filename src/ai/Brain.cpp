@@ -98,12 +98,10 @@ bool CBrain::IsKindOf(uint32_t classID) const { return classID == kClassID || CA
 // (which would have the C library record their destructors then).
 namespace {
 CNamedObjectCache<CAITask> gGetAITaskCache("AITask");
+CNamedObjectCache<CControllerManager> gGetControllerManagerCache("CtrlMgr");
 }  // namespace
 CAITask* CBrain::GetAITask() { return gGetAITaskCache.Get(); }
 
-namespace {
-CNamedObjectCache<CControllerManager> gGetControllerManagerCache("CtrlMgr");
-}  // namespace
 CControllerManager* CBrain::GetControllerManager() { return gGetControllerManagerCache.Get(); }
 
 // --- Game-object operations ---

@@ -18,17 +18,13 @@ namespace {
 // (which would have the C library record their destructors then).
 namespace {
 CNamedObjectCache<CCameraMan> gCamerasCache("CameraMan");
+CNamedObjectCache<CCatalogManager> gCatalogsCache("CatalogMgr");
+CNamedObjectCache<C3DSoundManager> gSounds3DCache("3DSoundMgr");
 }  // namespace
 CCameraMan* Cameras() { return gCamerasCache.Get(); }
 
-namespace {
-CNamedObjectCache<CCatalogManager> gCatalogsCache("CatalogMgr");
-}  // namespace
 CCatalogManager* Catalogs() { return gCatalogsCache.Get(); }
 
-namespace {
-CNamedObjectCache<C3DSoundManager> gSounds3DCache("3DSoundMgr");
-}  // namespace
 C3DSoundManager* Sounds3D() { return gSounds3DCache.Get(); }
 
 bool WorldPosition(CActor* actor, float (&out)[3])

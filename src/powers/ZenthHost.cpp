@@ -34,12 +34,10 @@ constexpr float kLargeAnchorRadius = 200.0f;
 // (which would have the C library record their destructors then).
 namespace {
 CNamedObjectCache<CHiddenObjectManager> gHiddenObjectsCache("HiddenObjectMgr");
+CNamedObjectCache<CGlobalGlueCtrl> gGlueControlCache("GlobalGlueCtrl");
 }  // namespace
 CHiddenObjectManager* HiddenObjects() { return gHiddenObjectsCache.Get(); }
 
-namespace {
-CNamedObjectCache<CGlobalGlueCtrl> gGlueControlCache("GlobalGlueCtrl");
-}  // namespace
 CGlobalGlueCtrl* GlueControl() { return gGlueControlCache.Get(); }
 
 

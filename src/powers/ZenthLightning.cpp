@@ -33,17 +33,13 @@ constexpr float kGravityDisableDuration = 1000.0f;
 // (which would have the C library record their destructors then).
 namespace {
 CNamedObjectCache<CRandom> gStrikeRandomCache("Random");
+CNamedObjectCache<CCraftManager> gStrikeCraftsCache("CraftMgr");
+CNamedObjectCache<CExplosionManager> gStrikeExplosionsCache("ExplosionMgr");
 }  // namespace
 CRandom* StrikeRandom() { return gStrikeRandomCache.Get(); }
 
-namespace {
-CNamedObjectCache<CCraftManager> gStrikeCraftsCache("CraftMgr");
-}  // namespace
 CCraftManager* StrikeCrafts() { return gStrikeCraftsCache.Get(); }
 
-namespace {
-CNamedObjectCache<CExplosionManager> gStrikeExplosionsCache("ExplosionMgr");
-}  // namespace
 CExplosionManager* StrikeExplosions() { return gStrikeExplosionsCache.Get(); }
 
 bool StrikePosition(CGameObject* object, CVector3& out)

@@ -59,22 +59,16 @@ EDroneKey FindDroneKey(const std::string& name)
 // (which would have the C library record their destructors then).
 namespace {
 CNamedObjectCache<CRandom> gDroneRandomCache("Random");
+CNamedObjectCache<CProjectileCtrl> gDroneProjectilesCache("ProjectileCtrl");
+CNamedObjectCache<CCameraMan> gDroneCamerasCache("CameraMan");
+CNamedObjectCache<CCatalogManager> gDroneCatalogCache("CatalogMgr");
 }  // namespace
 CRandom* DroneRandom() { return gDroneRandomCache.Get(); }
 
-namespace {
-CNamedObjectCache<CProjectileCtrl> gDroneProjectilesCache("ProjectileCtrl");
-}  // namespace
 CProjectileCtrl* DroneProjectiles() { return gDroneProjectilesCache.Get(); }
 
-namespace {
-CNamedObjectCache<CCameraMan> gDroneCamerasCache("CameraMan");
-}  // namespace
 CCameraMan* DroneCameras() { return gDroneCamerasCache.Get(); }
 
-namespace {
-CNamedObjectCache<CCatalogManager> gDroneCatalogCache("CatalogMgr");
-}  // namespace
 CCatalogManager* DroneCatalog() { return gDroneCatalogCache.Get(); }
 
 // Where an object is: its node's world position; false without a node.
