@@ -1,5 +1,6 @@
 #include "platform/launcher/Launcher.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int32_t kExitCodeArgument = 9;
 
+std::atomic<const char*> g_closingProgram{nullptr};
+std::atomic<const char*> g_closingNote{nullptr};
+
 [[noreturn]] void EndProcess(int32_t status)
 {
     // The I/O processor's threads end first: the exit destroys static
@@ -22,6 +26,11 @@ constexpr int32_t kExitCodeArgument = 9;
     iop::EndIopThreads();
     EndSifCmdThread();
     host::EndHostThreads();
+    if (const char* program = g_closingProgram.load()) {
+        const char* note = g_closingNote.load();
+        std::fflush(stderr);
+        std::printf("%s: ended with %d%s%s\n", program, int(status), note ? "; " : "", note ? note : "");
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
@@ -47,6 +56,9 @@ void LoadExecPS2(const char* program, int32_t argc, char** argv)
                  int(status));
     EndProcess(status);
 }
+
+void SetClosingLineProgram(const char* program) { g_closingProgram.store(program); }
+void SetClosingNote(const char* note) { g_closingNote.store(note); }
 
 void ExitProgram(int32_t status)
 {

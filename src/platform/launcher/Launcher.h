@@ -16,3 +16,13 @@
 
 // The status LoadExecPS2 ends with for a given vector (kept apart for tests).
 int32_t LauncherExitStatus(int32_t argc, char** argv);
+
+// The closing line: once a program names itself here, both ways out write
+// "<program>: ended with <status>" on the output stream, then "; " and the
+// note when one is set, as the very last line, after every other thread
+// has ended. What the program logs of outside text never holds a raw
+// newline, so a reader that takes the output's last line, whole, hears the
+// program alone. Both take text that lives as long as the process (a
+// literal): setting them takes nothing from the heap, in play or not.
+void SetClosingLineProgram(const char* program);
+void SetClosingNote(const char* note);
