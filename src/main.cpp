@@ -109,7 +109,7 @@ int CheckCommandLine(int argc, char** argv)
     }
     for (const std::string& text : refused)
         std::fprintf(stderr, "flightgame: unknown argument \"%s\" (flightgame --help lists the arguments)\n",
-                     host::ShownText(text).c_str());
+                     host::CShownText(text).c_str());
     if (!refused.empty()) return kExitCodeRefused;
     const std::string setting = host::CheckSettings();
     if (!setting.empty()) {

@@ -40,7 +40,7 @@ int32_t CSaveGameVars::WriteVariables(CStorage& storage) {
         if (!engine || engine->GetGlobalVar(name, value) != 0) continue;
         if (!IsKeptText(value)) {
             Log(kLogWarning, "SaveGameVars: the text of %s (\"%s\") holds a byte a save cannot keep; it is left out.",
-                host::ShownText(name).c_str(), host::ShownText(value.ToString()).c_str());
+                host::CShownText(name).c_str(), host::CShownText(value.ToString()).c_str());
             continue;
         }
         if (records.size() < kMaxRecords) records.emplace_back(&name, value);
@@ -53,8 +53,8 @@ int32_t CSaveGameVars::WriteVariables(CStorage& storage) {
     const uint8_t count = static_cast<uint8_t>(records.size());
     storage.Write(&count, 1);
     for (const auto& [name, value] : records) {
-        Log(kLogInfo, "Outputting var %s with value %s.", host::ShownText(*name).c_str(),
-            host::ShownText(value.ToString()).c_str());
+        Log(kLogInfo, "Outputting var %s with value %s.", host::CShownText(*name).c_str(),
+            host::CShownText(value.ToString()).c_str());
         storage.Write(name->c_str(), static_cast<uint32_t>(name->size() + 1));
         storage.WriteValue(value);
     }
@@ -74,11 +74,11 @@ int32_t CSaveGameVars::ReadVariables(CStorage& storage) {
         // A blank name makes no variable; the records after it still count.
         if (NormalizedKey(name).empty()) {
             Log(kLogWarning, "SaveGameVars: a variable with the blank name \"%s\" is skipped.",
-                host::ShownText(name).c_str());
+                host::CShownText(name).c_str());
             continue;
         }
-        Log(kLogInfo, "Loading var %s with value %s.", host::ShownText(name).c_str(),
-            host::ShownText(value.ToString()).c_str());
+        Log(kLogInfo, "Loading var %s with value %s.", host::CShownText(name).c_str(),
+            host::CShownText(value.ToString()).c_str());
         if (engine) engine->SetGlobalVar(name, value);
     }
     return 0;

@@ -1,17 +1,38 @@
 #include "platform/host/ShownText.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace host {
 namespace {
 
-void AppendByte(std::string& out, unsigned char byte)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out.push_back(kHex[byte >> 4]);
-    out.push_back(kHex[byte & 15]);
-}
+// Appends to a buffer the caller sized for the worst case.
+class CAppender {
+public:
+    explicit CAppender(char* out) : mOut(out) {}
+    void Char(char c) { mOut[mAt++] = c; }
+    void Text(std::string_view text)
+    {
+        for (const char c : text) Char(c);
+    }
+    void Byte(unsigned char byte)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        Char('\\');
+        Char('x');
+        Char(kHex[byte >> 4]);
+        Char(kHex[byte & 15]);
+    }
+    size_t End()
+    {
+        mOut[mAt] = '\0';
+        return mAt;
+    }
+
+private:
+    char* mOut;
+    size_t mAt = 0;
+};
 
 // The length of the well-formed UTF-8 sequence that starts at the text's
 // front (2 to 4; 0 when it is not one), with its code point.
@@ -56,10 +77,10 @@ bool SteersTheDisplay(uint32_t point)
 
 }  // namespace
 
-std::string ShownText(std::string_view text, size_t limit)
+CShownText::CShownText(std::string_view text, size_t limit)
 {
-    std::string out;
-    out.reserve(text.size() < limit ? text.size() : limit);
+    if (limit > kShownTextBytes) limit = kShownTextBytes;
+    CAppender out(mText);
     size_t at = 0;
     while (at < text.size()) {
         const auto byte = static_cast<unsigned char>(text[at]);
@@ -68,24 +89,32 @@ std::string ShownText(std::string_view text, size_t limit)
         // A character that would run past the limit is left out whole.
         if (at + (length == 0 ? 1 : length) > limit) break;
         if (byte >= 0x20 && byte < 0x7F) {
-            out.push_back(char(byte));
+            out.Char(char(byte));
         } else if (byte == '\n') {
-            out += "\\n";
+            out.Text("\\n");
         } else if (byte == '\r') {
-            out += "\\r";
+            out.Text("\\r");
         } else if (byte == '\t') {
-            out += "\\t";
+            out.Text("\\t");
         } else if (length <= 1) {
-            AppendByte(out, byte);
+            out.Byte(byte);
         } else if (SteersTheDisplay(point)) {
-            for (size_t i = 0; i < length; ++i) AppendByte(out, static_cast<unsigned char>(text[at + i]));
+            for (size_t i = 0; i < length; ++i) out.Byte(static_cast<unsigned char>(text[at + i]));
         } else {
-            out.append(text.substr(at, length));
+            out.Text(text.substr(at, length));
         }
         at += length == 0 ? 1 : length;
     }
-    if (at < text.size()) out += "...(" + std::to_string(text.size() - at) + " more bytes)";
-    return out;
+    if (at < text.size()) {
+        char count[24];
+        std::snprintf(count, sizeof count, "%zu", text.size() - at);
+        out.Text("...(");
+        out.Text(count);
+        out.Text(" more bytes)");
+    }
+    mLength = out.End();
 }
+
+std::string ShownText(std::string_view text, size_t limit) { return std::string(CShownText(text, limit).View()); }
 
 }  // namespace host

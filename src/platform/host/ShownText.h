@@ -20,6 +20,26 @@ namespace host {
 // of the log stays a line.
 inline constexpr size_t kShownTextBytes = 256;
 
+// The shown text in a buffer of its own, for a log line's argument:
+// Log(kLogWarning, "... \"%s\"", host::CShownText(name).c_str()) takes
+// nothing from the heap, so a line logged in play may show outside text.
+// A limit above kShownTextBytes is taken as kShownTextBytes.
+class CShownText {
+public:
+    explicit CShownText(std::string_view text, size_t limit = kShownTextBytes);
+    CShownText(const CShownText&) = delete;
+    CShownText& operator=(const CShownText&) = delete;
+
+    const char* c_str() const { return mText; }
+    std::string_view View() const { return {mText, mLength}; }
+
+private:
+    // Each byte kept is at most four shown ("\xff"); then the count cut.
+    char mText[kShownTextBytes * 4 + 48];
+    size_t mLength = 0;
+};
+
+// The same, for a message built as a string.
 std::string ShownText(std::string_view text, size_t limit = kShownTextBytes);
 
 }  // namespace host

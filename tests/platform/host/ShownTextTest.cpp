@@ -64,4 +64,11 @@ TEST(ShownText, CutsLongTextAtACharacterAndSaysHowMuchWasLeftOut)
     const std::string shown = host::ShownText(huge);
     EXPECT_EQ(shown, std::string(host::kShownTextBytes, 'x') + "...(" +
                          std::to_string(huge.size() - host::kShownTextBytes) + " more bytes)");
+    // No limit goes past the line's worth, and the longest showing (every
+    // byte escaped, then the count) fits the shown text's own buffer.
+    EXPECT_EQ(host::ShownText(huge, huge.size()), shown);
+    std::string escaped;
+    for (size_t i = 0; i < host::kShownTextBytes; ++i) escaped += "\\xff";
+    const host::CShownText worst(std::string(15u << 20, '\xff'));
+    EXPECT_EQ(worst.View(), escaped + "...(" + std::to_string((15u << 20) - host::kShownTextBytes) + " more bytes)");
 }
