@@ -33,6 +33,7 @@
 #include "hud/TextList.h"
 #include "media/catalog/CatalogManager.h"
 #include "motion/CameraMan.h"
+#include "platform/host/ShownText.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
@@ -129,12 +130,13 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
         if (mResourceMgr.FindItemInfo(resourceName, CConsoleScript::kResTypeID, item, pack) == 0) {
             const std::string where = DescribeFileLocation(pack->fileName);
             if (item.length == 0)
-                Log(kLogWarning, "The script \"%s\" in %s is empty.", resourceName.c_str(), where.c_str());
+                Log(kLogWarning, "The script \"%s\" in %s is empty.", host::CShownText(resourceName).c_str(),
+                    where.c_str());
             else
-                Log(kLogWarning, "The script \"%s\" in %s could not be read (length %u).", resourceName.c_str(),
-                    where.c_str(), item.length);
+                Log(kLogWarning, "The script \"%s\" in %s could not be read (length %u).",
+                    host::CShownText(resourceName).c_str(), where.c_str(), item.length);
         } else {
-            Log(kLogWarning, "The script \"%s\" could not be found.", resourceName.c_str());
+            Log(kLogWarning, "The script \"%s\" could not be found.", host::CShownText(resourceName).c_str());
         }
         return quietIfMissing ? 0 : 1;
     }
@@ -155,20 +157,22 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
         Log(kLogInfo, "\"RunScript\" command successfully executed script file \"%s\"", path.c_str());
         break;
     case kCommandBadValue:
-        Log(kLogWarning, "\"RunScript\" command completed script file \"%s\" but encountered errors", path.c_str());
-        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, errorLine.c_str());
+        Log(kLogWarning, "\"RunScript\" command completed script file \"%s\" but encountered errors",
+            host::CShownText(path).c_str());
+        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, host::CShownText(errorLine).c_str());
         break;
     case kScriptStoppedAtLine: {
         // Read before the lines below, which the reason of an enclosing
         // script's stop would take up.
         const std::string reason = mpScript->GetLastErrorReason();
-        Log(kLogWarning, "\"RunScript\" command encountered an error in script file \"%s\"", path.c_str());
-        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, errorLine.c_str());
+        Log(kLogWarning, "\"RunScript\" command encountered an error in script file \"%s\"",
+            host::CShownText(path).c_str());
+        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, host::CShownText(errorLine).c_str());
         if (!reason.empty()) Log(kLogWarning, "The line answered %s", reason.c_str());
         break;
     }
     case kScriptFileNotOpened:
-        Log(kLogError, "\"RunScript\" command could not find script file \"%s\"", path.c_str());
+        Log(kLogError, "\"RunScript\" command could not find script file \"%s\"", host::CShownText(path).c_str());
         break;
     default:
         break;
