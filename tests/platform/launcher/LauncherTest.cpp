@@ -91,6 +91,12 @@ TEST(LauncherDeathTest, BothWaysOutEndTheOutputWithTheClosingLine)
     argv[9] = slot;
     EXPECT_EXIT((dup2(2, 1), SetClosingLineProgram("flightgame"), LoadExecPS2("cdrom0:\\SCE_DD\\SCE_DD.ELF;1", 10, argv)),
                 testing::ExitedWithCode(3), "exit code 3\nflightgame: ended with 3\n$");
+    // Any other end through exit closes the output with a line that tells
+    // no outcome.
+    EXPECT_EXIT((dup2(2, 1), SetClosingLineProgram("flightgame"), SetClosingNote("the mission's last end: success"),
+                 std::printf("flightgame: ended with 70; the mission's last end: success\n"), std::exit(70)),
+                testing::ExitedWithCode(70),
+                "success\nflightgame: ended before the game's own end; no outcome is told\n$");
     // A program that names nothing writes no closing line.
     EXPECT_EXIT((dup2(2, 1), std::printf("last\n"), ExitProgram(4)), testing::ExitedWithCode(4), "^last\n$");
 }
