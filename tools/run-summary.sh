@@ -44,9 +44,9 @@ esac
 # writes as the last of its output when it exits, naming its exit code and
 # the last end of a mission (a restarted mission's counts). Nothing else in
 # the log is taken at its word: a mission's script prints what it likes,
-# and outside text the program logs is shown escaped, never with a newline
-# of its own, so none of it can be the last line and name this run's code.
-# A run stopped by a signal writes no closing line.
+# but every end through exit writes a line of the program's own last, so
+# nothing printed before can be the last line and name this run's code. A
+# run stopped by a signal writes no closing line, and its code says so.
 outcome="unknown (the log does not end with flightgame's closing line for this exit code)"
 case $code in
     *[!0-9]* | "" | 12[89] | 1[3-9][0-9] | 2[0-9][0-9]) ;;
