@@ -17,7 +17,6 @@
 #include "gameflow/MissionStats.h"
 #include "gameflow/SaveGame.h"
 #include "mission/MissionMgrTask.h"
-#include "platform/host/ShownText.h"
 #include "script/SaveGameVars.h"
 #include "script/ScriptEngine.h"
 #include "storage/MemoryStore.h"
@@ -59,8 +58,7 @@ void LogSaveFailure(uint8_t slot, const std::string& directory, const std::strin
                     const std::string& why)
 {
     Log(kLogError, "The game was not saved in slot %u (the file %s/%s on the memory card in port %d): %s.",
-        unsigned(slot), host::CShownText(directory).c_str(), file.empty() ? "(none)" : host::CShownText(file).c_str(),
-            int(port) + 1, why.c_str());
+        unsigned(slot), directory.c_str(), file.empty() ? "(none)" : file.c_str(), int(port) + 1, why.c_str());
 }
 
 const char* StateWord(uint8_t state)
