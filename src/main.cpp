@@ -25,9 +25,11 @@
 #include "platform/host/FrameClock.h"
 #include "platform/host/HostThreads.h"
 #include "platform/host/Settings.h"
+#include "platform/host/ShownText.h"
 #include "platform/host/StartupMark.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/live/LiveBackend.h"
+#include "platform/launcher/Launcher.h"
 #include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
@@ -124,7 +126,7 @@ int CheckCommandLine(int argc, char** argv)
     }
     for (const std::string& text : refused)
         std::fprintf(stderr, "flightgame: unknown argument \"%s\" (flightgame --help lists the arguments)\n",
-                     text.c_str());
+                     host::CShownText(text).c_str());
     if (!refused.empty()) return kExitCodeRefused;
     std::string setting = host::CheckSettings();
     if (setting.empty()) setting = crafttrace::CheckCraftTraceSetting();
@@ -190,6 +192,9 @@ int main(int argc, char** argv)
     // The window, the sound device and the live input, as the settings say;
     // before the sound pacer, which hands the device its output.
     if (const int code = live::StartLiveBackend(kGameCaption); code >= 0) return code;
+    // From here every way out through the platform ends the output with the
+    // program's closing line, which the run's summary reads.
+    SetClosingLineProgram("flightgame");
     // The host threads the I/O processor's boot runs on start now, in the
     // background, so that they wait for their jobs by the time it begins.
     host::EnsureHostThreadsAhead(iop::kBootHostThreads);

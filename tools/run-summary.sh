@@ -1,7 +1,7 @@
 #!/bin/sh
 # The few lines `make run` prints after flightgame has ended: its exit code
-# and what it means, the mission's outcome as the log gives it, and where
-# the run's outputs are.
+# and what it means, the mission's outcome as the program's closing line
+# gives it, and where the run's outputs are.
 #
 #   sh tools/run-summary.sh CODE LOG START SHOT WAV CARDROOT
 #
@@ -40,11 +40,26 @@ case $code in
     *) meaning="not one of flightgame's exit codes (see the error stream)" ;;
 esac
 
-# How the mission ended, as the log gives it: the last of its ends (a
-# restarted mission's counts), each a line the sample mission prints.
-outcome=$(grep -E '^INFO: (Mission success|Mission failure|Player destroyed)\.$' "$log" 2>/dev/null | tail -n 1 |
-    sed 's/^INFO: //')
-[ -n "$outcome" ] || outcome='none in the log (no "Mission success.", "Mission failure." or "Player destroyed.")'
+# How the mission ended, as the program alone says it: the closing line it
+# writes as the last of its output when it exits, naming its exit code and
+# the last end of a mission (a restarted mission's counts). Nothing else in
+# the log is taken at its word: a mission's script prints what it likes,
+# but every end through exit writes a line of the program's own last, so
+# nothing printed before can be the last line and name this run's code. A
+# run stopped by a signal writes no closing line, and its code says so.
+outcome="unknown (the log does not end with flightgame's closing line for this exit code)"
+case $code in
+    *[!0-9]* | "" | 12[89] | 1[3-9][0-9] | 2[0-9][0-9]) ;;
+    *)
+        closing="flightgame: ended with $code"
+        case $(tail -n 1 "$log" 2>/dev/null) in
+            "$closing") outcome="none (no mission ended in this run)" ;;
+            "$closing; the mission's last end: success") outcome="Mission success." ;;
+            "$closing; the mission's last end: failure") outcome="Mission failure." ;;
+            "$closing; the mission's last end: the player's death") outcome="Player destroyed." ;;
+        esac
+        ;;
+esac
 
 # Whether the log shows a frame taken in play (the start-up takes one of
 # its own before any mission loads) and a save written by this run.

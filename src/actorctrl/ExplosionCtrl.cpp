@@ -17,6 +17,7 @@
 #include "geometry/AbsMesh.h"
 #include "god/Actor.h"
 #include "particles/ParticleSystem.h"
+#include "platform/host/ShownText.h"
 #include "script/scene/Scene.h"
 #include "weapons/Destructible.h"
 #include "weapons/Explosion.h"
@@ -169,7 +170,7 @@ CActor* CExplosionCtrl::CreatePlaced(const std::string& className, const CVector
     if (!actor || !database) {
         // Something made that is no actor would only be leaked.
         if (object) manager->DestroyObject(object);
-        Log(kLogError, "Cannot find explosion %s %s !", what, className.c_str());
+        Log(kLogError, "Cannot find explosion %s %s !", what, host::CShownText(className).c_str());
         return nullptr;
     }
     std::string name;

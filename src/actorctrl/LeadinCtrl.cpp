@@ -10,6 +10,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "motion/CameraMath.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ int32_t CLeadinCtrl::GoToObject(const CValueList& args)
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     CActor* target = database ? dynamic_cast<CActor*>(database->FindObjectByName(name)) : nullptr;
     if (!target) {
-        Log(kLogError, "Couldn't find actor \"%s\".", name.c_str());
+        Log(kLogError, "Couldn't find actor \"%s\".", host::CShownText(name).c_str());
         return 1;
     }
     mbSnap = args.GetCount() > 1 ? args.GetAt(1).AsBool() : false;
@@ -177,7 +178,7 @@ int32_t CLeadinCtrl::GoToAnimation(const CValueList& args)
     CVector3 position;
     CQuaternion rotation;
     if (!animator || !animator->GetAnimationStartPose(actor, name, position, rotation)) {
-        Log(kLogError, "Couldn't find animation \"%s\".", name.c_str());
+        Log(kLogError, "Couldn't find animation \"%s\".", host::CShownText(name).c_str());
         return 1;
     }
     mTargetPos = position;

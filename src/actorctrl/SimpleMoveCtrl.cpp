@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "god/Actor.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ CActor* FindMovedActor(const CValue& name)
     const std::string text = name.AsString();
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     CActor* actor = database ? dynamic_cast<CActor*>(database->FindObjectByName(text)) : nullptr;
-    if (!actor) Log(kLogError, kMoverNoObject, text.c_str());
+    if (!actor) Log(kLogError, kMoverNoObject, host::CShownText(text).c_str());
     return actor;
 }
 

@@ -13,6 +13,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
+#include "platform/host/ShownText.h"
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
 #include "storage/VrmlParseTree.h"
@@ -76,7 +77,7 @@ CBrain* CAITask::SetUpActorAI(CCraft* craft)
             created = model;
         }
         if (!model) {
-            Log(kLogError, "Error processing AI flight model bindings for %s.", actorName.c_str());
+            Log(kLogError, "Error processing AI flight model bindings for %s.", host::CShownText(actorName).c_str());
             return nullptr;
         }
         model->SetFlightInfo(info);
@@ -133,10 +134,11 @@ void CAITask::AttachTurret(CCraft* actor, const std::string& key)
     if (turret.GetParts().GetCount() == 4) {
         const std::string ownerName = actorName + turret.GetParts().GetAt(3).ToString();
         owner = dynamic_cast<CBrain*>(database->FindObjectByName(ownerName));
-        if (!owner) Log(kLogWarning, "Unable to find brain %s in AI task.", ownerName.c_str());
+        if (!owner) Log(kLogWarning, "Unable to find brain %s in AI task.", host::CShownText(ownerName).c_str());
     } else {
         owner = FindBrain(actor->GetNetID());
-        if (!owner) Log(kLogWarning, "Unable to find brain for actor %s in AI task.", actorName.c_str());
+        if (!owner) Log(kLogWarning, "Unable to find brain for actor %s in AI task.",
+            host::CShownText(actorName).c_str());
     }
     if (owner) owner->AddSubBrain(static_cast<CSubBrain*>(turret.GetBrain()));
 }

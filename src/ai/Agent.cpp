@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/Value.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 
 CAgent::CAgent() = default;
 
@@ -192,11 +193,11 @@ int32_t CAgent::EnterCurrent(CBrainState* state)
     const char* message = "Difficulty initializing conditions for %s.";
     for (CCondition* transition : mTransitions) {
         if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to start
-        if (transition->Start(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
+        if (transition->Start(state) != 0) Log(kLogWarning, message, host::CShownText(GetFullName()).c_str());
     }
     for (CCondition* transition : mStackTransitions) {
         if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to start
-        if (transition->Start(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
+        if (transition->Start(state) != 0) Log(kLogWarning, message, host::CShownText(GetFullName()).c_str());
     }
     return result;
 }
@@ -207,11 +208,11 @@ int32_t CAgent::ExitCurrent(CBrainState* state)
     const char* message = "Difficulty terminating conditions for %s.";
     for (CCondition* transition : mTransitions) {
         if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to stop
-        if (transition->Stop(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
+        if (transition->Stop(state) != 0) Log(kLogWarning, message, host::CShownText(GetFullName()).c_str());
     }
     for (CCondition* transition : mStackTransitions) {
         if (transition->GetSearchTest() != CCondition::kOwnTest) continue;  // nothing to stop
-        if (transition->Stop(state) != 0) Log(kLogWarning, message, GetFullName().c_str());
+        if (transition->Stop(state) != 0) Log(kLogWarning, message, host::CShownText(GetFullName()).c_str());
     }
     return mpCurrentThinker->Exit(state);
 }

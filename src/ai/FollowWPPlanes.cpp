@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "craft/Craft.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 
 CFollowWPPlanes::CFollowWPPlanes()
 {
@@ -31,7 +32,8 @@ void CFollowWPPlanes::SetRoute(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         auto* plane = database ? dynamic_cast<CProceduralPlane*>(database->FindObjectByName(name)) : nullptr;
         if (plane) mRoute.push_back(plane);
-        else Log(kLogWarning, "Follow route %s unable to add waypoint %s.", GetName().c_str(), name.c_str());
+        else Log(kLogWarning, "Follow route %s unable to add waypoint %s.", host::CShownText(GetName()).c_str(),
+            host::CShownText(name).c_str());
     }
     mNext = 0;
     mpCurrent = nullptr;

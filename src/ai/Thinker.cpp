@@ -5,6 +5,7 @@
 #include "ai/Condition.h"
 #include "ai/WithinRangeCondition.h"
 #include "core/Log.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int32_t StartOrStop(const ConditionList& list, int32_t last,
         if (condition->GetSearchTest() != CCondition::kOwnTest) continue;
         const int32_t result = (condition->*operation)(state);
         if (result == 0) continue;
-        Log(kLogWarning, message, thinker->GetFullName().c_str());
+        Log(kLogWarning, message, host::CShownText(thinker->GetFullName()).c_str());
         last = result;
     }
     return last;

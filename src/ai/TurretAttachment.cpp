@@ -11,6 +11,7 @@
 #include "god/Actor.h"
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
+#include "platform/host/ShownText.h"
 #include "storage/FilterManager.h"
 #include "storage/ResourceManager.h"
 #include "storage/VrmlParseTree.h"
@@ -98,13 +99,15 @@ bool CTurretAttachment::Prepare(CActor& actor, const std::string& key, const SOp
     mParts.Clear();
     mParts.Split(text, '|', 0, 1);
     if (mParts.GetCount() != 3 && mParts.GetCount() != 4) {
-        Log(kLogWarning, "Unable to parse %s property on actor %s.", key.c_str(), mActorName.c_str());
+        Log(kLogWarning, "Unable to parse %s property on actor %s.", host::CShownText(key).c_str(),
+            host::CShownText(mActorName).c_str());
         return false;
     }
     mTurretName = mActorName + mParts.GetAt(0).ToString();
     mpTurret = dynamic_cast<CCraft*>(mDatabase.FindObjectByName(mTurretName));
     if (!mpTurret) {
-        Log(kLogWarning, options.missingChildFormat, mTurretName.c_str(), mActorName.c_str());
+        Log(kLogWarning, options.missingChildFormat, host::CShownText(mTurretName).c_str(),
+            host::CShownText(mActorName).c_str());
         return false;
     }
     if (options.markNoDirector) mpTurret->SetProperty("nodirector", CValue(true));
@@ -112,8 +115,9 @@ bool CTurretAttachment::Prepare(CActor& actor, const std::string& key, const SOp
     const std::string infoName = mParts.GetAt(1).ToString();
     CFlightModelInfo* info = mHeld.GetInfo(infoName);
     if (!info) {
-        Log(kLogWarning, "Unable to find flight model information resource %s for turret %s.", infoName.c_str(),
-            mTurretName.c_str());
+        Log(kLogWarning, "Unable to find flight model information resource %s for turret %s.",
+            host::CShownText(infoName).c_str(),
+            host::CShownText(mTurretName).c_str());
         return false;
     }
     std::string fileName = mParts.GetAt(2).ToString();
@@ -121,7 +125,8 @@ bool CTurretAttachment::Prepare(CActor& actor, const std::string& key, const SOp
     TrimRight(fileName);
     CVrmlParseTree* file = mHeld.GetFile(fileName);
     if (!file) {
-        Log(kLogWarning, "Failed to load AI file resource %s for turret %s.", fileName.c_str(), mTurretName.c_str());
+        Log(kLogWarning, "Failed to load AI file resource %s for turret %s.", host::CShownText(fileName).c_str(),
+            host::CShownText(mTurretName).c_str());
         return false;
     }
     mBrainName = mpTurret->GetName() + "ai";
@@ -133,7 +138,7 @@ bool CTurretAttachment::Prepare(CActor& actor, const std::string& key, const SOp
     if (!mpBrain && options.acceptPlainBrain) mpBrain = dynamic_cast<CBrain*>(built);
     if (!mpBrain) {
         Log(kLogError, "Unable to get the subbrain %s for the turret %s from the GOD; must have been a load error",
-            mBrainName.c_str(), mTurretName.c_str());
+            host::CShownText(mBrainName).c_str(), host::CShownText(mTurretName).c_str());
         return false;
     }
     if (options.brainKeepsFile) mpBrain->SetAIFileResource(mHeld.TakeFile());
@@ -144,8 +149,9 @@ bool CTurretAttachment::Prepare(CActor& actor, const std::string& key, const SOp
         model = nullptr;
     }
     if (!model) {
-        Log(kLogWarning, "Unable to create flight model (type %s) for turret %s.", info->className.c_str(),
-            mTurretName.c_str());
+        Log(kLogWarning, "Unable to create flight model (type %s) for turret %s.",
+            host::CShownText(info->className).c_str(),
+            host::CShownText(mTurretName).c_str());
         mpBrain = nullptr;
         return false;
     }

@@ -16,6 +16,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "motion/FlightModel.h"
+#include "platform/host/ShownText.h"
 #include "powers/ZenthHost.h"
 #include "powers/ZenthHostMgr.h"
 #include "weapons/Explosion.h"
@@ -158,7 +159,8 @@ int32_t CCraft::LoadHud()
     if (players && players->GetNumPlayers() >= 2) {
         const CValue& splitHud = GetProperty("hud2player");
         if (splitHud.IsEmpty()) {
-            Log(kLogError, "No 2 player HUD property for craft \"%s\"", CGameObject::GetName().c_str());
+            Log(kLogError, "No 2 player HUD property for craft \"%s\"",
+                host::CShownText(CGameObject::GetName()).c_str());
             return 1;
         }
         pageName = splitHud.ToString();

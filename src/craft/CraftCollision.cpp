@@ -15,6 +15,7 @@
 #include "craft/Craft.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 #include "weapons/Component.h"
 #include "motion/FlightModel.h"
 #include "motion/MotionUnits.h"
@@ -479,21 +480,23 @@ void CCraft::SetPowerHostProperty(const std::string& name, const CValue& value)
     const std::string text = value.ToString();
     if (name == "defaultzenthdata") {
         if (mpZenthHost->SetZenthData(text) != 0)
-            Log(kLogWarning, "Error setting zenth data %s for craft %s.", text.c_str(), GetName().c_str());
+            Log(kLogWarning, "Error setting zenth data %s for craft %s.", host::CShownText(text).c_str(),
+                host::CShownText(GetName()).c_str());
     } else if (name == "coalesceclass") {
-        if (mpZenthHost->SetCoalesceClass(text) != 0) Log(kLogWarning, "Unable to set coalesce class %s.", text.c_str());
+        if (mpZenthHost->SetCoalesceClass(text) != 0) Log(kLogWarning, "Unable to set coalesce class %s.",
+            host::CShownText(text).c_str());
     } else if (name == "coalesceerrorclass") {
         if (mpZenthHost->SetCoalesceErrorClass(text) != 0)
-            Log(kLogWarning, "Unable to set coalesce error class %s.", text.c_str());
+            Log(kLogWarning, "Unable to set coalesce error class %s.", host::CShownText(text).c_str());
     } else if (name == "coalesceerrorduration") {
         const float seconds = value.AsFloat();
         if (mpZenthHost->SetCoalesceErrorDuration(seconds) != 0)
             Log(kLogWarning, "Unable to set coalesce error duration %f.", static_cast<double>(seconds));
     } else if (name == "coalescesounds") {
         if (mpZenthHost->SetCoalesceSounds(text) != 0)
-            Log(kLogWarning, "Unable to set coalesce sounds (%s).", text.c_str());
+            Log(kLogWarning, "Unable to set coalesce sounds (%s).", host::CShownText(text).c_str());
     } else if (name == "meditationcompletesound") {
         if (mpZenthHost->SetMeditationCompleteSound(text) != 0)
-            Log(kLogWarning, "Unable to set meditation complete sound (%s).", text.c_str());
+            Log(kLogWarning, "Unable to set meditation complete sound (%s).", host::CShownText(text).c_str());
     }
 }

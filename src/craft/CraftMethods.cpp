@@ -15,6 +15,7 @@
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "platform/host/ShownText.h"
 #include "powers/ZenthBundle.h"
 #include "powers/ZenthHost.h"
 #include "powers/ZenthPowerDataRes.h"
@@ -176,8 +177,9 @@ void ReportMissingVariant(CCraft& craft, const CZenthHost& host, float level)
                                                         : "\"" + bundle->GetName() + "\"";
     const std::string pick = found ? "its power data picks \"" + picked + "\"" : "it has no power data to pick one";
     Log(kLogWarning, "\"ActivateZenthPower\" on \"%s\": the power %s has no variant for level %g (%s; it holds %s); "
-        "nothing fired.", craft.GetName().c_str(), power.c_str(), static_cast<double>(level), pick.c_str(),
-        variants.empty() ? "none" : variants.c_str());
+        "nothing fired.", host::CShownText(craft.GetName()).c_str(), host::CShownText(power).c_str(),
+            static_cast<double>(level), host::CShownText(pick).c_str(),
+        variants.empty() ? "none" : host::CShownText(variants).c_str());
 }
 
 // "ActivateZenthPower" [<any>, <level>]: fires the active power at the

@@ -14,6 +14,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "motion/BarrelRollCtrl.h"
 #include "motion/FlightModel.h"
+#include "platform/host/ShownText.h"
 #include "script/scene/Scene.h"
 
 namespace {
@@ -191,7 +192,7 @@ void CLowHealthManager::StartSmoke(CCraft& craft)
     auto* smoke = dynamic_cast<CSGGameObject*>(made);
     if (!smoke) {
         if (made) manager->DestroyObject(made);
-        Log(kLogError, "Unable to create object of type %s.", className.c_str());
+        Log(kLogError, "Unable to create object of type %s.", host::CShownText(className).c_str());
         return;
     }
     smoke->SetName(std::to_string(smoke->GetNetID()));

@@ -9,6 +9,7 @@
 #include "craft/TargetManager.h"
 #include "craft/TargetSet.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 #include "weapons/Destructible.h"
 #include "weapons/TargetEntryWalk.h"
 #include "weapons/WeaponsManager.h"
@@ -167,7 +168,8 @@ int32_t CTargeter::SetTargetByName(const CValueList& args)
     }
     CDestructible* object = FindDestructible(key);
     if (!object) {
-        Log(kLogError, "Could not find game object \"%s\", or game object is not a Destructible.", text.c_str());
+        Log(kLogError, "Could not find game object \"%s\", or game object is not a Destructible.",
+            host::CShownText(text).c_str());
         return 1;
     }
     CTargetManager* manager = GetTargetManager();
@@ -183,7 +185,7 @@ int32_t CTargeter::SetTargetByName(const CValueList& args)
     else if ((object->GetTargetFlags() & CDestructible::kTargetAIOnly) && IsPlayerObject(GetDestructible()))
         why = "only AI may target it";
     const bool refused = why != nullptr;
-    if (refused) Log(kLogWarning, "Game object \"%s\" not targeted: %s.", text.c_str(), why);
+    if (refused) Log(kLogWarning, "Game object \"%s\" not targeted: %s.", host::CShownText(text).c_str(), why);
     if (!refused)
         manager->ChangeTarget(this, manager->FindEntry(object));
     else if (mpCurrentEntry)

@@ -9,6 +9,7 @@
 #include "craft/CraftManager.h"
 #include "engine3d/SGNode.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 #include "weapons/Emitter.h"
 
 namespace {
@@ -133,7 +134,7 @@ int32_t CTractorBeam::Update(float seconds)
         // The mission's author learns why the beam never catches.
         if (!mbToldNoEmitter)
             Log(kLogWarning, "Tractor beam %s has no emitter in its model; it catches nothing.",
-                GetFullName().c_str());
+                host::CShownText(GetFullName()).c_str());
         mbToldNoEmitter = true;
         return 0;
     }

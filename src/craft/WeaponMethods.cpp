@@ -7,6 +7,7 @@
 #include "core/Utilities.h"
 #include "god/Actor.h"
 #include "motion/MotionUnits.h"
+#include "platform/host/ShownText.h"
 #include "weapons/WeaponsGroup.h"
 #include "weapons/WeaponsHost.h"
 
@@ -62,7 +63,7 @@ int32_t SelectWeaponMethod(CImplementsDispatchMethods* object, const CValueList&
     if (host->SelectGroupByName(name))
         LogInfo("Weapons group \"%s\" selected.", name.c_str());
     else
-        Log(kLogError, "Weapons group \"%s\" not found.", name.c_str());
+        Log(kLogError, "Weapons group \"%s\" not found.", host::CShownText(name).c_str());
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "craft/Craft.h"
 #include "craft/Wing.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 
 namespace {
@@ -106,13 +107,14 @@ int32_t UpdatePropsMethod(CImplementsDispatchMethods* object, const CValueList& 
     if (!wing) return 0;
     if (args.GetCount() != 2) {
         Log(kLogWarning, "Wrong number of arguments in call. Call %s.updateprops <prop>, <value>.",
-            wing->GetName().c_str());
+            host::CShownText(wing->GetName()).c_str());
         return 0;
     }
     const std::string property = args.GetAt(0).ToString();
     ForEachMember(*wing, [&](CCraft& craft) {
         if (craft.SetProperty(property, args.GetAt(1)) != 0)
-            Log(kLogWarning, "Unable to update property %s on craft %s.", property.c_str(), craft.GetName().c_str());
+            Log(kLogWarning, "Unable to update property %s on craft %s.", host::CShownText(property).c_str(),
+                host::CShownText(craft.GetName()).c_str());
     });
     LogInfo("Property %s set on all craft in wing.", property.c_str());
     return 0;
@@ -256,7 +258,7 @@ int32_t TargetOfMethod(CImplementsDispatchMethods* object, const CValueList& arg
     const std::string name = args.GetAt(0).ToString();
     CCraft* craft = FindWingCraft(name);
     if (!craft) {
-        Log(kLogWarning, "Unable to find %s in the GOD.", name.c_str());
+        Log(kLogWarning, "Unable to find %s in the GOD.", host::CShownText(name).c_str());
         return 0;
     }
     CGameObject* target = craft->GetTarget();

@@ -49,6 +49,7 @@
 #include "motion/GlueCtrl.h"
 #include "motion/MouseMoveCtrl.h"
 #include "motion/MouseRotateCtrl.h"
+#include "platform/host/ShownText.h"
 #include "engine3d/Renderer.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/TemplateManager.h"
@@ -479,8 +480,9 @@ int32_t CVoskarGame::RunAutoExec()
     if (packs.empty()) packs = "no pack is loaded";
     const std::string& reason = mpScript->GetLastErrorReason();
     return Fatal("Fatal Error:\n\nThe \"AutoExec.con\" file encountered an error.\n\nError line (" +
-                 std::to_string(mpScript->GetLastErrorLineNumber()) + "): \"" + GetLastScriptErrorLine() + "\"" +
-                 (reason.empty() ? std::string() : "\nIt answered " + reason) +
+                 std::to_string(mpScript->GetLastErrorLineNumber()) + "): \"" +
+                 host::ShownText(GetLastScriptErrorLine()) + "\"" +
+                 (reason.empty() ? std::string() : "\nIt answered " + host::ShownText(reason)) +
                  "\n\nAutoExec.con is read from the packs: " + packs);
 }
 

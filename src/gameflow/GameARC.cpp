@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "platform/host/ShownText.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -123,7 +124,8 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             }
             const std::string& name = fields.GetAt(1).AsString();
             if (m_table.count(name) != 0) {
-                Log(kLogError, "STEP \"%s\" has already been defined. Res = \"%s\", Line = %lu", name.c_str(),
+                Log(kLogError, "STEP \"%s\" has already been defined. Res = \"%s\", Line = %lu",
+                    host::CShownText(name).c_str(),
                     resource, line);
                 return fail();
             }
@@ -148,7 +150,7 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             fields.Split(UpToZero(text), '=', 1, 0);
             if (fields.GetCount() != 2) {
                 Log(kLogError, "Syntax error in STEP definition. Res = \"%s\", Line = %lu", resource, line);
-                Log(kLogWarning, "     (\"%s\")", std::string(text).c_str());
+                Log(kLogWarning, "     (\"%s\")", host::CShownText(std::string(text)).c_str());
                 return fail();
             }
             // The field is a text value already: stored as it is, with no

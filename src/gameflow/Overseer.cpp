@@ -26,6 +26,7 @@
 #include "input/ControllerMapper.h"
 #include "media/catalog/CatalogManager.h"
 #include "motion/ViewManager.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 #include "storage/ResourceManager.h"
 #include "weapons/Letterbox.h"
@@ -175,7 +176,7 @@ void COverseer::Configure(const std::string& gameDirectory, CProgramArgs* args, 
             const std::string name = NormalizedKey(value.ToString());
             if (!name.empty() && LoadARCFile(name) != 0)
                 Log(kLogError, "Overseer: the game flow \"%s\" could not be loaded; waiting for console commands.",
-                    name.c_str());
+                    host::CShownText(name).c_str());
         }
     }
     // 9

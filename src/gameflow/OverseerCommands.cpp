@@ -13,6 +13,7 @@
 #include "gameflow/GameARC.h"
 #include "gameflow/MissionStats.h"
 #include "gameflow/Overseer.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 // Named, so that nothing here meets a like-named helper of another file
@@ -44,7 +45,7 @@ bool ReadCount(const CValueList& args, uint32_t index, const char* command, cons
         return false;
     if (number != std::floor(number) || number >= 4294967296.0f) {
         Log(kLogWarning, "\"%s\" refused: the %s %s is not a whole number that fits.", command, argument,
-            args.GetAt(index).ToString().c_str());
+            host::CShownText(args.GetAt(index).ToString()).c_str());
         errorArgument = static_cast<int32_t>(index) + 1;
         return false;
     }
@@ -382,7 +383,7 @@ int32_t COverseer::LoadARCFile(const std::string& name)
     mpARC = dynamic_cast<CGameARC*>(resource);
     if (!mpARC) {
         // Another kind of resource answers to that name: it is no game flow.
-        Log(kLogError, "\"%s\" is not a Game ARC.", name.c_str());
+        Log(kLogError, "\"%s\" is not a Game ARC.", host::CShownText(name).c_str());
         resources->ReleaseResource(resource);
         return 1;
     }

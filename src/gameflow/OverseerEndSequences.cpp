@@ -22,6 +22,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "mission/MissionMgrTask.h"
 #include "motion/ViewManager.h"
+#include "platform/launcher/Launcher.h"
 #include "powers/ZenthHost.h"
 #include "script/ScriptEngine.h"
 
@@ -286,6 +287,9 @@ void COverseer::DeathSequenceEnd()
     ReadDirectorTime();
     StopRumble();
     if (mpTaskManager) mpTaskManager->SetGameTime(mSavedGameTimes[1]);
+    // The program's own word of how the mission ended, for the closing
+    // line: the end the mission's script is told of, whatever it prints.
+    SetClosingNote("the mission's last end: the player's death");
     RunCommand("EventFire OnPlayerDeath" + oes::Suffix(mDeadPlayerIndex));
     RaiseRetryUnderDirector();
     mEndSequenceStates[kDeathSequence] = kSequenceDirector;
@@ -321,6 +325,7 @@ void COverseer::BeginEnding(const std::string& eventLine)
 
 void COverseer::BeginFailureSequence()
 {
+    SetClosingNote("the mission's last end: failure");
     BeginEnding(oes::kFireMissionFailure);
     mEndSequenceStates[kFailureSequence] = 2;
     StopRumble();
@@ -405,6 +410,7 @@ void COverseer::FailureSequenceEnd()
 
 void COverseer::BeginSuccessSequence()
 {
+    SetClosingNote("the mission's last end: success");
     BeginEnding(oes::kFireMissionSuccess);
     if (mbARCRunning) mStepPhase = oes::kPhaseSuccessCurtain;
     mEndSequenceStates[kSuccessSequence] = 2;

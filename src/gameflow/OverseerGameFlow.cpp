@@ -21,6 +21,7 @@
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
 #include "mission/MissionMgrTask.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 #include "storage/FileProblem.h"
 #include "storage/Package.h"
@@ -311,7 +312,7 @@ int32_t COverseer::RunVideoStep(CPropertySet* step)
     PopAllControllerMaps();
     BeginNoInput();
     if (PlayStepMovie(video) != 0) {
-        Log(kLogError, "Could not start VIDEO \"%s\"", video.c_str());
+        Log(kLogError, "Could not start VIDEO \"%s\"", host::CShownText(video).c_str());
         return 1;
     }
     return 0;
@@ -329,7 +330,7 @@ int32_t COverseer::RunMissionStep(CPropertySet* step)
             SetNumPlayers(static_cast<uint8_t>(count));
         else
             Log(kLogWarning, "Mission STEP \"%s\" has NumPlayers \"%s\"; it takes 1 or 2.",
-                gf::StepText(step, "name").c_str(), players.c_str());
+                host::CShownText(gf::StepText(step, "name")).c_str(), host::CShownText(players).c_str());
     }
     RunCommand("itg");
     PopAllControllerMaps();
@@ -357,7 +358,7 @@ void COverseer::StartIntroMovie(CPropertySet* step)
     UnloadMission(kRollbackBaseline, kBinsInstall, true, true);
     RunCommand("mi");
     if (PlayStepMovie(movie) != 0) {
-        Log(kLogError, "Could not start intro pre-rendered cutscene \"%s\"", movie.c_str());
+        Log(kLogError, "Could not start intro pre-rendered cutscene \"%s\"", host::CShownText(movie).c_str());
         LoadStepMission(step);
     }
 }
@@ -428,7 +429,7 @@ void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& mis
 
 void COverseer::EndWithoutMission(const std::string& mission, const std::string& reason)
 {
-    Log(kLogError, "Could not load mission %s", DescribeMissionItem(mission).c_str());
+    Log(kLogError, "Could not load mission %s", host::CShownText(DescribeMissionItem(mission)).c_str());
     // The world is unloaded: playing on would fly no player. The step ends
     // here, back to the front end, or, without one, the game with it.
     mStepPhase = gf::kPhaseNone;
@@ -462,7 +463,7 @@ void COverseer::StartIntroCineractive(CPropertySet* step)
         mpTaskManager->SuspendTask("ai");
     }
     if (StartCineractive(cutscene, stream, std::string()) != 0) {
-        Log(kLogError, "Could not start intro cineractive \"%s\"", value.c_str());
+        Log(kLogError, "Could not start intro cineractive \"%s\"", host::CShownText(value).c_str());
         BeginMissionPlay(step);
     } else {
         OpenCurtain();
@@ -530,7 +531,7 @@ void COverseer::StartOutroCineractive(CPropertySet* step)
     if (StartCineractive(cutscene, stream, std::string()) == 0) {
         OpenCurtain();
     } else {
-        Log(kLogError, "Could not start outro cineractive \"%s\"", value.c_str());
+        Log(kLogError, "Could not start outro cineractive \"%s\"", host::CShownText(value).c_str());
         PrepareOutroMovie(step);
     }
 }
@@ -578,7 +579,7 @@ void COverseer::StartOutroMovie(CPropertySet* step)
     if (PlayStepMovie(movie) != 0) {
         mStepPhase = gf::kPhaseOutroMovieWaiting;
         RecordMissionSuccess(step);
-        Log(kLogError, "Could not start outro pre-rendered cutscene \"%s\"", movie.c_str());
+        Log(kLogError, "Could not start outro pre-rendered cutscene \"%s\"", host::CShownText(movie).c_str());
     }
 }
 

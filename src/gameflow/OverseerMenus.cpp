@@ -25,6 +25,7 @@
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
 #include "mission/MissionMgrTask.h"
+#include "platform/host/ShownText.h"
 #include "powers/ZenthHost.h"
 #include "script/ScriptEngine.h"
 #include "storage/FilterManager.h"
@@ -681,7 +682,7 @@ int32_t COverseer::SetCategoryVolume(const std::string& category, float volume)
         mDialogueVolume = volume;
         which = om::kCategoryDialog;
     } else {
-        Log(kLogError, "Invalid volume category \"%s\" specified.", category.c_str());
+        Log(kLogError, "Invalid volume category \"%s\" specified.", host::CShownText(category).c_str());
         return 0;
     }
     CCatalogManager* catalogs = GetCatalogManager();

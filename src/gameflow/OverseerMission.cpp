@@ -44,6 +44,7 @@
 #include "mission/MissionMgrTask.h"
 #include "motion/ViewItem.h"
 #include "motion/ViewManager.h"
+#include "platform/host/ShownText.h"
 #include "powers/LightningDisabledCrafts.h"
 #include "powers/ZenthHostMgr.h"
 #include "script/ScriptEngine.h"
@@ -596,7 +597,7 @@ int32_t COverseer::InstallMissionBins()
                             (table.empty() || bin.blockSize > table.back().blockSize);
         if (!usable) {
             Log(kLogError, "Overseer: The bin \"%s\" = \"%s\" is not a block size and count that fit the bins.",
-                key.c_str(), text.c_str());
+                host::CShownText(key).c_str(), host::CShownText(text).c_str());
             return 1;
         }
         table.push_back(bin);

@@ -18,6 +18,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 #include "core/StorageMedium.h"
 #include "core/TaskManager.h"
@@ -210,7 +211,7 @@ void COverseer::StopRumble()
         for (const std::string& name : kRumbleControllers) {
             CGameObject* controller = database ? database->FindObjectByName(name) : nullptr;
             if (!controller) {
-                Log(kLogWarning, "Dispatch object \"%s\" could not be found.", name.c_str());
+                Log(kLogWarning, "Dispatch object \"%s\" could not be found.", host::CShownText(name).c_str());
                 continue;
             }
             controller->InvokeMethod(method, mRumbleStopArgs);

@@ -141,12 +141,9 @@ private:
         case kValueEmpty:
         case kValueEnum:
         case kValueInvalid: return true;
-        case kValueString: {
-            const void* zero = std::memchr(mBody + mAt, 0, mSize - mAt);
-            if (!zero) return Short("a variable's text");
-            mAt = uint32_t(static_cast<const uint8_t*>(zero) - mBody) + 1;
-            return true;
-        }
+        // A text value is shown in the log and handed to scripts: printable,
+        // as the names are.
+        case kValueString: return Text("a variable's text", false);
         case kValueBool:
         case kValueChar:
         case kValueUChar: return Skip(1, "a variable's value");

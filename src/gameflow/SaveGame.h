@@ -52,8 +52,8 @@ int32_t ReadSaveGame(std::string& name, CStorage& storage, CSaveGameVars* variab
 // bytes every body is written with; version 1 or 2; an in-use flag of 0 or
 // 1; the name, the mission marker, every variable record (a name, a value
 // of a kind the bodies hold, its payload) and every statistics record
-// whole inside it; and every name of printable characters (0x20 to 0x7E),
-// a variable's not empty. Else false with why ("the variable name at
+// whole inside it; and every name and text value of printable characters
+// (0x20 to 0x7E), a variable's name not empty. Else false with why ("the variable name at
 // byte 40 holds the byte 0xFF").
 bool CheckSaveBody(const uint8_t* body, uint32_t size, std::string& why);
 uint8_t IsSaveSlotInUse(CStorage& storage);

@@ -12,6 +12,7 @@
 #include "core/Utilities.h"
 #include "god/GameObjectClass.h"
 #include "god/LinkEdits.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 constexpr uint32_t kMaxSerial = 0xFFFFFF;
@@ -52,7 +53,7 @@ int32_t AddPropHandler(CImplementsDispatchMethods* target, const CValueList& arg
     if (args.GetCount() != 2) return kResultBadArgumentCount;
     const std::string name = args.GetAt(0).ToString();
     if (object->AddProperty(name, args.GetAt(1)) != 0) {
-        Log(kLogError, "Property \"%s\" already exists.", name.c_str());
+        Log(kLogError, "Property \"%s\" already exists.", host::CShownText(name).c_str());
         return 1;
     }
     return 0;
@@ -65,8 +66,8 @@ int32_t UpdatePropHandler(CImplementsDispatchMethods* target, const CValueList& 
     if (args.GetCount() != 2) return kResultBadArgumentCount;
     const std::string name = args.GetAt(0).ToString();
     if (object->SetProperty(name, args.GetAt(1)) != 0) {
-        Log(kLogError, "Could not update property \"%s\" with value \"%s\".", name.c_str(),
-            args.GetAt(1).ToString().c_str());
+        Log(kLogError, "Could not update property \"%s\" with value \"%s\".", host::CShownText(name).c_str(),
+            host::CShownText(args.GetAt(1).ToString()).c_str());
         return 1;
     }
     return 0;

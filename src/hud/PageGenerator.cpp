@@ -20,6 +20,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "hud/Page.h"
 #include "hud/ScreenWidget.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 #include "storage/Storage.h"
 
@@ -411,7 +412,7 @@ CPage* CreatePage(const std::string& className, int32_t line) {
     }
     if (object && object->IsKindOf(CPage::kClassID)) return static_cast<CPage*>(object);
     Log(kLogError, "Could not create page object. Class = \"%s\", Line = %d",
-        className.empty() ? "CPage" : className.c_str(), line);
+        className.empty() ? "CPage" : host::CShownText(className).c_str(), line);
     DestroyCreated(object);
     return nullptr;
 }
@@ -534,7 +535,8 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         }
         if (argumentCount == 6 && !WithinPageUnits(entry)) {
             Log(kLogError, "Widget \"%s\" left out: its position or size is not within +/-%g page units. Line = %d. Page %s",
-                entry.Argument(0).TextInPlace().c_str(), static_cast<double>(kMaxPageUnits), entry.headerLine,
+                host::CShownText(entry.Argument(0).TextInPlace()).c_str(), static_cast<double>(kMaxPageUnits),
+                    entry.headerLine,
                 where().c_str());
             continue;
         }
@@ -543,7 +545,8 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         CClassManager* manager = GetClassManager();
         CZOVObject* object = manager ? manager->CreateObjectByName(className, nullptr) : nullptr;
         if (!object || !object->IsKindOf(CScreenWidget::kClassID)) {
-            Log(kLogError, "Could not create new widget of type \"%s\". Line = %d", className.c_str(), line);
+            Log(kLogError, "Could not create new widget of type \"%s\". Line = %d",
+                host::CShownText(className).c_str(), line);
             LogString("Either the factory could not be found, or the factory was unable to create the object.",
                       kLogError);
             DestroyCreated(object);
@@ -572,7 +575,8 @@ int32_t CPageGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         }
         if (!depthSet && masterDepth != 0.0f) widget->SetNormalProperty(kDepthKey, CValue(masterDepth));
         if (page->AddWidget(widget) != 0) {
-            Log(kLogError, "Error add screenwidget \"%s\" to page. Line = %d", widget->GetFullName().c_str(), line);
+            Log(kLogError, "Error add screenwidget \"%s\" to page. Line = %d",
+                host::CShownText(widget->GetFullName()).c_str(), line);
             // Nothing else owns a widget the page refused.
             DestroyCreated(widget);
             continue;

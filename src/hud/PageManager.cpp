@@ -14,6 +14,7 @@
 #include "hud/Page.h"
 #include "hud/PageGenerator.h"
 #include "hud/QuadWidget.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 CPageManager::CPageManager() {
@@ -183,11 +184,13 @@ int32_t CPageManager::LoadPageCommand(void* owner, CValueList& arguments, std::s
     if (!engine || panel < 0 || !engine->GetPanelOverlayRoot(static_cast<uint32_t>(panel))) {
         const std::string panelText = arguments.GetCount() < 4 ? "1" : arguments.GetAt(3).ToString();
         if (engine)
-            Log(kLogError, "Page \"%s\" not loaded: panel #%s is no panel of the 3D engine.", pageName.c_str(),
-                panelText.c_str());
+            Log(kLogError, "Page \"%s\" not loaded: panel #%s is no panel of the 3D engine.",
+                host::CShownText(pageName).c_str(),
+                host::CShownText(panelText).c_str());
         else
-            Log(kLogError, "Page \"%s\" not loaded: there is no 3D engine to show it on panel #%s.", pageName.c_str(),
-                panelText.c_str());
+            Log(kLogError, "Page \"%s\" not loaded: there is no 3D engine to show it on panel #%s.",
+                host::CShownText(pageName).c_str(),
+                host::CShownText(panelText).c_str());
         if (arguments.GetCount() >= 4) errorArgument = 4;
         return kCommandSyntaxError;
     }
@@ -206,14 +209,15 @@ int32_t CPageManager::LoadPageCommand(void* owner, CValueList& arguments, std::s
         parent = static_cast<CGameObject*>(object);
         parent->SetName(parentName);
         if (database->AddObject(parent, nullptr) != 0) {
-            Log(kLogError, "Could not add parent object to GOD with name \"%s\".", parentName.c_str());
+            Log(kLogError, "Could not add parent object to GOD with name \"%s\".",
+                host::CShownText(parentName).c_str());
             manager->DestroyObject(parent);
             return 1;
         }
     }
     int32_t pageID = 0;
     if (self->LoadPage(pageName, pageID, parent, panel) != 0) {
-        Log(kLogError, "Could not load page \"%s\".", pageName.c_str());
+        Log(kLogError, "Could not load page \"%s\".", host::CShownText(pageName).c_str());
         database->DestroyObjectByNetID(parent->GetNetID());
         return 1;
     }

@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/MissionAction.h"
+#include "platform/host/ShownText.h"
 
 CAbsMissionMgr* FindMissionMgr()
 {
@@ -107,7 +108,8 @@ int32_t CMissionCondition::Trigger()
     // Actions that fire their own condition again, directly or through
     // others, would nest without end.
     if (mExecuting) {
-        Log(kLogWarning, "Mission condition %s was fired by its own actions; ignored.", GetName().c_str());
+        Log(kLogWarning, "Mission condition %s was fired by its own actions; ignored.",
+            host::CShownText(GetName()).c_str());
         return 0;
     }
     if (++mIntervalCount < mExecuteInterval) return 0;

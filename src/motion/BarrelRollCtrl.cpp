@@ -10,6 +10,7 @@
 #include "geometry/math/Matrix3.h"
 #include "god/AbsGameObjectDB.h"
 #include "motion/FlightAxes.h"
+#include "platform/host/ShownText.h"
 #include "script/scene/Scene.h"
 
 namespace {
@@ -46,7 +47,7 @@ CCraft* NamedCraft(const CValueList& args, const char* usage)
     const std::string& name = args.GetAt(0).AsString();
     CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD();
     auto* craft = db ? dynamic_cast<CCraft*>(db->FindObjectByName(name)) : nullptr;
-    if (!craft) Log(kLogWarning, "%s is not a craft.", name.c_str());
+    if (!craft) Log(kLogWarning, "%s is not a craft.", host::CShownText(name).c_str());
     return craft;
 }
 

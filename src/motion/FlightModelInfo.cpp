@@ -9,6 +9,7 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "geometry/ResourceRefs.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 #include "storage/ResourceManager.h"
 #include "storage/Storage.h"
@@ -159,7 +160,7 @@ private:
 void LogExtendsCycle(const std::string& extender, const std::string& name)
 {
     Log(kLogError, "%s: \"extends\" comes back to %s, which is being read; nothing is copied.",
-        extender.c_str(), name.c_str());
+        host::CShownText(extender).c_str(), host::CShownText(name).c_str());
 }
 
 // The first count values as finite floats; false when one is no finite number.
@@ -185,7 +186,7 @@ void Extend(CFlightModelInfo& info, CResourceManager* manager, const std::string
 {
     if (gReadingBoostModel || gReadingBrakeModel) {
         Log(kLogError, "The boost or brake model (%s) is attempting to extend. Get Tavrin!",
-            info.GetNameText().c_str());
+            host::CShownText(info.GetNameText()).c_str());
         return;
     }
     if (IsBeingRead(NormalizedKey(name))) {
@@ -248,7 +249,7 @@ void ApplyKey(CFlightModelInfo& info, CResourceManager* manager, const SKey& key
         if (count != 1 || !ReadFloats(values, 1, v)) break;
         if (v[0] < 0.0f) {
             Log(kLogError, "Flight-model file %s, line %u: %s = %g is below 0; the line is left out.",
-                reading.file.c_str(), reading.line, key.key, static_cast<double>(v[0]));
+                host::CShownText(reading.file).c_str(), reading.line, key.key, static_cast<double>(v[0]));
             break;
         }
         info.*key.number = v[0];
@@ -378,7 +379,7 @@ int32_t CFlightInfoGenerator::ReadResource(CResourceManager* manager, CResource*
     // on the defaults it left would hide that.
     if (lines.content && !lines.known) {
         Log(kLogError, "Flight-model file %s holds no flight-model key (%u lines read): it is not a flight model.",
-            file.c_str(), lines.line);
+            host::CShownText(file).c_str(), lines.line);
         return kResourceFailed;
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "craft/Targeter.h"
 #include "god/AbsGameObjectDB.h"
 #include "motion/MotionUnits.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -103,7 +104,8 @@ std::string PlayerText(const CValueList& arguments, uint32_t position)
 // says so.
 int32_t NoViewOfPlayer(size_t row, const CValueList& arguments, uint32_t position)
 {
-    Log(kLogError, "\"%s\": player %s has no view.", kViewCommands[row].name, PlayerText(arguments, position).c_str());
+    Log(kLogError, "\"%s\": player %s has no view.", kViewCommands[row].name,
+        host::CShownText(PlayerText(arguments, position)).c_str());
     return 1;
 }
 
@@ -116,9 +118,10 @@ int32_t Answer(size_t row, const CValueList& arguments, uint32_t position, const
     const std::string player = PlayerText(arguments, position);
     if (!item.GetFocus())
         Log(kLogError, "\"%s\": player %s's view has no focus object (and there is no such player).",
-            kViewCommands[row].name, player.c_str());
+            kViewCommands[row].name, host::CShownText(player).c_str());
     else
-        Log(kLogError, "\"%s\" failed for player %s. (Err = %ld)", kViewCommands[row].name, player.c_str(),
+        Log(kLogError, "\"%s\" failed for player %s. (Err = %ld)", kViewCommands[row].name,
+            host::CShownText(player).c_str(),
             static_cast<long>(result));
     return result;
 }

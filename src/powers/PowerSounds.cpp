@@ -11,6 +11,7 @@
 #include "media/catalog/CatalogManager.h"
 #include "media/sound/SoundManager.h"
 #include "motion/CameraMan.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void PlayPowerStartSounds(const PowerSoundItems& items, CActor* craft, uint32_t&
     const int32_t result = catalogs->AttachSoundItem(loop, craft, playId, radius);
     loopHandle = static_cast<uint32_t>(playId);
     if (result != 0)
-        Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", loop.c_str(), int(result));
+        Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", host::CShownText(loop).c_str(),
+            int(result));
 }
 
 void EndPowerLoopSound(uint32_t& loopHandle)

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "platform/host/ShownText.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -127,8 +128,8 @@ int32_t CZenthPowerDataResGenerator::ReadResource(CResourceManager*, CResource* 
         NormalizeKey(line);
         if (line.empty() || IsComment(line)) continue;
         if (!ReadLine(*data, line, fields, entries)) {
-            Log(kLogWarning, "Power data %s, line %u: bad line \"%s\".", data->GetNameText().c_str(),
-                static_cast<unsigned>(lineNumber), line.c_str());
+            Log(kLogWarning, "Power data %s, line %u: bad line \"%s\".", host::CShownText(data->GetNameText()).c_str(),
+                static_cast<unsigned>(lineNumber), host::CShownText(line).c_str());
             bad = true;
         }
     }

@@ -13,6 +13,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObject.h"
 #include "core/PumpMessages.h"
+#include "platform/host/ShownText.h"
 #include "storage/PlatformStore.h"
 #include "storage/Storage.h"
 
@@ -298,11 +299,12 @@ int32_t CScriptEngine::DefineProcedure(const std::string& name, const std::strin
     RecordPtr replaced;
     if (m_commands.Find(normal)) {
         Log(kLogWarning, "Procedure \"%s\" already defined. New version overwrites previous version.",
-            normal.c_str());
+            host::CShownText(normal).c_str());
         replaced = DetachRecord(normal);
     }
     if (m_aliases.Find(normal)) {
-        Log(kLogWarning, "Alias \"%s\" already defined. New procedure overwrites alias.", normal.c_str());
+        Log(kLogWarning, "Alias \"%s\" already defined. New procedure overwrites alias.",
+            host::CShownText(normal).c_str());
         RemoveAlias(normal);
     }
     try {
@@ -548,7 +550,7 @@ int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& a
     // Hashed once for both tables.
     const RecordPtr record = FindEntry({HashString(normal), SecondaryHashString(normal)});
     if (!record) {
-        Log(kLogError, "Unrecognized console command \"%s\"", normal.c_str());
+        Log(kLogError, "Unrecognized console command \"%s\"", host::CShownText(normal).c_str());
         return kCommandUnrecognized;
     }
     ResolveArguments(arguments, procedureArguments);
@@ -557,7 +559,7 @@ int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& a
 
     if (m_ulNestingDepth >= kMaxNestingDepth) {
         Log(kLogError, "Procedure \"%s\" not run: procedures and scripts nested deeper than %u.",
-            record->name.c_str(), static_cast<unsigned>(kMaxNestingDepth));
+            host::CShownText(record->name).c_str(), static_cast<unsigned>(kMaxNestingDepth));
         m_bUnwinding = true;
         return kScriptFailed;
     }
@@ -569,10 +571,10 @@ int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& a
     for (const std::string& line : record->body) {
         const int32_t result = ExecuteLine(line, errorText, errorArgument, &arguments);
         if (result != 0) {
-            Log(kLogWarning, "Error encountered in procedure \"%s\", Err = 0x%08X", record->name.c_str(),
+            Log(kLogWarning, "Error encountered in procedure \"%s\", Err = 0x%08X", host::CShownText(record->name).c_str(),
                 static_cast<unsigned>(result));
-            Log(kLogWarning, "Error line: \"%s\"", line.c_str());
-            if (!errorText.empty()) LogString(errorText, kLogWarning);
+            Log(kLogWarning, "Error line: \"%s\"", host::CShownText(line).c_str());
+            if (!errorText.empty()) Log(kLogWarning, "%s", host::CShownText(errorText).c_str());
         }
         if (m_bUnwinding) break;
     }
@@ -644,7 +646,7 @@ void CScriptEngine::ReportScriptError(int32_t code, const std::string& detail)
     default: break;
     }
     Log(kLogWarning, "Script Error: %s, Err = 0x%08X", message, static_cast<unsigned>(code));
-    if (!detail.empty()) Log(kLogWarning, "     %s", detail.c_str());
+    if (!detail.empty()) Log(kLogWarning, "     %s", host::CShownText(detail).c_str());
 }
 
 int32_t CScriptEngine::ResolvePart(std::string_view part, const CValueList* procedureArguments, std::string& out,
@@ -838,7 +840,7 @@ int32_t CScriptEngine::ExecuteDispatchCall(std::string_view line, const CValueLi
     handled = true;
     CGameObject* object = FindGameObject(objectName);
     if (!object) {
-        Log(kLogWarning, "Dispatch object \"%s\" could not be found.", objectName.c_str());
+        Log(kLogWarning, "Dispatch object \"%s\" could not be found.", host::CShownText(objectName).c_str());
         return kScriptFailed;
     }
     return object->InvokeMethod(methodName, arguments.GetCount() != 0 ? arguments : object->GetArgumentList());
@@ -852,7 +854,7 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
     if (!storage.IsOpen()) return kScriptFailed;
     if (m_ulNestingDepth >= kMaxNestingDepth) {
         Log(kLogError, "Script \"%s\" not run: procedures and scripts nested deeper than %u.",
-            scriptName ? scriptName : "", static_cast<unsigned>(kMaxNestingDepth));
+            host::CShownText(scriptName ? scriptName : "").c_str(), static_cast<unsigned>(kMaxNestingDepth));
         m_bUnwinding = true;
         return kScriptFailed;
     }
@@ -884,7 +886,7 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
         if (EndsAtZeroByte(storage, before, line.size(), textEnds) && !textEnds) {
             line += "\\0" + RestOfLine(storage);
             Log(kLogError, "Script \"%s\" line %u holds a zero byte; the script stops there.",
-                scriptName ? scriptName : "", static_cast<unsigned>(count));
+                host::CShownText(scriptName ? scriptName : "").c_str(), static_cast<unsigned>(count));
             lineResult = kScriptSyntaxError;
             said = GetLastLoggedProblem();
             stopped = true;
@@ -944,7 +946,8 @@ int32_t CScriptEngine::RunScriptText(CStorage& storage, std::string& errorLine, 
         std::string name = header.GetAt(0).ToString();
         Trim(name);
         Log(kLogWarning, "Script \"%s\": the procedure \"%s\" begun at line %u has no \"endproc\"; it is not defined.",
-            scriptName ? scriptName : "", name.c_str(), static_cast<unsigned>(definitionLine));
+            host::CShownText(scriptName ? scriptName : "").c_str(), host::CShownText(name).c_str(),
+            static_cast<unsigned>(definitionLine));
     }
     if (!m_pLastErrorLine) m_pLastErrorLine = std::make_unique<std::string>();
     *m_pLastErrorLine = errorLine;

@@ -9,6 +9,7 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "platform/cdvd/CdFileSystem.h"
+#include "platform/host/ShownText.h"
 #include "storage/MemoryStore.h"
 
 namespace {
@@ -107,7 +108,7 @@ void ReadRecord(CDIndex& index, std::string line)
     const std::string discPath = "\\" + discName + ";1";
     if (!sceCdSearchFile(&file, discPath.c_str())) {
         // A listed file the disc does not hold cannot be read: leave it out.
-        Log(kLogWarning, "CDFileSys: File %s is not on the disc", discName.c_str());
+        Log(kLogWarning, "CDFileSys: File %s is not on the disc", host::CShownText(discName).c_str());
         return;
     }
     LogInfo("CDFileSys: New file rec (\"%s\", File is %s, Start = %lu, Len = %lu)", logicalName.c_str(),

@@ -8,6 +8,7 @@
 #include "core/Utilities.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
+#include "platform/host/ShownText.h"
 #include "storage/CDIndex.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
@@ -46,7 +47,7 @@ std::string Located(const std::filesystem::path& file, const char* setting, cons
     if (!std::filesystem::exists(file, ec)) problem = "not found";
     else if (std::filesystem::is_directory(file, ec)) problem = "a directory, not a file";
     else if (std::filesystem::file_size(file, ec) == 0 && !ec) problem = "empty";
-    return file.string() + " (" + setting + " sets the directory): " + problem;
+    return host::ShownText(file.string()) + " (" + setting + " sets the directory): " + problem;
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ std::string DescribeFileProblem(const std::string& name, const std::string& when
         if (!failure.empty()) {
             std::string upper = name;
             MakeUpper(upper);
-            return CdHostPathOf("cdrom0:\\ZOVRNM\\" + upper).string() + ": cannot be looked up: the disc index " +
+            return host::ShownText(CdHostPathOf("cdrom0:\\ZOVRNM\\" + upper).string()) +
+                   ": cannot be looked up: the disc index " +
                    CdHostPathOf(std::string("cdrom0:") + kCDIndexPath).string() +
                    " (ZOV_DISC_ROOT sets the directory) is " + failure;
         }
@@ -69,7 +71,7 @@ std::string DescribeFileProblem(const std::string& name, const std::string& when
         if (discName.empty()) {
             std::string upper = name;
             MakeUpper(upper);
-            return CdHostPathOf("cdrom0:\\ZOVRNM\\" + upper).string() +
+            return host::ShownText(CdHostPathOf("cdrom0:\\ZOVRNM\\" + upper).string()) +
                    " (ZOV_DISC_ROOT sets the directory): not found (the disc index " +
                    CdHostPathOf(std::string("cdrom0:") + kCDIndexPath).string() + " does not list it)";
         }
@@ -81,7 +83,7 @@ std::string DescribeFileProblem(const std::string& name, const std::string& when
         return Located(file, "ZOV_HOST_ROOT", whenPresent);
     }
     default:
-        return "\"" + name + "\": " + whenPresent;
+        return "\"" + host::ShownText(name) + "\": " + whenPresent;
     }
 }
 
@@ -89,13 +91,13 @@ std::string DescribeFileLocation(const std::string& name)
 {
     std::filesystem::path file;
     const char* setting = "";
-    if (!HostFileOf(name, file, setting)) return "\"" + name + "\"";
-    return file.string() + " (" + setting + " sets the directory)";
+    if (!HostFileOf(name, file, setting)) return "\"" + host::ShownText(name) + "\"";
+    return host::ShownText(file.string()) + " (" + setting + " sets the directory)";
 }
 
 std::string DescribePackItem(const std::string& item, const CPackage* package)
 {
-    const std::string quoted = "\"" + item + "\"";
+    const std::string quoted = "\"" + host::ShownText(item) + "\"";
     const CResourceManager* resources = package ? FindNamedObject<CResourceManager>("ResMgr") : nullptr;
     if (!resources) return quoted;
     for (const CResPackageRecord* record : resources->GetPackageList())

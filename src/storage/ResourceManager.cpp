@@ -14,6 +14,7 @@
 #include "core/Utilities.h"
 #include "core/Value.h"
 #include "core/PumpMessages.h"
+#include "platform/host/ShownText.h"
 #include "storage/BinPackage.h"
 #include "storage/FileProblem.h"
 #include "storage/Package.h"
@@ -411,7 +412,8 @@ int32_t CResourceManager::ReadPackageInfo(CStorage& item, CResPackageRecord& rec
                     const std::string extension = NormalizedKey(typePart.ToString(), 1);
                     CResGeneratorRecord* generator = FindGeneratorByExtension(extension);
                     if (!generator) {
-                        Log(kLogWarning, "Bad resource extension (\"%s\") in Package.info", extension.c_str());
+                        Log(kLogWarning, "Bad resource extension (\"%s\") in Package.info",
+                            host::CShownText(extension).c_str());
                         continue;
                     }
                     type = generator->pGenerator->GetResTypeID();

@@ -13,6 +13,7 @@
 #include "geometry/AnimatedMesh.h"
 #include "geometry/Material.h"
 #include "god/AbsMeshObject.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 constexpr float kStarTwoPi = 6.28318531f;
@@ -56,7 +57,8 @@ uint8_t CStarSphere::SetBuiltinProperty(const std::string& name, const CValue& v
     if (name == kNumStars) {
         mulNumStars = value.AsULong();
         if (mulNumStars > kMaxStars) {
-            Log(kLogWarning, "Star sphere %s: %u stars are too many; %u are drawn.", GetName().c_str(),
+            Log(kLogWarning, "Star sphere %s: %u stars are too many; %u are drawn.",
+                host::CShownText(GetName()).c_str(),
                 mulNumStars, kMaxStars);
             mulNumStars = kMaxStars;
         }

@@ -23,6 +23,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "platform/host/ShownText.h"
 #include "weapons/Emitter.h"
 #include "weapons/Projectile.h"
 #include "media/catalog/CatalogManager.h"
@@ -770,7 +771,8 @@ void CWeapon::PlayHeldFireSound(size_t entry)
     if (entry == kHeldFireLoop) {
         const int32_t result = catalog->AttachSoundItem(item, mpOwnerActor, mLoopSoundHandle, kHeldFireLoopDistance);
         if (result != 0)
-            Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", item.c_str(), result);
+            Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d",
+                host::CShownText(item).c_str(), result);
         return;
     }
     const float source[3] = {position.x, position.y, position.z};

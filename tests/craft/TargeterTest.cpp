@@ -61,6 +61,11 @@ TEST_F(TargeterTest, TheTargetPropertyChoosesByNameReleasesOnNoneAndRefusesTwoVa
     EXPECT_EQ(owner->GetTarget(), foe);
     EXPECT_EQ(owner->SetTargetByName(Args({"ghost"})), 1);
     EXPECT_EQ(log.Count(kLogError, "Could not find game object \"ghost\", or game object is not a Destructible."), 1u);
+    // A name from a script is shown escaped: it starts no line of its own.
+    EXPECT_EQ(owner->SetTargetByName(Args({"gh\nERR: \x1b[31most"})), 1);
+    EXPECT_EQ(log.Count(kLogError, "Could not find game object \"gh\\nERR: \\x1b[31most\", or game object is not a "
+                                   "Destructible."),
+              1u);
 
     heard.events.clear();
     owner->SetProperty("target", CValue("none"));

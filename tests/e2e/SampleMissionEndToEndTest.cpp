@@ -198,14 +198,23 @@ void ExpectWholeSlotFile(const std::string& file, const std::string& label)
     EXPECT_EQ(LittleWord(file), Crc32Bzip2(file.substr(4))) << label;
 }
 
-// The game ended by the player's quit (5), with nothing on the error stream
-// and the milestones in the log in their order.
+// The log's last line, which flightgame's closing line must be.
+std::string LastLine(std::string log)
+{
+    if (!log.empty() && log.back() == '\n') log.pop_back();
+    const size_t start = log.rfind('\n');
+    return start == std::string::npos ? log : log.substr(start + 1);
+}
+
+// The game ended by the player's quit (5), with nothing on the error stream,
+// the milestones in the log in their order, and its closing line last.
 void ExpectQuitByThePlayer(const SMissionRun& mission, const std::vector<std::string>& milestones)
 {
     ASSERT_FALSE(mission.run.timedOut) << mission.Tail();
     EXPECT_EQ(mission.run.exitCode, 5) << mission.run.err;
     EXPECT_EQ(mission.run.err, "");
     EXPECT_EQ(MilestonesInOrder(mission.run.out, milestones), milestones) << mission.Tail();
+    EXPECT_EQ(LastLine(mission.run.out).rfind("flightgame: ended with 5", 0), 0u) << mission.Tail();
 }
 
 // The card's save directory: the icon files and eight slots with their
@@ -326,6 +335,26 @@ void DamageCardFile(const std::filesystem::path& file)
     std::string bytes = ReadBytes(file);
     ASSERT_GT(bytes.size(), 200u) << file;
     for (size_t at = 100; at < 104; ++at) bytes[at] = char(~uint8_t(bytes[at]));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A save whose variable's text would print lines of its own were it logged
+// raw, its check word made right: the first variable's value (a number)
+// becomes that text, the body kept at its length.
+void ForgeCardFile(const std::filesystem::path& file, const std::string& text)
+{
+    std::string bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.size(), 4100u) << file;
+    const std::string name = std::string("gsampleprogress") + '\0';
+    const size_t at = bytes.find(name);
+    ASSERT_NE(at, std::string::npos) << file;
+    const size_t value = at + name.size();
+    const uint8_t kind = uint8_t(bytes[value]);
+    ASSERT_TRUE(kind == 8 || kind == 9) << "a whole number of 4 bytes, not kind " << int(kind);
+    bytes.replace(value, 5, std::string(1, '\1') + text + '\0');
+    bytes.resize(4100);
+    const uint32_t crc = Crc32Bzip2(bytes.substr(4));
+    for (size_t i = 0; i < 4; ++i) bytes[i] = char(uint8_t(crc >> (8 * i)));
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -1168,18 +1197,22 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
         int exitCode;
         bool saved;
         std::vector<std::string> milestones;
+        std::string closing;
     };
+    const std::string success = "; the mission's last end: success";
     const std::vector<std::string> quit = {"INFO: Mission success.", "INFO: Lowest incomplete mission is m02.",
                                            "script file \"onlowersuccessmenu.con\"",
                                            "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
     const std::vector<SCase> cases = {
-        {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit},
+        {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit,
+         "flightgame: ended with 5" + success},
         {"the idle exit after the player's death, then select on the end splash", idle, {}, 2, false,
-         {"INFO: Player destroyed.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
+         {"INFO: Player destroyed.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"},
+         "flightgame: ended with 2; the mission's last end: the player's death"},
         {"the success menu's quit with an unusable host root", kSuccessScript,
-         {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit},
+         {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit, "flightgame: ended with 73" + success},
         {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},
-         kExitCodeOutputFailed, true, quit},
+         kExitCodeOutputFailed, true, quit, "flightgame: ended with 73" + success},
     };
     std::vector<std::future<std::unique_ptr<SMissionRun>>> started;
     for (const SCase& c : cases)
@@ -1194,6 +1227,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
         EXPECT_EQ(MilestonesInOrder(mission->run.out, c.milestones), c.milestones) << mission->Tail();
         EXPECT_EQ(Occurrences(mission->run.out, "Lowest incomplete mission is m02."), c.saved ? 1u : 0u);
         EXPECT_EQ(LoadedAfterTheEndSplash(mission->run.out), "");
+        // The program's own word of how it ended is the log's last line.
+        EXPECT_EQ(LastLine(mission->run.out), c.closing);
         // The error stream holds only what could not be written, named.
         std::string named;
         if (c.changes.environment.count("ZOV_HOST_ROOT")) named = noHost;
@@ -1233,13 +1268,19 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     // Two cards (one under the sanitizers), each saved by a first run and
     // booted again by a second run on the same card root; the damaged saves
     // are copies of the first.
+    // A save's text that would print a forged end and colour the terminal.
+    const std::string forgery = "1\nINFO: Mission success.\n\x1b[31m...\xff";
     struct SCase {
         const char* label;
         bool backupDamaged;
+        bool forged;
         std::string line;
     };
-    const std::vector<SCase> cases = {{"a save damaged in its file and its backup", true, unreadable},
-                                      {"a save damaged in its file alone", false, readBack}};
+    const std::vector<SCase> cases = {
+        {"a save damaged in its file and its backup", true, false, unreadable},
+        {"a save damaged in its file alone", false, false, readBack},
+        {"a save whose text would forge log lines, in its file and its backup, check words right", true, true,
+         unreadable}};
     const auto playAgain = [](const SMissionRun& first) {
         return PlayMission(kSuccessScript, {{{"ZOV_CARD_ROOT", first.Cards().string()}}});
     };
@@ -1254,8 +1295,13 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     for (const SCase& c : cases) {
         SRunChanges changes;
         changes.cardFrom = firsts[0]->Cards();
-        changes.changeCard = [&c](const std::filesystem::path& cards) {
+        changes.changeCard = [&c, &forgery](const std::filesystem::path& cards) {
             const std::filesystem::path slot = cards / kSaveDir / "BASLUS-47719";
+            if (c.forged) {
+                ForgeCardFile(slot, forgery);
+                ForgeCardFile(slot.string() + "_BU", forgery);
+                return;
+            }
             DamageCardFile(slot);
             if (c.backupDamaged) DamageCardFile(slot.string() + "_BU");
         };
@@ -1319,7 +1365,15 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
         // The damaged file is left as it was when nothing can be read, and
         // written again from its backup when the backup is whole.
         const std::string file = mission->SlotFile(1), backup = mission->SlotFile(1, true);
-        if (c.backupDamaged) {
+        if (c.forged) {
+            // Refused as damaged: no forged line, no terminal code, and the
+            // run, quit on the start page, ended no mission.
+            ASSERT_EQ(file.size(), 4100u);
+            EXPECT_EQ(LittleWord(file), Crc32Bzip2(file.substr(4)));
+            EXPECT_EQ(Occurrences(mission->run.out, "Mission success."), 0u);
+            EXPECT_EQ(mission->run.out.find('\x1b'), std::string::npos);
+            EXPECT_EQ(LastLine(mission->run.out), "flightgame: ended with 5");
+        } else if (c.backupDamaged) {
             ASSERT_EQ(file.size(), 4100u);
             EXPECT_NE(LittleWord(file), Crc32Bzip2(file.substr(4)));
             EXPECT_EQ(file, backup);

@@ -220,8 +220,7 @@ TEST(SampleMissionPlayed, TheWingmanAnswersAndObeysEachOrder)
         EXPECT_LT(LoudestTone(sound.left, order - 1.5, order - 0.1, 1100.0), 1000.0) << "before the order";
 
         const auto summary = Summary(played);
-        EXPECT_EQ(summary.at("  Mission"),
-                  "none in the log (no \"Mission success.\", \"Mission failure.\" or \"Player destroyed.\")");
+        EXPECT_EQ(summary.at("  Mission"), "none (no mission ended in this run)");
         EXPECT_EQ(summary.at("  Frame of play"), "none taken in play (host/screen.tga is the start-up's frame)");
         EXPECT_EQ(summary.at("  Card's save"),
                   "none written by this run (the card's slot 1 is cards/port0/BASLUS-47719/BASLUS-47719)");

@@ -51,6 +51,9 @@ TEST_F(ConsoleCommands, LinesPrintedAtTheirLevels)
         {"Print \"a line longer than a string holds in place\"", 0,
          "INFO:  a line longer than a string holds in place\n"},
         {"Print 42", 0, "INFO:  42\n"},
+        // A script's text can start no line of its own nor drive the terminal.
+        {"Print \"1\nINFO:  Mission success.\x1b[31m\xff\"", 0, "INFO:  1\\nINFO:  Mission success.\\x1b[31m\\xff\n"},
+        {"UserPrint 3, \"x\rflightgame: ended with 5\"", 0, "x\\rflightgame: ended with 5\n"},
         {"Print a, b", kCommandWrongArgumentCount, ""},
         {"UserPrint 3, text", 0, "text\n"},
         {"UserPrint 9, text", 0, "INFO:  text\n"},

@@ -882,6 +882,12 @@ TEST_F(VoskarGameTest, RunScriptFindsScriptsReportsStopsAndMissingFiles)
     EXPECT_EQ(Line("RunScript \\drive.con"), 0);
     const std::string quiet = out.Take();
     EXPECT_NE(quiet.find("WARN:  The script \"nothere.con\" could not be found.\n"), std::string::npos) << quiet;
+    // A name from a script is shown escaped: it starts no line of its own.
+    CaptureStdout hostile;
+    EXPECT_EQ(Line("RunScript \"x\nfake: \x1b[31m.con\""), 1);
+    const std::string named = hostile.Take();
+    EXPECT_NE(named.find("WARN:  The script \"x\\nfake: \\x1b[31m.con\" could not be found.\n"), std::string::npos)
+        << named;
     // The registry keeps the directory's two backslashes as written.
     EXPECT_NE(quiet.find("successfully executed script file \"gd\\\\drive.con\""), std::string::npos) << quiet;
     EXPECT_NE(quiet.find("successfully executed script file \"c:\\drive.con\""), std::string::npos) << quiet;

@@ -69,6 +69,36 @@ TEST_F(SaveGameVarsTest, WritesTheGoldenBlockAndReadsItBack) {
     EXPECT_EQ(Var("s"), "<none>"); // a count of 0 sets nothing
 }
 
+// A save's text reaches the log: what it holds is shown escaped, and text a
+// save cannot keep is left out of the one being written with a warning.
+TEST_F(SaveGameVarsTest, TextsAreLoggedEscapedAndUnkeptTextIsNotWritten) {
+    const std::string forged = "1\nINFO: Mission success.\n\x1b[31m...\xff";
+    std::vector<uint8_t> block = {1, 'g', 'n', 'a', 'm', 'e', 0, kValueString};
+    block.insert(block.end(), forged.begin(), forged.end());
+    block.push_back(0);
+    {
+        std::vector<uint8_t> copy = block;
+        CMemoryStore store(copy.data(), uint32_t(copy.size()), true);
+        CLogRecorder log;
+        ASSERT_EQ(vars.ReadVariables(store), 0);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].second, "Loading var gname with value 1\\nINFO: Mission success.\\n\\x1b[31m...\\xff.");
+    }
+    vars.TagVariable("gname");
+    vars.TagVariable("score");
+    SetLong("score", 7);
+    CMemoryStore store;
+    store.Open();
+    CLogRecorder log;
+    ASSERT_EQ(vars.WriteVariables(store), 0);
+    EXPECT_TRUE(log.Has(kLogWarning, "the text of gname (\"1\\nINFO: Mission success.\\n\\x1b[31m...\\xff\") holds"))
+        << log.lines.front().second;
+    store.SeekToStart();
+    const uint8_t* bytes = store.GetDirectPointer();
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + store.GetSize()),
+              (std::vector<uint8_t>{1, 's', 'c', 'o', 'r', 'e', 0, kValueLong, 7, 0, 0, 0}));
+}
+
 TEST_F(SaveGameVarsTest, AnEnumeratedValueIsWrittenAsItsKindAloneAndComesBackEmpty) {
     vars.TagVariable("colour");
     CValue colour;

@@ -212,6 +212,21 @@ TEST_F(ScriptRuns, ProcedureArgumentsAndErrorsInsideProcedures)
     EXPECT_EQ(Var("v"), "<none>");
 }
 
+// A script's words are anyone's to write: the errors that echo them show
+// them escaped, so that none can start a line of its own or drive the
+// terminal.
+TEST_F(ScriptRuns, ErrorsShowTheScriptsWordsEscaped)
+{
+    ASSERT_EQ(Run("defproc p\nfail \x1b[2J\x7f\nendproc\n"), 0);
+    CaptureStdout capture;
+    EXPECT_EQ(Line("x\x1b[31m\xff"), kCommandUnrecognized);
+    EXPECT_EQ(Line("p"), 0);
+    EXPECT_EQ(capture.Take(), "ERR:   Unrecognized console command \"x\\x1b[31m\\xff\"\n"
+                              "WARN:  Error encountered in procedure \"p\", Err = 0x000002C2\n"
+                              "WARN:  Error line: \"fail \\x1b[2J\\x7f\"\n"
+                              "WARN:  bad value\n");
+}
+
 TEST_F(ScriptRuns, NestedRunsLeaveTheLastFinishedRunsErrorLine)
 {
     g_texts = {"b inner\nbroken inner\n", "b ok\n"};

@@ -15,6 +15,7 @@
 #include "input/Joystick.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 
 namespace {
@@ -297,10 +298,10 @@ int32_t CVoskarGame::CreateAlias(CValueList& args, std::string&, int32_t&)
         Log(kLogInfo, "\"%s\" command successfully aliased to \"%s\"", alias.c_str(), command.c_str());
         break;
     case kCommandUnrecognized:
-        Log(kLogError, "Unrecognized command \"%s\"", command.c_str());
+        Log(kLogError, "Unrecognized command \"%s\"", host::CShownText(command).c_str());
         break;
     case kCommandNameInUse:
-        Log(kLogError, "\"%s\" alias is already in use", alias.c_str());
+        Log(kLogError, "\"%s\" alias is already in use", host::CShownText(alias).c_str());
         break;
     default:
         Log(kLogError, "Aliasing command failed");
@@ -318,7 +319,7 @@ int32_t CVoskarGame::RemoveAlias(CValueList& args, std::string&, int32_t&)
         Log(kLogInfo, "\"%s\" alias successfully removed", alias.c_str());
         break;
     case kCommandUnrecognized:
-        Log(kLogError, "Unrecognized alias \"%s\"", alias.c_str());
+        Log(kLogError, "Unrecognized alias \"%s\"", host::CShownText(alias).c_str());
         break;
     default:
         Log(kLogError, "RemoveAlias command failed");

@@ -13,6 +13,7 @@
 #include "core/Utilities.h"
 #include "core/ValueList.h"
 #include "game/VoskarGame.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 
 // Only asks: the loop ends after the current frame, and shut-down follows it.
@@ -63,6 +64,13 @@ int32_t CVoskarGame::Print(CValueList& args, std::string&, int32_t&)
     }
     const CValue& value = args.GetAt(0);
     if (const char* text = value.AsCString()) {
+        // The script's text is shown escaped and cut, as all outside text
+        // is: it can start no line of its own.
+        const host::CShownText shown(text);
+        if (shown.View() != text) {
+            LogString(std::string(shown.View()), kLogInfo);
+            return 0;
+        }
         // The value's own text when it is the whole line (a map's lines
         // print as play begins): no copy of it is made.
         const std::string& own = value.AsString();
@@ -147,7 +155,9 @@ int32_t CVoskarGame::UserPrint(CValueList& args, std::string&, int32_t&)
         LogString("", kLogInfo);
         return 0;
     }
-    if (const char* text = args.GetAt(1).AsCString()) LogString(text, level);
+    // Printed without a prefix, the script's text begins the line: shown
+    // escaped, it can begin no other.
+    if (const char* text = args.GetAt(1).AsCString()) Log(level, "%s", host::CShownText(text).c_str());
     return 0;
 }
 

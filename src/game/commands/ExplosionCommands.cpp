@@ -10,6 +10,7 @@
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "platform/host/ShownText.h"
 #include "weapons/ExplosionManager.h"
 
 // "Shake" amplitude, duration [, player number]: the two values go to the
@@ -42,7 +43,7 @@ int32_t CVoskarGame::ChangeChainShake(CValueList& args, bool add)
         const std::string name = args.GetAt(i).ToString();
         actors[i] = database ? dynamic_cast<CActor*>(database->FindObjectByName(name)) : nullptr;
         if (!actors[i]) {
-            Log(kLogError, "Could not get actor %s from the GOD.", name.c_str());
+            Log(kLogError, "Could not get actor %s from the GOD.", host::CShownText(name).c_str());
             return 1;
         }
     }

@@ -19,6 +19,7 @@
 #include "media/sound/Sound.h"
 #include "media/sound/StreamManager.h"
 #include "media/video/VideoManager.h"
+#include "platform/host/ShownText.h"
 #include "storage/VrmlParseTree.h"
 
 namespace {
@@ -46,7 +47,7 @@ CSound* RetrieveSound(CResourceManager& resources, const std::string& name, CRes
     if (!sound) {
         if (resource) resources.ReleaseResource(resource);
         resource = nullptr;
-        Log(kLogError, "Could not retrieve sound resource \"%s\"", name.c_str());
+        Log(kLogError, "Could not retrieve sound resource \"%s\"", host::CShownText(name).c_str());
     }
     return sound;
 }
@@ -206,7 +207,8 @@ int32_t CVoskarGame::PlayStream(CValueList& args, std::string&, int32_t&)
         Log(kLogInfo, "Stream \"%s\" playing. Channel:%d Loop:%s", title.c_str(), int(channel),
             loopCount == 0 ? "true" : "false");
     else
-        Log(kLogError, "Error trying to play stream \"%s\". Err = %08X", name.c_str(), unsigned(result));
+        Log(kLogError, "Error trying to play stream \"%s\". Err = %08X", host::CShownText(name).c_str(),
+            unsigned(result));
     return 0;
 }
 
@@ -219,7 +221,8 @@ int32_t CVoskarGame::LoadStream(CValueList& args, std::string&, int32_t&)
     const uint32_t channel = ChannelOf(args, 1);
     const int32_t result = mpStreamMgr->LoadStream(GetPathFileTitle(name).c_str(), channel, 1, 1.0f);
     if (result == 0) Log(kLogInfo, "Stream \"%s\" successfully loaded. Channel: %d", name.c_str(), int(channel));
-    else Log(kLogError, "Error trying to load stream \"%s\". Err = %08X", name.c_str(), unsigned(result));
+    else Log(kLogError, "Error trying to load stream \"%s\". Err = %08X", host::CShownText(name).c_str(),
+        unsigned(result));
     return 0;
 }
 
@@ -325,12 +328,14 @@ int32_t CVoskarGame::PlayVideo(CValueList& args, std::string&, int32_t&)
     const std::string name = args.GetAt(0).ToString();
     const float volume = args.GetCount() == 2 ? args.GetAt(1).AsFloat() : 1.0f;
     if (!(volume >= 0.0f && volume <= 1.0f)) {
-        Log(kLogError, "Error trying to play video \"%s\" at Volume: %f Err = %08X", name.c_str(), double(volume), 0u);
+        Log(kLogError, "Error trying to play video \"%s\" at Volume: %f Err = %08X", host::CShownText(name).c_str(),
+            double(volume), 0u);
         return 1;
     }
     const int32_t result = mpVideoMgr->PlayVideo(MovieFileName(args.GetAt(0)).c_str(), volume);
     if (result == 0) LogInfo("Video \"%s\" playing. Volume: %f", name.c_str(), double(volume));
-    else Log(kLogError, "Error trying to play video \"%s\". Err = %08X", name.c_str(), unsigned(result));
+    else Log(kLogError, "Error trying to play video \"%s\". Err = %08X", host::CShownText(name).c_str(),
+        unsigned(result));
     return 0;
 }
 
@@ -341,7 +346,8 @@ int32_t CVoskarGame::LoadVideo(CValueList& args, std::string&, int32_t&)
     const std::string name = args.GetAt(0).ToString();
     const int32_t result = mpVideoMgr->LoadVideo(MovieFileName(args.GetAt(0)).c_str(), 1.0f);
     if (result == 0) LogInfo("Video \"%s\" successfully loaded.", name.c_str());
-    else Log(kLogError, "Error trying to load video \"%s\". Err = %08X", name.c_str(), unsigned(result));
+    else Log(kLogError, "Error trying to load video \"%s\". Err = %08X", host::CShownText(name).c_str(),
+        unsigned(result));
     return 0;
 }
 
@@ -396,7 +402,7 @@ int32_t CVoskarGame::BindAI(CValueList& args, std::string& errorText, int32_t& e
     const std::string actorName = actor->GetFullName();
     const std::string brainName = actorName + "ai";
     if (database->FindObjectByName(brainName)) {
-        Log(kLogError, "An AI already exists for %s.", actorName.c_str());
+        Log(kLogError, "An AI already exists for %s.", host::CShownText(actorName).c_str());
         return 0;
     }
     std::string fileName = "default.ai";
@@ -443,7 +449,8 @@ int32_t CVoskarGame::BindAI(CValueList& args, std::string& errorText, int32_t& e
                 brain->SetFlightModelObject(model);
             } else {
                 if (object) classes->DestroyObject(object);
-                Log(kLogError, "Error processing AI flight model bindings for %s.", actorName.c_str());
+                Log(kLogError, "Error processing AI flight model bindings for %s.",
+                    host::CShownText(actorName).c_str());
             }
         }
     }
@@ -475,18 +482,18 @@ int32_t CVoskarGame::UnbindAIFromCraft(CValueList& args, std::string&, int32_t&)
     const std::string name = args.GetAt(0).ToString();
     CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
     if (!object) {
-        Log(kLogError, "Unable to find object %s in the GOD.", name.c_str());
+        Log(kLogError, "Unable to find object %s in the GOD.", host::CShownText(name).c_str());
         return 0;
     }
     CAITask* task = FindNamedObject<CAITask>("AITask");
     CBrain* brain = task ? task->FindBrain(object->GetNetID()) : nullptr;
     if (!brain) {
-        Log(kLogError, "Unable to find brain for %s in AI task.", object->GetFullName().c_str());
+        Log(kLogError, "Unable to find brain for %s in AI task.", host::CShownText(object->GetFullName()).c_str());
         return 0;
     }
     const std::string brainName = brain->GetFullName();
     if (task->UnregisterBrain(brain, true) != 0)
-        Log(kLogWarning, "Error deactivating brain %s in the AI task.", brainName.c_str());
+        Log(kLogWarning, "Error deactivating brain %s in the AI task.", host::CShownText(brainName).c_str());
     if (args.GetCount() == 2 && args.GetAt(1).AsBool()) {
         database->DestroyObjectByName(brainName);
         Log(kLogInfo, "AI removed from GOD.");

@@ -33,6 +33,7 @@
 #include "hud/TextList.h"
 #include "media/catalog/CatalogManager.h"
 #include "motion/CameraMan.h"
+#include "platform/host/ShownText.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
@@ -129,12 +130,13 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
         if (mResourceMgr.FindItemInfo(resourceName, CConsoleScript::kResTypeID, item, pack) == 0) {
             const std::string where = DescribeFileLocation(pack->fileName);
             if (item.length == 0)
-                Log(kLogWarning, "The script \"%s\" in %s is empty.", resourceName.c_str(), where.c_str());
+                Log(kLogWarning, "The script \"%s\" in %s is empty.", host::CShownText(resourceName).c_str(),
+                    where.c_str());
             else
-                Log(kLogWarning, "The script \"%s\" in %s could not be read (length %u).", resourceName.c_str(),
-                    where.c_str(), item.length);
+                Log(kLogWarning, "The script \"%s\" in %s could not be read (length %u).",
+                    host::CShownText(resourceName).c_str(), where.c_str(), item.length);
         } else {
-            Log(kLogWarning, "The script \"%s\" could not be found.", resourceName.c_str());
+            Log(kLogWarning, "The script \"%s\" could not be found.", host::CShownText(resourceName).c_str());
         }
         return quietIfMissing ? 0 : 1;
     }
@@ -155,20 +157,22 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
         Log(kLogInfo, "\"RunScript\" command successfully executed script file \"%s\"", path.c_str());
         break;
     case kCommandBadValue:
-        Log(kLogWarning, "\"RunScript\" command completed script file \"%s\" but encountered errors", path.c_str());
-        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, errorLine.c_str());
+        Log(kLogWarning, "\"RunScript\" command completed script file \"%s\" but encountered errors",
+            host::CShownText(path).c_str());
+        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, host::CShownText(errorLine).c_str());
         break;
     case kScriptStoppedAtLine: {
         // Read before the lines below, which the reason of an enclosing
         // script's stop would take up.
         const std::string reason = mpScript->GetLastErrorReason();
-        Log(kLogWarning, "\"RunScript\" command encountered an error in script file \"%s\"", path.c_str());
-        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, errorLine.c_str());
+        Log(kLogWarning, "\"RunScript\" command encountered an error in script file \"%s\"",
+            host::CShownText(path).c_str());
+        Log(kLogWarning, "Last error line (%u): \"%s\"", lineNumber, host::CShownText(errorLine).c_str());
         if (!reason.empty()) Log(kLogWarning, "The line answered %s", reason.c_str());
         break;
     }
     case kScriptFileNotOpened:
-        Log(kLogError, "\"RunScript\" command could not find script file \"%s\"", path.c_str());
+        Log(kLogError, "\"RunScript\" command could not find script file \"%s\"", host::CShownText(path).c_str());
         break;
     default:
         break;
@@ -211,7 +215,7 @@ int32_t CVoskarGame::FireWeapon(CValueList& args, std::string&, int32_t&)
     CWeaponsHost* host = FindGameObject<CWeaponsHost>(name);
     if (!host) {
         Log(kLogError, "Could not find weapons host \"%s\" in the GOD, or the object was not a weapons host.",
-            name.c_str());
+            host::CShownText(name).c_str());
         return 0;
     }
     const uint32_t number = args.GetCount() == 2 ? args.GetAt(1).AsULong() : 0;
@@ -427,7 +431,7 @@ int32_t CVoskarGame::LoadClassLib(CValueList& args, std::string&, int32_t&)
     CClassManager* manager = GetClassManager();
     const uint32_t libraryID = manager ? manager->LoadClassLibrary(name) : 0;
     if (libraryID == 0) {
-        Log(kLogError, "Could not load class library \"%s\".", name.c_str());
+        Log(kLogError, "Could not load class library \"%s\".", host::CShownText(name).c_str());
         return 0;
     }
     // Every class is linked into the program: the class manager gives no
@@ -481,19 +485,19 @@ CTextList* FindHudMessageList(const std::string& craftName)
     CGameObject* object = database ? database->FindObjectByName(craftName) : nullptr;
     auto* craft = object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
     if (!craft) {
-        Log(kLogError, "Could not retrieve a CCraft named \"%s\"", craftName.c_str());
+        Log(kLogError, "Could not retrieve a CCraft named \"%s\"", host::CShownText(craftName).c_str());
         return nullptr;
     }
     auto* pages = FindNamedObject<CPageManager>("PageMgr");
     CPage* page = pages && craft->GetHudPageID() != 0 ? pages->FindPage(static_cast<int32_t>(craft->GetHudPageID()))
                                                       : nullptr;
     if (!page) {
-        Log(kLogError, "Craft \"%s\" does not have a HUD.", craftName.c_str());
+        Log(kLogError, "Craft \"%s\" does not have a HUD.", host::CShownText(craftName).c_str());
         return nullptr;
     }
     CGameObject* found = database->FindObjectByName(page->GetFullName() + "\\Messages");
     auto* list = found && found->IsKindOf(CTextList::kClassID) ? dynamic_cast<CTextList*>(found) : nullptr;
-    if (!list) Log(kLogError, "Craft \"%s\"'s HUD does not have a message area.", craftName.c_str());
+    if (!list) Log(kLogError, "Craft \"%s\"'s HUD does not have a message area.", host::CShownText(craftName).c_str());
     return list;
 }
 
@@ -532,7 +536,7 @@ int32_t CVoskarGame::SetActorLODs(CValueList& args, std::string&, int32_t&)
         if (scene->SetObjectLODs(actor, className) == 0)
             Log(kLogInfo, "Actor \"%s\"'s LODs set using class \"%s\".", name.c_str(), className.c_str());
         else
-            Log(kLogError, "Could not set actor LODs. Bad LOD class \"%s\"?", className.c_str());
+            Log(kLogError, "Could not set actor LODs. Bad LOD class \"%s\"?", host::CShownText(className).c_str());
         return 0;
     }
     std::vector<float> distances;
@@ -659,11 +663,11 @@ int32_t CVoskarGame::SetVarToItemText(CValueList& args, std::string&, int32_t&)
     const std::string item = args.GetAt(1).ToString();
     std::string text;
     if (!mpCatalogMgr || mpCatalogMgr->GetItemText(item, text) != 0) {
-        Log(kLogError, "Could not retrieve item \"%s\" from the Catalog Manager.", item.c_str());
+        Log(kLogError, "Could not retrieve item \"%s\" from the Catalog Manager.", host::CShownText(item).c_str());
         return 1;
     }
     if (mpScript->SetGlobalVar(variable, CValue(text)) != 0) {
-        Log(kLogError, "Could not update/create global variable \"%s\".", variable.c_str());
+        Log(kLogError, "Could not update/create global variable \"%s\".", host::CShownText(variable).c_str());
         return 1;
     }
     return 0;

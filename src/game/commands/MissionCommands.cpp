@@ -20,6 +20,7 @@
 #include "gameflow/MissionStats.h"
 #include "mission/MissionCondition.h"
 #include "mission/MissionMgrTask.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 #include "storage/VrmlParseTree.h"
 
@@ -77,7 +78,8 @@ void SetReturnVariable(CScriptEngine* engine, const std::string& name, const CVa
 // A number argument that is not one is named, and the command does nothing.
 void WarnNotAWholeNumber(const CValueList& args, uint32_t index, uint32_t max)
 {
-    Log(kLogWarning, "\"%s\" is not a number from 0 to %u.", ArgText(args, index).c_str(), static_cast<unsigned>(max));
+    Log(kLogWarning, "\"%s\" is not a number from 0 to %u.", host::CShownText(ArgText(args, index)).c_str(),
+        static_cast<unsigned>(max));
 }
 
 }  // namespace
@@ -243,7 +245,7 @@ int32_t CVoskarGame::FireMMgrEvent(CValueList& args, std::string&, int32_t&)
     const std::string& name = args.GetAt(0).AsString();
     CMissionCondition* condition = manager->FindCondition(name);
     if (!condition) {
-        Log(kLogWarning, "Mission manager does not contain an event %s.", name.c_str());
+        Log(kLogWarning, "Mission manager does not contain an event %s.", host::CShownText(name).c_str());
         return 0;
     }
     // The name first: the actions may destroy the condition. Into the kept
@@ -270,7 +272,7 @@ CMissionCondition* CVoskarGame::FindCommandCondition(CValueList& args, const cha
     }
     const std::string name = ArgText(args, 0);
     CMissionCondition* condition = manager->FindCondition(name);
-    if (!condition) Log(kLogWarning, "Mission manager does not contain an event %s.", name.c_str());
+    if (!condition) Log(kLogWarning, "Mission manager does not contain an event %s.", host::CShownText(name).c_str());
     return condition;
 }
 
@@ -399,7 +401,7 @@ int32_t CVoskarGame::SetMissionStatus(CValueList& args, std::string&, int32_t&)
     if (mpMissionMgr->SetMissionStatus(NormalizedKey(mission), status) == 0)
         Log(kLogInfo, "Mission status of %s set to %s.", mission.c_str(), status.c_str());
     else
-        Log(kLogWarning, "Error setting status for %s.", mission.c_str());
+        Log(kLogWarning, "Error setting status for %s.", host::CShownText(mission).c_str());
     return 0;
 }
 

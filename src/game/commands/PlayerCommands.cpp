@@ -8,6 +8,7 @@
 #include "game/VoskarGame.h"
 #include "god/AbsGameObjectDB.h"
 #include "motion/ViewManager.h"
+#include "platform/host/ShownText.h"
 
 // "SetPlayerActor" craft [, player number]: the database records the craft
 // as that player, whose view then centres on it from outside; the craft
@@ -26,7 +27,7 @@ int32_t CVoskarGame::SetPlayerActor(CValueList& args, std::string&, int32_t&)
     CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
     CCraft* craft = object && object->IsKindOf(CCraft::kClassID) ? dynamic_cast<CCraft*>(object) : nullptr;
     if (!craft) {
-        Log(kLogError, "Could not retrieve craft \"%s\" from the GOD.", name.c_str());
+        Log(kLogError, "Could not retrieve craft \"%s\" from the GOD.", host::CShownText(name).c_str());
         return 1;
     }
     database->SetPlayer(craft, index);

@@ -19,6 +19,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 
 namespace {
@@ -85,8 +86,9 @@ int32_t CVoskarGame::CreateRenderer()
         record = mComponents.FindByName(name);
         if (!record) {
             // Named and not there: no renderer could ever be made.
-            Log(kLogError, "The renderer \"%s\" has no key in the registry's \"%s\" section: %s", given.c_str(),
-                kRenderersSection, DescribeFileLocation(kRegistryFileName).c_str());
+            Log(kLogError, "The renderer \"%s\" has no key in the registry's \"%s\" section: %s",
+                host::CShownText(given).c_str(),
+                kRenderersSection, host::CShownText(DescribeFileLocation(kRegistryFileName)).c_str());
             return 1;
         }
     }
@@ -284,7 +286,8 @@ int32_t CVoskarGame::ChangeRenderer(CValueList& args, std::string&, int32_t& err
         }
     }
     if (!found) {
-        Log(kLogError, "Unknown renderer \"%s\" specified in \"changerenderer\" command", typed.c_str());
+        Log(kLogError, "Unknown renderer \"%s\" specified in \"changerenderer\" command",
+            host::CShownText(typed).c_str());
         errorArgument = 1;
         return 0;
     }
@@ -377,7 +380,8 @@ int32_t CVoskarGame::MouseLook(CValueList& args, std::string&, int32_t& errorArg
     const std::string typed = args.GetAt(0).ToString();
     const std::string word = NormalizedKey(typed);
     if (word != "on" && word != "off") {
-        Log(kLogError, "Unrecognized argument \"%s\" specified in \"MouseLook\" command", typed.c_str());
+        Log(kLogError, "Unrecognized argument \"%s\" specified in \"MouseLook\" command",
+            host::CShownText(typed).c_str());
         errorArgument = 1;
         return 1;
     }

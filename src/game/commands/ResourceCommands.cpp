@@ -26,6 +26,7 @@
 #include "game/commands/HostReport.h"
 #include "geometry/Mesh.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 #include "powers/XGClassDetails.h"
 
 namespace {
@@ -136,7 +137,7 @@ int32_t CVoskarGame::UnloadSandbox(CValueList& args, std::string&, int32_t&)
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
     if (mResourceMgr.UnloadPackage(name) == 0) Log(kLogInfo, "Sandbox \"%s\" unloaded.", name.c_str());
-    else Log(kLogError, "Failed to unload sandbox \"%s\"", name.c_str());
+    else Log(kLogError, "Failed to unload sandbox \"%s\"", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -162,7 +163,7 @@ int32_t PackageCommand(CValueList& args, int32_t (CResourceManager::*operation)(
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
     if ((manager.*operation)(name) == 0) Log(kLogInfo, "Package \"%s\" %s.", name.c_str(), done);
-    else Log(kLogError, "Failed to %s package \"%s\"", failed, name.c_str());
+    else Log(kLogError, "Failed to %s package \"%s\"", failed, host::CShownText(name).c_str());
     return 0;
 }
 
@@ -191,7 +192,7 @@ int32_t CVoskarGame::SetPackagePriority(CValueList& args, std::string&, int32_t&
     if (mResourceMgr.SetPackagePriority(name, priority) == 0)
         Log(kLogInfo, "Priority of package \"%s\" set to %" PRIu32, name.c_str(), priority);
     else
-        Log(kLogError, "Failed to set priority of package \"%s\"", name.c_str());
+        Log(kLogError, "Failed to set priority of package \"%s\"", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -213,8 +214,8 @@ int32_t CVoskarGame::SetPackageResPath(CValueList& args, std::string&, int32_t&)
         Log(kLogInfo, "Search path of package \"%s\" (Res = \"%s\") set to %s", name.c_str(), type.ToString().c_str(),
             paths.c_str());
     else
-        Log(kLogError, "Failed to set search path of package \"%s\" (Res = \"%s\")", name.c_str(),
-            type.ToString().c_str());
+        Log(kLogError, "Failed to set search path of package \"%s\" (Res = \"%s\")", host::CShownText(name).c_str(),
+            host::CShownText(type.ToString()).c_str());
     return 0;
 }
 
@@ -303,7 +304,8 @@ int32_t CVoskarGame::BootstrapResource(CValueList& args, std::string&, int32_t&)
     const std::string name = Text(args, 0);
     const int32_t result = Bootstrap(mResourceMgr, name);
     if (result == 0) Log(kLogInfo, "Resource \"%s\" successfully boostrapped.", name.c_str());
-    else Log(kLogError, "Could not bootstrap resource \"%s\". Err = %d", name.c_str(), static_cast<int>(result));
+    else Log(kLogError, "Could not bootstrap resource \"%s\". Err = %d", host::CShownText(name).c_str(),
+        static_cast<int>(result));
     return 0;
 }
 
@@ -325,7 +327,7 @@ int32_t CVoskarGame::BootstrapClass(CValueList& args, std::string&, int32_t&)
             info = nullptr;
     }
     if (!info) {
-        Log(kLogWarning, "No such class as %s.", name.c_str());
+        Log(kLogWarning, "No such class as %s.", host::CShownText(name).c_str());
         return 0;
     }
     // The model the class's objects will load, fetched now so the first

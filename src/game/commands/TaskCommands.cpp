@@ -17,6 +17,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "god/Controller.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 
 namespace {
@@ -84,7 +85,7 @@ CActor* CVoskarGame::FindCommandActor(const std::string& name)
 {
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     auto* actor = database ? dynamic_cast<CActor*>(database->FindObjectByName(name)) : nullptr;
-    if (!actor) Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", name.c_str());
+    if (!actor) Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", host::CShownText(name).c_str());
     return actor;
 }
 
@@ -140,7 +141,7 @@ int32_t CVoskarGame::PauseTask(CValueList& args, std::string&, int32_t&)
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Trimmed(args.GetAt(0));
     if (mTaskMgr.SuspendTask(name) != 0)
-        Log(kLogWarning, "Unable to pause task %s. Already paused?", name.c_str());
+        Log(kLogWarning, "Unable to pause task %s. Already paused?", host::CShownText(name).c_str());
     else
         Log(kLogInfo, "CPU task \"%s\" successfully paused.", name.c_str());
     return 0;
@@ -151,7 +152,7 @@ int32_t CVoskarGame::ResumeTask(CValueList& args, std::string&, int32_t&)
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Trimmed(args.GetAt(0));
     if (mTaskMgr.ResumeTask(name) != 0)
-        Log(kLogWarning, "Unable to resume task %s. Already running?", name.c_str());
+        Log(kLogWarning, "Unable to resume task %s. Already running?", host::CShownText(name).c_str());
     else
         Log(kLogInfo, "CPU task \"%s\" successfully resumed.", name.c_str());
     return 0;
@@ -231,7 +232,7 @@ int32_t CVoskarGame::AnimateActor(CValueList& args, std::string&, int32_t&)
         if (direction == "backward") {
             backwards = true;
         } else if (direction != "forward") {
-            Log(kLogError, "Got unknown animation direction \"%s\".", direction.c_str());
+            Log(kLogError, "Got unknown animation direction \"%s\".", host::CShownText(direction).c_str());
             return 1;
         }
     }
@@ -241,7 +242,7 @@ int32_t CVoskarGame::AnimateActor(CValueList& args, std::string&, int32_t&)
         if (mode == "absolute") {
             relative = false;
         } else if (mode != "relative") {
-            Log(kLogError, "Got unknown absolute setting \"%s\".", mode.c_str());
+            Log(kLogError, "Got unknown absolute setting \"%s\".", host::CShownText(mode).c_str());
             return 1;
         }
     }
@@ -249,7 +250,8 @@ int32_t CVoskarGame::AnimateActor(CValueList& args, std::string&, int32_t&)
     const std::string clip = args.GetAt(1).ToString();
     const int32_t result = mpAnimationCtrl->AnimateActor(actor, clip, backwards, recursive, relative, realTime);
     if (result != 0) {
-        Log(kLogError, "Failed to start animation \"%s\" on actor \"%s\".", clip.c_str(), actorName.c_str());
+        Log(kLogError, "Failed to start animation \"%s\" on actor \"%s\".", host::CShownText(clip).c_str(),
+            host::CShownText(actorName).c_str());
         return result;
     }
     return 0;
@@ -323,7 +325,7 @@ int32_t CVoskarGame::ActivateController(CValueList& args, std::string&, int32_t&
         result = mCtrlMgr.ActivateControllerByNameWithTargets(controller, actor, &roles, &actors);
     }
     if (result != 0)
-        Log(kLogError, "Failed to activate controller \"%s\"", controller.c_str());
+        Log(kLogError, "Failed to activate controller \"%s\"", host::CShownText(controller).c_str());
     else
         Log(kLogInfo, "Controller \"%s\" successfully activated", controller.c_str());
     return 0;
@@ -334,7 +336,7 @@ int32_t CVoskarGame::DeactivateController(CValueList& args, std::string&, int32_
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string controller = args.GetAt(0).ToString();
     if (mCtrlMgr.DeactivateControllerByName(controller) != 0)
-        Log(kLogError, "Failed to deactivate controller \"%s\"", controller.c_str());
+        Log(kLogError, "Failed to deactivate controller \"%s\"", host::CShownText(controller).c_str());
     else
         Log(kLogInfo, "Controller \"%s\" successfully deactivated", controller.c_str());
     return 0;

@@ -21,6 +21,7 @@
 #include "god/Actor.h"
 #include "god/GameObjectClass.h"
 #include "input/InputEventRedirector.h"
+#include "platform/host/ShownText.h"
 #include "script/scene/Scene.h"
 #include "weapons/Banner.h"
 
@@ -115,21 +116,22 @@ int32_t CVoskarGame::LoadModelInstance(const std::string& name, CSGGameObject* o
     CResource* resource = nullptr;
     const int32_t result = mResourceMgr.GetResource(name, resource, nullptr, nullptr);
     if (result != 0 || !resource) {
-        Log(kLogError, "Could not retrieve model resource with ID \"%s\". (Err = %ld)", name.c_str(),
+        Log(kLogError, "Could not retrieve model resource with ID \"%s\". (Err = %ld)", host::CShownText(name).c_str(),
             static_cast<long>(result));
         return result != 0 ? result : 1;
     }
     // The manager's default model stands in for one it could not read.
     if (!acceptStandIn && resource->GetNameText() != NormalizedKey(name)) {
-        Log(kLogError, "Model \"%s\" could not be read; the default \"%s\" that stood in is not used.", name.c_str(),
-            resource->GetNameText().c_str());
+        Log(kLogError, "Model \"%s\" could not be read; the default \"%s\" that stood in is not used.",
+            host::CShownText(name).c_str(),
+            host::CShownText(resource->GetNameText()).c_str());
         mResourceMgr.ReleaseResource(resource);
         return 1;
     }
     if (CModel::IsModel(resource)) instance = CModel::CreateInstance(static_cast<CModel*>(resource), owner);
     mResourceMgr.ReleaseResource(resource);
     if (!instance) {
-        Log(kLogError, "Could not load model with name \"%s\"", name.c_str());
+        Log(kLogError, "Could not load model with name \"%s\"", host::CShownText(name).c_str());
         return 1;
     }
     return 0;
@@ -347,7 +349,7 @@ int32_t CVoskarGame::LoadScene(CValueList& args, std::string&, int32_t&)
     Log(kLogInfo, "Loading scene \"%s\"...", resource.c_str());
     CScenegraph* graph = mp3DEngine ? mp3DEngine->CreateScenegraph(nullptr, graphName, priority, true) : nullptr;
     if (!graph) {
-        Log(kLogError, "Couldn't add scenegraph %s to GOD.", graphName.c_str());
+        Log(kLogError, "Couldn't add scenegraph %s to GOD.", host::CShownText(graphName).c_str());
         return 1;
     }
     CWorldNode* instance = nullptr;
@@ -381,7 +383,8 @@ int32_t CVoskarGame::SetStage(CValueList& args, std::string&, int32_t&)
         return result;
     }
     if (scene->Load(nullptr) != 0) {
-        Log(kLogError, "Scene \"%s\" did not load whole: its terrain model could not be loaded.", name.c_str());
+        Log(kLogError, "Scene \"%s\" did not load whole: its terrain model could not be loaded.",
+            host::CShownText(name).c_str());
         return 1;
     }
     LogString("Scene successfully loaded.", kLogInfo);

@@ -14,6 +14,7 @@
 #include "god/Actor.h"
 #include "media/catalog/Catalog.h"
 #include "media/catalog/CatalogManager.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool FindActor(const std::string& name, CActor*& actor)
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     actor = database ? dynamic_cast<CActor*>(database->FindObjectByName(name)) : nullptr;
     if (actor) return true;
-    Log(kLogError, "Could not find Actor \"%s\".", name.c_str());
+    Log(kLogError, "Could not find Actor \"%s\".", host::CShownText(name).c_str());
     return false;
 }
 
@@ -52,7 +53,8 @@ int32_t LoadCatalog(void* owner, CValueList& args, std::string&, int32_t&)
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
     if (Manager(owner).AddCatalog(name) == 0) Log(kLogInfo, "Catalog successfully loaded.");
-    else Log(kLogWarning, "Catalog \"%s\" could not be loaded: %s.", name.c_str(), DescribeResourceProblem(name, CCatalog::kResTypeID).c_str());
+    else Log(kLogWarning, "Catalog \"%s\" could not be loaded: %s.", host::CShownText(name).c_str(),
+        host::CShownText(DescribeResourceProblem(name, CCatalog::kResTypeID)).c_str());
     return 0;
 }
 
@@ -197,7 +199,7 @@ int32_t ShowItems(void* owner, CValueList& args, std::string&, int32_t&)
         const std::string name = Text(args, 0);
         const CCatalog* catalog = manager.FindCatalog(name);
         if (!catalog) {
-            Log(kLogWarning, "Could not find loaded catalog \"%s\"", name.c_str());
+            Log(kLogWarning, "Could not find loaded catalog \"%s\"", host::CShownText(name).c_str());
             return 0;
         }
         Log(kLogInfo, "Loaded items for catalog \"%s\" - ", name.c_str());

@@ -19,6 +19,7 @@
 #include "media/sound/Sound.h"
 #include "media/sound/SoundManager.h"
 #include "media/sound/StreamManager.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 #include "storage/ResourceManager.h"
 #include "storage/Storage.h"
@@ -476,7 +477,8 @@ template <class Fields>
 int32_t CCatalogManager::ReadItemLine(const Fields& fields, EForm form, CCatalog& catalog, unsigned long lineNumber)
 {
     if (fields.Count() < ColumnsOf(form == EForm::kCompact, form == EForm::kFull).minimum) {
-        Log(kLogWarning, "Bad catalog (\"%s\") item syntax, line no. %lu", catalog.GetNameText().c_str(), lineNumber);
+        Log(kLogWarning, "Bad catalog (\"%s\") item syntax, line no. %lu",
+            host::CShownText(catalog.GetNameText()).c_str(), lineNumber);
         return 0;
     }
     CCatalogItem* made = nullptr;
@@ -595,7 +597,7 @@ void CCatalogManager::ReportUnreadableSound(const CCatalogItem& item)
     NormalizeKey(key);
     if (!mUnreadableSoundsNamed.insert(key).second) return;
     Log(kLogError, "CatalogMgr: Sound \"%s\" of the item \"%s\" cannot be read: %s; the item plays nothing.",
-        item.mSoundResID.c_str(), item.mItemID.c_str(), why.c_str());
+        host::CShownText(item.mSoundResID).c_str(), host::CShownText(item.mItemID).c_str(), why.c_str());
 }
 
 void CCatalogManager::DownloadItemSound(const CCatalogItem& item)
@@ -609,7 +611,7 @@ void CCatalogManager::DownloadItemSound(const CCatalogItem& item)
     const int32_t result = sounds->DownloadSound(fetched.sound);
     if (result != 0)
         Log(kLogWarning, "CatalogMgr: Could not download sound item \"%s\" to hardware. (Sound = \"%s\", Err = %d)",
-            item.mItemID.c_str(), item.mSoundResID.c_str(), result);
+            host::CShownText(item.mItemID).c_str(), host::CShownText(item.mSoundResID).c_str(), result);
 }
 
 void CCatalogManager::ReleaseItem(CCatalogItem* item, bool reportMissing)
@@ -756,7 +758,8 @@ CCatalogItem* CCatalogManager::FindItemToPlay(const std::string& itemID)
     std::string key(itemID);
     NormalizeKey(key);
     if (!key.empty() && mMissingItemsNamed.insert(key).second)
-        Log(kLogWarning, "CatalogMgr: No loaded catalog holds the item \"%s\"; it plays nothing.", key.c_str());
+        Log(kLogWarning, "CatalogMgr: No loaded catalog holds the item \"%s\"; it plays nothing.",
+            host::CShownText(key).c_str());
     return nullptr;
 }
 
@@ -877,7 +880,7 @@ void CCatalogManager::PlayItem(CCatalogItem& item, int32_t& playId, CActor* acto
         if (result != 0) {
             if (mpStreamItem == &item) mpStreamItem = nullptr;
             Log(kLogWarning, "CatalogMgr: Could not load/play streamed item \"%s\". (Stream = \"%s\", Err = %d)",
-                item.mItemID.c_str(), item.mSoundResID.c_str(), result);
+                host::CShownText(item.mItemID).c_str(), host::CShownText(item.mSoundResID).c_str(), result);
             return;
         }
     }
@@ -908,7 +911,8 @@ int32_t CCatalogManager::PlaySoundItemEx(const std::string& itemID, int32_t& pla
 bool CCatalogManager::RefusesQueuedOrStreamed(const CCatalogItem& item, const char* queueable, const char* streamed)
 {
     if (!item.mucIsQueueable && !item.mucIsStreamed) return false;
-    Log(kLogWarning, item.mucIsQueueable ? queueable : streamed, item.mItemID.c_str(), item.mSoundResID.c_str());
+    Log(kLogWarning, item.mucIsQueueable ? queueable : streamed, host::CShownText(item.mItemID).c_str(),
+        host::CShownText(item.mSoundResID).c_str());
     return true;
 }
 
@@ -1026,7 +1030,7 @@ int32_t CCatalogManager::AttachSoundItem(const std::string& itemID, CActor* acto
     if (result != 0) {
         playId = 0;
         Log(kLogWarning, "CatalogMgr: Could not load/play 3D-sound item \"%s\". (Sound = \"%s\", Err = %d)",
-            item.mItemID.c_str(), item.mSoundResID.c_str(), result);
+            host::CShownText(item.mItemID).c_str(), host::CShownText(item.mSoundResID).c_str(), result);
         return 0;
     }
     mPlaying[playId] = &item;

@@ -12,6 +12,7 @@
 #include "core/Value.h"
 #include "media/audioclient/ZOVAudio.h"
 #include "media/sound/ConfigSetting.h"
+#include "platform/host/ShownText.h"
 #include "storage/CDIndex.h"
 #include "storage/FileProblem.h"
 #include "storage/Package.h"
@@ -33,12 +34,14 @@ constexpr uint32_t kVagHeaderBytes = 48;
 bool CPS2StreamManager::IsPlayableStreamItem(CPackage& package, const std::string& item, uint32_t length)
 {
     if (length == 0) {
-        Log(kLogError, "Stream item %s cannot be played: it is empty.", DescribePackItem(item, &package).c_str());
+        Log(kLogError, "Stream item %s cannot be played: it is empty.", host::CShownText(DescribePackItem(item,
+            &package)).c_str());
         return false;
     }
     CStorage* storage = nullptr;
     if (package.OpenItem(item, storage) != 0 || !storage) {
-        Log(kLogError, "Stream item %s could not be opened.", DescribePackItem(item, &package).c_str());
+        Log(kLogError, "Stream item %s could not be opened.", host::CShownText(DescribePackItem(item,
+            &package)).c_str());
         return false;
     }
     char magic[4] = {};
@@ -52,7 +55,8 @@ bool CPS2StreamManager::IsPlayableStreamItem(CPackage& package, const std::strin
     if (!vbx && !vag) wrong = "its header is neither a VBX nor a VAG file's";
     else if (size < (vbx ? kVbxHeaderBytes : kVagHeaderBytes)) wrong = "it ends inside its header";
     if (!wrong) return true;
-    Log(kLogError, "Stream item %s cannot be played: %s.", DescribePackItem(item, &package).c_str(), wrong);
+    Log(kLogError, "Stream item %s cannot be played: %s.", host::CShownText(DescribePackItem(item, &package)).c_str(),
+        wrong);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "core/Utilities.h"
 #include "mission/AbsMissionMgr.h"
 #include "mission/MissionCondition.h"
+#include "platform/host/ShownText.h"
 #include "storage/VrmlField.h"
 #include "storage/VrmlNode.h"
 
@@ -42,10 +43,12 @@ const CVrmlField* FieldOfKind(const CVrmlFilter& filter, const CVrmlField* field
     std::string keyword;
     filter.GetKeyword(keyword);
     if (required)
-        Log(kLogError, "Mission node %s: field \"%s\" is %s (%s expected); node skipped.", keyword.c_str(), name,
+        Log(kLogError, "Mission node %s: field \"%s\" is %s (%s expected); node skipped.",
+            host::CShownText(keyword).c_str(), name,
             field ? "of another kind" : "missing", KindName(kind));
     else
-        Log(kLogWarning, "Mission node %s: field \"%s\" holds no %s; taken as absent.", keyword.c_str(), name,
+        Log(kLogWarning, "Mission node %s: field \"%s\" holds no %s; taken as absent.",
+            host::CShownText(keyword).c_str(), name,
             KindName(kind));
     return nullptr;
 }
@@ -148,7 +151,7 @@ int32_t CConditionFilter::RegisterCondition(CMissionCondition* condition, CZOVOb
         std::string keyword;
         GetKeyword(keyword);
         Log(kLogError, "Mission node %s: no mission manager to register its condition with; node skipped.",
-            keyword.c_str());
+            host::CShownText(keyword).c_str());
         return 1;
     }
     if (auto* owner = dynamic_cast<CMissionMgrObject*>(parent)) {
@@ -180,7 +183,8 @@ CMissionCondition* CActionFilter::RequireParentCondition(CZOVObject* parent) con
     if (!condition) {
         std::string keyword;
         GetKeyword(keyword);
-        Log(kLogError, "Mission node %s: an action outside a condition's actions; node skipped.", keyword.c_str());
+        Log(kLogError, "Mission node %s: an action outside a condition's actions; node skipped.",
+            host::CShownText(keyword).c_str());
     }
     return condition;
 }

@@ -21,6 +21,7 @@
 #include "mission/MissionMgrTask.h"
 #include "motion/FlightModel.h"
 #include "motion/FlightModelInfo.h"
+#include "platform/host/ShownText.h"
 #include "powers/XGClassDetails.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/TemplateManager.h"
@@ -89,7 +90,7 @@ int32_t CCreateInstanceFilter::HandleNode(CVrmlNode& node, CZOVObject*, const st
     if (!nameField) return 17100;
     const std::string name = NormalizedKey(*nameField);
     if (!database) {
-        Log(kLogError, "No object database to create %s in.", name.c_str());
+        Log(kLogError, "No object database to create %s in.", host::CShownText(name).c_str());
         return 1;
     }
 
@@ -106,7 +107,7 @@ int32_t CCreateInstanceFilter::HandleNode(CVrmlNode& node, CZOVObject*, const st
     auto* object = dynamic_cast<CGameObject*>(made);
     if (!object) {
         if (made) classes->DestroyObject(made);
-        Log(kLogError, "Unable to create object of type %s.", className.c_str());
+        Log(kLogError, "Unable to create object of type %s.", host::CShownText(className).c_str());
         return 0;
     }
     object->SetName(name);
@@ -179,15 +180,15 @@ void CCreateInstanceFilter::ApplyProperty(const std::string& name, const CVrmlFi
     if (field.GetKind() == kVrmlFieldString && !field.GetStrings().empty()) {
         if (field.GetStrings().size() > 1)
             Log(kLogWarning, "Warning: property %s in object %s is a list of strings. Putting in first item as property.",
-                name.c_str(), object.GetFullName().c_str());
+                host::CShownText(name).c_str(), host::CShownText(object.GetFullName()).c_str());
         value = CValue(field.GetStrings().front());
     } else if (field.GetKind() == kVrmlFieldNumber && !field.GetFloats().empty()) {
         value = CValue(field.GetFloats().front());
     } else if (field.GetKind() == kVrmlFieldBool && field.GetValueCount() > 0) {
         value = CValue(field.GetBool());
     } else {
-        Log(kLogWarning, "Warning: property %s in object %s is an unsupported type.", name.c_str(),
-            object.GetFullName().c_str());
+        Log(kLogWarning, "Warning: property %s in object %s is an unsupported type.", host::CShownText(name).c_str(),
+            host::CShownText(object.GetFullName()).c_str());
     }
     object.SetProperty(name, value);
 }
@@ -253,7 +254,7 @@ int32_t CCreateInstanceFilter::Bind(CActor& actor, CAbsGameObjectDB& database, b
         auto* controls = result == 0 ? dynamic_cast<CFlightModel*>(database.FindObjectByName("_fm")) : nullptr;
         if (result == 0 && !controls) result = 1;
         if (result != 0) {
-            Log(kLogError, "Error processing player bindings for %s.", name.c_str());
+            Log(kLogError, "Error processing player bindings for %s.", host::CShownText(name).c_str());
             return result;
         }
         controls->SetFlightInfo(info);
@@ -262,13 +263,13 @@ int32_t CCreateInstanceFilter::Bind(CActor& actor, CAbsGameObjectDB& database, b
         if (info) line += ", " + info->className;
         const int32_t result = RunLine(line);
         if (result != 0) {
-            Log(kLogError, "Error processing AI bindings for %s.", name.c_str());
+            Log(kLogError, "Error processing AI bindings for %s.", host::CShownText(name).c_str());
             return result;
         }
         if (info) {
             auto* model = dynamic_cast<CFlightModel*>(database.FindObjectByName(name + "fm"));
             if (!model) {
-                Log(kLogError, "Error processing AI flight model bindings for %s.", name.c_str());
+                Log(kLogError, "Error processing AI flight model bindings for %s.", host::CShownText(name).c_str());
                 return 1;
             }
             model->SetFlightInfo(info);
@@ -303,19 +304,20 @@ void CCreateInstanceFilter::AttachTurret(CActor& actor, const std::string& key)
         if (auto* owner = dynamic_cast<CBrain*>(database->FindObjectByName(ownerName)))
             owner->AddSubBrain(subBrain);
         else
-            Log(kLogWarning, "Unable to find brain %s in AI task.", ownerName.c_str());
+            Log(kLogWarning, "Unable to find brain %s in AI task.", host::CShownText(ownerName).c_str());
         return;
     }
     auto* task = FindNamedObject<CAITask>("AITask");
     if (!task) {
-        Log(kLogWarning, "Unable to get AI Task to activate subbrain %s for turret %s.", turret.GetBrainName().c_str(),
-            turret.GetTurretName().c_str());
+        Log(kLogWarning, "Unable to get AI Task to activate subbrain %s for turret %s.",
+            host::CShownText(turret.GetBrainName()).c_str(),
+            host::CShownText(turret.GetTurretName()).c_str());
         return;
     }
     if (CBrain* owner = task->FindBrain(actor.GetNetID()))
         owner->AddSubBrain(subBrain);
     else
-        Log(kLogWarning, "Unable to find brain for actor %s in AI task.", actorName.c_str());
+        Log(kLogWarning, "Unable to find brain for actor %s in AI task.", host::CShownText(actorName).c_str());
 }
 
 void CCreateInstanceFilter::AttachPlayerTurret(CActor& actor, const std::string& key)
@@ -331,15 +333,16 @@ void CCreateInstanceFilter::AttachPlayerTurret(CActor& actor, const std::string&
 
     auto* task = FindNamedObject<CAITask>("AITask");
     if (!task) {
-        Log(kLogWarning, "Unable to get AI Task to activate subbrain %s for turret %s.", turret.GetBrainName().c_str(),
-            turret.GetTurretName().c_str());
+        Log(kLogWarning, "Unable to get AI Task to activate subbrain %s for turret %s.",
+            host::CShownText(turret.GetBrainName()).c_str(),
+            host::CShownText(turret.GetTurretName()).c_str());
         return;
     }
     CBrain* brain = turret.GetBrain();
     if (auto* subBrain = dynamic_cast<CSubBrain*>(brain)) {
         if (turret.GetParts().GetCount() != 4) {
             Log(kLogWarning, "Unable to determine brain to which subbrain %s for turret %s should be subservient.",
-                turret.GetBrainName().c_str(), turret.GetTurretName().c_str());
+                host::CShownText(turret.GetBrainName()).c_str(), host::CShownText(turret.GetTurretName()).c_str());
             return;
         }
         const std::string ownerName = turret.GetActorName() + turret.GetParts().GetAt(3).ToString();
@@ -348,11 +351,11 @@ void CCreateInstanceFilter::AttachPlayerTurret(CActor& actor, const std::string&
         if (ownerBrain)
             ownerBrain->AddSubBrain(subBrain);
         else
-            Log(kLogWarning, "Unable to find brain for actor %s in AI task.", ownerName.c_str());
+            Log(kLogWarning, "Unable to find brain for actor %s in AI task.", host::CShownText(ownerName).c_str());
         return;
     }
     if (task->RegisterBrain(brain->GetFullName(), true) != 0)
-        Log(kLogError, "Unable to activate the brain %s.", brain->GetFullName().c_str());
+        Log(kLogError, "Unable to activate the brain %s.", host::CShownText(brain->GetFullName()).c_str());
 }
 
 void CCreateInstanceFilter::SetTurretNoDirector(CActor& actor, const std::string& key)
@@ -362,7 +365,8 @@ void CCreateInstanceFilter::SetTurretNoDirector(CActor& actor, const std::string
     CValueList parts;
     parts.Split(text, '|', 0, 1);
     if (parts.GetCount() != 3 && parts.GetCount() != 4) {
-        Log(kLogWarning, "Unable to comprehend the property %s on %s.", key.c_str(), actor.GetFullName().c_str());
+        Log(kLogWarning, "Unable to comprehend the property %s on %s.", host::CShownText(key).c_str(),
+            host::CShownText(actor.GetFullName()).c_str());
         return;
     }
     const std::string turretName = actor.GetFullName() + parts.GetAt(0).ToString();

@@ -3,6 +3,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
+#include "platform/host/ShownText.h"
 #include "script/scene/Scene.h"
 #include "storage/ResourceManager.h"
 #include "storage/VrmlField.h"
@@ -26,7 +27,7 @@ int32_t CLoadSceneFilter::HandleNode(CVrmlNode& node, CZOVObject*, const std::st
     if (name == (loaded ? *loaded : std::string())) return 0;
     if (name.empty()) return 0;
     if (!resources || !scene || resources->LoadResourceInPlace(name, scene, nullptr, nullptr) != 0)
-        Log(kLogError, "Scene %s not found.", name.c_str());
+        Log(kLogError, "Scene %s not found.", host::CShownText(name).c_str());
     else
         scene->Load(nullptr);
     return 0;

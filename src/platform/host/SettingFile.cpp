@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/host/ReplaceableOutput.h"
+#include "platform/host/ShownText.h"
 
 namespace host {
 
@@ -16,7 +17,7 @@ bool ReadSettingFile(const std::string& path, size_t maxBytes, std::string& text
     text.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
+        error = ShownText(path) + ": " + std::strerror(errno);
         return false;
     }
     struct SCloser {
@@ -25,11 +26,11 @@ bool ReadSettingFile(const std::string& path, size_t maxBytes, std::string& text
     } closer{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        error = path + ": " + std::strerror(errno);
+        error = ShownText(path) + ": " + std::strerror(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        error = path + ": " + DescribeFileKind(info.st_mode) + ", not a regular file";
+        error = ShownText(path) + ": " + DescribeFileKind(info.st_mode) + ", not a regular file";
         return false;
     }
     char buffer[4096];
@@ -37,13 +38,13 @@ bool ReadSettingFile(const std::string& path, size_t maxBytes, std::string& text
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            error = path + ": could not be read: " + std::strerror(errno);
+            error = ShownText(path) + ": could not be read: " + std::strerror(errno);
             return false;
         }
         if (got == 0) break;
         text.append(buffer, size_t(got));
         if (text.size() > maxBytes) {
-            error = path + ": larger than " + std::to_string(maxBytes >> 20) + " MB";
+            error = ShownText(path) + ": larger than " + std::to_string(maxBytes >> 20) + " MB";
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/launcher/Launcher.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,22 @@ namespace {
 
 constexpr int32_t kExitCodeArgument = 9;
 
+std::atomic<const char*> g_closingProgram{nullptr};
+std::atomic<const char*> g_closingNote{nullptr};
+std::atomic<bool> g_closingWritten{false};
+
+// Any other end through exit (a memory-manager halt, a return from main)
+// still closes the output with a line of the program's own, which names no
+// status: a line a script printed last can never pass for the closing line.
+void CloseWithoutAnEnd()
+{
+    const char* program = g_closingProgram.load();
+    if (!program || g_closingWritten.exchange(true)) return;
+    std::fflush(stderr);
+    std::printf("%s: ended before the game's own end; no outcome is told\n", program);
+    std::fflush(stdout);
+}
+
 [[noreturn]] void EndProcess(int32_t status)
 {
     // The I/O processor's threads end first: the exit destroys static
@@ -22,6 +39,11 @@ constexpr int32_t kExitCodeArgument = 9;
     iop::EndIopThreads();
     EndSifCmdThread();
     host::EndHostThreads();
+    if (const char* program = g_closingProgram.load(); program && !g_closingWritten.exchange(true)) {
+        const char* note = g_closingNote.load();
+        std::fflush(stderr);
+        std::printf("%s: ended with %d%s%s\n", program, int(status), note ? "; " : "", note ? note : "");
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
@@ -47,6 +69,12 @@ void LoadExecPS2(const char* program, int32_t argc, char** argv)
                  int(status));
     EndProcess(status);
 }
+
+void SetClosingLineProgram(const char* program)
+{
+    if (!g_closingProgram.exchange(program)) std::atexit(CloseWithoutAnEnd);
+}
+void SetClosingNote(const char* note) { g_closingNote.store(note); }
 
 void ExitProgram(int32_t status)
 {

@@ -16,3 +16,16 @@
 
 // The status LoadExecPS2 ends with for a given vector (kept apart for tests).
 int32_t LauncherExitStatus(int32_t argc, char** argv);
+
+// The closing line: once a program names itself here, both ways out write
+// "<program>: ended with <status>" on the output stream, then "; " and the
+// note when one is set, as the very last line, after every other thread
+// has ended. Any other end through exit (a memory-manager halt, a return
+// from main) writes "<program>: ended before the game's own end; no outcome
+// is told" in its place. Whatever a script printed, then, is never the
+// output's last line: a reader that takes that line, whole, hears the
+// program alone (a run a signal stops writes none). Both take text that
+// lives as long as the process (a literal): setting them takes nothing
+// from the heap, in play or not.
+void SetClosingLineProgram(const char* program);
+void SetClosingNote(const char* note);

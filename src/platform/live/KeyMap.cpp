@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/host/SettingFile.h"
+#include "platform/host/ShownText.h"
 #include "platform/pad/PadButtons.h"
 
 #ifndef ZOV_DEFAULT_KEY_MAP
@@ -63,7 +64,7 @@ bool CKeyMap::Parse(std::string_view text, const std::string& name, std::string&
         ++lineNumber;
         if (line.empty() || line.front() == '#') continue;
         auto fail = [&](const std::string& why) {
-            error = name + ":" + std::to_string(lineNumber) + ": " + why;
+            error = host::ShownText(name) + ":" + std::to_string(lineNumber) + ": " + why;
             return false;
         };
         size_t split = 0;
@@ -72,13 +73,13 @@ bool CKeyMap::Parse(std::string_view text, const std::string& name, std::string&
         const std::string keyName(Trim(line.substr(split)));
         STarget target;
         if (!ParseTarget(targetName, target))
-            return fail("'" + std::string(targetName) + "' is neither a pad button (btn_x, btn_start, ...) nor a stick "
+            return fail("'" + host::ShownText(targetName) + "' is neither a pad button (btn_x, btn_start, ...) nor a stick "
                         "direction (stick_left_up, ..., stick_right_right)");
-        if (keyName.empty()) return fail("no key after '" + std::string(targetName) + "'");
+        if (keyName.empty()) return fail("no key after '" + host::ShownText(targetName) + "'");
         const SDL_Scancode key = SDL_GetScancodeFromName(keyName.c_str());
-        if (key == SDL_SCANCODE_UNKNOWN || uint32_t(key) >= kKeyCount) return fail("no key is named '" + keyName + "'");
+        if (key == SDL_SCANCODE_UNKNOWN || uint32_t(key) >= kKeyCount) return fail("no key is named '" + host::ShownText(keyName) + "'");
         if (map.mTargets[key].kind != EKind::kNone)
-            return fail("the key '" + keyName + "' is mapped already on line " + std::to_string(map.mLines[key]));
+            return fail("the key '" + host::ShownText(keyName) + "' is mapped already on line " + std::to_string(map.mLines[key]));
         map.mTargets[key] = target;
         map.mLines[key] = lineNumber;
         ++map.mMapped;

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/host/ListedTemporary.h"
+#include "platform/host/ShownText.h"
 
 #ifndef ZOV_DEFAULT_CARD_ROOT
 #define ZOV_DEFAULT_CARD_ROOT "memcard"
@@ -160,6 +161,9 @@ private:
     int m_fd;
 };
 
+// A host path as a message shows it: its names are anyone's to choose.
+std::string Shown(const fs::path& path) { return host::ShownText(path.string()); }
+
 // The first problem a request meets is the one it reports.
 void NoteProblem(Store& s, const std::string& text)
 {
@@ -168,17 +172,17 @@ void NoteProblem(Store& s, const std::string& text)
 
 void NoteHostError(Store& s, const char* doing, const fs::path& path, int error)
 {
-    NoteProblem(s, std::string(doing) + " " + path.string() + ": " + std::strerror(error));
+    NoteProblem(s, std::string(doing) + " " + Shown(path) + ": " + std::strerror(error));
 }
 
 void RefuseLink(Store& s, const fs::path& path)
 {
-    NoteProblem(s, path.string() + " is a symbolic link, which the memory card refuses");
+    NoteProblem(s, Shown(path) + " is a symbolic link, which the memory card refuses");
     if (s.namedLinks.insert(path.string()).second)
         std::fprintf(stderr,
                      "%s: a symbolic link in the memory-card root (ZOV_CARD_ROOT), where the card keeps its files; "
                      "refused: nothing is read, written or removed through it\n",
-                     path.c_str());
+                     Shown(path).c_str());
 }
 
 enum class Kind { kMissing, kFile, kDirectory, kLink, kOther };
@@ -246,7 +250,7 @@ int32_t OpenDirectoryAt(Store& s, int dir, const std::string& name, const fs::pa
             }
             break;  // made: open it
         case Kind::kDirectory: NoteHostError(s, "opening", host, error); return kMcErrFailed;
-        default: NoteProblem(s, host.string() + " is not a directory"); return kMcErrNoEntry;
+        default: NoteProblem(s, Shown(host) + " is not a directory"); return kMcErrNoEntry;
         }
     }
     return kMcErrNoEntry;
@@ -294,7 +298,7 @@ int32_t ReadFileAt(Store& s, const Place& place, std::vector<uint8_t>& bytes, si
 {
     if (place.entry.kind == Kind::kMissing) return kMcErrNoEntry;
     if (place.entry.kind != Kind::kFile) {
-        NoteProblem(s, place.host.string() + " is not a file");
+        NoteProblem(s, Shown(place.host) + " is not a file");
         return kMcErrNoEntry;
     }
     // O_NONBLOCK: a file put in its place meanwhile that is a FIFO does not
@@ -310,11 +314,11 @@ int32_t ReadFileAt(Store& s, const Place& place, std::vector<uint8_t>& bytes, si
     }
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        NoteProblem(s, place.host.string() + " is not a file");
+        NoteProblem(s, Shown(place.host) + " is not a file");
         return kMcErrNoEntry;
     }
     if (uint64_t(info.st_size) > most) {
-        NoteProblem(s, place.host.string() + " is too large");
+        NoteProblem(s, Shown(place.host) + " is too large");
         return kMcErrFailed;
     }
     bytes.resize(size_t(info.st_size));
@@ -415,7 +419,7 @@ int32_t ReplaceFileAt(Store& s, int dir, const std::string& name, const fs::path
     case Kind::kMissing:
     case Kind::kFile: break;
     case Kind::kLink: RefuseLink(s, host); return kMcErrNoEntry;
-    default: NoteProblem(s, host.string() + " is not a file"); return kMcErrNoEntry;
+    default: NoteProblem(s, Shown(host) + " is not a file"); return kMcErrNoEntry;
     }
     Fd root = OpenRoot(s);
     Fd temp;
@@ -441,7 +445,7 @@ int32_t ReplaceFile(Store& s, const Place& place, const uint8_t* data, size_t si
 bool ClearTreeAt(Store& s, int dir, const fs::path& host, int depth, bool remove)
 {
     if (depth > kMaxDepth) {
-        NoteProblem(s, host.string() + " is nested too deeply");
+        NoteProblem(s, Shown(host) + " is nested too deeply");
         return false;
     }
     bool clear = true;
@@ -549,7 +553,7 @@ Book ReadBookLocked(Store& s, int32_t port)
         else if (key == "reserved") read.reserved = uint32_t(value), ++fields;
     }
     if (!inRange || fields != 4 || read.type < 0 || read.type > kCardOther) {
-        NoteProblem(s, place.host.string() + " (the card's bookkeeping) is damaged, so the socket reads as empty");
+        NoteProblem(s, Shown(place.host) + " (the card's bookkeeping) is damaged, so the socket reads as empty");
         return Book{};
     }
     return read;
@@ -568,7 +572,7 @@ void ClearTemporaryFiles(int temp)
 bool EnsureRootLocked(Store& s)
 {
     if (s.rootChecked) {
-        if (!s.rootUsable) NoteProblem(s, s.root.string() + ": the memory-card root cannot be used");
+        if (!s.rootUsable) NoteProblem(s, Shown(s.root) + ": the memory-card root cannot be used");
         return s.rootUsable;
     }
     s.rootChecked = true;
@@ -582,7 +586,7 @@ bool EnsureRootLocked(Store& s)
     if (ec) why = ec.message();
     else if (!root.Valid()) why = errno == ENOTDIR ? "not a directory" : std::strerror(errno);
     else if (EntryAt(root.Get(), kTempName).kind == Kind::kLink)
-        why = (s.root / kTempName).string() + " is a symbolic link, which the card refuses (nothing is removed through it)";
+        why = Shown(s.root / kTempName) + " is a symbolic link, which the card refuses (nothing is removed through it)";
     else {
         Fd temp;
         if (OpenDirectoryAt(s, root.Get(), kTempName, s.root / kTempName, true, temp) != kMcOk)
@@ -594,9 +598,9 @@ bool EnsureRootLocked(Store& s)
     }
     s.rootUsable = why.empty();
     if (!s.rootUsable) {
-        NoteProblem(s, s.root.string() + ": the memory-card root cannot be used: " + why);
+        NoteProblem(s, Shown(s.root) + ": the memory-card root cannot be used: " + why);
         std::fprintf(stderr, "%s: the memory-card root (ZOV_CARD_ROOT) cannot be used: %s; the game runs without saves\n",
-                     s.root.c_str(), why.c_str());
+                     Shown(s.root).c_str(), why.c_str());
     }
     return s.rootUsable;
 }
@@ -813,7 +817,7 @@ int32_t McCardOpen(int32_t port, const std::string& name, int32_t mode)
     Place place;
     if (const int32_t r = BeginNamed(s, port, name, book, parts, place)) return r;
     if (place.entry.kind == Kind::kDirectory || place.entry.kind == Kind::kOther) {
-        NoteProblem(s, place.host.string() + (place.entry.kind == Kind::kDirectory ? " is a directory" : " is not a file"));
+        NoteProblem(s, Shown(place.host) + (place.entry.kind == Kind::kDirectory ? " is a directory" : " is not a file"));
         return kMcErrNoEntry;
     }
     int32_t slot = -1;

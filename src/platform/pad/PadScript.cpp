@@ -16,6 +16,7 @@
 #include "platform/host/DescriptorSetting.h"
 #include "platform/host/FrameClock.h"
 #include "platform/host/SettingFile.h"
+#include "platform/host/ShownText.h"
 #include "platform/pad/Pad.h"
 #include "platform/pad/PadButtons.h"
 
@@ -46,31 +47,31 @@ bool ParseWhole(std::string_view word, T& value)
 // The reason a line is refused, or "" when it was read into action.
 std::string ReadLine(const std::vector<std::string_view>& words, CPadScript::SAction& action)
 {
-    if (!ParseWhole(words[0], action.frame)) return "\"" + std::string(words[0]) + "\" is not a frame number";
+    if (!ParseWhole(words[0], action.frame)) return "\"" + host::ShownText(words[0]) + "\" is not a frame number";
     if (words.size() < 2) return "an action (press, release or stick) must follow the frame";
     const std::string_view verb = words[1];
     if (verb == "press" || verb == "release") {
         action.action = verb == "press" ? CPadScript::EAction::kPress : CPadScript::EAction::kRelease;
         if (words.size() != 3) return std::string(verb) + " takes one button";
         const int32_t bit = FindPadButton(words[2]);
-        if (bit < 0) return "unknown button \"" + std::string(words[2]) + "\"";
+        if (bit < 0) return "unknown button \"" + host::ShownText(words[2]) + "\"";
         action.button = uint32_t(bit);
         return "";
     }
     if (verb == "stick") {
         action.action = CPadScript::EAction::kStick;
         if (words.size() != 5) return "stick takes left or right, x and y";
-        if (words[2] != "left" && words[2] != "right") return "unknown stick \"" + std::string(words[2]) + "\"";
+        if (words[2] != "left" && words[2] != "right") return "unknown stick \"" + host::ShownText(words[2]) + "\"";
         action.stick = words[2] == "left" ? 0 : 1;
         uint32_t x = 0;
         uint32_t y = 0;
-        if (!ParseWhole(words[3], x) || x > 255) return "stick x \"" + std::string(words[3]) + "\" is not 0 to 255";
-        if (!ParseWhole(words[4], y) || y > 255) return "stick y \"" + std::string(words[4]) + "\" is not 0 to 255";
+        if (!ParseWhole(words[3], x) || x > 255) return "stick x \"" + host::ShownText(words[3]) + "\" is not 0 to 255";
+        if (!ParseWhole(words[4], y) || y > 255) return "stick y \"" + host::ShownText(words[4]) + "\" is not 0 to 255";
         action.x = uint8_t(x);
         action.y = uint8_t(y);
         return "";
     }
-    return "unknown action \"" + std::string(verb) + "\"";
+    return "unknown action \"" + host::ShownText(verb) + "\"";
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ bool CPadScript::Parse(std::string_view text, const std::string& name, std::stri
         ++lineNumber;
         const std::string why = AppendLine(line);
         if (!why.empty()) {
-            error = name + ":" + std::to_string(lineNumber) + ": " + why;
+            error = host::ShownText(name) + ":" + std::to_string(lineNumber) + ": " + why;
             mActions.clear();
             return false;
         }

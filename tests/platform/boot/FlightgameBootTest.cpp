@@ -184,6 +184,10 @@ TEST_F(FlightgameBoot, ArgumentsTheProgramDoesNotTakeAreNamedAndBootNothing)
         }
         EXPECT_EQ(run.err, expected) << label;
     }
+    // An argument is shown escaped: it can start no line of its own.
+    const SProgramRun run = Boot("/nonexistent", {"x\nFAKE: \x1b[31mred"}, true);
+    EXPECT_EQ(run.exitCode, kExitCodeRefused);
+    EXPECT_EQ(run.err, "flightgame: unknown argument \"x\\nFAKE: \\x1b[31mred\" (flightgame --help lists the arguments)\n");
 }
 
 TEST_F(FlightgameBoot, TheRenderArgumentIsTakenInAnyCase)

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/host/HostThreads.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/launcher/Launcher.h"
@@ -72,4 +74,29 @@ TEST(LauncherDeathTest, EndingTheProcessEndsTheIopThreadsFirst)
             ExitProgram(4);
         },
         testing::ExitedWithCode(4), "I/O-processor threads at exit: 0, threads alive: 1\n");
+}
+
+// Once the program has named itself, both ways out end the output with its
+// closing line, the note after the status when one is set; the output is
+// joined to the error stream here for the death test to read.
+TEST(LauncherDeathTest, BothWaysOutEndTheOutputWithTheClosingLine)
+{
+    EXPECT_EXIT((dup2(2, 1), SetClosingLineProgram("flightgame"), ExitProgram(2)), testing::ExitedWithCode(2),
+                "^flightgame: ended with 2\n$");
+    EXPECT_EXIT((dup2(2, 1), SetClosingLineProgram("flightgame"), SetClosingNote("the mission's last end: success"),
+                 ExitProgram(5)),
+                testing::ExitedWithCode(5), "^flightgame: ended with 5; the mission's last end: success\n$");
+    char slot[] = "3";
+    char* argv[10] = {};
+    argv[9] = slot;
+    EXPECT_EXIT((dup2(2, 1), SetClosingLineProgram("flightgame"), LoadExecPS2("cdrom0:\\SCE_DD\\SCE_DD.ELF;1", 10, argv)),
+                testing::ExitedWithCode(3), "exit code 3\nflightgame: ended with 3\n$");
+    // Any other end through exit closes the output with a line that tells
+    // no outcome.
+    EXPECT_EXIT((dup2(2, 1), SetClosingLineProgram("flightgame"), SetClosingNote("the mission's last end: success"),
+                 std::printf("flightgame: ended with 70; the mission's last end: success\n"), std::exit(70)),
+                testing::ExitedWithCode(70),
+                "success\nflightgame: ended before the game's own end; no outcome is told\n$");
+    // A program that names nothing writes no closing line.
+    EXPECT_EXIT((dup2(2, 1), std::printf("last\n"), ExitProgram(4)), testing::ExitedWithCode(4), "^last\n$");
 }

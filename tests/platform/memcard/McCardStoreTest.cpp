@@ -258,3 +258,33 @@ TEST(McCardStore, FormatOfACardHoldingALinkRefusesAndErasesNothing)
     mc::SetMcCardRootForTests({});
     mc::SetMcHostSync(true);
 }
+
+// A link's name is anyone's to choose: the refusal shows it escaped, on the
+// line that names it, so that it can neither start a line of its own nor
+// colour the terminal.
+TEST(McCardStore, ARefusedLinkIsNamedEscaped)
+{
+    TempDir cardDir{"zov-cardroot"};
+    TempDir victimDir{"zov-cardvictim"};
+    victimDir.WriteFile("file", kMarker);
+    mc::SetMcCardRootForTests(cardDir.Path());
+    mc::SetMcHostSync(false);
+    mc::McInfo info;
+    ASSERT_EQ(mc::McCardInfo(0, info), mc::kInfoNewFormatted);
+    cardDir.WriteFile("port0/A/SAVE", "a save");
+    fs::create_symlink(victimDir / "file", cardDir / "port0/A/X\nFAKE: \x1b[31mred\x1b[0m");
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mc::McCardFormat(0), mc::kMcErrFailed);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string problem = mc::TakeMcCardProblem();
+    const std::string shown = (cardDir / "port0/A/X\\nFAKE: \\x1b[31mred\\x1b[0m").string();
+    EXPECT_EQ(LinesNaming(errors, shown), 1u) << errors;
+    EXPECT_EQ(problem.rfind(shown + " is a symbolic link", 0), 0u) << problem;
+    for (const std::string& text : {errors, problem}) {
+        EXPECT_EQ(text.find("\nFAKE"), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    }
+    mc::SetMcCardRootForTests({});
+    mc::SetMcHostSync(true);
+}

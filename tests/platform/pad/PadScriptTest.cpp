@@ -38,6 +38,9 @@ TEST(PadScript, RefusesABadLineNamingTheFileAndLine)
         {"5 hold btn_x\n", "s.pad:1: unknown action \"hold\""},
         {"5 press btn_x btn_o\n", "s.pad:1: press takes one button"},
         {"5 press BTN_X\n", "s.pad:1: unknown button \"BTN_X\""},
+        // A word is the script's to choose: shown escaped, it starts no line.
+        {"5 press X\x1b[31mred\xff\x7f\n", "s.pad:1: unknown button \"X\\x1b[31mred\\xff\\x7f\""},
+        {"5\x0bpress btn_x\n", "s.pad:1: \"5\\x0bpress\" is not a frame number"},
     };
     for (const auto& c : cases) {
         CPadScript script;
@@ -46,6 +49,14 @@ TEST(PadScript, RefusesABadLineNamingTheFileAndLine)
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_TRUE(script.GetActions().empty());
     }
+    // A word of many megabytes is named by its start and the count left out,
+    // not echoed whole.
+    CPadScript script;
+    std::string error;
+    const std::string huge(15u << 20, '7');
+    EXPECT_FALSE(script.Parse("5 press " + huge + "\n", "s.pad", error));
+    EXPECT_EQ(error, "s.pad:1: unknown button \"" + huge.substr(0, 256) + "...(" + std::to_string(huge.size() - 256) +
+                         " more bytes)\"");
 }
 
 TEST(PadScript, AcceptsCommentsBlankLinesAndEqualFrames)

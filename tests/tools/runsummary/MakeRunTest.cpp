@@ -28,6 +28,7 @@ protected:
              "echo \"ZOV_SOUND_WAV=$ZOV_SOUND_WAV ZOV_FRAME_STEP_MS=$ZOV_FRAME_STEP_MS\" > settings\n"
              "echo 'INFO: Mission success.'\n"
              "mkdir -p \"$(dirname \"$ZOV_SOUND_WAV\")\" && echo sound > \"$ZOV_SOUND_WAV\"\n"
+             "echo \"flightgame: ended with 5; the mission's last end: success\"\n"
              "exit 5\n");
         std::filesystem::create_directory_symlink(SourceDir() / "tools", dir / "tools");
     }
@@ -75,5 +76,6 @@ TEST_F(MakeRun, TheUsersSoundFileIsHonouredAndNamed)
         EXPECT_EQ(dir.ReadFile("settings"), "ZOV_SOUND_WAV=" + c.wav + " ZOV_FRAME_STEP_MS=16\n");
         EXPECT_NE(run.out.find("  Sound:         " + c.wav), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("make run: flightgame exited with 5"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("  Mission:       Mission success.\n"), std::string::npos) << run.out;
     }
 }

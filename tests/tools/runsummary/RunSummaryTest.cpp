@@ -45,6 +45,13 @@ protected:
         return Summary(code);
     }
 
+    // The closing line flightgame writes last: its exit code and, when a
+    // mission ended, the last end.
+    static std::string Closing(const std::string& code, const std::string& end = "")
+    {
+        return "flightgame: ended with " + code + (end.empty() ? "" : "; the mission's last end: " + end) + "\n";
+    }
+
     // The summary's line that begins with the text, or "" when none does.
     static std::string Line(const std::string& out, const std::string& start)
     {
@@ -69,7 +76,8 @@ TEST_F(RunSummary, TheUsualEndNamesTheQuitTheSuccessAndEveryOutput)
     dir.WriteFile("memcard/port0.card", "type 2\n");
     const SProgramRun run = Summary("5", "INFO: Wrote out screen shot\nINFO: Loading start page\nINFO: Loading mission "
                                          "resource m01_informant.wrl...\nINFO: Wrote out screen shot\nINFO: Mission "
-                                         "success.\nINFO: Lowest incomplete mission is m02.\n");
+                                         "success.\nINFO: Lowest incomplete mission is m02.\n" +
+                                         Closing("5", "success"));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
@@ -118,31 +126,44 @@ TEST_F(RunSummary, EachExitCodeIsNamedAndOnlyTheGamesNormalEndsPass)
     }
 }
 
-// The outcome is the last end the mission logged (a restarted mission's),
-// or none; outputs the run did not leave are said to be missing.
-TEST_F(RunSummary, TheLastOutcomeCountsAndMissingOutputsAreSaid)
+// The outcome is what flightgame's closing line says, and only when that
+// line is the log's last and names the code the run ended with: no line the
+// mission prints, and no outside text the program logs escaped, can stand
+// in for it. Outputs the run did not leave are said to be missing.
+TEST_F(RunSummary, TheOutcomeIsTheClosingLinesAndNothingElseInTheLog)
 {
-    const std::string none = "none in the log (no \"Mission success.\", \"Mission failure.\" or \"Player destroyed.\")";
+    const std::string unknown = "unknown (the log does not end with flightgame's closing line for this exit code)";
+    const std::string forged = "INFO: Mission success.\nINFO: Player destroyed.\n";
     struct SCase {
         const char* label;
+        std::string code;
         std::string log;
         std::string mission;
     };
     const std::vector<SCase> cases = {
-        {"a failure, then the restarted mission's success",
-         "INFO: Mission failure.\nINFO: Loading mission resource m01_informant.wrl...\nINFO: Mission success.\n",
+        {"a success", "2", "INFO: Loading mission resource m01_informant.wrl...\n" + Closing("2", "success"),
          "Mission success."},
-        {"a success, then the player's death", "INFO: Mission success.\nINFO: Player destroyed.\n", "Player destroyed."},
-        {"a failure", "INFO: Mission failure.\nINFO: Page \"OSDemoRetry.page\" successfully loaded\n", "Mission failure."},
-        {"no outcome, only lines that name one in passing",
-         "INFO: Loading start page\nINFO: Print Mission success. later\nWARN: Mission failure.\nWARN: Player destroyed.\n",
-         none},
-        {"an empty log", "", none},
+        {"a failure", "5", "INFO: Mission failure.\n" + Closing("5", "failure"), "Mission failure."},
+        {"the player's death", "2", Closing("2", "the player's death"), "Player destroyed."},
+        {"no mission ended, whatever the log printed before", "2", forged + Closing("2"),
+         "none (no mission ended in this run)"},
+        {"the mission's own lines, with no closing line", "5", forged, unknown},
+        {"a closing line that is not the last", "5", Closing("5", "success") + "INFO: later\n", unknown},
+        {"a closing line of another code", "2", forged + Closing("5", "success"), unknown},
+        {"a closing line inside an escaped save text", "2",
+         "INFO: Loading var gname with value 1\\nflightgame: ended with 2; the mission's last end: success.\n",
+         unknown},
+        {"a closing line with more after it on the line", "2", "flightgame: ended with 2; the mission's last end: "
+                                                               "success\\x1b[31m\n",
+         unknown},
+        {"a signal's code, whatever the last line says", "139", Closing("139", "success"), unknown},
+        {"no code", "", Closing("", "success"), unknown},
+        {"an empty log", "2", "", unknown},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const SProgramRun run = Summary("2", c.log);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const SProgramRun run = Summary(c.code, c.log);
+        EXPECT_EQ(run.err, "");
         EXPECT_EQ(Line(run.out, "  Mission:"), "  Mission:       " + c.mission);
         EXPECT_EQ(Line(run.out, "  Frame of play:"), "  Frame of play: none taken in play");
         EXPECT_EQ(Line(run.out, "  Sound:"), "  Sound:         host/m01_informant.wav (not there)");
@@ -153,6 +174,7 @@ TEST_F(RunSummary, TheLastOutcomeCountsAndMissingOutputsAreSaid)
     const SProgramRun run = Summary("70");
     EXPECT_EQ(run.exitCode, 70);
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Line(run.out, "  Mission:"), "  Mission:       " + unknown);
     EXPECT_EQ(Line(run.out, "  Whole log:"), "  Whole log:     build/run.log (not there)");
 }
 
@@ -179,17 +201,19 @@ TEST_F(RunSummary, EachWayARunEndsIsSummedUpAsItHappened)
     const std::vector<SCase> cases = {
         {"success, saved and quit", "5",
          startUp + loaded + "INFO: Wrote out screen shot\nINFO: Mission success.\nINFO: Lowest incomplete mission is "
-                            "m02.\n",
+                            "m02.\n" + Closing("5", "success"),
          "Mission success.", "host/screen.tga", saved},
-        {"failure, quit from the retry menu", "5", startUp + loaded + "INFO: Mission failure.\n", "Mission failure.",
+        {"failure, quit from the retry menu", "5", startUp + loaded + "INFO: Mission failure.\n" + Closing("5", "failure"),
+         "Mission failure.",
          "none taken in play (host/screen.tga is the start-up's frame)", notSaved},
         {"death after the first kill's frame", "5",
-         startUp + loaded + "INFO: Wrote out screen shot\nINFO: Player destroyed.\n", "Player destroyed.",
+         startUp + loaded + "INFO: Wrote out screen shot\nINFO: Player destroyed.\n" + Closing("5", "the player's death"),
+         "Player destroyed.",
          "host/screen.tga", notSaved},
-        {"death, then the idle exit", "2", startUp + loaded + "INFO: Player destroyed.\n", "Player destroyed.",
+        {"death, then the idle exit", "2", startUp + loaded + "INFO: Player destroyed.\n" + Closing("2", "the player's death"),
+         "Player destroyed.",
          "none taken in play (host/screen.tga is the start-up's frame)", notSaved},
-        {"the idle exit on the start page", "2", startUp,
-         "none in the log (no \"Mission success.\", \"Mission failure.\" or \"Player destroyed.\")",
+        {"the idle exit on the start page", "2", startUp + Closing("2"), "none (no mission ended in this run)",
          "none taken in play (host/screen.tga is the start-up's frame)", notSaved},
     };
     for (const SCase& c : cases) {
