@@ -394,6 +394,40 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithTheSoftwareCodeNamingTheFileAndWhatI
     }
 }
 
+// Without a renderer no frame is ever shown: a registry whose "Renderers"
+// section names none (its default line or the section gone) is refused at
+// once, in real time and with a fixed step alike.
+TEST_F(FlightgameBoot, ARegistryThatNamesNoRendererIsRefusedInBothClockModes)
+{
+    namespace fs = std::filesystem;
+    const std::function<void(SampleDiscCopy&)> changes[] = {
+        [](SampleDiscCopy& d) {
+            std::string text = ReadText(d.Zovrnm() / "ZOV.REG");
+            text.erase(text.find("@=\"opengl\""), 11);
+            WriteText(d.Zovrnm() / "ZOV.REG", text);
+        },
+        [](SampleDiscCopy& d) {
+            std::string text = ReadText(d.Zovrnm() / "ZOV.REG");
+            const size_t header = text.find("\\Renderers]");
+            text.replace(header, 11, "\\Renamed]");
+            WriteText(d.Zovrnm() / "ZOV.REG", text);
+        },
+    };
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        const fs::path root = ChangedDisc("norenderer" + std::to_string(c), changes[c]);
+        for (const char* step : {"", "16"}) {
+            const SProgramRun run = Boot(root.string(), {}, false,
+                                         {{"ZOV_NO_PACING", "1"}, {"ZOV_FRAME_STEP_MS", std::string(step)}});
+            const std::string label = "case " + std::to_string(c) + " step \"" + step + "\"";
+            ASSERT_FALSE(run.timedOut) << label;
+            EXPECT_EQ(run.exitCode, kExitCodeStartFailed) << label << "\n" << run.err;
+            const std::string refusal = "ERR: The registry's \"Renderers\" section names no renderer (its default value, "
+                                        "@=\"NAME\", is missing): " + (root / "ZOVRNM/ZOV.REG").string();
+            EXPECT_NE(run.err.find(refusal), std::string::npos) << label << "\n" << run.err;
+        }
+    }
+}
+
 // A screen shot or a sound file that cannot be written is named with why,
 // and the run, which goes on to its end, exits with the can't-create code.
 TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCantCreateCode)
