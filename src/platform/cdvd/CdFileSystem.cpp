@@ -10,6 +10,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace {
 // Sectors before the first file, as the volume descriptors would take.
 constexpr uint32_t kFirstFileSector = 24;
@@ -201,6 +203,11 @@ bool ReadSectorsLocked(Disc& disc, uint32_t lsn, uint32_t sectors, uint8_t* out,
     if (n == 0) return true;
     if (disc.openExtent != index) {
         CloseFileLocked(disc);
+        // Only a regular file is opened: a named pipe put in a file's place
+        // would hold the reading thread in the open for good. Anything else
+        // reads as a damaged disc does.
+        struct stat info {};
+        if (::stat(extent.file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
         disc.stream.open(extent.file, std::ios::binary);
         ++disc.opens;
         if (!disc.stream) return false;   // tried again at the next read
