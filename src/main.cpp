@@ -7,9 +7,11 @@
 // shut-down removed the hooks (static objects, the I/O-processor stand-ins'
 // state) goes back to the retired manager, never to the C library.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/MemoryHooks.h"
@@ -122,6 +124,25 @@ int CheckCommandLine(int argc, char** argv)
     std::fprintf(stderr, "flightgame: %s\n", padScriptError.c_str());
     return kExitCodeRefused;
 }
+// A thread the system will not start (std::system_error, thrown where no
+// caller catches it: during the boot, or on another thread) ends the program
+// with one line and the software-failure code rather than an abort. Any
+// other unexpected end keeps the default abort.
+[[noreturn]] void EndOnSystemError()
+{
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::system_error& error) {
+            std::fprintf(stderr, "flightgame: the system refused what the game asked for: %s\n", error.what());
+            std::fflush(nullptr);
+            std::_Exit(kExitCodeStartFailed);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
 // Holds the game's shut-down, which stops every sound, until the sounds
 // still playing have had the time the setting gives them.
 class CSoundTail : public CApplicationLifecycleSink {
@@ -152,6 +173,7 @@ ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 int main(int argc, char** argv)
 {
+    std::set_terminate(EndOnSystemError);
     // Checked before the boot, with no allocation left behind for the memory
     // hooks to meet.
     if (const int code = CheckCommandLine(argc, argv); code >= 0) return code;

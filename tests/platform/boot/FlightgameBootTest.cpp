@@ -428,6 +428,26 @@ TEST_F(FlightgameBoot, ARegistryThatNamesNoRendererIsRefusedInBothClockModes)
     }
 }
 
+// Under a small address-space limit the system will not map the game's
+// memory or start its threads (whichever the boot asks first): one line and
+// the software-failure code, not an abort.
+TEST_F(FlightgameBoot, MemoryOrAThreadTheSystemWillNotGiveEndsTheRunWithOneLine)
+{
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = host.Path();
+    options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    options.addressSpaceLimit = uint64_t(300) << 20;
+    const SProgramRun run = RunFlightgame(std::nullopt, options);
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.exitCode, kExitCodeStartFailed) << run.err;
+    EXPECT_TRUE(run.err.starts_with("flightgame: the system refused what the game asked for: ") ||
+                run.err.starts_with("Out of memory: the system would not map "))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
 // A screen shot or a sound file that cannot be written is named with why,
 // and the run, which goes on to its end, exits with the can't-create code.
 TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCantCreateCode)
