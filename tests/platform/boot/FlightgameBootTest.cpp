@@ -463,7 +463,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
     const SCase cases[] = {
         {"host root under a file", {{"ZOV_HOST_ROOT", hostFile + "/host"}}, hostFile + "/host", "Not a directory"},
         {"host root a file", {{"ZOV_HOST_ROOT", hostFile}}, hostFile, "is not a directory"},
-        {"sound file a directory", {{"ZOV_SOUND_WAV", wavDir}}, "ZOV_SOUND_WAV " + wavDir, "irectory"},
+        {"sound file a directory", {{"ZOV_SOUND_WAV", wavDir}}, "flightgame: ZOV_SOUND_WAV " + wavDir, "irectory"},
     };
     for (const SCase& c : cases) {
         std::map<std::string, std::optional<std::string>> settings = c.settings;
