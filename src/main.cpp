@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "core/StorageMedium.h"
 #include "storage/CDIndex.h"
 #include "game/VoskarGame.h"
+#include "platform/cdvd/CdFileSystem.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/FrameClock.h"
 #include "platform/host/HostThreads.h"
@@ -78,6 +81,20 @@ constexpr const char* kUsage =
 // argument is a mistake the user should hear of before the disc boots.
 constexpr const char* kProgramSwitches[] = {"RENDER"};
 
+// The sample disc as the source tree holds it before `make disc`: its
+// registry is there, but neither its packs nor its index, which are made
+// from the sources; every step of the boot would fail in turn. The disc's
+// top directory then, else nothing.
+std::optional<std::filesystem::path> UnmadeSampleDisc()
+{
+    const std::filesystem::path top = GetDiscRoot() / "ZOVRNM";
+    std::error_code ec;
+    if (!std::filesystem::exists(top / "ZOV.REG", ec) || std::filesystem::exists(top / "BASE.PAK", ec) ||
+        std::filesystem::exists(top / "ZUDADUVE.CD", ec))
+        return std::nullopt;
+    return top;
+}
+
 // -1 when the program goes on; otherwise the code to exit with, after the
 // usage (asked for anywhere on the line) or the refused arguments and
 // settings, each named on the error stream.
@@ -115,6 +132,13 @@ int CheckCommandLine(int argc, char** argv)
     if (!setting.empty()) {
         std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
         return kExitCodeRefused;
+    }
+    if (const std::optional<std::filesystem::path> top = UnmadeSampleDisc()) {
+        std::fprintf(stderr,
+                     "flightgame: the sample disc's generated files (its packs, sounds, movies and index) are "
+                     "missing from %s: `make disc` makes them\n",
+                     top->string().c_str());
+        return kExitCodeBootFailed;
     }
     // The fixed step starts with the program's clocks, and the pad script is
     // read whole before the disc boots, so a bad line stops nothing midway.

@@ -421,11 +421,29 @@ TEST_F(FlightgameBoot, ARegistryThatNamesNoRendererIsRefusedInBothClockModes)
             const std::string label = "case " + std::to_string(c) + " step \"" + step + "\"";
             ASSERT_FALSE(run.timedOut) << label;
             EXPECT_EQ(run.exitCode, kExitCodeStartFailed) << label << "\n" << run.err;
-            const std::string refusal = "ERR: The registry's \"Renderers\" section names no renderer (its default value, "
-                                        "@=\"NAME\", is missing): " + (root / "ZOVRNM/ZOV.REG").string();
+            const std::string refusal = "ERR: The registry's \"Renderers\" section names no renderer (its default "
+                                        "value, @=\"NAME\", is missing): " + (root / "ZOVRNM/ZOV.REG").string();
             EXPECT_NE(run.err.find(refusal), std::string::npos) << label << "\n" << run.err;
         }
     }
+}
+
+// The sample disc before `make disc` (its generated files not there yet):
+// one line saying so and what makes them, and nothing booted.
+TEST_F(FlightgameBoot, TheSampleDiscBeforeItsFilesAreMadeIsNamedInOneLine)
+{
+    const std::filesystem::path root = ChangedDisc(
+        "unmade",
+        [](SampleDiscCopy& d) {
+            for (const char* generated : {"BASE.PAK", "STREAMS.PAK", "ZUDADUVE.CD"})
+                std::filesystem::remove(d.Zovrnm() / generated);
+        },
+        false);
+    const SProgramRun run = Boot(root.string());
+    EXPECT_EQ(run.exitCode, kExitCodeBootFailed) << run.err;
+    EXPECT_EQ(run.err, "flightgame: the sample disc's generated files (its packs, sounds, movies and index) are "
+                       "missing from " + (root / "ZOVRNM").string() + ": `make disc` makes them\n");
+    EXPECT_EQ(run.out, "");
 }
 
 // Under a small address-space limit the system will not map the game's
