@@ -446,17 +446,22 @@ TEST_F(FlightgameBoot, TheSampleDiscBeforeItsFilesAreMadeIsNamedInOneLine)
     EXPECT_EQ(run.out, "");
 }
 
+extern "C" void __asan_init() __attribute__((weak));
+
 // Under a small address-space limit the system will not map the game's
 // memory or start its threads (whichever the boot asks first): one line and
 // the software-failure code, not an abort.
 TEST_F(FlightgameBoot, MemoryOrAThreadTheSystemWillNotGiveEndsTheRunWithOneLine)
 {
+    // The sanitizer tree links its programs with AddressSanitizer, whose
+    // shadow memory alone is beyond the limit.
+    if (&__asan_init != nullptr) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is beyond the limit";
     SFlightgameOptions options;
     options.workingDirectory = dir.Path();
     options.hostRoot = host.Path();
     options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
     options.environment["ZOV_FRAME_STEP_MS"] = "16";
-    options.addressSpaceLimit = uint64_t(300) << 20;
+    options.addressSpaceLimit = uint64_t(64) << 20;
     const SProgramRun run = RunFlightgame(std::nullopt, options);
     EXPECT_EQ(run.signal, 0) << run.err;
     EXPECT_EQ(run.exitCode, kExitCodeStartFailed) << run.err;
