@@ -7,9 +7,13 @@
 // shut-down removed the hooks (static objects, the I/O-processor stand-ins'
 // state) goes back to the retired manager, never to the C library.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/MemoryHooks.h"
@@ -21,6 +25,7 @@
 #include "storage/CDIndex.h"
 #include "game/CraftTrace.h"
 #include "game/VoskarGame.h"
+#include "platform/cdvd/CdFileSystem.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/FrameClock.h"
 #include "platform/host/HostThreads.h"
@@ -95,6 +100,20 @@ constexpr const char* kUsage =
 // argument is a mistake the user should hear of before the disc boots.
 constexpr const char* kProgramSwitches[] = {"RENDER"};
 
+// The sample disc as the source tree holds it before `make disc`: its
+// registry is there, but neither its packs nor its index, which are made
+// from the sources; every step of the boot would fail in turn. The disc's
+// top directory then, else nothing.
+std::optional<std::filesystem::path> UnmadeSampleDisc()
+{
+    const std::filesystem::path top = GetDiscRoot() / "ZOVRNM";
+    std::error_code ec;
+    if (!std::filesystem::exists(top / "ZOV.REG", ec) || std::filesystem::exists(top / "BASE.PAK", ec) ||
+        std::filesystem::exists(top / "ZUDADUVE.CD", ec))
+        return std::nullopt;
+    return top;
+}
+
 // -1 when the program goes on; otherwise the code to exit with, after the
 // usage (asked for anywhere on the line) or the refused arguments and
 // settings, each named on the error stream.
@@ -134,6 +153,13 @@ int CheckCommandLine(int argc, char** argv)
         std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
         return kExitCodeRefused;
     }
+    if (const std::optional<std::filesystem::path> top = UnmadeSampleDisc()) {
+        std::fprintf(stderr,
+                     "flightgame: the sample disc's generated files (its packs, sounds, movies and index) are "
+                     "missing from %s: `make disc` makes them\n",
+                     top->string().c_str());
+        return kExitCodeBootFailed;
+    }
     // The fixed step starts with the program's clocks, and the pad script is
     // read whole before the disc boots, so a bad line stops nothing midway.
     host::StartFrameStepClock(host::ReadFrameStepMs().value_or(0));
@@ -145,6 +171,25 @@ int CheckCommandLine(int argc, char** argv)
     std::fprintf(stderr, "flightgame: %s\n", padScriptError.c_str());
     return kExitCodeRefused;
 }
+// A thread the system will not start (std::system_error, thrown where no
+// caller catches it: during the boot, or on another thread) ends the program
+// with one line and the software-failure code rather than an abort. Any
+// other unexpected end keeps the default abort.
+[[noreturn]] void EndOnSystemError()
+{
+    if (const std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::system_error& error) {
+            std::fprintf(stderr, "flightgame: the system refused what the game asked for: %s\n", error.what());
+            std::fflush(nullptr);
+            std::_Exit(kExitCodeStartFailed);
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
 // Holds the game's shut-down, which stops every sound, until the sounds
 // still playing have had the time the setting gives them.
 class CSoundTail : public CApplicationLifecycleSink {
@@ -186,6 +231,7 @@ ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 
 int main(int argc, char** argv)
 {
+    std::set_terminate(EndOnSystemError);
     // Checked before the boot, with no allocation left behind for the memory
     // hooks to meet.
     if (const int code = CheckCommandLine(argc, argv); code >= 0) return code;

@@ -36,7 +36,6 @@ case $code in
             meaning="flightgame could not be started (see the error stream)"
         fi
         ;;
-    *[!0-9]* | "") meaning="no exit code was recorded" ;;
     *) meaning="not one of flightgame's exit codes (see the error stream)" ;;
 esac
 
@@ -110,7 +109,11 @@ else
     frame="none taken in play ($shot is the start-up's frame)"
 fi
 
-echo "make run: flightgame exited with $code: $meaning."
+case $code in
+    "") echo "make run: flightgame's exit code is unknown: none was recorded." ;;
+    *[!0-9]*) echo "make run: flightgame's exit code is unknown: \"$code\" was recorded, not a number." ;;
+    *) echo "make run: flightgame exited with $code: $meaning." ;;
+esac
 echo "  Mission:       $outcome"
 echo "  Frame of play: $frame"
 echo "  Sound:         $(where "$wav")"

@@ -153,6 +153,7 @@ void CConfiguration::Load()
 {
     CFileRegistry registry(m_registryFile);
     Cleanup();
+    m_ucRegistryRead = registry.GetTopLevelKeys().empty() ? 0 : 1;
     const int32_t readOnlyResult = LoadKey(HKeyLocalMachine(), m_readOnlyKey, m_readOnlyKey, m_readOnlyTree, registry);
     const int32_t readWriteResult =
         LoadKey(HKeyCurrentUser(), m_readWriteKey, m_readWriteKey, m_readWriteTree, registry);

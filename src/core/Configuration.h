@@ -77,6 +77,9 @@ public:
     const std::string& GetReadWriteKey() const { return m_readWriteKey; }
     bool IsLoaded() const { return m_ucLoaded != 0; }
     bool IsKeyMissing() const { return m_ucMissing != 0; }
+    // Whether the registry file was read and held keys (a failed read has
+    // said why already).
+    bool WasRegistryRead() const { return m_ucRegistryRead != 0; }
 
     // The platform value names by platform number; null for unknown numbers.
     static const char* GetPlatformValueName(uint32_t platformID);
@@ -94,5 +97,6 @@ private:
     CConfigTree m_readWriteTree;
     uint8_t m_ucLoaded = 0;
     uint8_t m_ucMissing = 0;
+    uint8_t m_ucRegistryRead = 0;
     uint8_t m_ucRegistered = 0;
 };

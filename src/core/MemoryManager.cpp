@@ -157,7 +157,13 @@ PFNMemoryHaltScreen g_pfnHaltScreen = nullptr;
     std::exit(kMemoryHaltExitCode);
 }
 
-[[noreturn]] void HaltOutOfMemory() { HaltWithScreen(1.0f, 0.0f, 0.0f); }
+// What was asked for and why it could not be had goes to the error stream
+// first: the screen's colour alone says nothing on a host.
+[[noreturn]] void HaltOutOfMemory(size_t size, const char* why)
+{
+    std::fprintf(stderr, "Out of memory: a request for %zu bytes cannot be served: %s.\n", size, why);
+    HaltWithScreen(1.0f, 0.0f, 0.0f);
+}
 [[noreturn]] void HaltBinsInUse() { HaltWithScreen(0.0f, 1.0f, 0.0f); }
 
 // The title names the fault for a message box; this platform prints the text.
@@ -985,7 +991,8 @@ void CMemoryManager::FreeSecondaryMiss(uint32_t index, uintptr_t address, SThrea
 void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool aligned)
 {
     // Larger requests do not fit the header's size field.
-    if (size > kLargestHeapRequest) HaltOutOfMemory();
+    static_assert(kLargestHeapRequest == 16777215u, "the message below names the largest block");
+    if (size > kLargestHeapRequest) HaltOutOfMemory(size, "more than the heap's largest block (16777215 bytes)");
     const size_t total = size + distance;
     void* block = nullptr;
     if (!aligned && m_cacheHeapBlocks && size <= kLargestCachedHeapRequest) {
@@ -1009,7 +1016,7 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
     } else {
         block = aligned ? m_source.allocateAligned(distance, total) : m_source.allocate(total);
     }
-    if (!block) HaltOutOfMemory();
+    if (!block) HaltOutOfMemory(size, "the C library has no block that large");
     const uintptr_t start = reinterpret_cast<uintptr_t>(block);
     const uintptr_t pointer = start + distance;
     WriteHeapHeader(pointer, size, distance, aligned);
@@ -1307,7 +1314,7 @@ void* CMemoryManager::Reallocate(void* pointer, size_t size)
             return g_emptyBlock;
         }
         void* moved = m_source.reallocate(pointer, size);
-        if (!moved) HaltOutOfMemory();
+        if (!moved) HaltOutOfMemory(size, "the C library could not grow the block to that size");
         return moved;
     }
     void* block = Allocate(size);

@@ -4,6 +4,7 @@
 
 #include "core/MemoryHooks.h"
 #include "platform/memcard/LibMc.h"
+#include "platform/memcard/McCardStore.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -332,7 +333,12 @@ uint8_t CPs2MemCard::LoadCopy(const std::string& name, CStorage& storage, DataCh
     if (Finish(sceMcGetDir(mPort, mSlot, name.c_str(), 0, 1, g_dirTable)) > 0) size = g_dirTable[0].fileSizeByte;
     uint8_t loaded = 0;
     std::string why = "only " + std::to_string(size) + " bytes long";
-    if (size > 4) {
+    // A file larger than a card holds was not written by the game: refused
+    // before its bytes are asked of the heap.
+    constexpr uint32_t kCardBytes = mc::kFormattedFreeClusters * mc::kClusterSize;
+    if (size > kCardBytes) {
+        why = std::to_string(size) + " bytes, more than a memory card holds (" + std::to_string(kCardBytes) + ")";
+    } else if (size > 4) {
         const uint32_t length = size - 4;
         uint32_t stored = 0;
         int32_t count = 0;

@@ -1,6 +1,8 @@
 #include "storage/VrmlReader.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -182,6 +184,22 @@ float ConvertNumber(std::string_view s, CValue& scratch)
     scratch.SetString("");
     scratch.GetStringObject().assign(s.data(), s.size());
     return scratch.AsFloat();
+}
+
+// Whether a number token is a number whole: an optional sign, then a
+// decimal (digits, a point, an exponent with digits) or a hexadecimal
+// integer, and nothing after it. The conversion takes the longest valid
+// prefix, so "1.5.2", "1e38f", "1e", "-" and "--5" would pass unnoticed.
+bool IsWholeNumber(std::string_view s)
+{
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+    if (s.empty()) return false;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        return std::all_of(s.begin() + 2, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!((s.front() >= '0' && s.front() <= '9') || s.front() == '.')) return false;
+    double value = 0.0;
+    const auto [last, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return last == s.data() + s.size() && (error == std::errc() || error == std::errc::result_out_of_range);
 }
 
 // A value's text for a message: quoted, cut after 40 bytes, with bytes
@@ -454,8 +472,16 @@ int32_t CVrmlReader::ReadFieldValue(CVrmlField& field)
             // (a misspelt number, "nan"): it alone is refused, and what
             // follows it (the node's closing brace, the next field) is read
             // as such.
-            PushBackCurrent();
             NoteBadValue(m_valueWord, nodeOffset, "is neither a number nor a node");
+            // Numbers after it are its field's run, read to its end as a
+            // run holding a number a float cannot hold is: "position nan
+            // 0 0" drops the field as "position 1e999 0 0" does.
+            if (m_kind == kVrmlTokenNumber) {
+                m_numbers.Clear();
+                PushConverted();
+                GatherNumbers();
+            }
+            PushBackCurrent();
             return kVrmlSyntaxError;
         }
         const int32_t result = ReadNodeBody(*node);
@@ -576,6 +602,8 @@ void CVrmlReader::PushConverted()
     // times and percentages as if it were a number.
     if (!std::isfinite(value)) [[unlikely]]
         NoteBadValue(m_text, m_stream.GetTokenOffset(), "is no finite number");
+    else if (!IsWholeNumber(m_text)) [[unlikely]]
+        NoteBadValue(m_text, m_stream.GetTokenOffset(), "is no number");
     m_numbers.Push(value);
 }
 

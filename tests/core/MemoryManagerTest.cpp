@@ -859,6 +859,29 @@ TEST(MemoryManagerDeathTest, OutOfMemoryShowsRedScreenAndStops)
     }
 }
 
+// The halt says on the error stream what was asked for and why it could not
+// be had, before the screen goes red.
+TEST(MemoryManagerDeathTest, OutOfMemoryNamesTheRequestOnTheErrorStream)
+{
+    EXPECT_EXIT(
+        {
+            CMemoryManager manager;
+            manager.Allocate(CMemoryManager::kLargestHeapRequest + 1);
+        },
+        testing::ExitedWithCode(kMemoryHaltExitCode),
+        "Out of memory: a request for 16777216 bytes cannot be served: more than the heap's largest block "
+        "\\(16777215 bytes\\)\\.");
+    EXPECT_EXIT(
+        {
+            g_log = SSourceLog{};
+            CMemoryManager manager(kLogSource);
+            g_log.failAll = true;
+            manager.Allocate(500);
+        },
+        testing::ExitedWithCode(kMemoryHaltExitCode),
+        "Out of memory: a request for 500 bytes cannot be served: the C library has no block that large\\.");
+}
+
 // A block freed over and over comes back to its bin more often than the bin
 // has blocks: the program stops rather than write past the bin's free blocks.
 TEST(MemoryManagerDeathTest, BlockFreedAgainAndAgainStopsTheProgram)

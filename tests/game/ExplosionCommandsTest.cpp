@@ -19,7 +19,8 @@ protected:
     {
         Start(true, {},
               "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\" + std::string(kConfigKey) +
-                  "]\r\n\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n" + moreRegistry);
+                  "]\r\n\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n" + moreRegistry +
+                  RecordingRendererKeys(kConfigKey));
         CaptureStdout quiet;
         while (game->GetInitPulses() < 340) ASSERT_EQ(game->InitGame(), 0);
     }

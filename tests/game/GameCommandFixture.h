@@ -19,6 +19,7 @@
 #include "script/ScriptEngine.h"
 #include "support/CaptureStdout.h"
 #include "support/PackHostFixture.h"
+#include "support/RecordingRenderer.h"
 #include "support/SourceTree.h"
 
 // The text holds the part.
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         EnlistProgramClasses();
+        EnlistRecordingRendererClass();
         RegisterStaticClasses();
         SetStorageMedium(kMediumHost);
     }
@@ -46,8 +48,9 @@ protected:
 
     // The sample base package's scenes, scripts and geometry (as `make disc`
     // makes it) in one pack "base.pak", all at its top as on the sample
-    // disc, and any further items given, the registry naming it (or the
-    // registry text given), then the application, initialised unless asked.
+    // disc, and any further items given, the registry naming it and the
+    // recording renderer (or the registry text given), then the application,
+    // initialised unless asked.
     void Start(bool initialize = true, std::vector<std::pair<std::string, std::string>> items = {},
                const std::string& registry = "")
     {
@@ -59,7 +62,7 @@ protected:
             items.emplace_back(name, SampleGeometryFile(name));
         WritePack("base.pak", items);
         if (registry.empty())
-            WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n");
+            WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n" + RecordingRendererKeys(kConfigKey));
         else
             host.WriteFile("zov.reg", registry);
         CaptureStdout quiet;

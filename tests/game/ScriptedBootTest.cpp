@@ -420,4 +420,6 @@ TEST_F(ScriptedBoot, TheSuccessMenuSaysWhetherItsSaveWasWritten)
         << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find(slot.string() + " is a directory"), std::string::npos) << errors;
+    // The port as the card's directory names it.
+    EXPECT_NE(errors.find("on the memory card in port 0)"), std::string::npos) << errors;
 }

@@ -237,9 +237,11 @@ protected:
         // The suite reads the log's echo; the game's console would repeat it.
         GetConsole()->Close();
     }
+    // A start-up needs a renderer: the recording one, unless the keys name
+    // renderers of their own.
     void BuildAndInitialize(const std::string& rootLines = "\"LogToCout\"=1\r\n", const std::string& extra = "")
     {
-        Build(rootLines, extra);
+        Build(rootLines, extra.find("\\Renderers]") == std::string::npos ? extra + kRendererKeys : extra);
         CaptureStdout quiet;
         ASSERT_EQ(game->Initialize(0, 0), 0);
     }
@@ -838,10 +840,21 @@ TEST_F(VoskarGameTest, TheRenderArgumentOverridesTheSectionDefault)
 TEST_F(VoskarGameTest, RendererCommandsWithoutARendererSayNoCurrentRenderer)
 {
     Build();
+    std::string refusal;
+    {
+        CaptureStdout out;
+        ASSERT_EQ(game->LoadRendererInfo(), 0);
+        // The registry names none: refused, naming the registry and the key.
+        EXPECT_EQ(game->CreateRenderer(), 1);
+        EXPECT_EQ(game->GetRenderer(), nullptr);
+        refusal = out.Take();
+    }
+    EXPECT_EQ(refusal.find("ERR:   The registry's \"Renderers\" section names no renderer (its default value, "
+                           "@=\"NAME\", is missing): "),
+              0u)
+        << refusal;
+    EXPECT_NE(refusal.find("zov.reg"), std::string::npos) << refusal;
     CaptureStdout out;
-    ASSERT_EQ(game->LoadRendererInfo(), 0);
-    EXPECT_EQ(game->CreateRenderer(), 0);  // the registry names none
-    EXPECT_EQ(game->GetRenderer(), nullptr);
     EXPECT_EQ(Line("DumpFrame"), 1);
     EXPECT_EQ(Line("DebugTextures"), 1);
     EXPECT_EQ(Line("SetDisplayMode 640, 448, true"), 1);
@@ -1230,8 +1243,9 @@ TEST_F(VoskarGameTest, TheStagesRunAtTheirCountsAndBuildTheRunningGame)
              tasks.GetTaskNames(order);
              EXPECT_EQ(order.back(), "zenthhosts");
          }},
-        {79, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
-        {80, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
+        // The renderer's display mode is applied and rendering resumed.
+        {49, [&] { EXPECT_TRUE(suspended("3D-Engine")); }},
+        {50, [&] { EXPECT_FALSE(suspended("3D-Engine")); }},
         {190,
          [&] {
              // Registered, not activated: the mouse and move commands bind them.

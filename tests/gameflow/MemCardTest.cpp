@@ -167,6 +167,28 @@ TEST_F(MemCardTest, BothCopiesDamagedFailsAndLeavesTheStorage)
     EXPECT_EQ(held, old);
 }
 
+// A copy larger than a card holds is refused by its size, before its bytes
+// are asked for (a request the heap cannot serve would stop the game): the
+// backup serves, and with both too large the failure names the size.
+TEST_F(MemCardTest, ACopyLargerThanACardHoldsIsRefusedByItsSizeAndTheBackupServes)
+{
+    const Bytes data = Pattern(100, 5);
+    ASSERT_EQ(Save("S", data), 1);
+    const Bytes backup = OnCard("/S_BU");
+    const Bytes huge(mc::kFormattedFreeClusters * mc::kClusterSize + 1, 0);
+    ASSERT_TRUE(mc::WriteMcCardFile(0, "/S", huge));
+    Bytes held;
+    EXPECT_EQ(Load("S", held), 1);
+    EXPECT_EQ(held, data);
+    ASSERT_TRUE(mc::WriteMcCardFile(0, "/S", huge));
+    ASSERT_TRUE(mc::WriteMcCardFile(0, "/S_BU", huge));
+    EXPECT_EQ(Load("S", held), 0);
+    EXPECT_EQ(held, old);
+    const std::string sizeWhy = std::to_string(huge.size()) + " bytes, more than a memory card holds";
+    EXPECT_NE(card.GetFailure().find("S: " + sizeWhy), std::string::npos) << card.GetFailure();
+    EXPECT_NE(card.GetFailure().find("S_BU: " + sizeWhy), std::string::npos) << card.GetFailure();
+}
+
 TEST_F(MemCardTest, FailedRewriteAnswersZeroWithTheBackupInTheStorage)
 {
     const Bytes data = Pattern(100, 5);

@@ -63,7 +63,7 @@ protected:
         std::filesystem::create_directories(host.Path() / "classes");
         std::filesystem::copy_file(SourceDir() / "data/disc/ZOVRNM/CLASSES/COMMON.PAK",
                                    host.Path() / "classes/Common.pak");
-        WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"ClassLibs\"=\"classes\"\r\n\"LogToCout\"=0\r\n");
+        WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"ClassLibs\"=\"classes\"\r\n\"LogToCout\"=0\r\n" + RecordingRendererKeys(kConfigKey));
         CaptureStdout quiet;
         game = std::make_unique<CVoskarGame>();
         GetConsole()->Close();
@@ -375,7 +375,7 @@ TEST_F(CreateInstance, SampleMissionPlacesAndBindsItsCraftsWithoutAWarning)
     // ask for a renderer this fixture does not have; nothing else may warn.
     const std::set<std::string> noRenderer = {"No current renderer",
                                               "Error encountered running Console Script resource \"sample_start.con\".",
-                                              "Error Line No.: 3l, \"ropt startscript, done\""};
+                                              "Error Line No.: 3, \"ropt startscript, done\""};
     for (const auto& [level, line] : log.lines) {
         if (!noRenderer.count(line)) {
             EXPECT_LT(level, kLogWarning) << line;

@@ -52,7 +52,7 @@ protected:
         std::filesystem::create_directories(host.Path() / "classes");
         std::filesystem::copy_file(SourceDir() / "data/disc/ZOVRNM/CLASSES/COMMON.PAK",
                                    host.Path() / "classes/Common.pak");
-        WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"ClassLibs\"=\"classes\"\r\n\"LogToCout\"=0\r\n");
+        WriteRegistry("\"Packages\"=\"base.pak\"\r\n\"ClassLibs\"=\"classes\"\r\n\"LogToCout\"=0\r\n" + RecordingRendererKeys(kConfigKey));
         CaptureStdout quiet;
         game = std::make_unique<CVoskarGame>();
         GetConsole()->Close();

@@ -80,7 +80,7 @@ TEST(VrmlReader, ReadsEveryKindOfValue)
                    "  commas 1,2,3\n"
                    "  names [ \"a\" \"b\" ]\n"
                    "  title \"one\" \"two\"\n"
-                   "  odd 12abc - .5\n"
+                   "  half .5 -.5 5.\n"
                    "}\n",
                    tree),
               0);
@@ -111,7 +111,7 @@ TEST(VrmlReader, ReadsEveryKindOfValue)
     EXPECT_TRUE(node.FindField("names")->IsBracketed());
     EXPECT_EQ(node.FindField("title")->GetKind(), kVrmlFieldString);
     EXPECT_EQ(Strings(*node.FindField("title")), (std::vector<std::string>{"one", "two"}));
-    EXPECT_EQ(Floats(*node.FindField("odd")), (std::vector<float>{12, 0, 0.5f}));
+    EXPECT_EQ(Floats(*node.FindField("half")), (std::vector<float>{0.5f, -0.5f, 5.0f}));
 }
 
 TEST(VrmlReader, CountsNestedNodesInTheTree)
@@ -311,6 +311,17 @@ TEST(VrmlReader, RefusesNumbersAFloatCannotHoldAndWordsThatAreNoValue)
          "time: \"abc\" is neither a number nor a node: line 2 of \"m.wrl\"", nullptr},
         {"nan, then the next field", "A {\n  percentage nan delay 2\n}\n",
          "percentage: \"nan\" is neither a number nor a node: line 2 of \"m.wrl\"", "delay"},
+        // The conversion would take their longest valid start and go on.
+        {"a lone sign", "A { time - y 1 }", "time: \"-\" is no number: line 1 of \"m.wrl\"", "y"},
+        {"letters after digits", "A { odd 12abc y 1 }", "odd: \"12abc\" is no number: line 1 of \"m.wrl\"", "y"},
+        {"two signs", "A { time --5 y 1 }", "time: \"--5\" is no number: line 1 of \"m.wrl\"", "y"},
+        {"an exponent without digits", "A { time 1e y 1 }", "time: \"1e\" is no number: line 1 of \"m.wrl\"", "y"},
+        {"two points", "A { p 0 1.5.2 y 1 }", "p: \"1.5.2\" is no number: line 1 of \"m.wrl\"", "y"},
+        {"a letter after it", "A { p 1e38f y 1 }", "p: \"1e38f\" is no number: line 1 of \"m.wrl\"", "y"},
+        // A word in a number's place drops its field's run as a number a
+        // float cannot hold does.
+        {"nan before the rest of its run", "A {\n  position nan 0 0\n  y 1\n}\n",
+         "position: \"nan\" is neither a number nor a node: line 2 of \"m.wrl\"", "y"},
         {"a long word with bytes that are no text, cut", "A { t Abcdefghijklmnopqrstuvwxyz0123456789\xff\x01xyz }",
          "t: \"Abcdefghijklmnopqrstuvwxyz0123456789\\xFF\\x01xy...\" is neither a number nor a node: line 1 of "
          "\"m.wrl\"",
@@ -432,12 +443,12 @@ TEST(VrmlReader, ReadsWithoutTheTrailingZeroByteUnlessALastByteIsLost)
 TEST(VrmlReader, ConvertsNumbersExactlyAsTheValueConversionDoes)
 {
     // Short decimals, long ones, exponents at and past the exact powers of
-    // ten, texts the library reads in its own ways, and malformed tails.
+    // ten, and texts the library reads in its own ways (malformed ones are
+    // refused, below).
     const char* const texts[] = {"0",       "-0",         "1.5708",     "0.1",         "-6e2",      "1E5",
                                  "5.",      "007",        "00.0012",    "1e22",        "1e23",      "1e-22",
                                  "1e-23",   "0.3e-30",    "3.4e38",     "-3.4e38",     "1e-400",
-                                 "1.4e-45", "12abc",      "1e",         "1e+",         "1e-5x",     "1.5.5",
-                                 "-",       ".",          "0x1A",       "+2",          "123456789012345",
+                                 "1.4e-45", "0x1A",       "+2",          "123456789012345",
                                  "1234567890123456789", "9007199254740993", "0.30000000000000004", "1.00000005960464477539",
                                  "999999999999999e22",  "123456789012345e-22"};
     for (const char* text : texts) {
@@ -505,8 +516,7 @@ TEST(VrmlReader, ReadsEveryNumberOfARunAsTheValueConversionDoes)
 {
     std::vector<std::string> texts = {"0", "-0", "1.5708", "0.1", "-6e2", "1E5", "5.", "007", "00.0012", ".5", "-.5",
                                       "1e22", "1e23", "1e-22", "1e-23", "0.3e-30", "3.4e38", "1e-400",
-                                      "1.4e-45", "12abc", "1e", "1e+", "1e-5x", "1.5.5", "-", ".", "0x1A", "+2",
-                                      "1-2", "16777217", "9007199254740992", "9007199254740993",
+                                      "1.4e-45", "0x1A", "+2", "16777217", "9007199254740992", "9007199254740993",
                                       "1234567890123456789", "12345678901234567890", "0.000000000000000000001",
                                       "1.000000059604645", "0.10000000149011612", "999999999999999e22",
                                       "123456789012345e-22", "4.5E+3", "4.5e-0", "0e99999", "00000000000000000000001"};

@@ -1,5 +1,6 @@
 #include "support/RecordingRenderer.h"
 
+#include "core/Factory.h"
 #include "core/Value.h"
 
 int32_t CRecordingRenderer::Initialize() {
@@ -48,4 +49,19 @@ void CRecordingRenderer::EndFrame() {
 void CRecordingRenderer::OnPropertyChanged(const std::string& name, const CValue& value) {
     propertyWrites.push_back({name, value.ToString()});
     CRenderer::OnPropertyChanged(name, value);
+}
+
+std::string RecordingRendererKeys(const std::string& configKey)
+{
+    const std::string section = "[HKEY_LOCAL_MACHINE\\" + configKey + "\\Renderers";
+    return section + "]\r\n@=\"Recording\"\r\n" + section + "\\Recording]\r\n\"Playstation 2\"=\"" +
+           std::to_string(CRecordingRenderer::kClassID) +
+           "\"\r\n\"DefaultWidth\"=dword:00000280\r\n\"DefaultHeight\"=dword:000001c0\r\n"
+           "\"DefaultColorDepth\"=dword:00000020\r\n\"DefaultWindowed\"=dword:00000000\r\n";
+}
+
+void EnlistRecordingRendererClass()
+{
+    static CStdObjectFactory<CRecordingRenderer, CRecordingRenderer::kClassID> factory("CRecordingRenderer",
+                                                                                       "CRenderer");
 }

@@ -53,3 +53,10 @@ public:
 private:
     CDisplayMode mMode;
 };
+
+// The registry keys under the configuration key that make the recording
+// renderer the "Renderers" section's default (a start-up refuses a registry
+// that names no renderer), and the class they name, registered before the
+// program's classes are.
+std::string RecordingRendererKeys(const std::string& configKey);
+void EnlistRecordingRendererClass();

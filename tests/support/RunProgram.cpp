@@ -54,6 +54,10 @@ SProgramRun RunProgram(const std::filesystem::path& program, const std::vector<s
             const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.addressSpaceLimit) {
+            const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

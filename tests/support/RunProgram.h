@@ -25,6 +25,7 @@ struct SProgramOptions {
     // Value: set it; nullopt: remove it from the environment.
     std::map<std::string, std::optional<std::string>> environment;
     uint64_t fileSizeLimit = 0;               // 0: none
+    uint64_t addressSpaceLimit = 0;           // bytes; 0: none
     double timeoutSeconds = 60.0;  // a hang guard, generous for loaded machines
 };
 

@@ -75,6 +75,7 @@ SProgramRun RunFlightgame(const std::optional<std::filesystem::path>& discRoot, 
     SProgramOptions program;
     program.workingDirectory = options.workingDirectory;
     program.timeoutSeconds = options.timeoutSeconds;
+    program.addressSpaceLimit = options.addressSpaceLimit;
     program.environment["ZOV_DISC_ROOT"] =
         discRoot ? std::optional<std::string>(discRoot->string()) : std::nullopt;
     if (!options.hostRoot.empty()) program.environment["ZOV_HOST_ROOT"] = options.hostRoot.string();

@@ -31,6 +31,7 @@ struct SFlightgameOptions {
     // A hang guard: the sanitizer build on a loaded two-core machine runs
     // several times slower than a quiet one.
     double timeoutSeconds = 180.0;
+    uint64_t addressSpaceLimit = 0;  // bytes; 0: none
 };
 
 // flightgame on the disc root (nullopt: no ZOV_DISC_ROOT, the program's own

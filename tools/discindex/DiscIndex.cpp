@@ -6,6 +6,7 @@
 
 #include "common/AtomicFileWriter.h"
 #include "common/ToolArguments.h"
+#include "common/ToolInput.h"
 
 namespace {
 constexpr const char* kTopDirectory = "ZOVRNM";
@@ -45,12 +46,13 @@ std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discR
             if (skipped) skipped->push_back(it->path());
             continue;
         }
-        const std::string relative = Upper(std::filesystem::relative(it->path(), top, typeError).generic_string());
+        // Named by its place in the tree, not by where a link leads.
+        const std::string source = it->path().lexically_relative(top).generic_string();
+        const std::string relative = Upper(source);
         if (relative == kIndexName) continue;
         std::string discName = std::string(kTopDirectory) + "/" + relative;
         std::replace(discName.begin(), discName.end(), '/', '\\');
-        records.push_back(DiscIndexRecord{relative, discName,
-                                          std::filesystem::relative(it->path(), top, typeError).generic_string()});
+        records.push_back(DiscIndexRecord{relative, discName, source});
     }
     std::sort(records.begin(), records.end(), [](const DiscIndexRecord& a, const DiscIndexRecord& b) {
         return a.logicalName != b.logicalName ? a.logicalName < b.logicalName : a.sourceName < b.sourceName;
@@ -68,6 +70,10 @@ bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vecto
         const std::string& name = records[i].sourceName;
         if (name.find_first_of(":\r\n") != std::string::npos) {
             if (error) *error = (top / name).string() + ": a name holding ':' or a line break cannot be indexed";
+            return false;
+        }
+        if (ResolvesOutside(top, top / name)) {
+            if (error) *error = (top / name).string() + " is a link that leads outside " + top.string();
             return false;
         }
         if (i > 0 && records[i].logicalName == records[i - 1].logicalName) {

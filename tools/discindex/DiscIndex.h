@@ -24,8 +24,9 @@ std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discR
                                               std::vector<std::filesystem::path>* skipped = nullptr);
 
 // False (with a message naming the file) when a record could not be told
-// apart when read back: a name holding ':' or a line break, or two names
-// differing only in case. records as CollectDiscFiles gives them.
+// apart when read back (a name holding ':' or a line break, or two names
+// differing only in case) or is a link leading outside the disc's tree.
+// records as CollectDiscFiles gives them.
 bool CheckDiscIndexNames(const std::filesystem::path& discRoot, const std::vector<DiscIndexRecord>& records,
                          std::string* error);
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/ToolArguments.h"
+#include "common/ToolInput.h"
 #include "storage/BinPackage.h"
 #include "storage/PackFile.h"
 #include "storage/MemoryStore.h"
@@ -103,8 +104,11 @@ bool CollectPackItems(const std::filesystem::path& directory, std::vector<PackWr
     items.clear();
     for (fs::recursive_directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
+        // Named by its place in the tree, not by where a link leads.
+        if (ResolvesOutside(directory, it->path()))
+            return Fail(error, it->path().string() + " is a link that leads outside " + directory.string());
         PackWriterItem item;
-        std::string name = fs::relative(it->path(), directory, ec).generic_string();
+        std::string name = it->path().lexically_relative(directory).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
         item.name = name;
         if (!ReadWholeFile(it->path(), item.data, error)) return false;

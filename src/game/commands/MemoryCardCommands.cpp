@@ -53,12 +53,13 @@ int32_t PortOf(const CValueList& args)
 bool SizedStore(CMemoryStore& store) { return store.Open() == 0 && store.SetSize(kSaveBodySize) == 0; }
 
 // A save that did not happen is said once, at error level: the slot, its
-// file and why, so that the player's progress is not thought kept.
+// file and why, so that the player's progress is not thought kept. The port
+// is named as the card's directory and the settings name it (from 0).
 void LogSaveFailure(uint8_t slot, const std::string& directory, const std::string& file, int32_t port,
                     const std::string& why)
 {
     Log(kLogError, "The game was not saved in slot %u (the file %s/%s on the memory card in port %d): %s.",
-        unsigned(slot), directory.c_str(), file.empty() ? "(none)" : file.c_str(), int(port) + 1, why.c_str());
+        unsigned(slot), directory.c_str(), file.empty() ? "(none)" : file.c_str(), int(port), why.c_str());
 }
 
 const char* StateWord(uint8_t state)

@@ -79,18 +79,23 @@ int32_t CVoskarGame::CreateRenderer()
         CValue value;
         if (config->GetValue(kRenderersSection, "", value, kConfigBoth) == 0) name = value.ToString();
     }
-    ComponentRecord* record = nullptr;
-    if (!name.empty()) {
-        const std::string given = name;
-        NormalizeKey(name);
-        record = mComponents.FindByName(name);
-        if (!record) {
-            // Named and not there: no renderer could ever be made.
-            Log(kLogError, "The renderer \"%s\" has no key in the registry's \"%s\" section: %s",
-                host::CShownText(given).c_str(),
-                kRenderersSection, host::CShownText(DescribeFileLocation(kRegistryFileName)).c_str());
-            return 1;
-        }
+    if (name.empty()) {
+        // No renderer would ever be made, and without one no frame is shown.
+        // A registry that could not be read has been named already.
+        if (!config->WasRegistryRead()) return 1;
+        Log(kLogError, "The registry's \"%s\" section names no renderer (its default value, @=\"NAME\", is missing): %s",
+            kRenderersSection, host::CShownText(DescribeFileLocation(kRegistryFileName)).c_str());
+        return 1;
+    }
+    const std::string given = name;
+    NormalizeKey(name);
+    ComponentRecord* record = mComponents.FindByName(name);
+    if (!record) {
+        // Named and not there: no renderer could ever be made.
+        Log(kLogError, "The renderer \"%s\" has no key in the registry's \"%s\" section: %s",
+            host::CShownText(given).c_str(), kRenderersSection,
+            host::CShownText(DescribeFileLocation(kRegistryFileName)).c_str());
+        return 1;
     }
     mDisplayMode.bufferValue = 2;
     return SelectRenderer(record);

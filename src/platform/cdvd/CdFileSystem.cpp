@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -209,7 +210,16 @@ bool ReadSectorsLocked(Disc& disc, uint32_t lsn, uint32_t sectors, uint8_t* out,
     if (n == 0) return true;
     if (disc.openExtent != index) {
         CloseFileLocked(disc);
-        disc.file = ::open(extent.file.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file is read: a named pipe put in a file's place
+        // would hold the reading thread for good. It is opened without
+        // waiting and looked at before any read; anything else reads as a
+        // damaged disc does.
+        disc.file = ::open(extent.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat info {};
+        if (disc.file >= 0 && (::fstat(disc.file, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(disc.file);
+            disc.file = -1;
+        }
         ++disc.opens;
         if (disc.file < 0) {
             std::memset(out, 0, size_t(n));

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +26,13 @@ CZeroedPages::CZeroedPages(size_t size, EUse use) : m_size(size), m_use(use)
     const bool large = use == EUse::Whole && size >= kLargePage;
     const size_t mapped = large ? size + kLargePage : size;
     void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) std::abort();
+    if (map == MAP_FAILED) {
+        // Nothing can go on without it, and the thread asking may be any:
+        // one line, and the process ends at once with the software code.
+        std::fprintf(stderr, "Out of memory: the system would not map %zu bytes: %s.\n", mapped, std::strerror(errno));
+        std::fflush(nullptr);
+        std::_Exit(kZeroedPagesFailedExitCode);
+    }
     m_bytes = static_cast<uint8_t*>(map);
     if (!large) return;
     const uintptr_t start = reinterpret_cast<uintptr_t>(map);

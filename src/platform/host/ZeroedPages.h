@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The exit code when the system will not map the pages (EX_SOFTWARE).
+inline constexpr int kZeroedPagesFailedExitCode = 70;
+
 class CZeroedPages {
 public:
     enum class EUse { Sparse, Whole };

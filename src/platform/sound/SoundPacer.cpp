@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -44,6 +45,12 @@ public:
         m_full = false;
         m_pending.clear();
         std::string error;
+        // The file's directory is made as the host root is, when first
+        // written; one that cannot be made fails the open below, named.
+        if (const std::filesystem::path parent = std::filesystem::path(path).parent_path(); !parent.empty()) {
+            std::error_code made;
+            std::filesystem::create_directories(parent, made);
+        }
         const auto header = iop::MakeWavHeader(iop::kSoundSampleRate, 2, 0);
         m_open = m_file.Open(path, &error) && m_file.Write(header.data(), header.size(), &error);
         if (!m_open) Report(error);
@@ -55,7 +62,9 @@ public:
         if (!m_open) return;
         const uint32_t bytes = frames * 4;
         if (m_dataBytes > kMaxDataBytes - bytes) {
-            if (!m_full) std::fprintf(stderr, "ZOV_SOUND_WAV %s: full (4 GB); later sound is not written\n", m_path.c_str());
+            if (!m_full)
+                std::fprintf(stderr, "flightgame: ZOV_SOUND_WAV %s: full (4 GB); later sound is not written\n",
+                             m_path.c_str());
             m_full = true;
             return;
         }
@@ -96,7 +105,7 @@ private:
 
     void Report(const std::string& error) const
     {
-        std::fprintf(stderr, "ZOV_SOUND_WAV %s: %s\n", m_path.c_str(), error.c_str());
+        std::fprintf(stderr, "flightgame: ZOV_SOUND_WAV %s: %s\n", m_path.c_str(), error.c_str());
     }
 
     std::string m_path;

@@ -263,7 +263,7 @@ void CScene::RunStartScripts(const std::string& namesText)
             Log(kLogWarning, "Could not retrieve Console Script resource \"%s\".", name.c_str());
         } else if (script->Run() != 0) {
             Log(kLogWarning, "Error encountered running Console Script resource \"%s\".", name.c_str());
-            Log(kLogWarning, "Error Line No.: %ul, \"%s\"", static_cast<unsigned>(script->GetLastErrorLineNumber()),
+            Log(kLogWarning, "Error Line No.: %u, \"%s\"", static_cast<unsigned>(script->GetLastErrorLineNumber()),
                 script->GetLastErrorLine().c_str());
         }
         if (resource) resources->ReleaseResource(resource);

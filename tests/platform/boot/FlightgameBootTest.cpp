@@ -406,6 +406,83 @@ TEST_F(FlightgameBoot, AFailedStartExitsWithTheSoftwareCodeNamingTheFileAndWhatI
     }
 }
 
+// Without a renderer no frame is ever shown: a registry whose "Renderers"
+// section names none (its default line or the section gone) is refused at
+// once, in real time and with a fixed step alike.
+TEST_F(FlightgameBoot, ARegistryThatNamesNoRendererIsRefusedInBothClockModes)
+{
+    namespace fs = std::filesystem;
+    const std::function<void(SampleDiscCopy&)> changes[] = {
+        [](SampleDiscCopy& d) {
+            std::string text = ReadText(d.Zovrnm() / "ZOV.REG");
+            text.erase(text.find("@=\"opengl\""), 11);
+            WriteText(d.Zovrnm() / "ZOV.REG", text);
+        },
+        [](SampleDiscCopy& d) {
+            std::string text = ReadText(d.Zovrnm() / "ZOV.REG");
+            const size_t header = text.find("\\Renderers]");
+            text.replace(header, 11, "\\Renamed]");
+            WriteText(d.Zovrnm() / "ZOV.REG", text);
+        },
+    };
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        const fs::path root = ChangedDisc("norenderer" + std::to_string(c), changes[c]);
+        for (const char* step : {"", "16"}) {
+            const SProgramRun run = Boot(root.string(), {}, false,
+                                         {{"ZOV_NO_PACING", "1"}, {"ZOV_FRAME_STEP_MS", std::string(step)}});
+            const std::string label = "case " + std::to_string(c) + " step \"" + step + "\"";
+            ASSERT_FALSE(run.timedOut) << label;
+            EXPECT_EQ(run.exitCode, kExitCodeStartFailed) << label << "\n" << run.err;
+            const std::string refusal = "ERR: The registry's \"Renderers\" section names no renderer (its default "
+                                        "value, @=\"NAME\", is missing): " + (root / "ZOVRNM/ZOV.REG").string();
+            EXPECT_NE(run.err.find(refusal), std::string::npos) << label << "\n" << run.err;
+        }
+    }
+}
+
+// The sample disc before `make disc` (its generated files not there yet):
+// one line saying so and what makes them, and nothing booted.
+TEST_F(FlightgameBoot, TheSampleDiscBeforeItsFilesAreMadeIsNamedInOneLine)
+{
+    const std::filesystem::path root = ChangedDisc(
+        "unmade",
+        [](SampleDiscCopy& d) {
+            for (const char* generated : {"BASE.PAK", "STREAMS.PAK", "ZUDADUVE.CD"})
+                std::filesystem::remove(d.Zovrnm() / generated);
+        },
+        false);
+    const SProgramRun run = Boot(root.string());
+    EXPECT_EQ(run.exitCode, kExitCodeBootFailed) << run.err;
+    EXPECT_EQ(run.err, "flightgame: the sample disc's generated files (its packs, sounds, movies and index) are "
+                       "missing from " + (root / "ZOVRNM").string() + ": `make disc` makes them\n");
+    EXPECT_EQ(run.out, "");
+}
+
+extern "C" void __asan_init() __attribute__((weak));
+
+// Under a small address-space limit the system will not map the game's
+// memory or start its threads (whichever the boot asks first): one line and
+// the software-failure code, not an abort.
+TEST_F(FlightgameBoot, MemoryOrAThreadTheSystemWillNotGiveEndsTheRunWithOneLine)
+{
+    // The sanitizer tree links its programs with AddressSanitizer, whose
+    // shadow memory alone is beyond the limit.
+    if (&__asan_init != nullptr) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is beyond the limit";
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = host.Path();
+    options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    options.addressSpaceLimit = uint64_t(64) << 20;
+    const SProgramRun run = RunFlightgame(std::nullopt, options);
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.exitCode, kExitCodeStartFailed) << run.err;
+    EXPECT_TRUE(run.err.starts_with("flightgame: the system refused what the game asked for: ") ||
+                run.err.starts_with("Out of memory: the system would not map "))
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
 // A screen shot or a sound file that cannot be written is named with why,
 // and the run, which goes on to its end, exits with the can't-create code.
 TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCantCreateCode)
@@ -421,7 +498,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
     const SCase cases[] = {
         {"host root under a file", {{"ZOV_HOST_ROOT", hostFile + "/host"}}, hostFile + "/host", "Not a directory"},
         {"host root a file", {{"ZOV_HOST_ROOT", hostFile}}, hostFile, "is not a directory"},
-        {"sound file a directory", {{"ZOV_SOUND_WAV", wavDir}}, "ZOV_SOUND_WAV " + wavDir, "irectory"},
+        {"sound file a directory", {{"ZOV_SOUND_WAV", wavDir}}, "flightgame: ZOV_SOUND_WAV " + wavDir, "irectory"},
     };
     for (const SCase& c : cases) {
         std::map<std::string, std::optional<std::string>> settings = c.settings;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -262,6 +264,28 @@ TEST_F(CdFileSystemTest, AFileThatShrankSinceTheLayoutFailsTheReadsPastItsNewEnd
     ASSERT_EQ(sceCdRead(fa.lsn, 3, sectors.data(), nullptr), 1);
     EXPECT_EQ(sceCdGetError(), kCdErrorNone);
     EXPECT_TRUE(std::equal(a.begin(), a.end(), sectors.begin()));
+}
+
+// A file replaced by a named pipe (or a directory) after the layout is not
+// waited on: the read fails as a damaged disc's does, and the file reads
+// again once it is a file.
+TEST_F(CdFileSystemTest, AFileThatIsNoLongerARegularFileFailsItsReadWithoutWaiting)
+{
+    const sceCdlFILE fb = Search("\\ZOVRNM\\B.BIN;1");
+    const std::filesystem::path file = disc.Path() / "ZOVRNM/B.BIN";
+    std::vector<uint8_t> sector(kCdSectorSize);
+    for (const char* kind : {"fifo", "directory"}) {
+        std::filesystem::remove(file);
+        if (std::string(kind) == "fifo") ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else std::filesystem::create_directory(file);
+        ASSERT_EQ(sceCdRead(fb.lsn, 1, sector.data(), nullptr), 1) << kind;
+        EXPECT_EQ(sceCdGetError(), kCdErrorRead) << kind;
+        std::filesystem::remove(file);
+    }
+    disc.WriteFile("ZOVRNM/B.BIN", b);
+    ASSERT_EQ(sceCdRead(fb.lsn, 1, sector.data(), nullptr), 1);
+    EXPECT_EQ(sceCdGetError(), kCdErrorNone);
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), sector.begin()));
 }
 
 TEST_F(CdFileSystemTest, BusyDriveAnswersPollsUntilItsCountIsUsedUp)

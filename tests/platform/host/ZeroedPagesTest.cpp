@@ -25,3 +25,12 @@ TEST(ZeroedPages, ReadAsZeroUntilWrittenAndAfterZeroing)
         }
     }
 }
+
+// Pages the system will not map end the process with one line and the
+// software-failure code, not an abort.
+TEST(ZeroedPagesDeathTest, PagesTheSystemWillNotMapEndTheProcessWithOneLine)
+{
+    EXPECT_EXIT({ CZeroedPages pages(size_t(1) << 62); },
+                testing::ExitedWithCode(kZeroedPagesFailedExitCode),
+                "^Out of memory: the system would not map 4611686018427387904 bytes: [^\n]+\\.\n$");
+}

@@ -312,12 +312,22 @@ TEST(SoundPacer, ExitThroughStdExitCompletesTheWavFile)
     ExpectCompleteWav(bytes);
 }
 
-TEST(SoundPacer, UnwritableOutputIsRefusedNamingIt)
+// The output's directory is made when it is not there yet, as the host
+// root is; an output no directory can be made for is refused, named.
+TEST(SoundPacer, AnOutputsMissingDirectoryIsMadeAndOneUnderAFileIsRefusedNamingIt)
 {
     TempDir dir{"zov-pacer"};
+    ASSERT_TRUE(StartSoundPacerWithOutput((dir / "missing/deeper/out.wav").string()));
+    EXPECT_TRUE(StopSoundPacer());
+    ExpectCompleteWav(dir.ReadFile("missing/deeper/out.wav"));
+
+    dir.WriteFile("afile", std::string("x"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(StartSoundPacerWithOutput((dir / "missing/out.wav").string()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing/out.wav"), std::string::npos);
+    EXPECT_FALSE(StartSoundPacerWithOutput((dir / "afile/out.wav").string()));
+    StopSoundPacer();
+    const std::string named = "flightgame: ZOV_SOUND_WAV " + (dir / "afile/out.wav").string() + ": ";
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(named), std::string::npos);
+    ResetIopForTests();
 }
 
 TEST(SoundPacer, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
@@ -333,7 +343,7 @@ TEST(SoundPacer, AnOutputThatIsNotARegularFileIsRefusedAndLeftAsItIs)
         EXPECT_FALSE(StartSoundPacerWithOutput((dir / name).string())) << name;
         StopSoundPacer();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("ZOV_SOUND_WAV " + (dir / name).string() + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find("flightgame: ZOV_SOUND_WAV " + (dir / name).string() + ": "), std::string::npos) << err;
         EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
         EXPECT_EQ(ListTree(dir.Path()), before) << name;
     }

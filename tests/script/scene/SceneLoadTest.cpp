@@ -271,7 +271,7 @@ TEST_F(SceneLoad, StartScriptsThatFailOrAreNoScriptsAreReported)
     const std::string log = LoadScene();
     EXPECT_NE(log.find("WARN:  Could not retrieve Console Script resource \"missing.con\".\n"), std::string::npos);
     EXPECT_NE(log.find("WARN:  Error encountered running Console Script resource \"broken.con\".\n"
-                       "WARN:  Error Line No.: 2l, \"nope\"\n"),
+                       "WARN:  Error Line No.: 2, \"nope\"\n"),
               std::string::npos)
         << log;
     // A scene is not a script: not run, released, reported.

@@ -4,6 +4,7 @@
 // file is either replaced whole or left as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -230,4 +231,30 @@ TEST_F(ToolCommandLine, DiscindexSkipsTheLeftoversOfInterruptedToolsAndNamesThem
             << run.err;
     EXPECT_EQ(dir.ReadFile("input/disc/ZOVRNM/ZUDADUVE.CD"),
               "Voskar disc index\nVersion 1.0\nRecords 2\nA.BIN:ZOVRNM\\A.BIN\nSUB/.KEEP:ZOVRNM\\SUB\\.KEEP\n");
+}
+
+// A link is named by its place in the tree, not by where it leads; a link
+// that leads out of the tree is refused rather than packed or indexed.
+TEST_F(ToolCommandLine, PacktoolAndDiscindexNameLinksByTheirPlaceAndRefuseOnesLeavingTheTree)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink("data", dir / "input/base/linked");
+    fs::create_symlink("A.BIN", dir / "input/disc/ZOVRNM/LINK.BIN");
+    const SProgramRun packed = Run({"packtool", {"build", "@base", "x.pak"}, 0, "", ""});
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+    const SProgramRun listed = Run({"packtool", {"list", "x.pak"}, 0, "", ""});
+    EXPECT_NE(listed.out.find("data\\a.bin"), std::string::npos) << listed.out;
+    const SProgramRun indexed = Run({"discindex", {"@disc"}, 0, "", ""});
+    ASSERT_EQ(indexed.exitCode, 0) << indexed.err;
+    EXPECT_EQ(dir.ReadFile("input/disc/ZOVRNM/ZUDADUVE.CD"),
+              "Voskar disc index\nVersion 1.0\nRecords 2\nA.BIN:ZOVRNM\\A.BIN\nLINK.BIN:ZOVRNM\\LINK.BIN\n");
+    fs::remove(dir / "work/x.pak");
+
+    fs::create_symlink("/etc/passwd", dir / "input/base/passwd.txt");
+    fs::create_symlink("/etc/passwd", dir / "input/disc/ZOVRNM/PASSWD.TXT");
+    const SCommandCase cases[] = {
+        {"packtool", {"build", "@base", "x.pak"}, 66, "", "base/passwd.txt is a link that leads outside"},
+        {"discindex", {"@disc"}, 65, "", "ZOVRNM/PASSWD.TXT is a link that leads outside"},
+    };
+    ExpectEach(cases);
 }

@@ -1,6 +1,7 @@
 // psstool run as a user runs it: help, wrong arguments, a movie made and
 // listed, a damaged movie, and a write cut short.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -53,6 +54,19 @@ TEST_F(ToolCommandLine, PsstoolRefusesWrongArgumentsByNameAndWritesNothing)
     const SProgramRun help = Run({"list", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: psstool", 0), 0u) << help.out;
+
+    // What is not a file is refused at once: a named pipe with no writer is
+    // not waited on.
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe.pss").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.Path() / "dir.pss");
+    const std::pair<const char*, const char*> inputs[] = {{"pipe.pss", "psstool: pipe.pss is not a regular file"},
+                                                         {"dir.pss", "psstool: dir.pss is a directory, not a file"}};
+    for (const auto& [name, errHas] : inputs) {
+        const SProgramRun run = Run({"list", name});
+        EXPECT_FALSE(run.timedOut) << name;
+        EXPECT_EQ(run.exitCode, kToolNoInput) << run.err;
+        EXPECT_NE(run.err.find(errHas), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(ToolCommandLine, PsstoolMakesAMovieThatListsWholeAndFailsOnACutOne)

@@ -114,8 +114,6 @@ TEST_F(RunSummary, EachExitCodeIsNamedAndOnlyTheGamesNormalEndsPass)
         {"134", "stopped by signal 6 (a crash, or the run was interrupted)", 134},
         {"139", "stopped by signal 11 (a crash, or the run was interrupted)", 139},
         {"42", "not one of flightgame's exit codes (see the error stream)", 42},
-        {"", "no exit code was recorded", 1},
-        {"x5", "no exit code was recorded", 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE("code \"" + c.code + "\"");
@@ -123,6 +121,17 @@ TEST_F(RunSummary, EachExitCodeIsNamedAndOnlyTheGamesNormalEndsPass)
         EXPECT_EQ(run.exitCode, c.status) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(Line(run.out, "make run: "), "make run: flightgame exited with " + c.code + ": " + c.meaning + ".");
+    }
+    // No code, or none that is a number: said so, not "exited with :".
+    const std::pair<std::string, std::string> unknown[] = {
+        {"", "make run: flightgame's exit code is unknown: none was recorded."},
+        {"x5", "make run: flightgame's exit code is unknown: \"x5\" was recorded, not a number."},
+    };
+    for (const auto& [code, line] : unknown) {
+        const SProgramRun run = Summary(code, "");
+        EXPECT_EQ(run.exitCode, 1) << code;
+        EXPECT_EQ(run.err, "") << code;
+        EXPECT_EQ(Line(run.out, "make run: "), line) << code;
     }
 }
 
