@@ -171,7 +171,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 115 resources. 115 were expected.",
+    "INFO: Overseer: The mission loaded 119 resources. 119 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
