@@ -10,11 +10,12 @@ FUZZ    := build/fuzz
 # No "Entering/Leaving directory" lines from the build's own make.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: help run test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean pilot-scripts
+.PHONY: help run play test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean pilot-scripts
 
 # Plain `make` builds nothing: it names the two commands.
 help:
 	@echo "make run    builds the Release tree, remakes the sample disc, runs flightgame"
+	@echo "make play   the same, played live: a window, the sound device, your pad or keyboard"
 	@echo "make test   remakes the sample disc, then runs every test on the Debug tree"
 	@echo "            (with sanitizers) and on the Release tree"
 	@echo "Both first install what is missing (make deps). See README.md for the rest."
@@ -33,7 +34,8 @@ configure-debug: deps
 	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 
 # The sample disc's generated files, rebuilt from their sources every time:
-# the sample geometry into build/sample-geometry, the default font into
+# the sample geometry into build/sample-geometry (with the end banners'
+# lettered textures, which the font tool draws), the default font into
 # data/packs/base/fonts, data/disc/ZOVRNM/BASE.PAK
 # from data/packs/base with the sample geometry beside its files at the
 # pack's root (gathered in build/packs/base), the block-aligned stream pack
@@ -65,6 +67,8 @@ disc: configure-release
 	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool fonttool psstool
 	@rm -rf $(GEOMETRY) $(BASEPACK)
 	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool $(GEOMETRY)
+	@./$(RELEASE)/fonttool --banner $(GEOMETRY)/missionsuccess.tex "MISSION COMPLETE"
+	@./$(RELEASE)/fonttool --banner $(GEOMETRY)/missionfailed.tex "MISSION FAILED"
 	@$(MAKE) sounds
 	@mkdir -p $(PACKFONTS)
 	@./$(RELEASE)/fonttool $(PACKFONTS)/arial-11.font $(PACKFONTS)/arial-11.tex --height 11
@@ -180,6 +184,19 @@ run: disc
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`
 # uses, without sanitizers (they hide faults such as freed addresses reused).
+# The sample disc played live, in real time: a window (ZOV_VIDEO's
+# automatic choice), the sound on the sound device, pad 1 the player's own
+# controller or keyboard, no pad script. Without a display it says so and
+# plays headless. The game's own ends (0 to 5, 5 for a closed window) are
+# no failure of make's.
+play: disc
+	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
+	@mkdir -p host
+	@[ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || \
+	  echo "make play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): playing headless"
+	@env -u ZOV_PAD_SCRIPT -u ZOV_FRAME_STEP_MS ZOV_AUDIO="$${ZOV_AUDIO:-device}" ./$(RELEASE)/flightgame; \
+	  code=$$?; [ $$code -le 5 ] || exit $$code
+
 test: disc configure-debug
 	@sh tools/setup-deps.sh test
 	@cmake --build $(DEBUG) -j$(JOBS)

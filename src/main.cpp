@@ -17,6 +17,7 @@
 #include "core/ProgramArgs.h"
 #include "core/ProgramClasses.h"
 #include "core/StorageMedium.h"
+#include "core/ValueList.h"
 #include "storage/CDIndex.h"
 #include "game/CraftTrace.h"
 #include "game/VoskarGame.h"
@@ -26,6 +27,7 @@
 #include "platform/host/Settings.h"
 #include "platform/host/StartupMark.h"
 #include "platform/iop/IopKernel.h"
+#include "platform/live/LiveBackend.h"
 #include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
@@ -65,11 +67,25 @@ constexpr const char* kUsage =
     "                      to 255), frames counted from the first frame shown, never\n"
     "                      going backwards; buttons as in the controller maps (btn_x,\n"
     "                      btn_start, ...); '#' starts a comment line\n"
+    "  ZOV_KEY_MAP=FILE    the keyboard's map onto pad 1 in a window (default: the source\n"
+    "                      tree's data/keys/default.keys): lines \"BUTTON KEY\" or\n"
+    "                      \"stick_left_up KEY\" (up, down, left, right; stick_right too),\n"
+    "                      keys as SDL names them (Return, Left Shift, A); a bad line is\n"
+    "                      named with its file and line, exit code 64\n"
+    "  ZOV_VIDEO=MODE      auto (the default): a window when a display is there (DISPLAY\n"
+    "                      or WAYLAND_DISPLAY), else headless; window: a window or exit\n"
+    "                      code 69; none: headless. F11 or Alt+Enter: full screen;\n"
+    "                      closing the window ends the game as select does (exit code 5)\n"
+    "  ZOV_AUDIO=MODE      auto (the default): the sound on the sound device while a window\n"
+    "                      is open; device: on the device, window or not; none: never.\n"
+    "                      Real time only (not under ZOV_FRAME_STEP_MS); without a device\n"
+    "                      the game plays on silent, saying so in one line\n"
     "  ZOV_STARTUP_MARK_FD=N  write the monotonic time (ns) at the end of the platform\n"
     "                      start-up to open descriptor N, and \"frame TIME\" at the\n"
     "                      first frame shown (for the start-up timer)\n"
     "Exit codes: 0 to 5 the game's own ends (0 the run ended normally); 64 an argument\n"
-    "or setting refused; 66 a boot file missing or damaged; 70 the game could not start\n"
+    "or setting refused; 66 a boot file missing or damaged; 69 ZOV_VIDEO=window and no\n"
+    "window could be had; 70 the game could not start\n"
     "(registry, disc index, pack, renderer, AutoExec.con, a model) or stopped on an\n"
     "error; 73 a screen shot or the sound output could not be written.\n";
 
@@ -151,6 +167,17 @@ private:
     CApplication& mApplication;
     uint32_t mMs;
 };
+
+// Closing the window ends the game as select does: the run's end is 5, and
+// the loop stops after the current frame.
+void QuitOnWindowClose(void* context)
+{
+    StoreExitCode(5);
+    CValueList args;
+    std::string errorText;
+    int32_t errorArgument = 0;
+    static_cast<CVoskarGame*>(context)->Quit(args, errorText, errorArgument);
+}
 }  // namespace
 
 ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
@@ -160,6 +187,9 @@ int main(int argc, char** argv)
     // Checked before the boot, with no allocation left behind for the memory
     // hooks to meet.
     if (const int code = CheckCommandLine(argc, argv); code >= 0) return code;
+    // The window, the sound device and the live input, as the settings say;
+    // before the sound pacer, which hands the device its output.
+    if (const int code = live::StartLiveBackend(kGameCaption); code >= 0) return code;
     // The host threads the I/O processor's boot runs on start now, in the
     // background, so that they wait for their jobs by the time it begins.
     host::EnsureHostThreadsAhead(iop::kBootHostThreads);
@@ -176,7 +206,7 @@ int main(int argc, char** argv)
     // of the index's listing a second time.
     if (const uint8_t medium = GetStorageMedium(); medium == kMediumCD || medium == kMediumDVD) LoadCDIndex();
     // Frames are shown at the display's refresh unless ZOV_NO_PACING=1.
-    GetFrameBuffer().ConfigurePacingFromEnvironment();
+    GetFrameBuffer().ConfigurePacingFromEnvironment(live::HasLiveWindow());
     // The application lives between the program arguments and the platform
     // shut-down, which ends the process with the exit code the game stored.
     // A failed initialisation (the game has said what failed) and an
@@ -186,6 +216,7 @@ int main(int argc, char** argv)
         CProgramArgs programArgs(argc, argv);
         CVoskarGame game;
         CSoundTail tail(game, host::ReadSoundTailMs().value_or(0));
+        live::SetLiveCloseHandler(QuitOnWindowClose, &game);
         if (RunApplication(0, 0) != 0) StoreExitCode(kExitCodeStartFailed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "flightgame: %s\n", error.what());
@@ -196,6 +227,9 @@ int main(int argc, char** argv)
     }
     // The sound output is completed here, while its failure can still decide
     // the exit code: over the game's end, not over an earlier failure.
+    live::SetLiveCloseHandler(nullptr, nullptr);
+    live::FinishLiveSound();
     if (!StopSoundPacer()) StoreExitCode(kExitCodeOutputFailed);
+    live::StopLiveBackend();
     PlatformShutdown();
 }

@@ -13,6 +13,8 @@ command -v clang++ >/dev/null 2>&1 || need="$need clang"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev libgmock-dev"
 [ -f /usr/include/gmock/gmock.h ] || need="$need libgmock-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"
+# SDL2: the window, the sound device and the controllers of live play.
+[ -f /usr/include/SDL2/SDL.h ] || need="$need libsdl2-dev"
 # The GL benchmark's baseline (Mesa through EGL), only for `make bench`.
 if [ "$1" = "bench" ]; then
   [ -f /usr/include/EGL/egl.h ] || need="$need libegl-dev libegl-mesa0"
@@ -24,6 +26,10 @@ fi
 # build never uses it.
 if [ "$1" = "test" ]; then
   command -v ffmpeg >/dev/null 2>&1 || need="$need ffmpeg"
+  # The live window's end-to-end test: a display of its own (Xvfb) and
+  # keys typed into the window (xdotool); it reads the window through Xlib.
+  command -v Xvfb >/dev/null 2>&1 || need="$need xvfb"
+  command -v xdotool >/dev/null 2>&1 || need="$need xdotool"
 fi
 
 # Another package manager at work (a fresh machine often updates itself at

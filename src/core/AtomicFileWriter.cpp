@@ -2,11 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,79 +12,7 @@
 
 namespace {
 
-// The signals that end a run from outside: an interrupt, a kill, a closed
-// terminal or a dropped connection (SIGHUP), a quit from the keyboard.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// The temporary files of the writers now open, for the handler of those
-// signals: a run stopped mid-write would otherwise leave its hidden file
-// behind (and the disc index would list it). Fixed slots, so the handler
-// reads them without allocating or locking: a writer claims a free slot
-// (one writer per slot, whatever the threads), fills in the path, and only
-// then marks it in use; the mark goes before the slot is freed.
-constexpr size_t kCleanupSlots = 32;
-constexpr size_t kCleanupPathBytes = 4096;
-enum : int { kSlotFree, kSlotClaimed, kSlotInUse };
-
-struct SCleanupSlot {
-    std::atomic<int> state{kSlotFree};
-    char path[kCleanupPathBytes];
-};
-
-SCleanupSlot g_cleanup[kCleanupSlots];
-std::atomic<bool> g_handlersInstalled{false};
 std::atomic<void (*)(const char*)> g_beforeRename{nullptr};
-
-extern "C" void RemoveTemporariesAndStop(int signalNumber)
-{
-    const int savedErrno = errno;
-    for (SCleanupSlot& slot : g_cleanup)
-        if (slot.state.load(std::memory_order_acquire) == kSlotInUse) ::unlink(slot.path);
-    errno = savedErrno;
-    // The default action, so the run ends as the signal says it should.
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
-}
-
-void InstallCleanupHandlers()
-{
-    if (g_handlersInstalled.exchange(true)) return;
-    for (const int signalNumber : kCleanupSignals) {
-        struct sigaction previous {};
-        if (::sigaction(signalNumber, nullptr, &previous) != 0) continue;
-        // A run started with the signal ignored (in the background of a
-        // shell script) keeps ignoring it; one with a handler keeps its own.
-        if (previous.sa_handler != SIG_DFL || (previous.sa_flags & SA_SIGINFO)) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporariesAndStop;
-        sigemptyset(&action.sa_mask);
-        for (const int held : kCleanupSignals) sigaddset(&action.sa_mask, held);
-        ::sigaction(signalNumber, &action, nullptr);
-    }
-}
-
-// The slot holding path, or -1 when every slot is taken or the path is too
-// long: the write still goes on, only without the clean-up on a signal.
-int RegisterTemporary(const char* path)
-{
-    const size_t length = std::strlen(path);
-    if (length >= kCleanupPathBytes) return -1;
-    for (size_t i = 0; i < kCleanupSlots; ++i) {
-        SCleanupSlot& slot = g_cleanup[i];
-        int expected = kSlotFree;
-        if (!slot.state.compare_exchange_strong(expected, kSlotClaimed, std::memory_order_acquire)) continue;
-        std::memcpy(slot.path, path, length + 1);
-        slot.state.store(kSlotInUse, std::memory_order_release);
-        return int(i);
-    }
-    return -1;
-}
-
-void UnregisterTemporary(int& slot)
-{
-    if (slot >= 0) g_cleanup[size_t(slot)].state.store(kSlotFree, std::memory_order_release);
-    slot = -1;
-}
 
 bool IsTemporarySuffixCharacter(char c)
 {
@@ -136,17 +62,11 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
         (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) / hidden;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    // The file is made and listed for the clean-up with the signals held
-    // back, so none can come between.
-    InstallCleanupHandlers();
-    sigset_t held, previous;
-    sigemptyset(&held);
-    for (const int signalNumber : kCleanupSignals) sigaddset(&held, signalNumber);
-    ::pthread_sigmask(SIG_BLOCK, &held, &previous);
-    const int fd = ::mkstemp(name.data());
+    // Listed for the signals' clean-up: a run stopped mid-write would
+    // otherwise leave its hidden file behind (and the disc index would list
+    // it).
+    const int fd = m_listed.Make(AT_FDCWD, name.data(), [&name] { return ::mkstemp(name.data()); });
     const int code = errno;
-    if (fd >= 0) m_cleanupSlot = RegisterTemporary(name.data());
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target.string(), code);
     m_fd = fd;
     m_temporary = name.data();
@@ -209,7 +129,7 @@ bool CAtomicFileWriter::Commit(std::string* error)
         return Fail(error, "cannot replace " + m_target.string(), code);
     }
     m_temporary.clear();
-    UnregisterTemporary(m_cleanupSlot);
+    m_listed.Unlist();
     // The rename itself reaches the disc with the directory.
     const std::filesystem::path directory = m_target.parent_path().empty() ? "." : m_target.parent_path();
     const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
@@ -230,7 +150,7 @@ void CAtomicFileWriter::Abandon()
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
     }
-    UnregisterTemporary(m_cleanupSlot);
+    m_listed.Unlist();
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size, std::string* error)

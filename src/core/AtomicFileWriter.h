@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/ListedTemporary.h"
+
 class CAtomicFileWriter {
 public:
     CAtomicFileWriter() = default;
@@ -48,7 +50,7 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     int m_fd = -1;
-    int m_cleanupSlot = -1;  // the temporary's place in the signal clean-up
+    CListedTemporary m_listed;  // the temporary, for the signals' clean-up
     bool m_failed = false;
     std::string m_error;
 };

@@ -49,6 +49,7 @@ int32_t LoadIopModule(const char* moduleName);
 enum : int32_t {
     kExitCodeRefused = 64,       // EX_USAGE: an argument or setting refused; nothing booted
     kExitCodeBootFailed = 66,    // EX_NOINPUT: a boot file missing or damaged
+    kExitCodeUnavailable = 69,   // EX_UNAVAILABLE: the window asked for (ZOV_VIDEO=window) cannot be had
     kExitCodeStartFailed = 70,   // EX_SOFTWARE: the game could not start, or stopped on an error
     kExitCodeOutputFailed = 73,  // EX_CANTCREAT: a screen shot or the sound output could not be written
 };

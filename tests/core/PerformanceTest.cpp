@@ -148,6 +148,30 @@ TEST_F(PerformanceFixture, ReportCoversTheFramesSinceTheLastReportThroughPeriodi
     EXPECT_FLOAT_EQ(performance.GetRoot()->FindChild("3d-engine")->GetPercentOfTotal(), 200.0f / 3.0f);
 }
 
+// Switching the counters on again while they run (the console's "perf+"
+// twice) starts the report there: its tasks and total cover the frames
+// since, as its frame line does, not the frames before as well.
+TEST_F(PerformanceFixture, SwitchingOnAgainStartsTheReportFromThere)
+{
+    CPerformance performance;
+    performance.Enable(1);
+    CPerformance::STopLevelSlot engine;
+    for (const float ms : {3.0f, 5.0f, 4.0f}) {
+        performance.AddTopLevelTime(engine, "3d-engine", ms);
+        performance.AddFrameTime(ms + 2.0f, ms + 2.0f);
+    }
+    performance.Enable(1);
+    performance.AddTopLevelTime(engine, "3d-engine", 1.0f);
+    performance.AddFrameTime(2.0f, 2.0f);
+    CaptureStdout out;
+    performance.Report(1);
+    EXPECT_EQ(out.Take(),
+              "INFO:  Summary of performance measurements:\n"
+              "INFO:  Total     2.0ms  100.0%  1.0\n"
+              "INFO:     3d-engine     1.0ms  50.0%  1.0\n"
+              "INFO:  Frames measured: 1, mean 2.00ms, worst 2.00ms; processor time mean 2.00ms, worst 2.00ms.\n");
+}
+
 TEST_F(PerformanceFixture, ResetTimesZeroesTheWholeTree)
 {
     CPerformance performance;
@@ -174,6 +198,9 @@ TEST_F(PerformanceFixture, LongNamesAreCutTo79Characters)
 
 TEST_F(PerformanceFixture, SwitchingOffLeavesFreshRootAndPoolKeepsTwentyNodes)
 {
+    // The pool is program-wide: what this test does is counted from here,
+    // the spare nodes an earlier test left taken first.
+    const CPerformance::SPoolInfo before = CPerformance::GetPoolInfo();
     CPerformance performance;
     performance.Enable(1);
     EXPECT_TRUE(performance.IsEnabled());
@@ -181,12 +208,12 @@ TEST_F(PerformanceFixture, SwitchingOffLeavesFreshRootAndPoolKeepsTwentyNodes)
     const uint32_t rootSerial = oldRoot->GetSerial();
     for (int n = 0; n < 24; ++n) performance.GetChild(oldRoot, "node" + std::to_string(n));
     oldRoot->AddTime(5.0f);
-    EXPECT_EQ(CPerformance::GetPoolInfo().allocated, 25u);
+    EXPECT_EQ(CPerformance::GetPoolInfo().allocated - before.allocated, 25u - before.pooled);
 
     performance.Enable(0);  // 25 nodes given back
     EXPECT_FALSE(performance.IsEnabled());
     const CPerformance::SPoolInfo info = CPerformance::GetPoolInfo();
-    EXPECT_EQ(info.deleted, 5u);
+    EXPECT_EQ(info.deleted - before.deleted, 5u);
     EXPECT_EQ(info.highWater, 20u);
     EXPECT_EQ(info.pooled, 19u);  // one went to the new root
     CPerformanceItem* root = performance.GetRoot();

@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -620,22 +619,21 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ExpectUnusedSlots(mission, 2);
     }
 
-    // The two runs agree: each passed the same checks and they saved the
-    // same. Their sound is the same byte for byte on a quiet machine, but
-    // not yet always under load (once in three clean CI runs, 41 s in), so
-    // a difference is reported here rather than failed on until its cause
-    // is found.
+    // The two runs agree: each passed the same checks, they saved the same,
+    // and their sound is the same, byte for byte, however slowly the disk
+    // took the card's writes.
     EXPECT_EQ(runs[0]->SlotFile(1), runs[1]->SlotFile(1));
-    const size_t differ = FirstDifference(ReadBytes(runs[0]->Wav()), ReadBytes(runs[1]->Wav()));
-    if (differ != std::string::npos)
-        std::printf("the runs' WAV files first differ at byte %zu\n", differ);
+    EXPECT_EQ(FirstDifference(ReadBytes(runs[0]->Wav()), ReadBytes(runs[1]->Wav())), std::string::npos)
+        << "the first byte at which the runs' WAV files differ";
 }
 
+// The player flies into the failure waypoint, warned first as it comes
+// within twice the waypoint's radius.
 TEST(SampleMissionEndToEnd, FailureRaisesTheRetryMenuAndQuitsWithoutSaving)
 {
     const auto runs = PlayRuns(kFailureScript);
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
+    for (const char* line : {"INFO: Near the failure waypoint.", "INFO: Mission failure.", "INFO: Page \"OSDemoRetry.page\" successfully loaded",
                              "script file \"onlowerretrymenu.con\"",
                              "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
         milestones.push_back(line);
@@ -779,6 +777,14 @@ void ChangeTheMission(SampleDiscCopy& disc, const std::string& from, const std::
     disc.WriteIndex();
 }
 
+// The mission on the copy takes its frame of play when the nodes appended
+// say (each a condition whose action is "DumpFrame"), not after the first
+// kill, which logs "No frame at the kill." instead.
+void MoveTheFrameOfPlay(SampleDiscCopy& disc, const std::string& appended)
+{
+    ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"", appended);
+}
+
 // Each run quit by the player past its milestones, its frame of
 // play checked.
 void ExpectEachRunsFrame(const SRuns& runs,
@@ -832,9 +838,8 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
-                                             "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.4\n"
-                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.4\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot", "INFO: No frame at the kill."})
         milestones.push_back(line);
@@ -910,9 +915,8 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
 {
     TempDir scratch{"zov-e2e-radar"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "script \"DumpFrame\"", "script \"Print No frame at the kill.\"",
-                                             "\nOnMissionClock {\n  name \"radarshot\"\n  time 2.5\n"
-                                             "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"radarshot\"\n  time 2.5\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     const std::filesystem::path script = scratch.WriteFile(
         "radar.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
@@ -940,6 +944,168 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
                 << label << ": the target marker on the raider";
     };
     ExpectEachRunsFrame(PlayRuns(script, disc.Root()), milestones, rings);
+}
+
+// What the player sees of the first enemy closing in, 400 units off: the
+// idle pilot's frame as the enemy comes within 400 units, beside the same
+// frame of a run in which the enemy and the player's own craft are hidden
+// from the player's view (nothing else differs: the fixed-step clock makes
+// both runs fly the same fight, and the HUD's marks follow the crafts, not
+// their models). What differs is the two crafts' pixels. The enemy, dark
+// red against the pale sky, differs from it by 40 levels or more in every
+// pixel it shows beside its marker's health bar; the player's craft lies
+// wholly below the reticle's ring (40 units ahead of the craft, drawn at
+// (320, 208), 12 pixels in radius), which stays clear, and leaves the
+// upper half of the picture, where the enemy is, to the enemy.
+TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTheReticleClear)
+{
+    const std::string shot = "\nOnCloserThan {\n  name \"enemyat400\"\n  actor1 [ \"pilot\" ]\n  actor2 \"enemy1\"\n"
+                             "  distance 400\n  actions [ ScriptAction { script [ \"Print Enemy 400 units off.\" "
+                             "\"DumpFrame\" ] } ]\n}\n";
+    const std::string hidden = "\nOnMissionStart {\n  name \"hidecrafts\"\n  actions [ ScriptAction { script [ "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy1\" "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, pilot\" ] } ]\n}\n";
+    TempDir scratch{"zov-e2e-seen"};
+    SampleDiscCopy seenDisc(scratch / "seen"), hiddenDisc(scratch / "hidden");
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
+    const std::filesystem::path script = SourceDir() / "tests/e2e/m01_informant-idle.pad";
+    auto hiddenRun = std::async(std::launch::async, [&] {
+        SRunChanges changes;
+        changes.disc = hiddenDisc.Root();
+        return PlayMission(script, changes);
+    });
+    SRunChanges changes;
+    changes.disc = seenDisc.Root();
+    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: Enemy 400 units off.");
+    milestones.push_back("INFO: Wrote out screen shot");
+    for (const SMissionRun* run : {seen.get(), unseen.get()})
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+    ASSERT_EQ(a.width, 640u);
+    ASSERT_EQ(a.height, 448u);
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+
+    const auto levels = [](const std::array<int, 3>& p, const std::array<int, 3>& q) {
+        return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+    };
+    uint32_t enemy = 0, enemyFaint = 0, craft = 0, craftTop = a.height, inReticle = 0;
+    for (uint32_t y = 0; y < a.height; ++y)
+        for (uint32_t x = 0; x < a.width; ++x) {
+            const int differs = levels(a.Rgb(x, y), b.Rgb(x, y));
+            if (differs == 0) continue;
+            if (x >= 300 && x < 340 && y >= 188 && y < 228) ++inReticle;
+            if (y < 224) {
+                ++(differs >= 40 ? enemy : enemyFaint);
+            } else {
+                ++craft;
+                craftTop = std::min(craftTop, y);
+            }
+        }
+    // Seen nose on, the enemy shows a handful of pixels (its marker's
+    // health bar, drawn from its centre rightwards, covers the rest).
+    EXPECT_GE(enemy, 3u) << "the enemy's pixels that stand out";
+    EXPECT_EQ(enemyFaint, 0u) << "the enemy's pixels that blend into the sky";
+    EXPECT_EQ(inReticle, 0u) << "the reticle's ring and what lies inside it";
+    EXPECT_GT(craft, 2000u) << "the player's craft";
+    EXPECT_GE(craftTop, 240u) << "the player's craft's top edge";
+}
+
+// A power charged while the pilot still meditates after the last one is
+// refused, and the player is shown it: the powers script raises the shield
+// at the start of play (released at frame 800: five seconds of meditation
+// follow) and selects the lightning bolt; a charge of the bolt at frame
+// 900 sounds the error tone (the HUD's 1100 Hz, louder there than in a run
+// of the same script without the charge, whose fight sounds the same), and
+// the meditation gauge under the power icons, emptied as the shield rose,
+// has filled part of the way when the frame is taken, 3.3 s into play.
+// Select then quits.
+TEST(SampleMissionEndToEnd, AChargeRefusedWhileMeditatingSoundsTheErrorToneAndTheGaugeShowsTheWait)
+{
+    TempDir scratch{"zov-e2e-refused"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"meditationshot\"\n  time 3.3\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    const std::filesystem::path powers = SourceDir() / "tests/e2e/m01_informant-powers.pad";
+    const std::filesystem::path refused = scratch.WriteFile(
+        "refused.pad", PadScriptWith(powers, 880, {"900 press btn_square", "930 release btn_square",
+                                                   "1000 press btn_select", "1006 release btn_select"}));
+    const std::filesystem::path plain = scratch.WriteFile(
+        "plain.pad", PadScriptWith(powers, 880, {"1000 press btn_select", "1006 release btn_select"}));
+    SRunChanges changes;
+    changes.disc = disc.Root();
+    auto plainRun = std::async(std::launch::async, [&] { return PlayMission(plain, changes); });
+    const std::unique_ptr<SMissionRun> run = PlayMission(refused, changes), without = plainRun.get();
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: ZPShield (standard):  Activated", "INFO: Wrote out screen shot"})
+        milestones.push_back(line);
+    for (const SMissionRun* each : {run.get(), without.get()})
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*each, milestones));
+    EXPECT_EQ(Occurrences(run->run.out, "ZPLightning"), 0u) << "the refused bolt";
+
+    const SStereoWav sound = ReadStereoWav(run->Wav()), quiet = ReadStereoWav(without->Wav());
+    ASSERT_FALSE(sound.left.empty());
+    ASSERT_FALSE(quiet.left.empty());
+    const double charge = 900 * kFrameMs / 1000.0;
+    const auto loudest = [charge](const SStereoWav& wav) {
+        const size_t window = size_t(kWavRate * 0.06), step = size_t(kWavRate * 0.01);
+        double most = 0.0;
+        const size_t end = size_t((charge + 0.3) * kWavRate);
+        for (size_t at = size_t(charge * kWavRate); at + window < wav.left.size() && at < end; at += step)
+            most = std::max(most, ToneAmplitude(wav.left, at, window, 1100.0));
+        return most;
+    };
+    EXPECT_GT(loudest(sound), loudest(quiet) + 2000.0) << "the error tone";
+
+    // The gauge's blue bar from x 510 on y 389, 98 pixels when full: 3.3 s
+    // into play, some 2.5 s of the five seconds' wait have passed.
+    const SScreenShot shot = ReadScreenShot(run->Shot());
+    ASSERT_EQ(shot.width, 640u);
+    const uint32_t filled = CountNear(shot, 505, 389, 615, 390, {64, 128, 255}, 40);
+    EXPECT_GT(filled, 20u) << "the meditation gauge";
+    EXPECT_LT(filled, 80u) << "the meditation gauge";
+}
+
+// The success sequence's banner says what happened in words: the success
+// script's frame taken 2.5 s after the second kill, in place of the one
+// after the first, shows "MISSION COMPLETE" in the banner's green on its
+// dark ground above the middle of the picture: the columns that hold its
+// green fall into a run for each of the fifteen letters, where a plain
+// green banner would make one.
+TEST(SampleMissionEndToEnd, TheSuccessBannerSaysMissionCompleteInWords)
+{
+    TempDir scratch{"zov-e2e-banner"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnPercentageDestroyed {\n  name \"bannershot\"\n"
+                                                     "  targets [ \"enemy1\" \"enemy2\" ]\n"
+                                                     "  percentageDestroyed 100\n  delay 2.5\n"
+                                                     "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
+    SRunChanges changes;
+    changes.disc = disc.Root();
+    const std::unique_ptr<SMissionRun> run = PlayMission(kSuccessScript, changes);
+    std::vector<std::string> milestones = kStartUp;
+    for (const char* line : {"INFO: Mission success.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
+    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    const SScreenShot shot = ReadScreenShot(run->Shot());
+    ASSERT_EQ(shot.width, 640u);
+    ASSERT_EQ(shot.height, 448u);
+    uint32_t runs = 0, green = 0;
+    bool inRun = false;
+    for (uint32_t x = 0; x < shot.width; ++x) {
+        uint32_t column = 0;
+        for (uint32_t y = 50; y < 200; ++y) column += Near(shot.Rgb(x, y), {80, 255, 80}, 50) ? 1 : 0;
+        green += column;
+        if (column > 0 && !inRun) ++runs;
+        inRun = column > 0;
+    }
+    EXPECT_GT(green, 300u) << "the banner's letters";
+    EXPECT_GE(runs, 13u) << "the letters of MISSION COMPLETE";
+    EXPECT_LE(runs, 17u) << "the letters of MISSION COMPLETE";
+    // Their dark ground round them.
+    EXPECT_GT(CountNear(shot, 0, 50, 640, 200, {12, 40, 12}, 20), green) << "the banner's ground";
 }
 
 // A fighter that leaves the play area is warned: the pad turns the

@@ -246,26 +246,37 @@ OnOrEvent { name "gone" delay 2.3 actions [ ScriptAction { script [ "GOB- currba
     EXPECT_EQ(ErrorLines(run.err), "") << run.err;
     EXPECT_NE(run.out.find("INFO: Game object does not exist."), std::string::npos) << "the banner is gone";
 
-    // The banner's green (its colour over the pale checker of its texture),
-    // which nothing else of the start-up's picture shows.
+    // The banner's green letters ("MISSION COMPLETE", its colour over the
+    // white of its texture's glyphs), which nothing else of the start-up's
+    // picture shows, on the dark green of its texture's ground.
     const SScreenShot shot = ReadScreenShot(disc.HostRoot() / "screen.tga");
     ASSERT_FALSE(shot.Empty());
-    size_t banner = 0;
+    size_t letters = 0;
     uint32_t left = shot.width, right = 0, top = shot.height, bottom = 0;
     for (uint32_t y = 0; y < shot.height; ++y)
         for (uint32_t x = 0; x < shot.width; ++x) {
             const std::array<int, 3> c = shot.Rgb(x, y);
             if (c[1] < 200 || c[0] > 130 || c[2] > 130) continue;
-            ++banner;
+            ++letters;
             left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
         }
     // Four units wide and one high, five ahead of a camera that sees 90
-    // degrees across: about 256 x 64 pixels.
-    EXPECT_GT(banner, 12000u);
+    // degrees across: about 256 x 64 pixels, the letters a quarter of its
+    // height across its middle, from end to end.
+    EXPECT_GT(letters, 600u);
     EXPECT_NEAR(double(left + right) / 2.0, 320.0, 4.0);
-    EXPECT_NEAR(double(right - left), 256.0, 8.0);
-    EXPECT_LT(bottom, 224u) << "in the upper half";
-    EXPECT_GT(top, 60u) << "clear of the top";
+    EXPECT_NEAR(double(right - left), 256.0, 12.0);
+    EXPECT_NEAR(double(bottom - top), 16.0, 3.0);
+    const uint32_t middle = (top + bottom) / 2;
+    EXPECT_LT(middle + 32, 224u) << "in the upper half";
+    EXPECT_GT(middle, 60u + 32) << "clear of the top";
+    uint32_t ground = 0;
+    for (uint32_t y = middle - 30; y < middle + 30; ++y)
+        for (uint32_t x = left; x <= right; ++x) {
+            const std::array<int, 3> c = shot.Rgb(x, y);
+            ground += c[0] < 30 && c[2] < 30 && c[1] >= 25 && c[1] < 60 ? 1 : 0;
+        }
+    EXPECT_GT(ground, 8000u) << "the letters' dark ground";
 }
 
 // The death sequence plays what the dead player's "deathscream" names: the

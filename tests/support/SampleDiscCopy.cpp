@@ -79,6 +79,10 @@ SProgramRun RunFlightgame(const std::optional<std::filesystem::path>& discRoot, 
         discRoot ? std::optional<std::string>(discRoot->string()) : std::nullopt;
     if (!options.hostRoot.empty()) program.environment["ZOV_HOST_ROOT"] = options.hostRoot.string();
     program.environment["ZOV_NO_PACING"] = options.paced ? std::nullopt : std::optional<std::string>("1");
+    // Headless and silent, whatever display or sound device the machine
+    // running the tests has, unless a test asks for the window or the device.
+    program.environment["ZOV_VIDEO"] = "none";
+    program.environment["ZOV_AUDIO"] = "none";
     for (const auto& [name, value] : options.environment) program.environment[name] = value;
     return RunProgram(BuiltProgram("flightgame"), options.args, program);
 }

@@ -52,6 +52,31 @@ SFontImage MakeFont(uint32_t height, const std::string& textureName)
     return image;
 }
 
+std::vector<uint32_t> MakeBanner(const std::string& text, std::string& why)
+{
+    using namespace BitmapFont;
+    if (text.empty() || text.size() > kBannerMaxChars) {
+        why = "a banner's text takes 1 to " + std::to_string(kBannerMaxChars) + " characters, not " +
+              std::to_string(text.size());
+        return {};
+    }
+    for (char c : text)
+        if (uint8_t(c) < kFirstCode || uint8_t(c) > kLastCode) {
+            why = "a banner's text takes the characters from ' ' to '~' only";
+            return {};
+        }
+    constexpr uint32_t kBackground = 0xFF282828u;
+    std::vector<uint32_t> pixels(size_t(kBannerWidth) * kBannerHeight, kBackground);
+    const uint32_t left = (kBannerWidth - uint32_t(text.size()) * 2 * kCellWidth) / 2;
+    const uint32_t top = (kBannerHeight - 2 * kCellHeight) / 2;
+    for (size_t i = 0; i < text.size(); ++i)
+        for (uint32_t y = 0; y < 2 * kCellHeight; ++y)
+            for (uint32_t x = 0; x < 2 * kCellWidth; ++x)
+                if (IsPixelSet(uint8_t(text[i]), x / 2, y / 2))
+                    pixels[size_t(top + y) * kBannerWidth + left + uint32_t(i) * 2 * kCellWidth + x] = kSetPixel;
+    return pixels;
+}
+
 std::string TextureNameFor(const std::filesystem::path& texFile) { return texFile.stem().string() + ".tga"; }
 
 } // namespace fonttool
@@ -59,10 +84,13 @@ std::string TextureNameFor(const std::filesystem::path& texFile) { return texFil
 const char* FontToolUsage()
 {
     return "usage: fonttool <out.font> <out.tex> --height <n>\n"
+           "       fonttool --banner <out.tex> <text>\n"
            "\n"
            "Writes the engine's 8 x 8 glyph set (codes 32 to 126) as a font file and\n"
            "its texture, a 32-bit TGA. The font names the texture by the .tex file's\n"
-           "title with \".tga\"; its lines are <n> units high (1 to 1024).\n";
+           "title with \".tga\"; its lines are <n> units high (1 to 1024).\n"
+           "--banner writes a banner's texture, 256 x 64: the text (1 to 16 characters)\n"
+           "in white glyphs twice their size, centred on dark grey.\n";
 }
 
 int RunFontTool(const std::vector<std::string>& args, std::ostream&, std::ostream& err)
@@ -70,9 +98,14 @@ int RunFontTool(const std::vector<std::string>& args, std::ostream&, std::ostrea
     std::vector<std::string> names;
     uint64_t height = 0;
     bool haveHeight = false;
+    bool banner = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--height") {
+        if (arg == "--banner") {
+            banner = true;
+        } else if (banner && names.size() == 1) {
+            names.push_back(arg);  // the text, whatever it begins with
+        } else if (arg == "--height") {
             if (i + 1 >= args.size()) throw SToolUsageError{"--height needs a value"};
             std::string error;
             if (!ParseWholeNumber("--height", args[++i], fonttool::kMinHeight, fonttool::kMaxHeight, height, &error))
@@ -83,6 +116,23 @@ int RunFontTool(const std::vector<std::string>& args, std::ostream&, std::ostrea
         } else {
             names.push_back(arg);
         }
+    }
+    if (banner) {
+        if (haveHeight) throw SToolUsageError{"--height does not apply to --banner"};
+        if (names.size() != 2) throw SToolUsageError{"--banner needs a texture file and a text"};
+        std::string why;
+        const std::vector<uint32_t> pixels = fonttool::MakeBanner(names[1], why);
+        if (pixels.empty()) throw SToolUsageError{why};
+        const std::vector<uint8_t> tga =
+            TgaWriter::Encode32(fonttool::kBannerWidth, fonttool::kBannerHeight, pixels.data());
+        std::string error;
+        CAtomicFileWriter texture;
+        if (!texture.Open(names[0], &error) || !texture.Write(tga.data(), tga.size(), &error) ||
+            !texture.Commit(&error)) {
+            err << "fonttool: " << error << "\n";
+            return kToolCannotCreate;
+        }
+        return kToolOK;
     }
     if (names.size() != 2) throw SToolUsageError{"a font file and a texture file are needed"};
     if (!haveHeight) throw SToolUsageError{"--height is needed"};

@@ -3,6 +3,7 @@
 // platform/graphics/BitmapFont.h) as a font file and its texture.
 //
 //   fonttool <out.font> <out.tex> --height <n>
+//   fonttool --banner <out.tex> <text>
 //
 // The texture is a 32-bit TGA of 16 x 6 cells of 8 x 8 pixels, each row
 // of cells followed by 8 clear rows (128 x 128), white where a glyph pixel
@@ -37,6 +38,17 @@ struct SFontImage {
 
 // The font at that line height whose texture is named textureName.
 SFontImage MakeFont(uint32_t height, const std::string& textureName);
+
+// A banner's texture: kBannerWidth x kBannerHeight (4 to 1, a banner
+// quad's proportions), the text's glyphs drawn twice their size in white,
+// centred, on an opaque dark grey that the banner's colour tints as it
+// tints the letters. At most kBannerMaxChars characters of the glyph set.
+constexpr uint32_t kBannerWidth = 256;
+constexpr uint32_t kBannerHeight = 64;
+constexpr uint32_t kBannerMaxChars = kBannerWidth / 16;
+// The pixels (0xAABBGGRR, row 0 at the top); empty with the reason in why
+// for a text too long or outside the set.
+std::vector<uint32_t> MakeBanner(const std::string& text, std::string& why);
 // The name the font file gives the texture written to texFile.
 std::string TextureNameFor(const std::filesystem::path& texFile);
 

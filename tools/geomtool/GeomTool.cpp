@@ -31,10 +31,13 @@ namespace {
 const char* const kUsage =
     "usage: geomtool obj2pmdl <in.obj> <out.pmdl> [--scale S] [--collide] [--flat]\n"
     "       geomtool obj2mdl  <in.obj> <out.mdl>  [--scale S] [--collide] [--flat]\n"
-    "       geomtool prim box|sphere|quad|plane <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]\n"
+    "       geomtool prim box|sphere|quad|plane|fighter <out.pmdl> [size...] [--color r,g,b,a] [--texture NAME]\n"
     "                     [--animation NAME.ani] [--offset x,y,z] [--node NAME,CLASS,x,y,z]...\n"
+    "                     [--accent r,g,b,a]\n"
     "       geomtool tex <in.tga> <out.tex>\n"
     "       geomtool check <file>\n"
+    "prim fighter x y z: a fighter within that box, its nose along +y in the --accent colour (fighter only);\n"
+    "its hit volume, bounds and bounding sphere are the box's.\n"
     "obj2mdl also writes <name>.msh and <name>.mtl (<name>_<n>.mtl for several) beside the model.\n"
     "Every file written is read back and checked before the command succeeds. check also checks the\n"
     "meshes, materials, textures and animations a file names that lie beside it; the others are\n"
@@ -160,12 +163,113 @@ void BuildSphere(CAbsSubMesh* s, float r, const CVector3& offset) {
         }
 }
 
+// A flat face of a convex piece: the polygon's corners in order, either way
+// round; it is turned to face away from the piece's centre, fanned into
+// triangles and coloured.
+void AddConvexFace(CAbsSubMesh* s, const std::vector<CVector3>& corners, const CVector3& pieceCentre,
+                   uint32_t colour) {
+    CVector3 normal, centre;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const CVector3& a = corners[i];
+        const CVector3& b = corners[(i + 1) % corners.size()];
+        normal.x += (a.y - b.y) * (a.z + b.z);
+        normal.y += (a.z - b.z) * (a.x + b.x);
+        normal.z += (a.x - b.x) * (a.y + b.y);
+        centre = centre + a;
+    }
+    centre = centre * (1.0f / float(corners.size()));
+    const bool reversed = CVector3::Dot(normal, centre - pieceCentre) < 0;
+    if (reversed) normal = normal * -1.0f;
+    normal.Normalize();
+    const uint16_t base = static_cast<uint16_t>(s->GetNumActiveVertices());
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const CVector3& p = corners[reversed ? corners.size() - 1 - i : i];
+        const uint32_t v = uint32_t(s->AddVertex(p));
+        s->SetNormal(v, normal);
+        s->SetTexCoord(v, 0, 0, 0);
+        s->SetVertexColor(v, colour);
+    }
+    for (size_t i = 1; i + 1 < corners.size(); ++i)
+        s->AddTriangle(base, uint16_t(base + i), uint16_t(base + i + 1));
+}
+
+// A convex polygon of the plane of two axes through the origin, given as
+// (a, b) pairs, made a slab between w0 and w1 along the third: its two
+// faces and its sides.
+void AddSlab(CAbsSubMesh* s, const CVector3& origin, const std::vector<std::pair<float, float>>& outline,
+             const CVector3& axisA, const CVector3& axisB, const CVector3& axisW, float w0, float w1,
+             uint32_t colour) {
+    std::vector<CVector3> low, high;
+    CVector3 centre;
+    for (const auto& [a, b] : outline) {
+        low.push_back(origin + axisA * a + axisB * b + axisW * w0);
+        high.push_back(origin + axisA * a + axisB * b + axisW * w1);
+        centre = centre + low.back() + high.back();
+    }
+    centre = centre * (0.5f / float(outline.size()));
+    AddConvexFace(s, low, centre, colour);
+    AddConvexFace(s, high, centre, colour);
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const size_t j = (i + 1) % outline.size();
+        AddConvexFace(s, {low[i], low[j], high[j], high[i]}, centre, colour);
+    }
+}
+
+// A fighter within the box of x by y by z, its nose along +y: a fuselage
+// with a pointed nose in the accent colour, swept wings with fins at their
+// tips, a tailplane and a fin standing up at the tail, so that its outline
+// shows which way it flies. A second sub-mesh is the box itself, its
+// vertices fully transparent: it draws nothing, but keeps the model's hit
+// volume, its bounds and its bounding sphere those of the box, which holds
+// every part of the drawn fighter.
+void BuildFighter(CAbsSubMesh* body, CAbsSubMesh* hitBox, float x, float y, float z, const CVector3& offset,
+                  uint32_t colour, uint32_t accent) {
+    // The shape is laid out for a box 4 wide, 5 long and 3 tall.
+    const CVector3 ax(x / 4, 0, 0), ay(0, y / 5, 0), az(0, 0, z / 3);
+    auto at = [&](float u, float v, float w) { return ax * u + ay * v + az * w + offset; };
+    // The fuselage, and the nose, a pyramid on its front.
+    const float fx = 0.8f, ft = -2.5f, ff = 1.1f, fz = 0.7f;
+    AddSlab(body, offset, {{-fx, ft}, {fx, ft}, {fx, ff}, {-fx, ff}}, ax, ay, az, -fz, fz, colour);
+    const float us[5] = {-fx, fx, fx, -fx, -fx};
+    const float ws[5] = {-fz, -fz, fz, fz, -fz};
+    for (int i = 0; i < 4; ++i)
+        AddConvexFace(body, {at(us[i], ff, ws[i]), at(us[i + 1], ff, ws[i + 1]), at(0, 2.5f, 0)}, at(0, 1.8f, 0),
+                      accent);
+    // The swept wings, one slab through the fuselage, and the fins at
+    // their tips.
+    AddSlab(body, offset, {{-2, -1.2f}, {2, -1.2f}, {2, -0.55f}, {fx, 0.8f}, {-fx, 0.8f}, {-2, -0.55f}}, ax, ay, az,
+            -0.25f, 0.25f, colour);
+    for (float side : {-1.0f, 1.0f})
+        AddSlab(body, offset, {{-1.2f, -0.75f}, {-0.45f, -0.75f}, {-0.45f, 0.75f}, {-1.2f, 0.75f}}, ay, az, ax,
+                side * 1.85f - 0.15f, side * 1.85f + 0.15f, colour);
+    // The tailplane and the fin.
+    AddSlab(body, offset, {{-1.3f, -2.45f}, {1.3f, -2.45f}, {1.3f, -2.2f}, {0.4f, -1.85f}, {-0.4f, -1.85f}, {-1.3f, -2.2f}},
+            ax, ay, az, -0.12f, 0.12f, colour);
+    AddSlab(body, offset, {{-2.5f, fz}, {-1.5f, fz}, {-2.05f, 1.5f}, {-2.45f, 1.5f}}, ay, az, ax, -0.18f, 0.18f, colour);
+    BuildBox(hitBox, x, y, z, offset);
+    for (uint32_t v = 0; v < hitBox->GetNumActiveVertices(); ++v) hitBox->SetVertexColor(v, 0x00FFFFFFu);
+    hitBox->SetVertexAlpha(true);
+}
+
 } // namespace
 
 CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, const std::vector<float>& sizes,
-                           uint32_t colour, const std::string& texture, const CVector3& offset) {
+                           uint32_t colour, const std::string& texture, const CVector3& offset, uint32_t accent) {
     auto size = [&](size_t i, float fallback) { return i < sizes.size() ? sizes[i] : fallback; };
     auto* mesh = new CMesh;
+    if (kind == "fighter") {
+        const float x = size(0, 1);
+        CAbsSubMesh* parts[2] = {};
+        for (CAbsSubMesh*& part : parts) {
+            part = mesh->AddSubMesh(MakeMaterial(texture));
+            part->SetHasNormals(true);
+            part->AddTexCoordSet();
+            part->SetDisplayListEnabled(true);
+            part->EnableVertexColors(true);
+        }
+        BuildFighter(parts[0], parts[1], x, size(1, x), size(2, x), offset, colour, accent);
+        return WrapMesh(mesh, name, true, false);
+    }
     CMaterial* material = MakeMaterial(texture);
     CAbsSubMesh* s = mesh->AddSubMesh(material);
     s->SetHasNormals(true);
@@ -595,7 +699,7 @@ int PrimCommand(const SGeomToolArgs& a, std::ostream& err) {
         return kToolUsage;
     }
     CModel* model = MakePrimitiveModel(kind, Stem(output), a.sizes, a.colour, a.texture,
-                                       CVector3(a.offset[0], a.offset[1], a.offset[2]));
+                                       CVector3(a.offset[0], a.offset[1], a.offset[2]), a.accent);
     if (!model) {
         err << "geomtool: unknown primitive " << kind << "\n";
         return kToolUsage;

@@ -24,9 +24,11 @@ int RunGeomTool(const std::vector<std::string>& args, std::ostream& out, std::os
 // The usage text, as RunGeomTool prints it.
 const char* GeomToolUsage();
 
-// A primitive model ("box", "sphere", "quad", "plane"); none for another kind.
-// sizes: box x y z (one value: a cube), sphere radius, quad and plane width
-// and height. colour 0xAABBGGRR on every vertex; a texture name adds a layer.
+// A primitive model ("box", "sphere", "quad", "plane", "fighter"); none for
+// another kind. sizes: box and fighter x y z (one value: a cube), sphere
+// radius, quad and plane width and height. colour 0xAABBGGRR on every
+// vertex (a fighter's body; accent its nose); a texture name adds a layer.
 // The shape is centred on the offset from the model's origin.
 CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, const std::vector<float>& sizes,
-                           uint32_t colour, const std::string& texture, const CVector3& offset);
+                           uint32_t colour, const std::string& texture, const CVector3& offset,
+                           uint32_t accent = 0xFFFFFFFFu);

@@ -16,16 +16,16 @@ constexpr double kMaxSize = 1e6;
 const std::map<std::string, std::vector<std::string>> kCommandOptions = {
     {"obj2pmdl", {"--scale", "--collide", "--flat"}},
     {"obj2mdl", {"--scale", "--collide", "--flat"}},
-    {"prim", {"--color", "--colour", "--texture", "--animation", "--offset", "--node"}},
+    {"prim", {"--color", "--colour", "--texture", "--animation", "--offset", "--node", "--accent"}},
     {"tex", {}},
     {"check", {}},
 };
 const std::vector<std::string> kValued = {"--scale",     "--color",  "--colour", "--texture",
-                                          "--animation", "--offset", "--node"};
+                                          "--animation", "--offset", "--node",   "--accent"};
 const std::vector<std::string> kFlags = {"--collide", "--flat"};
 
 // Most sizes each primitive takes.
-const std::map<std::string, size_t> kPrimitiveSizes = {{"box", 3}, {"sphere", 1}, {"quad", 2}, {"plane", 2}};
+const std::map<std::string, size_t> kPrimitiveSizes = {{"box", 3}, {"sphere", 1}, {"quad", 2}, {"plane", 2}, {"fighter", 3}};
 
 bool Contains(const std::vector<std::string>& list, const std::string& word)
 {
@@ -114,13 +114,13 @@ bool ExpectWords(const SGeomToolArgs& out, size_t count, const char* what, std::
 bool ParsePrimitive(SGeomToolArgs& out, std::string& error)
 {
     if (out.words.size() < 2) {
-        error = "prim takes a kind (box, sphere, quad or plane), an output .pmdl file and its sizes";
+        error = "prim takes a kind (box, sphere, quad, plane or fighter), an output .pmdl file and its sizes";
         return false;
     }
     const std::string& kind = out.words[0];
     const auto most = kPrimitiveSizes.find(kind);
     if (most == kPrimitiveSizes.end()) {
-        error = "unknown primitive " + kind + " (box, sphere, quad or plane)";
+        error = "unknown primitive " + kind + " (box, sphere, quad, plane or fighter)";
         return false;
     }
     const size_t given = out.words.size() - 2;
@@ -144,6 +144,7 @@ bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out,
     out = SGeomToolArgs();
     error.clear();
     std::vector<std::pair<std::string, std::string>> options;  // in the order given
+    bool accentGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (IsHelpArgument(a)) {
@@ -183,6 +184,9 @@ bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out,
             out.scale = static_cast<float>(v);
         } else if (option == "--color" || option == "--colour") {
             if (!ParseColour(option, value, out.colour, error)) return false;
+        } else if (option == "--accent") {
+            if (!ParseColour(option, value, out.accent, error)) return false;
+            accentGiven = true;
         } else if (option == "--texture") {
             out.texture = value;
         } else if (option == "--animation") {
@@ -203,5 +207,10 @@ bool ParseGeomToolArgs(const std::vector<std::string>& args, SGeomToolArgs& out,
     if (out.command == "obj2mdl") return ExpectWords(out, 2, "an input OBJ file and an output .mdl file", error);
     if (out.command == "tex") return ExpectWords(out, 2, "an input TGA file and an output .tex file", error);
     if (out.command == "check") return ExpectWords(out, 1, "one file", error);
-    return ParsePrimitive(out, error);
+    if (!ParsePrimitive(out, error)) return false;
+    if (accentGiven && out.words[0] != "fighter") {
+        error = "--accent applies to prim fighter only";
+        return false;
+    }
+    return true;
 }

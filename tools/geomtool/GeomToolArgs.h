@@ -15,6 +15,7 @@ struct SGeomToolArgs {
     bool collide = false;
     bool flat = false;
     uint32_t colour = 0xFFFFFFFFu;  // 0xAABBGGRR
+    uint32_t accent = 0xFFFFFFFFu;  // prim fighter: its nose's colour
     std::string texture;
     std::string animation; // prim: the animation the model's root names
     float offset[3] = {0.0f, 0.0f, 0.0f}; // prim: where the shape's centre lies from the model's origin

@@ -86,8 +86,17 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 # class fires its laser group from it. A vapor trail hangs at its tail, so
 # the trail is the craft's child from the moment the craft is made, and a
 # missile launcher's emitter "rack" sits under its belly.
-"$TOOL" prim box "$OUT/fighter.pmdl" 4 5 3 --color 170,180,200,255 --node muzzle,CEmitter,0,3,0 \
-    --node rack,CEmitter,0,2,-1.7 --node _trail,CVaporTrail,0,-2.7,0
+# It is drawn as a fighter within that box (a fuselage with a pointed nose
+# of its own colour, swept wings, a tailplane and a fin), so a player tells
+# its nose from its tail; the box stays its hit volume, drawing nothing. The
+# friendly crafts are pale grey with a blue nose; the enemies'
+# (enemyfighter.pmdl) dark red with a yellow nose, which stand out from the
+# pale fog and the green hills at fighting range.
+for craft in "fighter 170,180,200,255 40,90,230,255" "enemyfighter 130,20,20,255 255,210,40,255"; do
+    set -- $craft
+    "$TOOL" prim fighter "$OUT/$1.pmdl" 4 5 3 --color "$2" --accent "$3" --node muzzle,CEmitter,0,3,0 \
+        --node rack,CEmitter,0,2,-1.7 --node _trail,CVaporTrail,0,-2.7,0
+done
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
 # The lightning bolt's strike on a craft: a white ball 10 units across (the
 # hit explosion grows it), which shows against the fogged sky at fighting
@@ -104,10 +113,14 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 # of it, 0.5 below the middle of the picture, and its clip lifts it 2 units
 # into the upper half, clear of the middle, where the end sequences' flyby
 # holds the player's craft.
-"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture banner.tga --animation banner.ani \
-    --offset 0,5,-0.5
-"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture banner.tga --animation banner.ani \
-    --offset 0,5,-0.5
+# The mission's end banners say it in words: their textures,
+# missionfailed.tex and missionsuccess.tex ("MISSION FAILED", "MISSION
+# COMPLETE" in white on dark grey, which the banner's colour tints), are
+# drawn by the font tool beside these files (`make disc`).
+"$TOOL" prim quad "$OUT/missionfailed.pmdl" 4 1 --color 255,80,80,255 --texture missionfailed.tga \
+    --animation banner.ani --offset 0,5,-0.5
+"$TOOL" prim quad "$OUT/missionsuccess.pmdl" 4 1 --color 80,255,80,255 --texture missionsuccess.tga \
+    --animation banner.ani --offset 0,5,-0.5
 "$TOOL" prim quad "$OUT/bonuscomplete.pmdl" 4 1 --color 255,220,80,255 --texture banner.tga --animation banner.ani \
     --offset 0,5,-0.5
 "$TOOL" prim quad "$OUT/objectivecomplete.pmdl" 4 1 --color 255,255,255,255 --texture banner.tga \

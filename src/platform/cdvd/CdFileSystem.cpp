@@ -178,7 +178,8 @@ const Extent* FindLocked(Disc& disc, const std::string& discPath)
 
 // Copies the sectors from lsn on into out, as many as lie in one file or in
 // one gap between files (2048 bytes each; zeros where no file lies, and past
-// a file's end within its last sector); false when the file cannot be read.
+// a file's end within its last sector); false when the file cannot be read,
+// or not whole (it shrank since the layout), with the bytes not read zeros.
 // *done gets the count copied, at least 1.
 bool ReadSectorsLocked(Disc& disc, uint32_t lsn, uint32_t sectors, uint8_t* out, uint32_t* done)
 {
@@ -203,16 +204,21 @@ bool ReadSectorsLocked(Disc& disc, uint32_t lsn, uint32_t sectors, uint8_t* out,
         CloseFileLocked(disc);
         disc.stream.open(extent.file, std::ios::binary);
         ++disc.opens;
-        if (!disc.stream) return false;   // tried again at the next read
+        if (!disc.stream) {
+            std::memset(out, 0, size_t(n));
+            return false;   // tried again at the next read
+        }
         disc.openExtent = index;
     }
     disc.stream.clear();
     disc.stream.seekg(static_cast<std::streamoff>(offset));
     disc.stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-    // A file that shrank since the layout reads as zeros past its new end.
+    // A file that shrank since the layout lacks sectors the disc holds: the
+    // read fails as a damaged disc's does, and what it could not read is
+    // zeros rather than what the caller's buffer held.
     const std::streamsize got = std::max<std::streamsize>(0, disc.stream.gcount());
-    if (uint64_t(got) < n) std::memset(out + got, 0, size_t(n - uint64_t(got)));
-    if (!disc.stream.bad()) return true;
+    if (uint64_t(got) == n && !disc.stream.bad()) return true;
+    std::memset(out + got, 0, size_t(n - uint64_t(got)));
     CloseFileLocked(disc);
     return false;
 }
@@ -252,6 +258,8 @@ int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode*)
     uint8_t* out = static_cast<uint8_t*>(buffer);
     for (uint32_t i = 0, done = 0; i < sectors; i += done) {
         if (!ReadSectorsLocked(disc, lsn + i, sectors - i, out + size_t(i) * kCdSectorSize, &done)) {
+            // Nothing past the failure is left as the caller had it.
+            std::memset(out + size_t(i + done) * kCdSectorSize, 0, size_t(sectors - i - done) * kCdSectorSize);
             disc.lastError = kCdErrorRead;
             return 1;
         }

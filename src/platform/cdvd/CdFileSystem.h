@@ -41,7 +41,10 @@ enum : int {
 // 1 when the path names a file on the disc (fp gets its extent), else 0.
 int sceCdSearchFile(sceCdlFILE* fp, const char* name);
 // Starts a read of whole sectors into buffer; 1 when the command was taken.
-// The outcome is sceCdGetError's once sceCdSync reports completion.
+// The outcome is sceCdGetError's once sceCdSync reports completion. A file
+// that cannot be read, or that shrank since the disc was laid out, fails the
+// read as a damaged disc does (kCdErrorRead), and the sectors from the one
+// that failed on are zeros, never what the buffer held.
 int sceCdRead(uint32_t lsn, uint32_t sectors, void* buffer, const sceCdRMode* mode);
 // mode 1 polls: 0 when the last command is complete, 1 while it runs.
 int sceCdSync(int mode);

@@ -171,6 +171,7 @@ void CFrameBuffer::Swap()
 {
     if (m_paced) WaitForBlank();
     m_front = 1 - m_front;
+    if (m_present) m_present(*this, m_presentContext);
     // The start-up timer learns when the first frame was shown.
     if (++m_swaps == 1) host::MarkFirstFrame();
     host::NotifyFrameShown();
@@ -183,17 +184,30 @@ bool CFrameBuffer::SetRefreshRate(uint32_t hertz)
     return true;
 }
 
-void CFrameBuffer::ConfigurePacingFromEnvironment()
+void CFrameBuffer::ConfigurePacingFromEnvironment(bool window)
 {
-    // A fixed-step clock only moves when frames are shown, so there is no
-    // refresh to wait for.
-    m_paced = !host::IsSettingOn("ZOV_NO_PACING") && host::GetFrameStepMs() == 0;
+    // A fixed-step clock only moves when frames are shown, so headless there
+    // is no refresh to wait for; a window still shows them at its rate.
+    m_paced = !host::IsSettingOn("ZOV_NO_PACING") && (host::GetFrameStepMs() == 0 || window);
 }
 
 // Blanks fall on multiples of the refresh period of the kernel clock; the
-// swap waits for the first one after now.
+// swap waits for the first one after now. A fixed-step kernel clock moves
+// only as frames are shown, so a window showing its frames is paced by the
+// host's clock instead: a refresh period after the last blank, or now when
+// the game fell further behind than that.
 void CFrameBuffer::WaitForBlank()
 {
+    if (host::GetFrameStepMs() != 0 && !m_waitUntil) {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::nanoseconds(kNanosecondsPerSecond / m_refreshRate);
+        const auto now = Clock::now();
+        auto blank = Clock::time_point(std::chrono::nanoseconds(m_lastHostBlankNs)) + period;
+        if (blank < now) blank = now;
+        std::this_thread::sleep_until(blank);
+        m_lastHostBlankNs = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(blank.time_since_epoch()).count());
+        return;
+    }
     const uint64_t nowNs = KernelClockTicks() * kKernelNanosecondsPerTick;
     uint64_t blank = nowNs * m_refreshRate / kNanosecondsPerSecond + 1;
     while (blank * kNanosecondsPerSecond / m_refreshRate <= nowNs) ++blank;

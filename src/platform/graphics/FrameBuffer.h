@@ -3,9 +3,9 @@
 // back buffer (drawn into), 32 bits a pixel as 0xAABBGGRR, rows from the top,
 // and the one depth buffer of the same size. The default 640 x 448 buffers
 // live in static storage, so the boot and a halt screen draw after memory
-// has run out; another display size is allocated when it is set. Nothing is
-// shown in a window: the display is headless, and what it shows is read back
-// (screen shots, tests).
+// has run out; another display size is allocated when it is set. What it
+// shows is read back (screen shots, tests) and, when the program opened one,
+// handed at each swap to whatever shows it (the present hook: a window).
 //
 // A swap can be paced to the display's refresh (60 Hz NTSC, 50 Hz PAL): it
 // then returns at the next vertical blank of the kernel-timing stand-in's
@@ -67,6 +67,15 @@ public:
     // swap runs the frame-shown hooks (FrameClock.h).
     void Swap();
     uint32_t GetSwapCount() const { return m_swaps; }
+    // Called at every swap, right after the buffers changed places and before
+    // the frame-shown hooks, with the front buffer to show and the context
+    // given; null for none (headless).
+    using PresentHook = void (*)(const CFrameBuffer& frame, void* context);
+    void SetPresentHook(PresentHook hook, void* context)
+    {
+        m_present = hook;
+        m_presentContext = context;
+    }
 
     // Pacing. The refresh rate is 60 or 50 Hz (other rates are refused).
     bool SetRefreshRate(uint32_t hertz);
@@ -74,8 +83,9 @@ public:
     void SetPacing(bool on) { m_paced = on; }
     bool IsPaced() const { return m_paced; }
     // The program's choice: paced unless ZOV_NO_PACING is "1" or a fixed-step
-    // clock runs (FrameClock.h).
-    void ConfigurePacingFromEnvironment();
+    // clock runs (FrameClock.h) with nothing to watch; a window shows the
+    // fixed-step frames paced unless ZOV_NO_PACING is "1".
+    void ConfigurePacingFromEnvironment(bool window = false);
     // How a paced swap waits until a kernel clock tick (test seam); null
     // restores the sleeping wait.
     using WaitUntilFunction = void (*)(uint64_t tick);
@@ -127,6 +137,9 @@ private:
     uint32_t m_refreshRate = 60;
     uint64_t m_lastBlankTick = 0;
     WaitUntilFunction m_waitUntil = nullptr;
+    uint64_t m_lastHostBlankNs = 0;  // the host clock's last blank, when a fixed-step run is paced
+    PresentHook m_present = nullptr;
+    void* m_presentContext = nullptr;
 };
 
 // The one display of the process.

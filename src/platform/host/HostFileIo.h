@@ -39,8 +39,11 @@ int sceLseek(int fd, int offset, int whence);
 int sceRead(int fd, void* buffer, int count);
 int sceWrite(int fd, const void* buffer, int count);
 
-// The directory behind "host:": ZOV_HOST_ROOT, else "data/disc/ZOVRNM"
-// relative to the working directory (the same files the disc holds).
+// The directory behind "host:": ZOV_HOST_ROOT, else a directory "host" of
+// its own beside the sample disc. When a root is first taken (or set), the
+// temporaries of the whole-file writer below that a run stopped without a
+// chance to clean up (SIGKILL, a power cut) left in it are removed: those
+// no writer holds open.
 std::filesystem::path GetHostRoot();
 void SetHostRoot(const std::filesystem::path& root);
 
@@ -62,8 +65,9 @@ int HostOpenBeneath(const std::filesystem::path& root, const std::string& name, 
 // the host root: the bytes go to a new file of a random name beside the
 // target, made exclusively (so no file or link planted under any name is
 // opened or followed), which is renamed over the target once every byte is
-// written and closed. A target that exists and is not a regular file is
-// refused and left alone. False with one line in error that names the full
+// written and closed. A run stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT
+// meanwhile removes the temporary first. A target that exists and is not a
+// regular file is refused and left alone. False with one line in error that names the full
 // path and why (the root missing or not a directory, a name that leaves the
 // root, a directory that refuses the file, a failed write).
 bool HostWriteWholeFile(const std::string& name, const void* data, size_t size, std::string& error);

@@ -30,6 +30,34 @@ std::optional<uint32_t> ReadSoundTailMs()
     return ms;
 }
 
+namespace {
+// The index of the setting's value among the names (unset and empty are the
+// first, "auto"); nullopt for any other value.
+std::optional<uint8_t> ReadChoice(const char* setting, const char* const (&names)[3])
+{
+    const char* value = std::getenv(setting);
+    if (!value || !*value) return 0;
+    for (uint8_t i = 0; i < 3; ++i)
+        if (std::strcmp(value, names[i]) == 0) return i;
+    return std::nullopt;
+}
+
+constexpr const char* kVideoNames[3] = {"auto", "window", "none"};
+constexpr const char* kAudioNames[3] = {"auto", "device", "none"};
+}  // namespace
+
+std::optional<EVideoMode> ReadVideoMode()
+{
+    const auto choice = ReadChoice(kVideoSetting, kVideoNames);
+    return choice ? std::optional<EVideoMode>(EVideoMode(*choice)) : std::nullopt;
+}
+
+std::optional<EAudioMode> ReadAudioMode()
+{
+    const auto choice = ReadChoice(kAudioSetting, kAudioNames);
+    return choice ? std::optional<EAudioMode>(EAudioMode(*choice)) : std::nullopt;
+}
+
 std::string CheckSettings()
 {
     for (const char* name : kOnOffSettings) {
@@ -42,6 +70,10 @@ std::string CheckSettings()
     if (!ReadFrameStepMs())
         return std::string(kFrameStepSetting) + "=\"" + std::getenv(kFrameStepSetting) +
                "\": not a whole number of milliseconds from 1 to " + std::to_string(kMaxFrameStepMs);
+    if (!ReadVideoMode())
+        return std::string(kVideoSetting) + "=\"" + std::getenv(kVideoSetting) + "\": not auto, window or none";
+    if (!ReadAudioMode())
+        return std::string(kAudioSetting) + "=\"" + std::getenv(kAudioSetting) + "\": not auto, device or none";
     return CheckStartupMarkSetting();
 }
 

@@ -26,7 +26,23 @@ inline constexpr const char* kSoundTailSetting = "ZOV_SOUND_TAIL_MS";
 inline constexpr uint32_t kMaxSoundTailMs = 600000;
 std::optional<uint32_t> ReadSoundTailMs();
 
-// An empty text when every on/off setting, ZOV_SOUND_TAIL_MS,
+// ZOV_VIDEO: where the frames are shown. Automatic (unset, empty or "auto")
+// opens a window when a display is there (DISPLAY or WAYLAND_DISPLAY set)
+// and goes on headless when there is none or the window cannot be made;
+// "window" insists on one; "none" is headless whatever the display.
+enum class EVideoMode : uint8_t { kAuto, kWindow, kNone };
+inline constexpr const char* kVideoSetting = "ZOV_VIDEO";
+std::optional<EVideoMode> ReadVideoMode();
+
+// ZOV_AUDIO: whether the sound plays on the sound device. Automatic (unset,
+// empty or "auto") plays it while a window is open; "device" plays it
+// window or not; "none" never. The device is only driven in real time
+// (without ZOV_FRAME_STEP_MS).
+enum class EAudioMode : uint8_t { kAuto, kDevice, kNone };
+inline constexpr const char* kAudioSetting = "ZOV_AUDIO";
+std::optional<EAudioMode> ReadAudioMode();
+
+// An empty text when every on/off setting, ZOV_VIDEO, ZOV_AUDIO, ZOV_SOUND_TAIL_MS,
 // ZOV_FRAME_STEP_MS (FrameClock.h) and ZOV_STARTUP_MARK_FD hold a
 // value the program takes; otherwise one line naming the first setting that
 // does not, its value and what is wrong with it.

@@ -1429,6 +1429,13 @@ bool IsIopIdle()
     return k.Quiet();
 }
 
+bool IsIopIdleWhile(bool (*holds)())
+{
+    Kernel& k = K();
+    std::unique_lock<std::mutex> lock(k.mu);
+    return k.Quiet() && holds();
+}
+
 bool WaitIopIdle(uint32_t timeoutMs)
 {
     Kernel& k = K();

@@ -228,6 +228,10 @@ uint64_t GetIopTimeMicros();
 // whether every thread is blocked (nothing ready, nothing running).
 int32_t CountIopThreads();
 bool IsIopIdle();
+// Whether the processor is quiet and holds() answers true at one and the
+// same moment: holds runs under the kernel's lock, so nothing the processor
+// does can come between the two (it must not call the kernel).
+bool IsIopIdleWhile(bool (*holds)());
 // Blocks the calling (non-I/O-processor) thread until no I/O-processor
 // thread is ready or running and no delay is due: the quiet point tests
 // wait for. Answers false when that does not happen within timeoutMs of real

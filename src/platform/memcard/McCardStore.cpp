@@ -17,7 +17,10 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
+
+#include "platform/host/ListedTemporary.h"
 
 #ifndef ZOV_DEFAULT_CARD_ROOT
 #define ZOV_DEFAULT_CARD_ROOT "memcard"
@@ -331,6 +334,7 @@ int32_t ReadFileAt(Store& s, const Place& place, std::vector<uint8_t>& bytes, si
 }
 
 std::atomic<bool> g_hostSync{true};
+std::atomic<uint32_t> g_hostWriteDelayMicros{0};
 
 // A name for a temporary file: "w." and six letters or digits.
 std::string TemporaryName()
@@ -354,9 +358,14 @@ bool WriteThenRename(int tempDir, int dir, const std::string& name, const uint8_
 {
     std::string temporary;
     int fd = -1;
+    // Listed for the signals' clean-up while it exists; what a run killed
+    // outright leaves is cleared when the root is next taken.
+    CListedTemporary listed;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = TemporaryName();
-        fd = ::openat(tempDir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = listed.Make(tempDir, temporary.c_str(), [&] {
+            return ::openat(tempDir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        });
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -381,6 +390,8 @@ bool WriteThenRename(int tempDir, int dir, const std::string& name, const uint8_
         ok = false;
         error = errno;
     }
+    if (const uint32_t micros = g_hostWriteDelayMicros.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -731,6 +742,8 @@ bool SeamParts(int32_t port, const std::string& path, Parts& parts)
 }  // namespace
 
 void SetMcHostSync(bool sync) { g_hostSync = sync; }
+
+void SetMcHostWriteDelay(uint32_t micros) { g_hostWriteDelayMicros = micros; }
 
 bool WriteHostFileAtomically(const fs::path& target, const fs::path& tempDirectory, const uint8_t* data, size_t size)
 {

@@ -150,6 +150,10 @@ bool WriteMcCardFile(int32_t port, const std::string& path, const std::vector<ui
 // suites that write many card files may leave it off: a killed process
 // still leaves every file whole, only a power cut could not).
 void SetMcHostSync(bool sync);
+// Each file the card writes on the host takes that many microseconds more
+// (0, the default: none), as on a slow or busy disk: the card's server
+// keeps the I/O processor meanwhile.
+void SetMcHostWriteDelay(uint32_t micros);
 
 // Writes bytes to a host file under a temporary name in tempDirectory and
 // renames it over the target, syncing the data first: the target is

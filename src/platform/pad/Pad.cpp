@@ -20,6 +20,7 @@ struct SVirtualPad {
     uint8_t sticks[4] = {128, 128, 128, 128};  // right X, right Y, left X, left Y
     std::array<uint8_t, 12> pressures{};
     std::array<uint8_t, kPadActuatorBytes> actuators{};
+    std::array<uint8_t, kPadActuatorBytes> alignment{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     int32_t refusals = 0;
     int32_t failedReads = 0;
 };
@@ -249,6 +250,7 @@ int32_t scePadSetActAlign(int32_t port, int32_t slot, const uint8_t* align)
     std::lock_guard<std::mutex> lock(library.mu);
     SVirtualPad* pad = Reachable(library, port, slot);
     if (!pad || !align || !Takes(*pad)) return 0;
+    std::memcpy(pad->alignment.data(), align, kPadActuatorBytes);
     return 1;
 }
 
@@ -353,6 +355,15 @@ std::array<uint8_t, kPadActuatorBytes> GetPadActuators(int32_t port)
     SPadLibrary& library = Library();
     std::lock_guard<std::mutex> lock(library.mu);
     return ValidPort(port) ? library.pads[port].actuators : std::array<uint8_t, kPadActuatorBytes>{};
+}
+
+std::array<uint8_t, kPadActuatorBytes> GetPadActuatorAlignment(int32_t port)
+{
+    SPadLibrary& library = Library();
+    std::lock_guard<std::mutex> lock(library.mu);
+    std::array<uint8_t, kPadActuatorBytes> none;
+    none.fill(0xFF);
+    return ValidPort(port) ? library.pads[port].alignment : none;
 }
 
 bool IsPadPortOpen(int32_t port)

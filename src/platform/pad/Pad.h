@@ -67,6 +67,9 @@ void RefusePadRequests(int32_t port, int32_t count);
 void FailPadReads(int32_t port, int32_t count);
 // The last direct actuator bytes sent to the port's pad.
 std::array<uint8_t, kPadActuatorBytes> GetPadActuators(int32_t port);
+// The motor each of those bytes drives, as the last alignment the pad took
+// set it (0 small, 1 large, 0xFF none); a fresh pad drives none.
+std::array<uint8_t, kPadActuatorBytes> GetPadActuatorAlignment(int32_t port);
 bool IsPadPortOpen(int32_t port);
 
 }  // namespace pad

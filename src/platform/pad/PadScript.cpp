@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,7 +15,7 @@
 
 #include "platform/host/DescriptorSetting.h"
 #include "platform/host/FrameClock.h"
-#include "platform/host/ReplaceableOutput.h"
+#include "platform/host/SettingFile.h"
 #include "platform/pad/Pad.h"
 #include "platform/pad/PadButtons.h"
 
@@ -120,42 +121,8 @@ bool CPadScript::Parse(std::string_view text, const std::string& name, std::stri
 
 bool CPadScript::Load(const std::string& path, std::string& error)
 {
-    // Opened without waiting: a named pipe with no writer would hold the
-    // boot here; it is refused below, as anything else that is not a file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct SCloser {
-        int fd;
-        ~SCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = path + ": " + DescribeFileKind(info.st_mode) + ", not a regular file";
-        return false;
-    }
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = path + ": could not be read: " + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) break;
-        text.append(buffer, size_t(got));
-        if (text.size() > kMaxScriptBytes) {
-            error = path + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
-            return false;
-        }
-    }
+    if (!host::ReadSettingFile(path, kMaxScriptBytes, text, error)) return false;
     return Parse(text, path, error);
 }
 
@@ -244,6 +211,7 @@ struct SFeed {
     std::unique_ptr<CPadScript> script;
     SStream stream;
     uint32_t hook = 0;
+    std::atomic<bool> running{false};  // read by the live input's thread
 };
 SFeed& Feed()
 {
@@ -282,16 +250,20 @@ bool StartPadScriptFromEnvironment(std::string& error)
         ReadStreamUpTo(*stream, *running, frame);
         running->ApplyUpTo(frame);
     });
+    feed.running.store(true, std::memory_order_release);
     return true;
 }
 
 void StopPadScript()
 {
     SFeed& feed = Feed();
+    feed.running.store(false, std::memory_order_release);
     if (feed.hook != 0) host::RemoveFrameShownHook(feed.hook);
     feed.hook = 0;
     feed.script.reset();
     if (feed.stream.fd >= 0) ::close(feed.stream.fd);
     feed.stream = SStream{};
 }
+
+bool IsPadScriptRunning() { return Feed().running.load(std::memory_order_acquire); }
 }  // namespace pad

@@ -66,4 +66,6 @@ namespace pad {
 bool StartPadScriptFromEnvironment(std::string& error);
 // Stops the feed (the pad keeps what it was last given).
 void StopPadScript();
+// Whether a script feeds pad 1 now: other sources of input leave it alone.
+bool IsPadScriptRunning();
 }  // namespace pad

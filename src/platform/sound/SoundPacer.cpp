@@ -27,6 +27,8 @@ constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - 36;
 // Further behind than this, the pacer drops the backlog instead of racing.
 constexpr auto kMaxBacklog = std::chrono::milliseconds(50);
 
+std::atomic<uint32_t> g_aheadPauseMicros{0};
+
 // The WAV file goes through the all-or-nothing writer: a temporary file
 // made exclusively beside the target (a link planted under any name is
 // never followed), renamed over the target only when that is a regular
@@ -125,6 +127,7 @@ struct Pacer {
     std::mutex stepMu;
     CWavWriter wav;
     bool haveWav = false;
+    std::function<void(const int16_t*, uint32_t)> device;
 };
 
 Pacer& P()
@@ -181,15 +184,24 @@ void SteppedLoop(Pacer& p)
             if (p.stop) return;
             handedOver = p.credit;
         }
-        if (handedOver == 0 &&
-            (!IsProgramWaitingForRpc() || !iop::WaitIopIdle(kSteppedSettleMs) || !IsProgramWaitingForRpc()))
-            continue;
+        if (handedOver == 0) {
+            if (!IsProgramWaitingForRpc() || !iop::WaitIopIdle(kSteppedSettleMs)) continue;
+            if (const uint32_t micros = g_aheadPauseMicros.load(std::memory_order_relaxed))
+                std::this_thread::sleep_for(std::chrono::microseconds(micros));
+        }
         // A frame's time is stepped in one go: the steps follow each other
         // on whichever host thread the I/O processor settles on.
         const uint32_t steps = handedOver != 0 ? uint32_t(handedOver) : 1;
         bool settled = false;
         {
             std::lock_guard<std::mutex> stepping(p.stepMu);
+            // A step ahead is for a call that waits on a resting processor,
+            // seen at one moment. Seen one after the other, the rest could
+            // be the one between two calls and the wait the next call's,
+            // whose module is busy (a card's write): the step would then
+            // fall wherever the host's timing put it. Holding the steps'
+            // lock, the program makes no call meanwhile.
+            if (handedOver == 0 && !iop::IsIopIdleWhile(IsProgramWaitingForRpc)) continue;
             settled = iop::StepSoundClock(steps, kSteppedSettleMs);
         }
         if (!settled && !told && PlatformTraceRequested()) {
@@ -251,7 +263,17 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     if (!wavPath.empty()) {
         if (!p.wav.Open(wavPath)) return false;
         p.haveWav = true;
+    }
+    // The file and the device receive the same steps, the file first.
+    if (p.haveWav && p.device) {
+        iop::SetSoundSink([&p](const int16_t* stereo, uint32_t frames) {
+            p.wav.Append(stereo, frames);
+            p.device(stereo, frames);
+        });
+    } else if (p.haveWav) {
         iop::SetSoundSink([&p](const int16_t* stereo, uint32_t frames) { p.wav.Append(stereo, frames); });
+    } else if (p.device) {
+        iop::SetSoundSink(p.device);
     }
     if (!p.exitHook) {
         std::atexit(StopAtExit);
@@ -272,6 +294,13 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
         p.thread = std::thread([&p] { PacerLoop(p); });
     }
     return true;
+}
+
+void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device)
+{
+    Pacer& p = P();
+    std::lock_guard<std::mutex> lock(p.mu);
+    p.device = std::move(device);
 }
 
 bool StartSoundPacer()
@@ -301,6 +330,8 @@ bool StopSoundPacer()
     p.haveWav = false;
     return written;
 }
+
+void SetSoundPacerAheadPause(uint32_t micros) { g_aheadPauseMicros = micros; }
 
 bool WaitForSoundTime(uint32_t ms)
 {

@@ -19,6 +19,7 @@
 // frame's steps), so the sound of a run depends on its frames and calls
 // alone and is the same every time.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Starts the pacer; false (with the message on the error stream, naming the
@@ -32,8 +33,20 @@ bool StopSoundPacer();
 // The pacer with an explicit output file ("" for none), for tests.
 bool StartSoundPacerWithOutput(const std::string& wavPath);
 
+// A second receiver of every step's output beside the WAV file (the sound
+// device), called on the thread that mixed the step; null for none. Taken
+// when the pacer starts.
+void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device);
+
 // Waits until ms milliseconds of sound time have passed, while the pacer
 // runs (with a fixed-step clock it steps them itself); at once when it does
 // not. Gives up when sound time stands still for
 // a second of real time. False when it did not wait the whole time.
 bool WaitForSoundTime(uint32_t ms);
+
+// Test seam: under a fixed-step clock, a pause of that many microseconds
+// (0, the default: none) between the pacer seeing the I/O processor rest
+// while the program waits for a call and its step ahead for that call, so
+// tests can show that a call the program makes meanwhile, to a module that
+// waits for no sound time, gets no step.
+void SetSoundPacerAheadPause(uint32_t micros);

@@ -131,7 +131,10 @@ void Connect(int32_t device)
     std::vector<iop::sceUsbdLddOps*> drivers;
     {
         std::lock_guard<std::mutex> lock(U().mu);
-        if (!U().devices.count(device)) return;
+        // A device plugged in before usbd started is offered both by the
+        // start and by each driver's registration: a driver takes it once.
+        auto found = U().devices.find(device);
+        if (found == U().devices.end() || found->second.driver) return;
         drivers = U().drivers;
     }
     for (iop::sceUsbdLddOps* driver : drivers) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/ps2/UsbInput.h"
+#include "platform/sif/IopBoot.h"
 #include "platform/usbd/Usbd.h"
 #include "support/VirtualInput.h"
 
@@ -83,6 +84,17 @@ TEST_F(ZovglUsbTest, TwoMiceAddUpAndTheLastDetachClearsTheSums)
     CVirtualInput::Settle();
     EXPECT_NE(CVirtualInput::TakeConsole().find("usbmouse1: detached\n"), std::string::npos);
     EXPECT_EQ(MouseWords(), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
+}
+
+// usbd offers a device plugged in before it started both when it starts and
+// when each driver registers; the driver takes it once.
+TEST(ZovglUsbBoot, ADevicePluggedInBeforeUsbdStartsIsAttachedOnce)
+{
+    CVirtualInput input(std::vector<std::string>{});
+    usbd::AttachVirtualDevice(usbd::MakeBootDeviceDescriptors({}));
+    for (const std::string& module : CVirtualInput::DefaultModules())
+        ASSERT_GT(sceSifLoadModule(("host:" + module).c_str(), 0, nullptr), 0) << module;
+    EXPECT_EQ(MouseWords()[0], 1);
 }
 
 TEST_F(ZovglUsbTest, MalformedDevicesAreNotAttached)

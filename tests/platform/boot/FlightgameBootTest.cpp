@@ -159,7 +159,7 @@ TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
         EXPECT_EQ(run.exitCode, 0) << label << run.err;
         EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << label << run.out;
         for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "ZOV_CARD_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
-                                 "Exit codes"})
+                                 "ZOV_VIDEO", "ZOV_AUDIO", "Exit codes"})
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
         EXPECT_EQ(run.err, "") << label;
     }
@@ -222,6 +222,9 @@ TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
         {"ZOV_SOUND_TAIL_MS", "-5", "not a whole number of milliseconds from 0 to 600000"},
         {"ZOV_SOUND_TAIL_MS", "1.5", "not a whole number of milliseconds from 0 to 600000"},
         {"ZOV_SOUND_TAIL_MS", "600001", "not a whole number of milliseconds from 0 to 600000"},
+        {"ZOV_VIDEO", "x11", "not auto, window or none"},
+        {"ZOV_VIDEO", "Window", "not auto, window or none"},
+        {"ZOV_AUDIO", "on", "not auto, device or none"},
     };
     for (const SCase& c : cases) {
         const SProgramRun run = Boot("/nonexistent", {}, false, {{c.setting, c.value}});

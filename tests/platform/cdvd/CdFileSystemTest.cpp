@@ -232,6 +232,38 @@ TEST_F(CdFileSystemTest, ReadsCanBeMadeToFailAndPastTheDiscEndFail)
     EXPECT_EQ(sceCdDiskReady(0), kCdReady);
 }
 
+// A file that shrank since the disc was laid out (rewritten while the game
+// runs) lacks bytes the disc promised: a read that reaches past its new end
+// fails as a damaged disc does, and leaves none of the buffer's old bytes.
+// Sectors the file still holds read as before, and once the file is whole
+// again, so does the rest.
+TEST_F(CdFileSystemTest, AFileThatShrankSinceTheLayoutFailsTheReadsPastItsNewEnd)
+{
+    const sceCdlFILE fa = Search("\\ZOVRNM\\SUB\\A.BIN;1");
+    std::vector<uint8_t> sectors(3 * kCdSectorSize);
+    ASSERT_EQ(sceCdRead(fa.lsn, 3, sectors.data(), nullptr), 1);   // the file kept open
+    ASSERT_EQ(sceCdGetError(), kCdErrorNone);
+    disc.WriteFile("ZovRnm/Sub/A.bin", std::vector<uint8_t>(a.begin(), a.begin() + 3000));
+    const struct {
+        uint32_t sector, count;
+        bool fails;
+    } reads[] = {{0, 1, false}, {0, 3, true}, {1, 2, true}, {2, 1, true}};
+    for (const auto& r : reads) {
+        std::vector<uint8_t> got(r.count * kCdSectorSize, 0xEE);
+        ASSERT_EQ(sceCdRead(fa.lsn + r.sector, r.count, got.data(), nullptr), 1);
+        const std::string what = "sectors " + std::to_string(r.sector) + "+" + std::to_string(r.count);
+        EXPECT_EQ(sceCdGetError(), r.fails ? kCdErrorRead : kCdErrorNone) << what;
+        const size_t from = r.sector * kCdSectorSize;
+        const size_t kept = std::min<size_t>(got.size(), 3000 - std::min<size_t>(from, 3000));
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + kept, a.begin() + from)) << what;
+        EXPECT_TRUE(std::all_of(got.begin() + kept, got.end(), [](uint8_t x) { return x == 0; })) << what;
+    }
+    disc.WriteFile("ZovRnm/Sub/A.bin", a);
+    ASSERT_EQ(sceCdRead(fa.lsn, 3, sectors.data(), nullptr), 1);
+    EXPECT_EQ(sceCdGetError(), kCdErrorNone);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), sectors.begin()));
+}
+
 TEST_F(CdFileSystemTest, BusyDriveAnswersPollsUntilItsCountIsUsedUp)
 {
     CdBusyForPolls(3);

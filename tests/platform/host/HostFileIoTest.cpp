@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +15,7 @@
 #include "platform/host/HostFileIo.h"
 #include "support/LinkedHostRoot.h"
 #include "support/RunProgram.h"
+#include "support/SignalledChild.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -226,4 +233,74 @@ TEST_F(HostFileIoTest, AMissingRootIsMadeAtTheFirstWrite)
     std::string error;
     ASSERT_TRUE(HostWriteWholeFile("screen.tga", "tga", 3, error)) << error;
     EXPECT_EQ(dir.ReadFile("out/host/screen.tga"), "tga");
+}
+
+namespace {
+
+// A fill that tells the parent through the descriptor in its context, once
+// the first piece is written, and then waits for the signal that ends the
+// run.
+void TellAndWaitAfterTheFirstPiece(void* context, size_t offset, uint8_t* out, size_t count)
+{
+    std::fill(out, out + count, uint8_t(7));
+    if (offset == 0) return;
+    const int tellFd = *static_cast<int*>(context);
+    (void)!::write(tellFd, "1", 1);
+    ::close(tellFd);
+    for (;;) ::pause();
+}
+
+}  // namespace
+
+// A run stopped by a signal while a whole file (a screen shot) is written
+// leaves neither the file nor its temporary.
+TEST_F(HostFileIoTest, AWholeFileWriteStoppedByASignalLeavesNoTemporaryFile)
+{
+    const std::filesystem::path root = dir.Path() / "root";
+    const std::vector<std::string> before = ListTree(root);
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        const SSignalledChild run = RunChildUntilSignalled(
+            [](int tellFd) {
+                std::string error;
+                HostWriteWholeFile("screen.tga", 3 * kHostWholeFilePiece, TellAndWaitAfterTheFirstPiece, &tellFd,
+                                   error);
+                _exit(0);
+            },
+            signalNumber,
+            [&](const std::string&) {
+                EXPECT_EQ(ListTree(root).size(), before.size() + 1) << "the temporary while the run writes";
+            });
+        EXPECT_EQ(run.told, "1");
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signalNumber) << strsignal(signalNumber);
+        EXPECT_EQ(ListTree(root), before) << strsignal(signalNumber);
+    }
+}
+
+// What a run killed outright (SIGKILL) left of the whole-file writer's
+// temporaries is removed when the root is next taken: files of its naming
+// alone, and of those none that a writer holds open (a run writing into
+// the same root meanwhile).
+TEST_F(HostFileIoTest, StaleTemporariesAreRemovedWhenTheRootIsTaken)
+{
+    const std::filesystem::path root = dir.Path() / "root";
+    const std::string stale = ".screen.tga.0123456789abcdef.tmp";
+    const std::string writing = ".screen.tga.fedcba9876543210.tmp";
+    dir.WriteFile("root/" + stale, std::string("stale"));
+    dir.WriteFile("root/" + writing, std::string("being written"));
+    const std::vector<std::string> kept = {".screen.tga.tmp", ".screen.tga.0123456789abcdeg.tmp",
+                                           "screen.tga.0123456789abcdef.tmp", ".0123456789abcdef.tmp",
+                                           ".screen.tga.0123456789abcdef.tmp.old"};
+    for (const std::string& name : kept) dir.WriteFile("root/" + name, std::string("other"));
+    dir.MakeDir("root/.dir.0123456789abcdef.tmp");
+    std::filesystem::create_symlink(dir.Path() / "secret.txt", root / ".link.0123456789abcdef.tmp");
+    const int held = ::open((root / writing).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::vector<std::string> expected = ListTree(root);
+    std::erase(expected, stale);
+
+    SetHostRoot(root);
+    EXPECT_EQ(ListTree(root), expected);
+    ::close(held);
+    EXPECT_EQ(dir.ReadFile("secret.txt"), "outside");
 }

@@ -152,6 +152,11 @@ struct SifRpc : testing::Test {
         SetSifRpcCompletionDelay(0);
         ResetIopForTests();
     }
+
+    // A test's own handler table, fresh for each run of it (the reset above
+    // forgets it before it goes), so a repeated test finds no handler an
+    // earlier run left.
+    SifCmdHandlerData table[16] = {};
 };
 
 }  // namespace
@@ -262,7 +267,6 @@ TEST_F(SifRpc, ModuleLoadsFromAnImageInIopMemory)
 
 TEST_F(SifRpc, CommandFromAModuleRunsTheHandlerOnTheInterruptThread)
 {
-    static SifCmdHandlerData table[16];
     sceSifSetCmdBuffer(table, 16);
     struct Seen {
         uint8_t packet[16];
@@ -294,10 +298,9 @@ TEST_F(SifRpc, CommandFromAModuleRunsTheHandlerOnTheInterruptThread)
 TEST_F(SifRpc, CommandsFromAModuleTakeNothingFromTheHeapEach)
 {
     const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
-    static SifCmdHandlerData table[16];
     sceSifSetCmdBuffer(table, 16);
-    static uint32_t delivered = 0;
-    sceSifAddCmdHandler(1, [](void*, void*) { ++delivered; }, nullptr);
+    uint32_t delivered = 0;
+    sceSifAddCmdHandler(1, [](void*, void* data) { ++*static_cast<uint32_t*>(data); }, &delivered);
     uint8_t packet[kSifMaxPacket] = {};
     SifCmdHeader header{};
     std::memcpy(packet, &header, sizeof header);

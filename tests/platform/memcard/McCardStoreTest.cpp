@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/RunProgram.h"
+#include "support/SignalledChild.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -184,6 +192,33 @@ TEST(McCardStore, ClearsOnlyItsOwnLeftoversFromTheTemporaryDirectory)
     EXPECT_EQ(cardDir.ReadFile(".tmp/notes.txt"), "the user's");
     EXPECT_TRUE(cardDir.Exists(".tmp/w.dir123"));
     mc::SetMcCardRootForTests({});
+}
+
+// A run stopped by a signal while the card writes a file (here a slow
+// disk's write) leaves no temporary in the card's temporary directory, and
+// no file on the card.
+TEST(McCardStore, AWriteStoppedByASignalLeavesNoTemporaryFile)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        TempDir cardDir{"zov-cardroot"};
+        const SSignalledChild run = RunChildUntilSignalled(
+            [&cardDir](int tellFd) {
+                mc::SetMcCardRootForTests(cardDir.Path());
+                mc::SetMcHostSync(false);
+                mc::McInfo info;
+                mc::McCardInfo(0, info);
+                mc::SetMcHostWriteDelay(60 * 1000 * 1000);
+                std::thread([] { mc::WriteMcCardFile(0, "/SAVE", std::vector<uint8_t>(100, 7)); }).detach();
+                for (int i = 0; i < 5000 && ListTree(cardDir / ".tmp").empty(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                (void)!::write(tellFd, ListTree(cardDir / ".tmp").empty() ? "0" : "1", 1);
+            },
+            signalNumber);
+        EXPECT_EQ(run.told, "1") << "a temporary while the card writes";
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signalNumber) << strsignal(signalNumber);
+        EXPECT_EQ(ListTree(cardDir / ".tmp"), std::vector<std::string>()) << strsignal(signalNumber);
+        EXPECT_FALSE(cardDir.Exists("port0/SAVE")) << strsignal(signalNumber);
+    }
 }
 
 // A format of a card that holds a link, however deep and wherever it falls

@@ -18,12 +18,15 @@
 #include "platform/host/FrameClock.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/iop/IopModules.h"
+#include "platform/memcard/LibMc.h"
+#include "platform/memcard/McCardStore.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
 #include "platform/sound/SoundProcessor.h"
 #include "platform/sound/SoundPacer.h"
 #include "soundtool/SoundFiles.h"
+#include "support/MemCardFixture.h"
 #include "support/RunProgram.h"
 #include "support/SignalledChild.h"
 #include "support/TempDir.h"
@@ -232,6 +235,57 @@ TEST(SoundPacer, UnderAFixedStepANoticeSentInAFramesStepsArrivesBeforeTheFrameGo
     WaitEeInterruptsIdle();
     sceSifRemoveCmdHandler(0);
     sceSifSetCmdBuffer(previous, 0);
+}
+
+// A card request awaited as the game awaits one: polled, and waited for
+// while it runs.
+int32_t AwaitCard(int32_t accepted)
+{
+    if (accepted != 0) return accepted;
+    int32_t command = 0, result = 0;
+    while (sceMcSync(kMcNoWait, &command, &result) == 0) McWaitForRequest();
+    return result;
+}
+
+// The card waits for no sound time, so under a fixed step its requests
+// between two frames take none, however long its disk keeps each write (and
+// the I/O processor with it): sound time stays where the frames put it, and
+// a run's sound does not depend on the disk's speed. The pacer pauses after
+// seeing the processor rest between two requests, so the next request is
+// under way, its module busy, when the pacer looks at what the program
+// waits for.
+TEST(SoundPacer, UnderAFixedStepASlowCardsRequestsTakeNoSoundTime)
+{
+    MemCardFixture cards;
+    ASSERT_NO_FATAL_FAILURE(cards.StartCards());
+    host::ResetFrameClock();
+    host::StartFrameStepClock(10);
+    ASSERT_TRUE(StartSoundPacerWithOutput(""));
+    mc::SetMcHostWriteDelay(4000);
+    SetSoundPacerAheadPause(3000);
+    const uint64_t start = iop::CountSoundSteps();
+    const std::vector<uint8_t> bytes(600, 7);
+    // The game's own work between requests.
+    const auto work = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    for (uint64_t frame = 0; frame < 6; ++frame) {
+        const std::string name = "/save" + std::to_string(frame);
+        const int32_t fd = AwaitCard(sceMcOpen(0, 0, name.c_str(), mc::kMcCreate | mc::kMcWrite));
+        EXPECT_GE(fd, 0);
+        for (int i = 0; i < 3; ++i) {
+            work();
+            EXPECT_EQ(AwaitCard(sceMcWrite(fd, bytes.data(), int32_t(bytes.size()))), int32_t(bytes.size()));
+        }
+        work();
+        EXPECT_EQ(AwaitCard(sceMcClose(fd)), 0);
+        EXPECT_EQ(iop::CountSoundSteps() - start, 10 * frame) << "steps taken for the card's requests, frame "
+                                                                << frame;
+        host::NotifyFrameShown();
+    }
+    StopSoundPacer();
+    host::ResetFrameClock();
+    SetSoundPacerAheadPause(0);
+    mc::SetMcHostWriteDelay(0);
+    cards.StopCards();
 }
 
 TEST(SoundPacer, ExitThroughStdExitCompletesTheWavFile)

@@ -98,6 +98,32 @@ TEST(FontTool, TextureHoldsEachGlyphCellWhiteOnClear) {
     }
 }
 
+// A banner's texture: the text's glyphs at twice their size, white and
+// centred, on opaque dark grey, read back by the engine's texture reader.
+TEST(FontTool, ABannerShowsItsTextCentredInGlyphsTwiceTheirSize) {
+    TempDir dir{"zov-fonttool"};
+    std::ostringstream out, err;
+    ASSERT_EQ(RunFontTool({"--banner", (dir / "b.tex").string(), "AB"}, out, err), 0) << err.str();
+    const std::string bytes = ReadFile(dir / "b.tex");
+    CTexture texture;
+    std::string error;
+    ASSERT_EQ(texture.ReadTga(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error), 0) << error;
+    ASSERT_EQ(texture.width, 256u);
+    ASSERT_EQ(texture.height, 64u);
+    // "AB" is 32 pixels wide from x 112, 16 tall from y 24.
+    uint32_t white = 0;
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 256; ++x) {
+            const uint32_t pixel = texture.GetPixel32(x, y);
+            const bool inText = x >= 112 && x < 144 && y >= 24 && y < 40;
+            const uint32_t code = x < 128 ? 'A' : 'B';
+            const bool set = inText && BitmapFont::IsPixelSet(code, (x - (x < 128 ? 112 : 128)) / 2, (y - 24) / 2);
+            EXPECT_EQ(pixel, set ? 0xFFFFFFFFu : 0xFF282828u) << x << "," << y;
+            white += set ? 1 : 0;
+        }
+    EXPECT_GT(white, 40u);
+}
+
 struct SFontToolUsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -127,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SFontToolUsageCase{"HeightWithoutValue", {"a.font", "a.tex", "--height"}, "--height needs"},
                     SFontToolUsageCase{"NoHeight", {"a.font", "a.tex"}, "--height is needed"},
                     SFontToolUsageCase{"OneFile", {"a.font", "--height", "11"}, "a font file and a texture"},
-                    SFontToolUsageCase{"UnknownOption", {"a.font", "a.tex", "--size", "11"}, "unknown option --size"}),
+                    SFontToolUsageCase{"UnknownOption", {"a.font", "a.tex", "--size", "11"}, "unknown option --size"},
+                    SFontToolUsageCase{"BannerTooLong", {"--banner", "a.tex", "SEVENTEEN LETTERS"},
+                                       "1 to 16 characters"},
+                    SFontToolUsageCase{"BannerOutsideTheSet", {"--banner", "a.tex", "caf\xc3\xa9"}, "' ' to '~'"},
+                    SFontToolUsageCase{"BannerWithoutText", {"--banner", "a.tex"}, "a texture file and a text"},
+                    SFontToolUsageCase{"BannerWithHeight", {"--banner", "a.tex", "A", "--height", "8"},
+                                       "--height does not apply"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FontTool, HelpGoesToTheOutputWithExit0) {

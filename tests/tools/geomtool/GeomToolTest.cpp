@@ -3,6 +3,8 @@
 // is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine3d/MeshNode.h"
+#include "engine3d/ModelNode.h"
+#include "geometry/Model.h"
+#include "geometry/SubMesh.h"
 #include "geomtool/GeomTool.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -110,13 +116,15 @@ TEST(GeomTool, AWrongArgumentIsNamedWithWhatItTakesAndNothingIsWritten)
         {{"prim", "box", out, "abc"}, "geomtool: a size takes a number from 0.000001 to 1000000, not \"abc\"\n"},
         {{"prim", "box", out, "1e9"}, "geomtool: a size takes a number from 0.000001 to 1000000, not \"1e9\"\n"},
         {{"prim", "box", out, "-1"}, "geomtool: a size takes a number from 0.000001 to 1000000, not \"-1\"\n"},
-        {{"prim", "cone", out}, "geomtool: unknown primitive cone (box, sphere, quad or plane)\n"},
-        {{"prim", "box"}, "geomtool: prim takes a kind (box, sphere, quad or plane), an output .pmdl file"},
+        {{"prim", "cone", out}, "geomtool: unknown primitive cone (box, sphere, quad, plane or fighter)\n"},
+        {{"prim", "box"}, "geomtool: prim takes a kind (box, sphere, quad, plane or fighter), an output .pmdl file"},
         {{"obj2pmdl", obj, out, "--scale", "0"}, "geomtool: --scale takes a number from 0.000001 to 1000000, not \"0\"\n"},
         {{"obj2pmdl", obj, out, "--scale", "nan"}, "geomtool: --scale takes a number from 0.000001 to 1000000, not \"nan\"\n"},
         {{"prim", "box", out, "--color", "1,2,3"}, "geomtool: --color takes r,g,b,a, four whole numbers from 0 to 255, not \"1,2,3\"\n"},
         {{"prim", "box", out, "--color", "1,2,3,256"}, "geomtool: --color takes r,g,b,a, four whole numbers from 0 to 255, not \"1,2,3,256\"\n"},
         {{"prim", "box", out, "--texture"}, "geomtool: --texture needs a value\n"},
+        {{"prim", "box", out, "--accent", "1,2,3,255"}, "geomtool: --accent applies to prim fighter only\n"},
+        {{"prim", "fighter", out, "--accent", "1,2,3"}, "geomtool: --accent takes r,g,b,a, four whole numbers"},
         {{"obj2pmdl", obj, out, "--offset", "0,1,0"}, "geomtool: --offset does not apply to obj2pmdl\n"},
         {{"obj2mdl", obj, out, "--offset", "0,1,0"}, "geomtool: --offset does not apply to obj2mdl\n"},
         {{"tex", obj, out, "--offset", "0,1,0"}, "geomtool: --offset does not apply to tex\n"},
@@ -162,6 +170,72 @@ TEST(GeomTool, AnOffsetPrimitiveLiesAwayFromTheModelsOrigin)
         EXPECT_EQ(checked.code, 0) << c.offset;
         EXPECT_NE(checked.out.find(c.radius), std::string::npos) << c.offset << "\n" << checked.out;
     }
+}
+
+// The fighter: its drawn faces turn outwards (their winding agrees with
+// their normals, so culling keeps them), its nose leads in the accent
+// colour, and its box draws nothing but keeps the hit volume, the bounds
+// and the bounding sphere a box of the same size has: no part of the drawn
+// fighter leaves the box.
+TEST(GeomTool, TheFighterShowsItsNoseAndKeepsTheBoxAsItsHitVolume)
+{
+    const uint32_t body = 0xFF102030u, accent = 0xFF40D0F0u;
+    CModel* fighter = MakePrimitiveModel("fighter", "f", {4, 5, 3}, body, "", CVector3(), accent);
+    CModel* box = MakePrimitiveModel("box", "b", {4, 5, 3}, 0xFFFFFFFFu, "", CVector3());
+    ASSERT_TRUE(fighter && box);
+    auto meshOf = [](CModel* model) {
+        auto* level = static_cast<CModelNode*>(model->GetRoot()->GetChildren()->front())->GetLODs().front().node;
+        return level->GetMesh();
+    };
+    CAbsMesh* mesh = meshOf(fighter);
+    ASSERT_EQ(mesh->GetNumSubMeshes(), 2u);
+    EXPECT_FLOAT_EQ(mesh->GetRadius(), meshOf(box)->GetRadius());
+    const CAbsBox& boxBounds = meshOf(box)->GetBoundingBox();
+    for (const CVector3& corner : {mesh->GetBoundingBox().GetMin(), mesh->GetBoundingBox().GetMax()}) {
+        const CVector3 want = corner.x < 0 ? boxBounds.GetMin() : boxBounds.GetMax();
+        EXPECT_FLOAT_EQ(corner.x, want.x);
+        EXPECT_FLOAT_EQ(corner.y, want.y);
+        EXPECT_FLOAT_EQ(corner.z, want.z);
+    }
+
+    CAbsSubMesh* drawn = mesh->GetSubMesh(0);
+    float noseY = -1e9f, bodyFront = -1e9f;
+    for (uint32_t v = 0; v < drawn->GetNumActiveVertices(); ++v) {
+        const float* p = drawn->GetPositions(v);
+        EXPECT_LE(std::fabs(p[0]), 2.0f);
+        EXPECT_LE(std::fabs(p[1]), 2.5f);
+        EXPECT_LE(std::fabs(p[2]), 1.5f);
+        const float y = p[1];
+        const uint32_t colour = drawn->GetVertexColor(v);
+        ASSERT_TRUE(colour == body || colour == accent) << std::hex << colour;
+        (colour == accent ? noseY : bodyFront) = std::max(colour == accent ? noseY : bodyFront, y);
+    }
+    EXPECT_GT(noseY, bodyFront + 1.0f);
+    const uint16_t* index = drawn->GetIndices();
+    for (uint32_t t = 0; t < drawn->GetNumActivePrimitives(); ++t, index += 3) {
+        const CVector3 a = CVector3::FromArray(drawn->GetPositions(index[0]));
+        const CVector3 b = CVector3::FromArray(drawn->GetPositions(index[1]));
+        const CVector3 c = CVector3::FromArray(drawn->GetPositions(index[2]));
+        const CVector3 n = CVector3::FromArray(drawn->GetNormal(index[0]));
+        EXPECT_GT(CVector3::Dot(CVector3::Cross(b - a, c - a), n), 0.0f) << "triangle " << t;
+    }
+
+    CAbsSubMesh* hit = mesh->GetSubMesh(1);
+    EXPECT_TRUE(hit->HasVertexAlpha());
+    EXPECT_EQ(hit->GetNumActivePrimitives(), meshOf(box)->GetSubMesh(0)->GetNumActivePrimitives());
+    for (uint32_t v = 0; v < hit->GetNumActiveVertices(); ++v) EXPECT_EQ(hit->GetVertexColor(v) >> 24, 0u);
+    delete fighter;
+    delete box;
+
+    // Moved by an offset, every part moves with it.
+    CModel* moved = MakePrimitiveModel("fighter", "m", {4, 5, 3}, body, "", CVector3(0, 10, 0), accent);
+    ASSERT_TRUE(moved);
+    CAbsSubMesh* movedBody = meshOf(moved)->GetSubMesh(0);
+    for (uint32_t v = 0; v < movedBody->GetNumActiveVertices(); ++v) {
+        EXPECT_GE(movedBody->GetPositions(v)[1], 7.5f) << v;
+        EXPECT_LE(movedBody->GetPositions(v)[1], 12.5f) << v;
+    }
+    delete moved;
 }
 
 TEST(GeomTool, ANamedNodeStandsForAnObjectOfItsClassWhereItWasPlaced)

@@ -1,0 +1,101 @@
+#include "platform/live/KeyMap.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/host/SettingFile.h"
+#include "platform/pad/PadButtons.h"
+
+#ifndef ZOV_DEFAULT_KEY_MAP
+#define ZOV_DEFAULT_KEY_MAP "data/keys/default.keys"
+#endif
+
+namespace {
+
+constexpr size_t kMaxMapBytes = 1u << 20;
+
+constexpr const char* kDirectionNames[] = {"up", "down", "left", "right"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A button name, or "stick_<left|right>_<direction>".
+bool ParseTarget(std::string_view word, CKeyMap::STarget& target)
+{
+    const int32_t button = FindPadButton(word);
+    if (button >= 0) {
+        target.kind = CKeyMap::EKind::kButton;
+        target.button = uint8_t(button);
+        return true;
+    }
+    constexpr std::string_view kSticks[] = {"stick_left_", "stick_right_"};
+    for (uint8_t stick = 0; stick < 2; ++stick) {
+        if (!word.starts_with(kSticks[stick])) continue;
+        const std::string_view direction = word.substr(kSticks[stick].size());
+        for (uint8_t d = 0; d < 4; ++d) {
+            if (direction != kDirectionNames[d]) continue;
+            target.kind = CKeyMap::EKind::kStick;
+            target.stick = stick;
+            target.direction = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CKeyMap::Parse(std::string_view text, const std::string& name, std::string& error)
+{
+    CKeyMap map;
+    uint32_t lineNumber = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = Trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (line.empty() || line.front() == '#') continue;
+        auto fail = [&](const std::string& why) {
+            error = name + ":" + std::to_string(lineNumber) + ": " + why;
+            return false;
+        };
+        size_t split = 0;
+        while (split < line.size() && !IsBlank(line[split])) ++split;
+        const std::string_view targetName = line.substr(0, split);
+        const std::string keyName(Trim(line.substr(split)));
+        STarget target;
+        if (!ParseTarget(targetName, target))
+            return fail("'" + std::string(targetName) + "' is neither a pad button (btn_x, btn_start, ...) nor a stick "
+                        "direction (stick_left_up, ..., stick_right_right)");
+        if (keyName.empty()) return fail("no key after '" + std::string(targetName) + "'");
+        const SDL_Scancode key = SDL_GetScancodeFromName(keyName.c_str());
+        if (key == SDL_SCANCODE_UNKNOWN || uint32_t(key) >= kKeyCount) return fail("no key is named '" + keyName + "'");
+        if (map.mTargets[key].kind != EKind::kNone)
+            return fail("the key '" + keyName + "' is mapped already on line " + std::to_string(map.mLines[key]));
+        map.mTargets[key] = target;
+        map.mLines[key] = lineNumber;
+        ++map.mMapped;
+    }
+    *this = map;
+    return true;
+}
+
+bool CKeyMap::Load(const std::string& path, std::string& error)
+{
+    std::string text;
+    if (!host::ReadSettingFile(path, kMaxMapBytes, text, error)) return false;
+    return Parse(text, path, error);
+}
+
+std::string CKeyMap::PathFromEnvironment()
+{
+    const char* path = std::getenv("ZOV_KEY_MAP");
+    return path && *path ? path : ZOV_DEFAULT_KEY_MAP;
+}

@@ -1,0 +1,205 @@
+#include "platform/live/LiveBackend.h"
+
+#include <SDL2/SDL.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/PlatformStartup.h"
+#include "platform/graphics/FrameBuffer.h"
+#include "platform/host/FrameClock.h"
+#include "platform/host/Settings.h"
+#include "platform/live/LiveAudio.h"
+#include "platform/live/LiveInput.h"
+#include "platform/live/LiveWindow.h"
+#include "platform/sound/SoundPacer.h"
+
+namespace live {
+
+namespace {
+
+struct SBackend {
+    bool live = false;  // SDL is initialised
+    bool input = false;
+    bool closeAsked = false;
+    CloseHandler onClose = nullptr;
+    void* closeContext = nullptr;
+    CLiveWindow window;
+    CLiveAudio audio;
+};
+
+// Made only when something live is asked for: a headless run allocates
+// nothing here, so its memory is laid out as without the back end.
+SBackend* g_backend = nullptr;
+
+SBackend& B()
+{
+    if (!g_backend) g_backend = new SBackend;  // lives to process exit, as the hooks may
+    return *g_backend;
+}
+
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+void Say(const std::string& line) { std::fprintf(stderr, "flightgame: %s\n", line.c_str()); }
+
+// At each swap: the frame to the window, then the events of the frame.
+void OnSwap(const CFrameBuffer& frame, void*)
+{
+    SBackend& b = B();
+    if (b.window.IsOpen()) b.window.Present(frame.GetFrontBuffer(), frame.GetWidth(), frame.GetHeight());
+    PumpLiveEvents();
+}
+
+void PushToDevice(const int16_t* stereo, uint32_t frames) { B().audio.Push(stereo, frames); }
+
+bool EnsureSdl()
+{
+    SBackend& b = B();
+    if (b.live) return true;
+    // The program handles its own signals (the WAV file's temporary name is
+    // removed on SIGINT and SIGTERM); SDL would turn them into a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return false;
+    b.live = true;
+    return true;
+}
+
+}  // namespace
+
+int StartLiveBackend(const std::string& caption)
+{
+    const host::EVideoMode video = host::ReadVideoMode().value_or(host::EVideoMode::kAuto);
+    const host::EAudioMode audio = host::ReadAudioMode().value_or(host::EAudioMode::kAuto);
+    const bool display = HasDisplay();
+    if (video == host::EVideoMode::kWindow && !display) {
+        Say(std::string(host::kVideoSetting) + "=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return kExitCodeUnavailable;
+    }
+    // Headless, and no device asked for: nothing of the back end starts.
+    if ((video == host::EVideoMode::kNone || !display) && audio != host::EAudioMode::kDevice) return -1;
+    SBackend& b = B();
+    if (video != host::EVideoMode::kNone && display) {
+        std::string error;
+        const CFrameBuffer& frame = GetFrameBuffer();
+        if (!EnsureSdl() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no window: ") + SDL_GetError();
+        } else if (!b.window.Open(caption, frame.GetWidth(), frame.GetHeight(), error)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (!b.window.IsOpen()) {
+            if (video == host::EVideoMode::kWindow) {
+                Say(std::string(host::kVideoSetting) + "=window: " + error);
+                StopLiveBackend();
+                return kExitCodeUnavailable;
+            }
+            Say(error + "; playing headless");
+        }
+    }
+    // The device follows sound time in real time only: a fixed-step run's
+    // sound follows its frames instead.
+    const bool realTime = host::GetFrameStepMs() == 0;
+    const bool wantSound = audio == host::EAudioMode::kDevice || (audio == host::EAudioMode::kAuto && b.window.IsOpen());
+    if (wantSound && !realTime && audio == host::EAudioMode::kDevice)
+        Say(std::string(host::kAudioSetting) + "=device: the sound device plays in real time only, not under " +
+            host::kFrameStepSetting + "; playing on without it");
+    if (wantSound && realTime) {
+        std::string error;
+        // The sound libraries SDL tries in turn print their own failures
+        // (ALSA a dozen lines when there is no card); the program says what
+        // came of it in one line.
+        fflush(stderr);
+        const int keptStderr = dup(STDERR_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (keptStderr >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
+        if (!EnsureSdl() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = std::string("no sound device: ") + SDL_GetError();
+        } else if (!b.audio.Open(error)) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (keptStderr >= 0 && quiet >= 0) dup2(keptStderr, STDERR_FILENO);
+        if (quiet >= 0) close(quiet);
+        if (keptStderr >= 0) close(keptStderr);
+        if (b.audio.IsOpen())
+            SetSoundPacerDevice(PushToDevice);
+        else
+            Say(error + "; playing on without sound");
+    }
+    if (!b.live) return -1;
+    std::string error;
+    if (!StartLiveInput(b.window.IsOpen(), error)) {
+        Say(error);
+        StopLiveBackend();
+        return kExitCodeRefused;
+    }
+    b.input = true;
+    GetFrameBuffer().SetPresentHook(OnSwap, nullptr);
+    return -1;
+}
+
+bool HasLiveWindow() { return g_backend && g_backend->window.IsOpen(); }
+bool HasLiveSound() { return g_backend && g_backend->audio.IsOpen(); }
+const CLiveWindow& GetLiveWindow() { return B().window; }
+
+void SetLiveCloseHandler(CloseHandler handler, void* context)
+{
+    if (!g_backend) return;
+    g_backend->onClose = handler;
+    g_backend->closeContext = context;
+}
+
+void PumpLiveEvents()
+{
+    if (!g_backend || !g_backend->live) return;
+    SBackend& b = *g_backend;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const bool close = event.type == SDL_QUIT ||
+                           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+        if (close) {
+            if (!b.closeAsked && b.onClose) b.onClose(b.closeContext);
+            b.closeAsked = true;
+            continue;
+        }
+        if (b.window.HandleKey(event)) continue;
+        if (b.input) HandleLiveInputEvent(event);
+    }
+    if (b.input) FinishLiveInputPass();
+}
+
+void FinishLiveSound()
+{
+    if (g_backend) g_backend->audio.Finish();
+}
+
+void StopLiveBackend()
+{
+    if (!g_backend || !g_backend->live) return;
+    SBackend& b = *g_backend;
+    GetFrameBuffer().SetPresentHook(nullptr, nullptr);
+    if (b.input) StopLiveInput();
+    b.input = false;
+    if (b.audio.IsOpen()) {
+        SetSoundPacerDevice(nullptr);
+        b.audio.Finish();
+        b.audio.Close();
+        if (const uint32_t underruns = b.audio.CountUnderruns(); underruns != 0)
+            Say("the sound device ran dry " + std::to_string(underruns) + (underruns == 1 ? " time" : " times") +
+                " (underruns)");
+    }
+    b.window.Close();
+    SDL_Quit();
+    b.live = false;
+    b.closeAsked = false;
+}
+
+}  // namespace live

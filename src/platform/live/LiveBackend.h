@@ -1,0 +1,48 @@
+#pragma once
+// The live back end: the window, the sound device and the live input
+// (controllers, keyboard and mouse), started as the settings ZOV_VIDEO and
+// ZOV_AUDIO say (platform/host/Settings.h), and met by the rest of the
+// program only through the stand-ins' seams: the frame buffer's present
+// hook shows each swapped frame and pumps SDL's events, the sound pacer's
+// device receiver plays the mix. With no display and no device asked for,
+// nothing of it starts and the program runs headless as without it.
+#include <string>
+
+namespace live {
+
+// Starts what the settings ask for, for a game captioned caption. -1 when
+// the program goes on (live or headless); otherwise the exit code, after one
+// line on the error stream naming the setting or file and why: 69 when
+// ZOV_VIDEO=window finds no display or cannot make the window, 64 when the
+// live input refuses its key map. A window that cannot be made under the
+// automatic setting, or a sound device that cannot be opened, is said in
+// one line and the program goes on without it. Call after the fixed-step
+// clock is set and before the sound pacer starts.
+int StartLiveBackend(const std::string& caption);
+
+// Whether a window shows the frames; whether the sound plays on a device.
+bool HasLiveWindow();
+bool HasLiveSound();
+// The window (tests read back what it shows).
+class CLiveWindow;
+const CLiveWindow& GetLiveWindow();
+
+// What closing the window does (the program ends the game as select does);
+// run once, from the pump, on the thread that swaps frames.
+using CloseHandler = void (*)(void* context);
+void SetLiveCloseHandler(CloseHandler handler, void* context);
+
+// One pass over SDL's events: the window's own (close, the full-screen
+// keys), every other to the live input, then the input's end of pass. The
+// present hook runs it at each swap; nothing when the back end is not live.
+void PumpLiveEvents();
+
+// The sound device's underruns are counted until here (the mixer is about
+// to stop, and the queue running dry then is none).
+void FinishLiveSound();
+
+// Stops the input, closes the window and the device, and says once how
+// often the device ran dry, if it did. Idempotent.
+void StopLiveBackend();
+
+}  // namespace live

@@ -1,0 +1,276 @@
+// The window on SDL's dummy video driver: what it shows is read back from
+// its renderer and compared with the frame buffer pixel for pixel.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/PlatformStartup.h"
+#include "platform/graphics/FrameBuffer.h"
+#include "platform/live/LiveBackend.h"
+#include "platform/live/LiveWindow.h"
+#include "support/SdlAllocationCount.h"
+
+namespace live_window_test {
+
+// A frame whose every pixel differs from its neighbours, so that a pixel
+// shown in the wrong place, a row or a column off, is seen.
+std::vector<uint32_t> PatternFrame(uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            pixels[size_t(y) * width + x] =
+                CFrameBuffer::MakePixel(uint8_t(x * 7 + y), uint8_t(y * 13 + x * 3), uint8_t((x ^ y) * 5), uint8_t(x + y));
+    return pixels;
+}
+
+// What the window shows as 0xAABBGGRR words; alpha is not compared.
+std::vector<uint32_t> ReadBack(const live::CLiveWindow& window, int& width, int& height)
+{
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(window.ReadBack(pixels, width, height)) << SDL_GetError();
+    return pixels;
+}
+
+constexpr uint32_t kColour = 0x00FFFFFFu;
+
+class LiveWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        window.Close();
+        SDL_Quit();
+    }
+    // Shows the frame in a window of the size given and reads it back.
+    std::vector<uint32_t> Show(const std::vector<uint32_t>& frame, uint32_t width, uint32_t height, int windowWidth,
+                               int windowHeight, int& outWidth, int& outHeight)
+    {
+        SDL_SetWindowSize(window.GetWindow(), windowWidth, windowHeight);
+        window.Present(frame.data(), width, height);
+        return ReadBack(window, outWidth, outHeight);
+    }
+
+    live::CLiveWindow window;
+};
+
+TEST_F(LiveWindow, OpensCaptionedResizableAtAWholeMultipleWithTheCursorHidden)
+{
+    std::string error;
+    ASSERT_TRUE(window.Open("Caption of the game", 640, 448, error)) << error;
+    EXPECT_STREQ(SDL_GetWindowTitle(window.GetWindow()), "Caption of the game");
+    EXPECT_NE(SDL_GetWindowFlags(window.GetWindow()) & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window.GetWindow(), &width, &height);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(width % 640, 0);
+    EXPECT_EQ(width / 640 * 448, height);
+}
+
+// Whole multiples show each frame pixel as a square of its colour; other
+// shapes keep the aspect, centred between black bars.
+TEST_F(LiveWindow, ShowsTheFrameScaledWithItsAspectKeptBetweenBlackBars)
+{
+    std::string error;
+    ASSERT_TRUE(window.Open("game", 64, 40, error)) << error;
+    const std::vector<uint32_t> frame = PatternFrame(64, 40);
+    struct SCase {
+        int windowWidth, windowHeight;
+        int x, y, scale;  // where the frame lands and its whole scale
+    };
+    const SCase cases[] = {
+        {64, 40, 0, 0, 1}, {128, 80, 0, 0, 2}, {192, 120, 0, 0, 3},
+        {228, 80, 50, 0, 2},  // bars left and right
+        {128, 110, 0, 15, 2},  // bars above and below
+    };
+    for (const SCase& c : cases) {
+        const std::string label = std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight);
+        int outWidth = 0, outHeight = 0;
+        const std::vector<uint32_t> shown = Show(frame, 64, 40, c.windowWidth, c.windowHeight, outWidth, outHeight);
+        ASSERT_EQ(outWidth, c.windowWidth) << label;
+        ASSERT_EQ(outHeight, c.windowHeight) << label;
+        const live::CLiveWindow::SRect rect = window.GetFrameRect();
+        EXPECT_EQ(rect.x, c.x) << label;
+        EXPECT_EQ(rect.y, c.y) << label;
+        EXPECT_EQ(rect.width, 64 * c.scale) << label;
+        EXPECT_EQ(rect.height, 40 * c.scale) << label;
+        size_t wrong = 0, notBlack = 0;
+        for (int y = 0; y < outHeight; ++y)
+            for (int x = 0; x < outWidth; ++x) {
+                const uint32_t pixel = shown[size_t(y) * outWidth + x] & kColour;
+                const bool inside = x >= c.x && x < c.x + 64 * c.scale && y >= c.y && y < c.y + 40 * c.scale;
+                if (!inside) {
+                    notBlack += pixel != 0;
+                    continue;
+                }
+                const uint32_t expected = frame[size_t((y - c.y) / c.scale) * 64 + (x - c.x) / c.scale] & kColour;
+                wrong += pixel != expected;
+            }
+        EXPECT_EQ(wrong, 0u) << label;
+        EXPECT_EQ(notBlack, 0u) << label;
+    }
+}
+
+TEST_F(LiveWindow, FitsOddShapesInsideTheOutputCentred)
+{
+    struct SCase {
+        uint32_t width, height;
+        int32_t outWidth, outHeight;
+        live::CLiveWindow::SRect rect;
+    };
+    const SCase cases[] = {
+        {640, 448, 1280, 896, {0, 0, 1280, 896}},     {640, 448, 1920, 1080, {189, 0, 1542, 1080}},
+        {640, 448, 800, 1000, {0, 220, 800, 560}},     {640, 448, 1, 1, {0, 0, 1, 0}},
+        {640, 448, 0, 100, {0, 0, 0, 0}},
+    };
+    for (const SCase& c : cases) {
+        const live::CLiveWindow::SRect r = live::CLiveWindow::FitFrame(c.width, c.height, c.outWidth, c.outHeight);
+        EXPECT_EQ(r.x, c.rect.x) << c.outWidth << "x" << c.outHeight;
+        EXPECT_EQ(r.y, c.rect.y) << c.outWidth << "x" << c.outHeight;
+        EXPECT_EQ(r.width, c.rect.width) << c.outWidth << "x" << c.outHeight;
+        EXPECT_EQ(r.height, c.rect.height) << c.outWidth << "x" << c.outHeight;
+    }
+}
+
+TEST_F(LiveWindow, F11AndAltEnterSwitchFullScreenAndAreNotPassedOn)
+{
+    std::string error;
+    ASSERT_TRUE(window.Open("game", 64, 40, error)) << error;
+    auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = sym;
+        event.key.keysym.mod = mod;
+        event.key.repeat = repeat;
+        return event;
+    };
+    EXPECT_TRUE(window.HandleKey(key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE)));
+    EXPECT_TRUE(window.IsFullScreen());
+    EXPECT_NE(SDL_GetWindowFlags(window.GetWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_TRUE(window.HandleKey(key(SDL_KEYUP, SDLK_F11, KMOD_NONE)));
+    // A held key repeating does not switch back and forth.
+    EXPECT_TRUE(window.HandleKey(key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE, 1)));
+    EXPECT_TRUE(window.IsFullScreen());
+    EXPECT_TRUE(window.HandleKey(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT)));
+    EXPECT_FALSE(window.IsFullScreen());
+    EXPECT_EQ(SDL_GetWindowFlags(window.GetWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    // Enter alone is the game's (START), as is any other key.
+    EXPECT_FALSE(window.HandleKey(key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE)));
+    EXPECT_FALSE(window.HandleKey(key(SDL_KEYDOWN, SDLK_a, KMOD_NONE)));
+    EXPECT_FALSE(window.IsFullScreen());
+    // Enter pressed alone and released with Alt held: the release reaches
+    // the game, or START would stay held.
+    EXPECT_FALSE(window.HandleKey(key(SDL_KEYUP, SDLK_RETURN, KMOD_LALT)));
+    EXPECT_FALSE(window.IsFullScreen());
+}
+
+TEST_F(LiveWindow, PresentingAFrameAllocatesNothingOnceItsSizeIsKnown)
+{
+    std::string error;
+    ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
+    SDL_SetWindowSize(window.GetWindow(), 1280, 896);
+    const std::vector<uint32_t> frame = PatternFrame(640, 448);
+    window.Present(frame.data(), 640, 448);
+    window.Present(frame.data(), 640, 448);
+    // SDL's own allocations, counted from here on.
+    const CSdlAllocationCount sdlAllocations;
+    for (int i = 0; i < 50; ++i) window.Present(frame.data(), 640, 448);
+    EXPECT_EQ(sdlAllocations.Count(), 0u);
+}
+
+// The program's back end on the dummy driver: every swap shows its frame,
+// and closing the window asks the game to end once.
+class LiveBackendWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("DISPLAY", ":dummy", 1);
+        setenv("ZOV_VIDEO", "window", 1);
+        setenv("ZOV_AUDIO", "none", 1);
+        GetFrameBuffer().SetPacing(false);
+    }
+    void TearDown() override
+    {
+        live::SetLiveCloseHandler(nullptr, nullptr);
+        live::StopLiveBackend();
+        for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "ZOV_VIDEO", "ZOV_AUDIO"}) unsetenv(name);
+    }
+};
+
+TEST_F(LiveBackendWindow, EverySwapShowsTheFrontBufferAndClosingAsksOnce)
+{
+    ASSERT_EQ(live::StartLiveBackend("game"), -1);
+    ASSERT_TRUE(live::HasLiveWindow());
+    EXPECT_FALSE(live::HasLiveSound());
+    int closes = 0;
+    live::SetLiveCloseHandler([](void* count) { ++*static_cast<int*>(count); }, &closes);
+    CFrameBuffer& frame = GetFrameBuffer();
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, int(frame.GetWidth()), int(frame.GetHeight()));
+    for (uint32_t pixel : {CFrameBuffer::MakePixel(200, 10, 30, 255), CFrameBuffer::MakePixel(1, 2, 250, 255)}) {
+        frame.FillBack(pixel);
+        frame.Swap();
+        int width = 0, height = 0;
+        const std::vector<uint32_t> shown = ReadBack(live::GetLiveWindow(), width, height);
+        ASSERT_EQ(size_t(width) * height, size_t(frame.GetWidth()) * frame.GetHeight());
+        size_t wrong = 0;
+        for (size_t i = 0; i < shown.size(); ++i) wrong += (shown[i] & kColour) != (frame.GetFrontBuffer()[i] & kColour);
+        EXPECT_EQ(wrong, 0u);
+    }
+    for (int i = 0; i < 2; ++i) {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        close.window.windowID = SDL_GetWindowID(window);
+        SDL_PushEvent(&close);
+        frame.Swap();
+    }
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(LiveBackendWindow, NoSoundDeviceIsSaidInOneLineAndTheGamePlaysOn)
+{
+    setenv("ZOV_AUDIO", "device", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    const int code = live::StartLiveBackend("game");
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(code, -1);
+    EXPECT_TRUE(live::HasLiveWindow());
+    EXPECT_FALSE(live::HasLiveSound());
+    EXPECT_EQ(said.rfind("flightgame: no sound device: ", 0), 0u) << said;
+    EXPECT_NE(said.find("; playing on without sound\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(LiveBackendWindow, AWindowAskedForWithoutADisplayEndsTheProgramUnavailable)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(live::StartLiveBackend("game"), kExitCodeUnavailable);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "flightgame: ZOV_VIDEO=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    EXPECT_FALSE(live::HasLiveWindow());
+    // Automatic, without a display: headless, and not a word.
+    setenv("ZOV_VIDEO", "auto", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(live::StartLiveBackend("game"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(live::HasLiveWindow());
+}
+
+}  // namespace live_window_test
