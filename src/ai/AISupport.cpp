@@ -79,41 +79,27 @@ bool ReadFloatProperty(CGameObject* object, const char* name, float& value)
     return true;
 }
 
-CAITask* FindAITask()
-{
-    static CNamedObjectCache<CAITask> task("AITask");
-    return task.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CAITask> gFindAITaskCache("AITask");
+CNamedObjectCache<CCollisionTask> gFindCollisionTaskCache("CollisionTask");
+CNamedObjectCache<CCraftManager> gFindCraftManagerCache("CraftMgr");
+CNamedObjectCache<CExplosionManager> gFindExplosionManagerCache("ExplosionMgr");
+CNamedObjectCache<CRandom> gFindRandomCache("Random");
+CNamedObjectCache<CTargetManager> gFindTargetManagerCache("TargetMgr");
+}  // namespace
+CAITask* FindAITask() { return gFindAITaskCache.Get(); }
 
-CCollisionTask* FindCollisionTask()
-{
-    static CNamedObjectCache<CCollisionTask> task("CollisionTask");
-    return task.Get();
-}
+CCollisionTask* FindCollisionTask() { return gFindCollisionTaskCache.Get(); }
 
-CCraftManager* FindCraftManager()
-{
-    static CNamedObjectCache<CCraftManager> manager("CraftMgr");
-    return manager.Get();
-}
+CCraftManager* FindCraftManager() { return gFindCraftManagerCache.Get(); }
 
-CExplosionManager* FindExplosionManager()
-{
-    static CNamedObjectCache<CExplosionManager> manager("ExplosionMgr");
-    return manager.Get();
-}
+CExplosionManager* FindExplosionManager() { return gFindExplosionManagerCache.Get(); }
 
-CRandom* FindRandom()
-{
-    static CNamedObjectCache<CRandom> random("Random");
-    return random.Get();
-}
+CRandom* FindRandom() { return gFindRandomCache.Get(); }
 
-CTargetManager* FindTargetManager()
-{
-    static CNamedObjectCache<CTargetManager> manager("TargetMgr");
-    return manager.Get();
-}
+CTargetManager* FindTargetManager() { return gFindTargetManagerCache.Get(); }
 
 float DrawUniform(CRandom& random) { return random.NextUnit(); }
 

@@ -49,9 +49,13 @@ void CAgent::GetDebugInfo(CPropertyMap& info)
     info["State"] = CValue(mpCurrentThinker ? mpCurrentThinker->GetFullName() : std::string());
 }
 
+namespace {
+// Made with the program rather than at its first use in play.
+const std::string kNoThinker;
+}  // namespace
+
 const std::string& CAgent::GetThinkerName()
 {
-    static const std::string kNoThinker;
     return mpCurrentThinker ? mpCurrentThinker->GetThinkerName() : kNoThinker;
 }
 

@@ -55,9 +55,10 @@ std::string FormatPoint(const CVector3& point)
 CBrain::CBrain()
 {
     mState.mpBrain = this;
-    // A push and its pop's copy, kept from the start with room for their
-    // names: a brain's first push and pop take nothing from the heap while
-    // its names fit (a longer one grows its record once, which is kept).
+    // Two pushes and a pop's copy, kept from the start with room for their
+    // names: a brain's first pushes and pops take nothing from the heap
+    // while its names fit (a longer one grows its record once, which is
+    // kept).
     mSpareRecords.resize(kSpareRecordsMade);
     for (CBrainStateRecord& record : mSpareRecords) {
         record.label.reserve(kRecordNameRoom);
@@ -93,17 +94,15 @@ CBrain::~CBrain()
 
 bool CBrain::IsKindOf(uint32_t classID) const { return classID == kClassID || CAgent::IsKindOf(classID); }
 
-CAITask* CBrain::GetAITask()
-{
-    static CNamedObjectCache<CAITask> task("AITask");
-    return task.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CAITask> gGetAITaskCache("AITask");
+CNamedObjectCache<CControllerManager> gGetControllerManagerCache("CtrlMgr");
+}  // namespace
+CAITask* CBrain::GetAITask() { return gGetAITaskCache.Get(); }
 
-CControllerManager* CBrain::GetControllerManager()
-{
-    static CNamedObjectCache<CControllerManager> manager("CtrlMgr");
-    return manager.Get();
-}
+CControllerManager* CBrain::GetControllerManager() { return gGetControllerManagerCache.Get(); }
 
 // --- Game-object operations ---
 

@@ -345,9 +345,10 @@ private:
     // push or pop: a brain that pushes and pops again and again takes
     // nothing from the heap once its stack has been as deep.
     std::vector<CBrainStateRecord> mSpareRecords;
-    // Made with the brain: a push and its pop's copy, each name with room
-    // for this many characters.
-    static constexpr size_t kSpareRecordsMade = 2;
+    // Made with the brain: two pushes, one within the other (an order given
+    // to a thinker that pushed), and the copy a pop makes, each name with
+    // room for this many characters.
+    static constexpr size_t kSpareRecordsMade = 3;
     static constexpr size_t kRecordNameRoom = 63;
     // The rest is read when the brain is set up or changed.
     uint32_t mFlightModelNetID = 0;

@@ -200,29 +200,13 @@ float CCollisionRecord::GetMeshReach()
     return mMeshReach;
 }
 
-namespace {
-
-// Calls visit for the scene node of each of the object's children that is a
-// scene game object, in the child set's order: the nodes the walk of the
-// object's own meshes leaves out.
-template <class TVisit>
-void VisitChildObjectNodes(const CActor* object, TVisit&& visit)
-{
-    if (const CGameObject::ChildSet* children = object ? object->GetChildren() : nullptr)
-        for (CGameObject* child : *children)
-            if (child->IsKindOf(CSGGameObject::kClassID)) visit(static_cast<CSGGameObject*>(child)->GetNode());
-}
-
-}  // namespace
-
 void CCollisionRecord::CollectMeshNodes()
 {
     mMeshNodes.clear();
-    mChildNodes.clear();
     CSGNode* node = mpObject ? mpObject->GetNode() : nullptr;
     mpMeshRoot = node;
     mMeshSerial = node ? node->GetSubtreeSerial() : 0;
-    VisitChildObjectNodes(mpObject, [this](const CSGNode* child) { mChildNodes.push_back(child); });
+    mChildEdits = mpObject ? mpObject->GetChildEdits() : 0;
     CollectOwnMeshNodes(mpObject, mMeshNodes);
 }
 
@@ -230,16 +214,13 @@ const std::vector<CMeshNode*>& CCollisionRecord::GetOwnMeshNodes()
 {
     // The walk's answer depends on the object's node, the nodes under it
     // and which of them are child objects': the list holds while none of
-    // these changed. Most objects have no child objects, a few have one or
-    // two: comparing their nodes costs less than a serial kept for them.
+    // these changed. The children's edits are counted by the object, so
+    // that children coming and going in play (effects) need no list of
+    // their nodes kept here.
     const CSGNode* node = mpObject ? mpObject->GetNode() : nullptr;
-    bool holds = node == mpMeshRoot && (!node || node->GetSubtreeSerial() == mMeshSerial);
-    size_t i = 0;
-    VisitChildObjectNodes(mpObject, [this, &holds, &i](const CSGNode* child) {
-        holds = holds && i < mChildNodes.size() && mChildNodes[i] == child;
-        ++i;
-    });
-    if (!holds || i != mChildNodes.size()) CollectMeshNodes();
+    const bool holds = node == mpMeshRoot && (!node || node->GetSubtreeSerial() == mMeshSerial) &&
+                       (!mpObject || mpObject->GetChildEdits() == mChildEdits);
+    if (!holds) CollectMeshNodes();
     return mMeshNodes;
 }
 

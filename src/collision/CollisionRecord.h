@@ -173,11 +173,11 @@ private:
     uint8_t mWatched = 0;
     static inline uint32_t sWatchedSectorChanges = 0;
     // GetOwnMeshNodes's list and what it was made from: the object's node,
-    // its subtree serial and its child objects' nodes.
+    // its subtree serial and the count of its children's edits.
     std::vector<CMeshNode*> mMeshNodes;
     const CSGNode* mpMeshRoot = nullptr;
     uint32_t mMeshSerial = 0;
-    std::vector<const CSGNode*> mChildNodes;
+    uint32_t mChildEdits = 0;
 };
 
 // --- The process-wide record pool ---

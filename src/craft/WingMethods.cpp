@@ -307,6 +307,11 @@ constexpr size_t kAcknowledgeKeyRoom = 64;
 constexpr size_t kAcknowledgeItemsRoom = 8;
 constexpr size_t kAcknowledgeTextRoom = 64;
 
+// Made with the program: a first acknowledgement in play makes neither, nor
+// the C library's record of its destruction.
+CNamedObjectCache<CRandom> gAcknowledgeRandom("Random");
+CNamedObjectCache<CScriptEngine> gAcknowledgeScript("ScriptEngine");
+
 CKeptObject<SAcknowledgeStorage>& KeptAcknowledgeStorage()
 {
     thread_local CKeptObject<SAcknowledgeStorage> kept;
@@ -331,10 +336,8 @@ int32_t AcknowledgeMethod(CImplementsDispatchMethods* object, const CValueList& 
 {
     CWing* wing = AsWing(object);
     if (!wing || args.GetCount() == 0) return 0;
-    static CNamedObjectCache<CRandom> randomCache("Random");
-    static CNamedObjectCache<CScriptEngine> scriptCache("ScriptEngine");
-    CRandom* random = randomCache.Get();
-    CScriptEngine* script = scriptCache.Get();
+    CRandom* random = gAcknowledgeRandom.Get();
+    CScriptEngine* script = gAcknowledgeScript.Get();
     CKeptObject<SAcknowledgeStorage>::CLoan loan(KeptAcknowledgeStorage());
     SAcknowledgeStorage* storage = &loan.Object();
     NormalizedKeyInto(args.GetAt(0).TextInPlace(), storage->key);

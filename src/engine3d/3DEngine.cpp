@@ -16,6 +16,8 @@
 #include "engine3d/Scenegraph.h"
 #include "engine3d/Texture.h"
 #include "geometry/Material.h"
+#include "geometry/Mesh.h"
+#include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
 #include "storage/ResourceManager.h"
 
@@ -492,7 +494,7 @@ void C3DEngine::BuildPanelDrawList(uint32_t panel, CPanelDrawList& list) {
     Append(list.items, overlay);
 }
 
-// --- Device textures -----------------------------------------------------------
+// --- Resident resources -------------------------------------------------------
 
 uint32_t CAbs3DEngine::UploadResidentTextures(const CResourceManager& resources)
 {
@@ -511,4 +513,42 @@ uint32_t CAbs3DEngine::UploadResidentTextures(const CResourceManager& resources)
         if (renderer->CreateDeviceTexture(texture, bytes) == 0) ++made;
     }
     return made;
+}
+
+uint32_t CAbs3DEngine::ReserveDrawRoomForLoadedMeshes(const CResourceManager& resources)
+{
+    CRenderer* renderer = GetRenderer();
+    if (!renderer) return 0;
+    std::vector<const CAbsSubMesh*> subMeshes;
+    const auto add = [&subMeshes](const CAbsMesh& mesh) {
+        for (uint32_t i = 0; i < mesh.GetNumSubMeshes(); ++i) subMeshes.push_back(mesh.GetSubMesh(i));
+    };
+    // Hidden nodes too: what waits hidden at the load is shown in play.
+    std::vector<CMeshNode*> nodes;
+    const auto addTree = [&](CSGNode* root) {
+        if (!root) return;
+        if (CAbsMesh* mesh = root->GetMesh()) add(*mesh);
+        nodes.clear();
+        root->CollectMeshNodes(nodes, true);
+        for (CMeshNode* node : nodes) add(*node->GetMesh());
+    };
+    resources.WalkResources([&](const CResource& resource) {
+        if (resource.GetResTypeID() == CMesh::kResType) {
+            if (const auto* mesh = dynamic_cast<const CMesh*>(&resource)) add(*mesh);
+        } else if (CModel::IsModel(&resource)) {
+            addTree(static_cast<const CModel&>(resource).GetRoot());
+        }
+    });
+    for (CScenegraph* graph : GetDrawList())
+        if (graph) addTree(graph->GetRootNode());
+    addTree(GetBannerRootNode());
+    for (uint32_t panel = 0; panel <= kFullScreenPanel; ++panel) {
+        addTree(GetPanelOverlayRoot(panel));
+        addTree(GetPanelSceneRoot(panel));
+    }
+    // A sub-mesh shared by many meshes is drawn from one list.
+    std::sort(subMeshes.begin(), subMeshes.end());
+    subMeshes.erase(std::unique(subMeshes.begin(), subMeshes.end()), subMeshes.end());
+    renderer->ReserveDrawRoom(subMeshes);
+    return uint32_t(subMeshes.size());
 }

@@ -92,6 +92,11 @@ public:
     // renderer now (a mission's load), rather than at its first draw in
     // play. The number of copies made.
     uint32_t UploadResidentTextures(const CResourceManager& resources);
+    // Has the renderer take the room its draws will need for every sub-mesh
+    // the resource manager holds (meshes, and models' own meshes) and every
+    // mesh in the engine's graphs, shown or hidden, rather than at their
+    // first draws in play. The number of distinct sub-meshes seen.
+    uint32_t ReserveDrawRoomForLoadedMeshes(const CResourceManager& resources);
     virtual void SetRenderingEnabled(bool on) = 0;
     virtual bool IsRenderingEnabled() const = 0;
 

@@ -541,6 +541,31 @@ void CPS2OpenGLRenderer::BindArrays(CAbsSubMesh* subMesh, uint32_t colour, uint3
     }
 }
 
+void CPS2OpenGLRenderer::ReserveDrawRoom(std::span<const CAbsSubMesh* const> subMeshes) {
+    ZglListRoom lists;
+    for (const CAbsSubMesh* subMesh : subMeshes) {
+        const uint32_t vertices = subMesh->GetNumVertices();
+        const uint8_t kind = subMesh->GetPrimitiveType();
+        if (subMesh->HasVertexColors()) MakeListRoom(mScratchColours, vertices);
+        if (kind == kPrimPoints && subMesh->GetPointSprite())
+            MakeListRoom(mScratchSizes, size_t(std::min(subMesh->GetNumActiveVertices(), vertices)) * 2);
+        // What DrawFromList would capture: one draw of every vertex at most,
+        // with its normal, one texture-coordinate set and its colour.
+        if (kind == kPrimSprites || kind == kPrimPoints || !subMesh->IsDisplayListEnabled() ||
+            subMesh->GetFlags() != 0 || subMesh->GetDisplayList() != 0)
+            continue;
+        ++lists.lists;
+        ++lists.draws;
+        lists.floats += size_t(vertices) * (4 + (subMesh->HasNormals() ? 3 : 0) +
+                                            (subMesh->GetNumTexCoordSets() > 0 ? 2 : 0));
+        if (subMesh->HasVertexColors()) lists.colours += vertices;
+        lists.indices += size_t(subMesh->GetNumActivePrimitives()) * (kind == kPrimLines ? 2 : 3);
+    }
+    if (lists.lists == 0) return;
+    zglReserveListRoom(&lists);
+    MakeListRoom(mDisplayLists, std::max<size_t>(mDisplayLists.size() + lists.lists, kFirstDisplayLists));
+}
+
 void CPS2OpenGLRenderer::BindColours(CAbsSubMesh* subMesh, uint32_t colour, bool vertexColours) {
     if (!vertexColours || !subMesh->HasVertexColors()) {
         glColor4ub(GLubyte(colour), GLubyte(colour >> 8), GLubyte(colour >> 16), GLubyte(colour >> 24));

@@ -56,6 +56,11 @@ public:
     int32_t CreateDeviceTexture(CTexture* texture, uint32_t& bytes) override;
     // Only a copy this renderer made is given back.
     void ReleaseDeviceTexture(CTexture* texture) override;
+    // The scratch arrays take room for the largest sub-mesh's colours
+    // (drawn with an opacity) and points' sizes (points with a sprite
+    // record); the GL's list store, and the table of lists, room for the
+    // lists of those not yet listed that may be drawn from one.
+    void ReserveDrawRoom(std::span<const CAbsSubMesh* const> subMeshes) override;
 
     // Clears the display with "bgcolor" and the depth buffer.
     void BeginFrame() override;

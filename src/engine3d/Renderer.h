@@ -6,12 +6,14 @@
 // stored without effect. Registered by the application as "Renderer" while
 // it exists.
 #include <cstdint>
+#include <span>
 
 #include "core/PropertySet.h"
 #include "core/ZOVObject.h"
 #include "engine3d/DisplayMode.h"
 #include "engine3d/LightSlots.h"
 
+class CAbsSubMesh;
 class CLightNode;
 class CPanelDrawList;
 class CTexture;
@@ -53,6 +55,10 @@ public:
     // 0 with the device size in bytes, 1 on failure.
     virtual int32_t CreateDeviceTexture(CTexture* texture, uint32_t& bytes) = 0;
     virtual void ReleaseDeviceTexture(CTexture* texture) = 0;
+    // Takes now the room that drawing the sub-meshes (each once in the
+    // list) will need, rather than at their first draws in play. Nothing
+    // for a renderer that needs none.
+    virtual void ReserveDrawRoom(std::span<const CAbsSubMesh* const> subMeshes) { (void)subMeshes; }
 
     // Lights are read from their slots every frame.
     virtual int32_t EnableLight(CLightNode* light, bool on) { return mLightSlots.Enable(light, on); }

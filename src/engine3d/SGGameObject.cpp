@@ -131,6 +131,7 @@ void CSGGameObject::SetNode(CSGNode* node) {
     CSGNode* old = mpNode;
     mpNode = node;
     CLinkEdits::Note();
+    if (CGameObject* parent = GetParent()) parent->NoteChildEdit();
     if (old) {
         ForgetOwner(old, this);
         old->Release();

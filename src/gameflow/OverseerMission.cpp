@@ -558,9 +558,11 @@ int32_t COverseer::LoadMission(const std::string& name, std::string& errorText, 
     if (auto* controllers = FindNamedObject<CControllerManager>("CtrlMgr")) controllers->PrepareBindings();
     if (auto* pages = FindNamedObject<CPageManager>("PageMgr")) pages->ReserveShowRoom();
     // The textures the mission loaded get their device copies before play
-    // draws them.
-    if (auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine"); engine && resources)
+    // draws them, and the renderer its room for drawing the meshes.
+    if (auto* engine = FindNamedObject<CAbs3DEngine>("3DEngine"); engine && resources) {
         engine->UploadResidentTextures(*resources);
+        engine->ReserveDrawRoomForLoadedMeshes(*resources);
+    }
     RegisterWorldDispatchMethods(Database());
     // The mission step hides the screen itself when it starts play.
     if (!(mbARCRunning && !startNow) || mbDemoMissionRunning) HideLoadingScreen();

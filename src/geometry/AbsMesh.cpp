@@ -202,11 +202,12 @@ bool AlphaWriteChangesNothing(const CAbsSubMesh& subMesh, uint8_t alpha) {
 void CAbsMesh::WriteVertexAlpha(uint8_t alpha) {
     for (uint32_t i = 0; i < mSubMeshes.size(); ++i) {
         if (!mSubMeshes[i]->HasVertexColors()) continue;
-        // A fade writes every frame, most often the alpha the model was
-        // made with (a widget or a model at full opacity): a shared
-        // sub-mesh is copied only when the write would change it, so the
-        // copy's allocations wait for a fade that does.
-        if (mSubMeshes[i]->GetShareCount() > 1 && AlphaWriteChangesNothing(*mSubMeshes[i], alpha)) continue;
+        // A fade writes every frame, most often the alpha it wrote the
+        // frame before (a widget or a model at full opacity): a write that
+        // would change nothing leaves the sub-mesh as it is, shared or not,
+        // and its display list with it, rather than have the next draw
+        // compile the same list again.
+        if (AlphaWriteChangesNothing(*mSubMeshes[i], alpha)) continue;
         CAbsSubMesh* s = GetWritableSubMesh(i);
         for (uint32_t v = 0; v < s->GetNumVertices(); ++v)
             s->SetVertexColor(v, (s->GetVertexColor(v) & 0x00FFFFFFu) | (uint32_t(alpha) << 24));

@@ -253,6 +253,20 @@ bool zglFirstListTriangle(GLuint list, ZglListCursor* cursor, const GLfloat** a,
                           const GLfloat** c);
 bool zglNextListTriangle(ZglListCursor* cursor, const GLfloat** a, const GLfloat** b, const GLfloat** c);
 
+// Room for lists still to be compiled, taken now so that compiling them
+// takes nothing from the heap: ids for that many lists, and room for their
+// draws, their vertices' floats (4 a position, 2 a texture coordinate, 3 a
+// normal, 2 a point size), the colours of draws with a colour array and
+// their indices. GL_OUT_OF_MEMORY when the room cannot be had.
+struct ZglListRoom {
+    size_t lists = 0;
+    size_t draws = 0;
+    size_t floats = 0;
+    size_t colours = 0;
+    size_t indices = 0;
+};
+void zglReserveListRoom(const ZglListRoom* room);
+
 // --- Display, images and statistics -----------------------------------------
 // 1 to 4096 pixels a side; refused (GL_INVALID_VALUE, false) otherwise or
 // when the buffers cannot be had, keeping the old size. The viewport and

@@ -75,7 +75,8 @@ struct SGLListDraw {
 struct SGLDisplayList {
     bool live = false;
     uint32_t firstDraw = 0, drawCount = 0;
-    size_t floats = 0;                  // its draws' share of the store's floats
+    // Its draws' shares of the store's floats, colours and indices.
+    size_t floats = 0, colours = 0, indices = 0;
 };
 
 // The copies of every list in arrays the lists share, so that compiling a
@@ -88,7 +89,8 @@ struct SGLListStore {
     std::vector<uint32_t> colours;
     std::vector<uint16_t> indices;
     std::vector<SGLListDraw> draws;
-    size_t liveFloats = 0;              // the live lists' share of floats
+    // The live lists' shares of the arrays; the rest is dead draws.
+    size_t liveFloats = 0, liveColours = 0, liveIndices = 0, liveDraws = 0;
 };
 
 struct SGLContext {
@@ -135,7 +137,7 @@ struct SGLContext {
     SGLListStore listStore;
     GLuint compilingList = 0;
     uint32_t recordingFirstDraw = 0;    // of the list being compiled
-    size_t recordingFirstFloat = 0;
+    size_t recordingFirstFloat = 0, recordingFirstColour = 0, recordingFirstIndex = 0;
 
     ZglStatistics statistics;
 };

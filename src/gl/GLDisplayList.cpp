@@ -101,6 +101,25 @@ const uint16_t* DrawIndices(const SGLListStore& store, const SGLListDraw& draw)
     return draw.indexCount == 0 ? nullptr : store.indices.data() + draw.indexOffset;
 }
 
+// The array's dead part (past the live lists' share) would free more than
+// the room it has left: packing serves where growing would.
+template <class T>
+bool PackingServes(const std::vector<T>& array, size_t live)
+{
+    const size_t dead = array.size() > live ? array.size() - live : 0;
+    return dead > 0 && dead >= array.capacity() - array.size();
+}
+
+// The live lists' share of a list's arrays added (sign 1) or taken (-1).
+void CountLive(SGLListStore& store, const SGLDisplayList& list, int sign)
+{
+    const auto add = [sign](size_t& live, size_t share) { live = sign > 0 ? live + share : live - share; };
+    add(store.liveFloats, list.floats);
+    add(store.liveColours, list.colours);
+    add(store.liveIndices, list.indices);
+    add(store.liveDraws, list.drawCount);
+}
+
 // Moves count items at from down to to (to <= from) in v.
 template <class T>
 void MoveDown(std::vector<T>& v, size_t from, size_t to, size_t count)
@@ -260,7 +279,14 @@ void glNewList(GLuint list, GLenum mode)
     if (gl.compilingList) return SetGLError(GL_INVALID_OPERATION);
     if (!List(list)) return SetGLError(GL_INVALID_VALUE);
     SGLListStore& store = gl.listStore;
-    if (store.floats.size() > kPackAfterFloats + 2 * store.liveFloats) PackStore(store, gl.lists);
+    // Packed once the dead draws hold most of the floats, or once an
+    // array's dead part would free more than the room it has left: lists
+    // compiled again and again (a mesh whose colours a fade rewrites) then
+    // use the room the store has rather than grow it.
+    if (store.floats.size() > kPackAfterFloats + 2 * store.liveFloats || PackingServes(store.floats, store.liveFloats) ||
+        PackingServes(store.colours, store.liveColours) || PackingServes(store.indices, store.liveIndices) ||
+        PackingServes(store.draws, store.liveDraws))
+        PackStore(store, gl.lists);
     try {
         MakeListRoom(store.floats, zglGetPoolSize(kZglPoolCommand) / sizeof(float));
         MakeListRoom(store.draws, kFirstListDraws);
@@ -270,6 +296,8 @@ void glNewList(GLuint list, GLenum mode)
     gl.compilingList = list;
     gl.recordingFirstDraw = uint32_t(store.draws.size());
     gl.recordingFirstFloat = store.floats.size();
+    gl.recordingFirstColour = store.colours.size();
+    gl.recordingFirstIndex = store.indices.size();
 }
 
 void glEndList()
@@ -279,10 +307,14 @@ void glEndList()
     SGLListStore& store = gl.listStore;
     // The id may have been deleted while compiling; the list takes it again.
     SGLDisplayList& list = gl.lists[gl.compilingList];
-    if (list.live) store.liveFloats -= list.floats;
-    list = SGLDisplayList{true, gl.recordingFirstDraw, uint32_t(store.draws.size() - gl.recordingFirstDraw),
-                          store.floats.size() - gl.recordingFirstFloat};
-    store.liveFloats += list.floats;
+    if (list.live) CountLive(store, list, -1);
+    list = SGLDisplayList{true,
+                          gl.recordingFirstDraw,
+                          uint32_t(store.draws.size() - gl.recordingFirstDraw),
+                          store.floats.size() - gl.recordingFirstFloat,
+                          store.colours.size() - gl.recordingFirstColour,
+                          store.indices.size() - gl.recordingFirstIndex};
+    CountLive(store, list, 1);
     gl.compilingList = 0;
 }
 
@@ -316,12 +348,30 @@ void glDeleteLists(GLuint list, GLsizei range)
     SGLContext& gl = GetGLContext();
     for (uint64_t id = list; id < uint64_t(list) + range && id < gl.lists.size(); ++id) {
         SGLDisplayList& gone = gl.lists[id];
-        if (gone.live) gl.listStore.liveFloats -= gone.floats;
+        if (gone.live) CountLive(gl.listStore, gone, -1);
         gone = SGLDisplayList{};
     }
 }
 
 GLboolean glIsList(GLuint list) { return List(list) ? GL_TRUE : GL_FALSE; }
+
+void zglReserveListRoom(const ZglListRoom* room)
+{
+    if (!room) return SetGLError(GL_INVALID_VALUE);
+    SGLContext& gl = GetGLContext();
+    SGLListStore& store = gl.listStore;
+    // Free ids are taken first: as many more as asked is room enough.
+    if (gl.lists.size() + room->lists > kMaxListIds) return SetGLError(GL_OUT_OF_MEMORY);
+    try {
+        MakeListRoom(gl.lists, std::max(gl.lists.size() + room->lists, kFirstListIds));
+        MakeListRoom(store.floats, store.floats.size() + room->floats);
+        MakeListRoom(store.colours, store.colours.size() + room->colours);
+        MakeListRoom(store.indices, store.indices.size() + room->indices);
+        MakeListRoom(store.draws, store.draws.size() + room->draws);
+    } catch (const std::bad_alloc&) {
+        SetGLError(GL_OUT_OF_MEMORY);
+    }
+}
 
 bool zglFirstListTriangle(GLuint list, ZglListCursor* cursor, const GLfloat** a, const GLfloat** b,
                           const GLfloat** c)

@@ -388,7 +388,7 @@ void CGameObject::AddChild(CGameObject* child)
 {
     if (!child || child == this) return;
     ReserveChildSet();
-    mpChildren->insert(child);
+    if (mpChildren->insert(child).second) NoteChildEdit();
     child->mpParent = this;
     if (child->mAffiliation != mAffiliation) {
         child->mAffiliation = mAffiliation;
@@ -405,6 +405,7 @@ int32_t CGameObject::RemoveChild(CGameObject* child)
     if (found == mpChildren->end()) return 1;
     child->mpParent = nullptr;
     mpChildren->erase(found);
+    NoteChildEdit();
     return 0;
 }
 

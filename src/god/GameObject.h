@@ -168,6 +168,11 @@ public:
     void AddChild(CGameObject* child);
     // 0 removed; 1 no such child.
     int32_t RemoveChild(CGameObject* child);
+    // Counts every change of the children: one added or removed, or a
+    // child's scene node replaced (NoteChildEdit). Equal counts: the same
+    // children with the same nodes.
+    uint32_t GetChildEdits() const { return mChildEdits; }
+    void NoteChildEdit() { ++mChildEdits; }
     // True when this object is the other one or one of its ancestors.
     bool IsAncestorOf(const CGameObject* other) const;
 
@@ -190,6 +195,7 @@ private:
     bool mbInDatabase = false;
     bool mbEnabled = true;
     uint8_t mHideCount = 0;
+    uint32_t mChildEdits = 0;
     CGameObjectClass* mpClass = nullptr;
     CGameObject* mpParent = nullptr;
     std::unique_ptr<ChildSet> mpChildren;

@@ -9,6 +9,7 @@
 #include "engine3d/CameraView.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
+#include "geometry/AbsMesh.h"
 #include "geometry/MatrixRotation.h"
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
@@ -312,6 +313,10 @@ void CTargetTracker::ReadyModels()
         CWorldNode* node = LoadModelNode(model);
         if (!node) continue;
         node->AddRef();
+        // The radar fades its trackers by writing the vertex colours'
+        // alpha: the copies of the model's shared sub-meshes that the
+        // first such write makes are made now.
+        node->VisitAlphaMeshes([](CAbsMesh& mesh) { mesh.OwnFadingSubMeshes(); }, true);
         mReadyModels[i].pNode = node;
         mReadyModels[i].strModel = model;
     }

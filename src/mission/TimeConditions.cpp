@@ -10,10 +10,14 @@
 
 namespace {
 
+namespace {
+// Made with the program rather than at its first use in play.
+CNamedObjectCache<CGameClock> gSecondsClock("GameClock");
+}  // namespace
 // The game time in seconds; 0 without a clock.
 float GameSeconds()
 {
-    static CNamedObjectCache<CGameClock> clock("GameClock");
+    CNamedObjectCache<CGameClock>& clock = gSecondsClock;
     CGameClock* gameClock = clock.Get();
     return gameClock ? gameClock->GetGameTime() * 0.001f : 0.0f;
 }

@@ -40,10 +40,13 @@ private:
     CAbsGameObjectDB* mpDatabase = nullptr;
 };
 
+namespace {
+// Made with the program rather than at its first use in play.
+std::vector<ZenthDisabledCraft> gDisabledCrafts;
+}  // namespace
 std::vector<ZenthDisabledCraft>& List()
 {
-    static std::vector<ZenthDisabledCraft> list;
-    return list;
+    return gDisabledCrafts;
 }
 
 // A stun's lines are built in a text kept per thread, so that a stun in
@@ -65,10 +68,13 @@ void RunStunLine(const std::string& name, const char* tail, const std::string& v
     if (kept) tStunLineInUse = false;
 }
 
+namespace {
+// Made with the program rather than at its first use in play.
+CDisabledCraftWatch gDisabledCraftWatch;
+}  // namespace
 CDisabledCraftWatch& Watch()
 {
-    static CDisabledCraftWatch watch;
-    return watch;
+    return gDisabledCraftWatch;
 }
 
 void SwitchAI(const std::string& name, bool on)
@@ -114,9 +120,13 @@ ZenthDisabledCraft* Find(CCraft* craft)
 
 }  // namespace
 
+namespace {
+// Made with the program rather than at its first use in play.
+CNamedObjectCache<CScene> gLightningScene("Scene");
+}  // namespace
 float LightningSceneGravity()
 {
-    static CNamedObjectCache<CScene> sceneCache{"Scene"};
+    CNamedObjectCache<CScene>& sceneCache = gLightningScene;
     CScene* scene = sceneCache.Get();
     if (!scene) return 0.0f;
     const CValue& gravity = scene->GetProperty("gravity");

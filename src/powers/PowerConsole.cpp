@@ -5,9 +5,13 @@
 #include "core/NamedObjectCache.h"
 #include "script/ScriptEngine.h"
 
+namespace {
+// Made with the program rather than at its first use in play.
+CNamedObjectCache<CScriptEngine> gPowerLineEngines("ScriptEngine");
+}  // namespace
 void RunPowerLine(const std::string& line)
 {
-    static CNamedObjectCache<CScriptEngine> engines{"ScriptEngine"};
+    CNamedObjectCache<CScriptEngine>& engines = gPowerLineEngines;
     CScriptEngine* engine = engines.Get();
     if (!engine) return;
     std::string errorText;

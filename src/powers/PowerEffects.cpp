@@ -113,11 +113,15 @@ void SetPowerEffectOpacity(CActor* effect, float opacity)
     effect->SetTransparency(static_cast<uint32_t>(255.0f * clamped), 1, true);
 }
 
+namespace {
+// Made with the program rather than at its first use in play.
+CNamedObjectCache<CGlobalGlueCtrl> gEffectGlue("GlobalGlueCtrl");
+}  // namespace
 void DestroyPowerEffect(uint32_t& netID, bool unglue)
 {
     if (CActor* effect = FindPowerEffect(netID)) {
         if (unglue) {
-            static CNamedObjectCache<CGlobalGlueCtrl> glue{"GlobalGlueCtrl"};
+            CNamedObjectCache<CGlobalGlueCtrl>& glue = gEffectGlue;
             if (CGlobalGlueCtrl* control = glue.Get()) control->UnglueObject(effect);
         }
         if (CAbsGameObjectDB* db = CAbsGameObjectDB::GetGOD()) db->DestroyObjectMadeHere(netID);

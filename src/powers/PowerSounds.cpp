@@ -14,23 +14,18 @@
 
 namespace {
 
-CCameraMan* Cameras()
-{
-    static CNamedObjectCache<CCameraMan> cameras{"CameraMan"};
-    return cameras.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CCameraMan> gCamerasCache("CameraMan");
+CNamedObjectCache<CCatalogManager> gCatalogsCache("CatalogMgr");
+CNamedObjectCache<C3DSoundManager> gSounds3DCache("3DSoundMgr");
+}  // namespace
+CCameraMan* Cameras() { return gCamerasCache.Get(); }
 
-CCatalogManager* Catalogs()
-{
-    static CNamedObjectCache<CCatalogManager> catalogs{"CatalogMgr"};
-    return catalogs.Get();
-}
+CCatalogManager* Catalogs() { return gCatalogsCache.Get(); }
 
-C3DSoundManager* Sounds3D()
-{
-    static CNamedObjectCache<C3DSoundManager> sounds{"3DSoundMgr"};
-    return sounds.Get();
-}
+C3DSoundManager* Sounds3D() { return gSounds3DCache.Get(); }
 
 bool WorldPosition(CActor* actor, float (&out)[3])
 {

@@ -30,17 +30,15 @@ namespace {
 // Anchors larger than this get the effect's start position pushed out.
 constexpr float kLargeAnchorRadius = 200.0f;
 
-CHiddenObjectManager* HiddenObjects()
-{
-    static CNamedObjectCache<CHiddenObjectManager> manager{"HiddenObjectMgr"};
-    return manager.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CHiddenObjectManager> gHiddenObjectsCache("HiddenObjectMgr");
+CNamedObjectCache<CGlobalGlueCtrl> gGlueControlCache("GlobalGlueCtrl");
+}  // namespace
+CHiddenObjectManager* HiddenObjects() { return gHiddenObjectsCache.Get(); }
 
-CGlobalGlueCtrl* GlueControl()
-{
-    static CNamedObjectCache<CGlobalGlueCtrl> control{"GlobalGlueCtrl"};
-    return control.Get();
-}
+CGlobalGlueCtrl* GlueControl() { return gGlueControlCache.Get(); }
 
 
 bool Shows(const CActor* effect) { return effect && !effect->IsHidden(); }

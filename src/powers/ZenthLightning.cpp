@@ -29,23 +29,18 @@ constexpr uint8_t kDisableDestroyDamage = 5;
 // destroyed.
 constexpr float kGravityDisableDuration = 1000.0f;
 
-CRandom* StrikeRandom()
-{
-    static CNamedObjectCache<CRandom> random{"Random"};
-    return random.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CRandom> gStrikeRandomCache("Random");
+CNamedObjectCache<CCraftManager> gStrikeCraftsCache("CraftMgr");
+CNamedObjectCache<CExplosionManager> gStrikeExplosionsCache("ExplosionMgr");
+}  // namespace
+CRandom* StrikeRandom() { return gStrikeRandomCache.Get(); }
 
-CCraftManager* StrikeCrafts()
-{
-    static CNamedObjectCache<CCraftManager> crafts{"CraftMgr"};
-    return crafts.Get();
-}
+CCraftManager* StrikeCrafts() { return gStrikeCraftsCache.Get(); }
 
-CExplosionManager* StrikeExplosions()
-{
-    static CNamedObjectCache<CExplosionManager> explosions{"ExplosionMgr"};
-    return explosions.Get();
-}
+CExplosionManager* StrikeExplosions() { return gStrikeExplosionsCache.Get(); }
 
 bool StrikePosition(CGameObject* object, CVector3& out)
 {
@@ -108,6 +103,11 @@ void SendLightningEvent(CZenthHost* host, CZenthPowerSource* source, uint8_t eve
     event.pTarget = target;
     craft->HandleZenthPowerEvent(event, source);
 }
+
+// Read by its name in normal form: a burn's every blow that would destroy
+// asks, without copying the name. Made with the program: the name is past a
+// short string's room, and a first burn in play makes nothing.
+const std::string kLightningExplosion = "lightningexplosion";
 
 }  // namespace
 
@@ -559,9 +559,6 @@ void CZenthLightningActivation::SetDeathExplosion(CGameObject* target)
 {
     auto* craft = dynamic_cast<CCraft*>(target);
     if (!craft) return;
-    // Read by its name in normal form: a burn's every blow that would
-    // destroy asks, without copying the name.
-    static const std::string kLightningExplosion = "lightningexplosion";
     const CValue& ownValue = craft->GetNormalProperty(kLightningExplosion);
     const std::string own = ownValue.IsEmpty() ? std::string() : ownValue.AsString();
     if (!own.empty())

@@ -19,11 +19,12 @@
 
 namespace {
 
-CGlobalGlueCtrl* ShieldGlue()
-{
-    static CNamedObjectCache<CGlobalGlueCtrl> glue{"GlobalGlueCtrl"};
-    return glue.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CGlobalGlueCtrl> gShieldGlueCache("GlobalGlueCtrl");
+}  // namespace
+CGlobalGlueCtrl* ShieldGlue() { return gShieldGlueCache.Get(); }
 
 // A finite number within [low, high] replaces the field.
 void ShieldReadRange(const CValue& value, float& field, float low, float high)

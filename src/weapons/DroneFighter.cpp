@@ -55,29 +55,21 @@ EDroneKey FindDroneKey(const std::string& name)
     return kNoDroneKey;
 }
 
-CRandom* DroneRandom()
-{
-    static CNamedObjectCache<CRandom> random("Random");
-    return random.Get();
-}
+// The caches below are made with the program, not at a first use in play
+// (which would have the C library record their destructors then).
+namespace {
+CNamedObjectCache<CRandom> gDroneRandomCache("Random");
+CNamedObjectCache<CProjectileCtrl> gDroneProjectilesCache("ProjectileCtrl");
+CNamedObjectCache<CCameraMan> gDroneCamerasCache("CameraMan");
+CNamedObjectCache<CCatalogManager> gDroneCatalogCache("CatalogMgr");
+}  // namespace
+CRandom* DroneRandom() { return gDroneRandomCache.Get(); }
 
-CProjectileCtrl* DroneProjectiles()
-{
-    static CNamedObjectCache<CProjectileCtrl> projectiles("ProjectileCtrl");
-    return projectiles.Get();
-}
+CProjectileCtrl* DroneProjectiles() { return gDroneProjectilesCache.Get(); }
 
-CCameraMan* DroneCameras()
-{
-    static CNamedObjectCache<CCameraMan> cameras("CameraMan");
-    return cameras.Get();
-}
+CCameraMan* DroneCameras() { return gDroneCamerasCache.Get(); }
 
-CCatalogManager* DroneCatalog()
-{
-    static CNamedObjectCache<CCatalogManager> catalog("CatalogMgr");
-    return catalog.Get();
-}
+CCatalogManager* DroneCatalog() { return gDroneCatalogCache.Get(); }
 
 // Where an object is: its node's world position; false without a node.
 bool WorldPositionOf(CGameObject* object, CVector3& out)

@@ -86,12 +86,16 @@ void ReadHitKey(CPropertySet* properties, const char* key, std::string& out)
     if (!value.IsEmpty()) out = value.ToString();
 }
 
+namespace {
+// Made with the program rather than at its first use in play.
+const std::string gNoText;
+}  // namespace
 // The property's text where it stands, for a key in its normal form; the
 // empty text when it is absent. Read before anything else reads a property
 // (a built-in value lives in a shared ring of slots).
 const std::string& TextAt(CPropertySet* properties, const std::string& normalKey)
 {
-    static const std::string empty;
+    const std::string& empty = gNoText;
     if (!properties) return empty;
     return properties->GetNormalProperty(normalKey).TextInPlace();
 }

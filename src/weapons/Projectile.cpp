@@ -185,14 +185,19 @@ void CollectModelMeshes(CSGNode* node, std::vector<CMeshNode*>& meshes)
     VisitModelMeshes(node, add);
 }
 
+namespace {
+// Made with the program rather than at the first launch in play.
+const std::string gHasWidthKey = NormalizedKey("haswidth");
+const std::string gWidthMultiplierKey = NormalizedKey("widthmultiplier");
+}  // namespace
 void CProjectile::OnEnterPlay()
 {
     CSGNode* node = GetNode();
     if (!node) return;
     // Read at every launch: kept in their normal form, so that a launch
     // copies no name.
-    static const std::string kHasWidth = NormalizedKey("haswidth");
-    static const std::string kWidthMultiplier = NormalizedKey("widthmultiplier");
+    const std::string& kHasWidth = gHasWidthKey;
+    const std::string& kWidthMultiplier = gWidthMultiplierKey;
     const CValue& hasWidth = GetNormalProperty(kHasWidth);
     if (!HasValue(hasWidth) || !hasWidth.AsBool()) return;
     const CValue& multiplierValue = GetNormalProperty(kWidthMultiplier);

@@ -50,37 +50,21 @@ const std::string kLoseLockDuration = "loselockduration";
 // Unit-wide services, which tests and the program may replace: each is kept
 // between uses and looked up by name again only when the named instances
 // may have changed, so a shot in a busy frame makes no look-up by name and
-// a kept pointer never outlives its object.
-CLevelOfDifficultyInfo* Difficulty()
-{
-    static CNamedObjectCache<CLevelOfDifficultyInfo> cache("LevelOfDifficulty");
-    return cache.Get();
-}
-CProjectileCtrl* Projectiles()
-{
-    static CNamedObjectCache<CProjectileCtrl> cache("ProjectileCtrl");
-    return cache.Get();
-}
-CRandom* Random()
-{
-    static CNamedObjectCache<CRandom> cache("Random");
-    return cache.Get();
-}
-CCameraMan* CameraMan()
-{
-    static CNamedObjectCache<CCameraMan> cache("CameraMan");
-    return cache.Get();
-}
-CCatalogManager* Catalog()
-{
-    static CNamedObjectCache<CCatalogManager> cache("CatalogMgr");
-    return cache.Get();
-}
-C3DSoundManager* SoundManager()
-{
-    static CNamedObjectCache<C3DSoundManager> cache("3DSoundMgr");
-    return cache.Get();
-}
+// a kept pointer never outlives its object. The caches are made with the
+// program, so that a first shot in play makes none (nor its name, nor the
+// C library's record of its destructor).
+CNamedObjectCache<CLevelOfDifficultyInfo> gDifficultyCache("LevelOfDifficulty");
+CLevelOfDifficultyInfo* Difficulty() { return gDifficultyCache.Get(); }
+CNamedObjectCache<CProjectileCtrl> gProjectilesCache("ProjectileCtrl");
+CProjectileCtrl* Projectiles() { return gProjectilesCache.Get(); }
+CNamedObjectCache<CRandom> gRandomCache("Random");
+CRandom* Random() { return gRandomCache.Get(); }
+CNamedObjectCache<CCameraMan> gCameraManCache("CameraMan");
+CCameraMan* CameraMan() { return gCameraManCache.Get(); }
+CNamedObjectCache<CCatalogManager> gCatalogCache("CatalogMgr");
+CCatalogManager* Catalog() { return gCatalogCache.Get(); }
+CNamedObjectCache<C3DSoundManager> gSoundManagerCache("3DSoundMgr");
+C3DSoundManager* SoundManager() { return gSoundManagerCache.Get(); }
 
 // Where the player camera nearest to the point hears from; false with none.
 bool NearestListener(const CVector3& point, SListenerFrame& listener)
@@ -96,9 +80,13 @@ constexpr float kShotNearFactor = 0.75f;
 // Held fire's attached loop is heard within this distance.
 constexpr float kHeldFireLoopDistance = 10.0f;
 
+namespace {
+// Made with the program rather than at its first use in play.
+CNamedObjectCache<CGameClock> gGameTimeClock("GameClock");
+}  // namespace
 float GameTimeNow()
 {
-    static CNamedObjectCache<CGameClock> cache("GameClock");
+    CNamedObjectCache<CGameClock>& cache = gGameTimeClock;
     CGameClock* clock = cache.Get();
     return clock ? clock->GetGameTime() : 0.0f;
 }

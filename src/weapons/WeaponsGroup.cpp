@@ -11,10 +11,14 @@ namespace {
 
 uint32_t gUpdateListsSerial = 0;
 
+namespace {
+// Made with the program rather than at its first use in play.
+CNamedObjectCache<CGameClock> gGroupGameClock("GameClock");
+}  // namespace
 float GroupGameTime()
 {
     // Kept between shots: a group fires in busy frames.
-    static CNamedObjectCache<CGameClock> cache("GameClock");
+    CNamedObjectCache<CGameClock>& cache = gGroupGameClock;
     CGameClock* clock = cache.Get();
     return clock ? clock->GetGameTime() : 0.0f;
 }

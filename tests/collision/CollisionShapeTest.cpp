@@ -347,6 +347,7 @@ TEST_F(CollisionRecordTests, AChangedModelsMeshesAreTheOnesTested)
         const char* what;
         bool boxAt20;   // the model starts with a second box at y 20
         std::function<void(CActor&, SModel&)> change;
+        std::function<void(CActor&, SModel&)> before = nullptr;   // made before the record's list
     } cases[] = {
         {"a mesh taken out and another hung elsewhere", false,
          [](CActor&, SModel& m) {
@@ -369,6 +370,12 @@ TEST_F(CollisionRecordTests, AChangedModelsMeshesAreTheOnesTested)
              actor.AddChild(part);
              part->SetNode(m.hangers[0]);
          }},
+        {"a child object's node set to a part", true,
+         [&part](CActor&, SModel& m) { part->SetNode(m.hangers[0]); },
+         [&part](CActor& actor, SModel&) {
+             part = dynamic_cast<CActor*>(GetClassManager()->CreateObjectByName("CActor", nullptr));
+             actor.AddChild(part);
+         }},
     };
     int n = 0;
     for (const SCase& c : cases) {
@@ -378,6 +385,7 @@ TEST_F(CollisionRecordTests, AChangedModelsMeshesAreTheOnesTested)
         CActor* collider =
             AddActor("collider" + std::to_string(n++), kActorCollider, MakeBoxModel(1, kMeshNodeCollidable),
                      CVector3(-10, 20, 0));
+        if (c.before) c.before(*actor, m);
         CCollisionRecord* record = task->GetRecord(actor);
         CCollisionRecord* colliderRecord = task->GetRecord(collider);
         const auto beamHits = [record](float y) {

@@ -1,16 +1,23 @@
 // The allocations of the sample mission's play: flightgame's boot run in a
 // child process as the program runs it, every frame 16 ms of game and sound
 // time, pad 1 fed by the success script that `make run` plays, and every
-// allocation of every thread counted through memory hooks placed in front of
-// the memory manager's from the first frame of play to the log's "Mission
-// success.". When the count is not 0, the child names the functions that
-// asked (the first frame of each call stack outside the allocator and the
-// standard library) with their counts, and the stacks of the most frequent.
-// The goal is 0; until play gets there the test holds the count to what is
-// known to be left, so that a new allocation in play fails it.
+// allocation of every thread counted from the first frame of play to the
+// log's "Mission success." twice over: through memory hooks placed in front
+// of the memory manager's (the program's `new`), and through the C
+// library's malloc, calloc and realloc, which this program replaces with
+// counting ones (a stream opened, a C call that takes its own memory). A
+// third count is of the destructors recorded with the C library in play (a
+// function's static made at its first use): the library takes room for
+// them in blocks, so one of them takes it from the heap now and then,
+// whenever a block is full. Play allocates and records nothing: when a
+// count is not 0, the child names the functions that asked (the first
+// frame of each call stack outside the allocator and the standard library)
+// with their counts, and the stacks of the most frequent.
 //
 // Only where the program's `new` goes through the memory hooks: the
-// sanitizer builds keep global allocation, and the test skips there.
+// sanitizer builds keep global allocation, and the test skips there; they
+// keep the C library's allocation to their own run-time too, so the
+// counting replacements are left out of them.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -51,34 +58,13 @@ namespace playallocation {
 constexpr uint64_t kFirstPlayFrame = 737;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
-// The fight the success script now plays (crafts that hit each other, the
-// lightning bolt's burn, the radar held on before the first kill) reaches
-// paths the old script never did: 1,996 allocations at first, 24 once the
-// hit explosions, the bolts, the smokes and the hit texts were made ready
-// at the load. What is left, in every run: the radar rings' fades copying
-// their shared sub-meshes (14), the display lists those copies compile
-// (6), the collision pass's mesh-node list of a craft met for the first
-// time (2), the burning craft's death-explosion property (1) and a brain's
-// state stack (1); the room above them is the remote calls' (below).
-// Before that fight, play allocated nothing: 0 in twelve runs, six of them at once (14 before
-// the performance tree kept room for the tasks that first run as play
-// begins, the collision pass's camera and moving-shape lists were made
-// ready as objects register, the flash quads' names, the low-health smoke's
-// move under its craft and a brain's release took their room at the load,
-// the script lines' values kept their own room and the sound client looked
-// up a resident sample's name without a copy; 239 before the power effects,
-// the radar's blips, the view binds, the script lines, the wing orders, the
-// catalog and the text fields were made ready at the load; 827 before the
-// round of work before that). The room left is for the I/O processor
-// stand-in's remote calls: a client keeps its last two call records, and a
-// server thread kept from running between ending a call and letting go of
-// its record can leave the client's next call to make one anew (seen once,
-// on a loaded machine).
-constexpr unsigned long kKnownPlayAllocations = 24 + 2;
+constexpr const char* kLibraryCountLine = "C library allocations in play: ";
+constexpr const char* kExitCountLine = "destructors recorded in play: ";
 // Deep enough to reach the game's code through the standard library's
 // containers and the hooks.
 constexpr int kStackDepth = 28;
 constexpr uint32_t kKeptStacks = 8192;
+constexpr uint32_t kKeptLibraryStacks = 256;
 constexpr size_t kSitesListed = 25;
 constexpr size_t kStacksListed = 6;
 
@@ -88,7 +74,11 @@ struct SStack {
 };
 // Written by the hooks, which must not allocate: fixed storage.
 SStack gStacks[kKeptStacks];
+SStack gLibraryStacks[kKeptLibraryStacks];
+SStack gExitStacks[kKeptLibraryStacks];
 std::atomic<uint32_t> gAllocations{0};
+std::atomic<uint32_t> gLibraryAllocations{0};
+std::atomic<uint32_t> gExitRecords{0};
 std::atomic<bool> gCounting{false};
 
 void Note()
@@ -97,6 +87,19 @@ void Note()
     const uint32_t n = gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (n < kKeptStacks) gStacks[n].depth = backtrace(gStacks[n].frames, kStackDepth);
 }
+
+// The C library's allocations, counted by the replacements below; a call
+// made while one is noted (the unwinder's own) is not counted again.
+void NoteLibrary(std::atomic<uint32_t>& count, SStack* stacks)
+{
+    static thread_local bool noting = false;
+    if (noting || !gCounting.load(std::memory_order_acquire)) return;
+    noting = true;
+    const uint32_t n = count.fetch_add(1, std::memory_order_relaxed);
+    if (n < kKeptLibraryStacks) stacks[n].depth = backtrace(stacks[n].frames, kStackDepth);
+    noting = false;
+}
+void NoteLibraryAllocation() { NoteLibrary(gLibraryAllocations, gLibraryStacks); }
 void* CountedAllocate(size_t size)
 {
     Note();
@@ -155,22 +158,21 @@ std::map<void*, std::string> Symbolise(const std::set<void*>& addresses)
 bool IsAllocatorFrame(const std::string& name)
 {
     static const char* const kMarks[] = {"playallocation::", "Hooked", "operator new", "std::", "__gnu_cxx::",
-                                         "__cxx", "malloc", "??"};
+                                         "__cxx", "malloc", "calloc", "realloc", "atexit", "??"};
     for (const char* mark : kMarks)
         if (name.find(mark) != std::string::npos) return true;
     return name.empty();
 }
 
-// What the child prints once the count has ended.
-void Report()
+// What the child prints of one count once it has ended.
+void Report(const char* line, uint32_t total, const SStack* noted, uint32_t keptStacks)
 {
-    const uint32_t total = gAllocations.load();
-    std::printf("%s%u\n", kCountLine, total);
-    const uint32_t kept = std::min(total, kKeptStacks);
+    std::printf("%s%u\n", line, total);
+    const uint32_t kept = std::min(total, keptStacks);
     if (kept == 0) return;
     std::set<void*> addresses;
     for (uint32_t i = 0; i < kept; ++i)
-        for (int f = 0; f < gStacks[i].depth; ++f) addresses.insert(gStacks[i].frames[f]);
+        for (int f = 0; f < noted[i].depth; ++f) addresses.insert(noted[i].frames[f]);
     const std::map<void*, std::string> names = Symbolise(addresses);
     auto name = [&](void* address) {
         auto it = names.find(address);
@@ -179,7 +181,7 @@ void Report()
     std::map<std::string, uint32_t> sites;
     std::map<std::vector<void*>, uint32_t> stacks;
     for (uint32_t i = 0; i < kept; ++i) {
-        const SStack& stack = gStacks[i];
+        const SStack& stack = noted[i];
         std::string site = "(no frame outside the allocator)";
         for (int f = 0; f < stack.depth; ++f)
             if (!IsAllocatorFrame(name(stack.frames[f]))) {
@@ -210,7 +212,9 @@ void EndCount()
     gCounting.store(false, std::memory_order_release);
     InstallMemoryFunctions(nullptr, MemoryManagerShutdownHook, MemoryManagerAllocateHook,
                            MemoryManagerAllocateAlignedHook, MemoryManagerReallocateHook, MemoryManagerFreeHook);
-    Report();
+    Report(kCountLine, gAllocations.load(), gStacks, kKeptStacks);
+    Report(kLibraryCountLine, gLibraryAllocations.load(), gLibraryStacks, kKeptLibraryStacks);
+    Report(kExitCountLine, gExitRecords.load(), gExitStacks, kKeptLibraryStacks);
 }
 
 // Stands between the log and the game's console from the first frame of
@@ -269,7 +273,19 @@ void PrepareChild(const std::filesystem::path& dir)
     });
 }
 
-TEST(PlayAllocation, TheSampleMissionPlaysFromItsFirstFrameToSuccessWithinItsKnownAllocations)
+// The count after the line, and the report that follows it.
+unsigned long ReadCount(const std::string& log, const char* line, std::string& report)
+{
+    const size_t at = log.find(line);
+    if (at == std::string::npos) return ~0ul;
+    size_t end = log.find("\nINFO:", at);
+    for (const char* next : {kCountLine, kLibraryCountLine, kExitCountLine})
+        if (const size_t other = log.find(next, at + 1); other != std::string::npos && other < end) end = other;
+    report = log.substr(at, end == std::string::npos ? 8000 : end - at);
+    return std::strtoul(log.c_str() + at + std::strlen(line), nullptr, 10);
+}
+
+TEST(PlayAllocation, TheSampleMissionPlaysFromItsFirstFrameToSuccessWithoutAllocating)
 {
     if (!CCountingMemoryHooks::SeesGlobalAllocation())
         GTEST_SKIP() << "this build keeps global allocation off the memory hooks";
@@ -277,15 +293,54 @@ TEST(PlayAllocation, TheSampleMissionPlaysFromItsFirstFrameToSuccessWithinItsKno
     const STestDiscRun run = BootTestDisc(0, kBootTestTimeoutSeconds, {}, [&] { PrepareChild(dir.Path()); });
     const std::string tail = run.log.substr(run.log.size() > 6000 ? run.log.size() - 6000 : 0);
     ASSERT_FALSE(run.timedOut) << tail;
-    const size_t at = run.log.find(kCountLine);
-    ASSERT_NE(at, std::string::npos) << "the count never ended (no \"" << kEndLine << "\" in play):\n" << tail;
-    const unsigned long count = std::strtoul(run.log.c_str() + at + std::strlen(kCountLine), nullptr, 10);
-    const size_t reportEnd = run.log.find("\nINFO:", at);
-    const std::string report = run.log.substr(at, reportEnd == std::string::npos ? 8000 : reportEnd - at);
-    std::printf("%s\n", report.c_str());
+    ASSERT_NE(run.log.find(kCountLine), std::string::npos)
+        << "the count never ended (no \"" << kEndLine << "\" in play):\n" << tail;
+    std::string report, libraryReport, exitReport;
+    const unsigned long count = ReadCount(run.log, kCountLine, report);
+    const unsigned long libraryCount = ReadCount(run.log, kLibraryCountLine, libraryReport);
+    const unsigned long exitCount = ReadCount(run.log, kExitCountLine, exitReport);
+    std::printf("%s\n%s\n%s\n", report.c_str(), libraryReport.c_str(), exitReport.c_str());
     RecordProperty("play_allocations", std::to_string(count));
-    EXPECT_LE(count, kKnownPlayAllocations) << report;
+    RecordProperty("play_library_allocations", std::to_string(libraryCount));
+    EXPECT_EQ(count, 0u) << report;
+    EXPECT_EQ(libraryCount, 0u) << libraryReport;
+    EXPECT_EQ(exitCount, 0u) << exitReport;
     EXPECT_EQ(run.exitCode, 5) << "the script quits from the menu:\n" << tail;
 }
 
 }  // namespace playallocation
+
+#ifndef ZOV_SANITIZED_TESTS
+// The C library's allocation, counted during play and then served by the
+// library itself (its free takes back what these give).
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+
+void* malloc(size_t size)
+{
+    playallocation::NoteLibraryAllocation();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    playallocation::NoteLibraryAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size)
+{
+    playallocation::NoteLibraryAllocation();
+    return __libc_realloc(pointer, size);
+}
+
+// The library's own, found at the first record (before main).
+int __cxa_atexit(void (*destructor)(void*), void* object, void* dso)
+{
+    using TRecord = int (*)(void (*)(void*), void*, void*);
+    static const auto record = reinterpret_cast<TRecord>(dlsym(RTLD_NEXT, "__cxa_atexit"));
+    playallocation::NoteLibrary(playallocation::gExitRecords, playallocation::gExitStacks);
+    return record(destructor, object, dso);
+}
+}
+#endif

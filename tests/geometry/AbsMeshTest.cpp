@@ -112,41 +112,48 @@ TEST(AbsMesh, VertexColourAndAlphaCopyBeforeWriting) {
     EXPECT_EQ(inst.GetSubMesh(0)->GetVertexColor(1), 0x1000FF00u);
 }
 
+// Alpha writes, and whether each changes the sub-mesh (a vertex's alpha or
+// the translucency mark).
+struct SAlphaWriteCase {
+    const char* name;
+    uint8_t firstAlpha; // the first vertex's
+    uint8_t restAlpha;  // the other vertices'
+    bool translucent;
+    uint8_t written;
+    bool changes;
+};
+const SAlphaWriteCase kAlphaWriteCases[] = {
+    {"OpaqueWrittenOpaque", 0xFF, 0xFF, false, 0xFF, false},
+    {"OpaqueWrittenHalf", 0xFF, 0xFF, false, 0x80, true},
+    {"HalfMarkedWrittenHalf", 0x80, 0x80, true, 0x80, false},
+    {"HalfUnmarkedWrittenHalf", 0x80, 0x80, false, 0x80, true},
+    {"OneVertexDiffers", 0x80, 0xFF, true, 0xFF, true},
+    {"ALaterVertexDiffers", 0xFF, 0x80, true, 0xFF, true},
+};
+
+void FillAlphaCase(CAbsSubMesh& subMesh, const SAlphaWriteCase& c) {
+    subMesh.EnableVertexColors(true);
+    for (uint32_t v = 0; v < subMesh.GetNumVertices(); ++v)
+        subMesh.SetVertexColor(v, uint32_t(v == 0 ? c.firstAlpha : c.restAlpha) << 24 | 0x123456u);
+    subMesh.SetVertexAlpha(c.translucent);
+}
+
 // A fade writes its alpha every frame, most often the one the model already
 // has: the shared sub-mesh is copied (allocating) only when the write
 // changes a vertex or the translucency mark.
 TEST(AbsMesh, AlphaWriteCopiesASharedSubMeshOnlyWhenItChangesIt) {
-    struct SCase {
-        const char* name;
-        uint8_t firstAlpha; // the first vertex's
-        uint8_t restAlpha;  // the other vertices'
-        bool translucent;
-        uint8_t written;
-        bool copied;
-    };
-    const SCase cases[] = {
-        {"OpaqueWrittenOpaque", 0xFF, 0xFF, false, 0xFF, false},
-        {"OpaqueWrittenHalf", 0xFF, 0xFF, false, 0x80, true},
-        {"HalfMarkedWrittenHalf", 0x80, 0x80, true, 0x80, false},
-        {"HalfUnmarkedWrittenHalf", 0x80, 0x80, false, 0x80, true},
-        {"OneVertexDiffers", 0x80, 0xFF, true, 0xFF, true},
-        {"ALaterVertexDiffers", 0xFF, 0x80, true, 0xFF, true},
-    };
-    for (const SCase& c : cases) {
+    for (const SAlphaWriteCase& c : kAlphaWriteCases) {
         SCOPED_TRACE(c.name);
         CAnimatedMesh source;
         FillTriangle(source);
         CAbsSubMesh* shared = source.GetSubMesh(0);
-        shared->EnableVertexColors(true);
-        for (uint32_t v = 0; v < shared->GetNumVertices(); ++v)
-            shared->SetVertexColor(v, uint32_t(v == 0 ? c.firstAlpha : c.restAlpha) << 24 | 0x123456u);
-        shared->SetVertexAlpha(c.translucent);
+        FillAlphaCase(*shared, c);
         shared->SetDisplayList(5);
         CAnimatedMesh inst;
         inst.InitFromSource(source);
 
         inst.SetAlpha(c.written, 1);
-        EXPECT_EQ(inst.IsSubMeshShared(0), !c.copied);
+        EXPECT_EQ(inst.IsSubMeshShared(0), !c.changes);
         const CAbsSubMesh* drawn = inst.GetSubMesh(0);
         for (uint32_t v = 0; v < drawn->GetNumVertices(); ++v)
             EXPECT_EQ(drawn->GetVertexColor(v), uint32_t(c.written) << 24 | 0x123456u);
@@ -155,6 +162,27 @@ TEST(AbsMesh, AlphaWriteCopiesASharedSubMeshOnlyWhenItChangesIt) {
         EXPECT_EQ(shared->GetVertexColor(0) >> 24, c.firstAlpha);
         EXPECT_EQ(shared->HasVertexAlpha(), c.translucent);
         EXPECT_EQ(shared->GetDisplayList(), 5u);
+    }
+}
+
+// A sub-mesh of the mesh's own keeps its display list through a write that
+// changes nothing, so that a fade held at one alpha does not have every
+// frame's draw compile the same list again.
+TEST(AbsMesh, AlphaWriteDropsAnOwnSubMeshsDisplayListOnlyWhenItChangesIt) {
+    for (const SAlphaWriteCase& c : kAlphaWriteCases) {
+        SCOPED_TRACE(c.name);
+        CAnimatedMesh mesh;
+        FillTriangle(mesh);
+        CAbsSubMesh* own = mesh.GetSubMesh(0);
+        FillAlphaCase(*own, c);
+        own->SetDisplayList(5);
+
+        mesh.SetAlpha(c.written, 1);
+        EXPECT_EQ(mesh.GetSubMesh(0), own);
+        for (uint32_t v = 0; v < own->GetNumVertices(); ++v)
+            EXPECT_EQ(own->GetVertexColor(v), uint32_t(c.written) << 24 | 0x123456u);
+        EXPECT_EQ(own->HasVertexAlpha(), c.written < 255 || c.translucent);
+        EXPECT_EQ(own->GetDisplayList(), c.changes ? 0u : 5u);
     }
 }
 

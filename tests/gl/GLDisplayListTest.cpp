@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "gl/GL.h"
+#include "gl/GLContext.h"
 #include "gl/GLInit.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "support/GLPixelView.h"
@@ -168,5 +170,74 @@ TEST(GLDisplayList, ListsStayWholeWhileOthersAreCompiledAgainAndDeleted)
     glCallList(outer);
     EXPECT_EQ(frame.GetBackPixel(2, 15), 0xFF00FF00u);   // the last drawn
     glDeleteLists(outer, 1);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+// Room reserved for lists to come serves them: compiling them, and
+// capturing one of them again and again (a mesh whose colours a fade
+// rewrites), leaves the store's room as it was, the dead draws packed down
+// rather than the store grown, and every list whole.
+TEST(GLDisplayList, ReservedRoomServesItsListsCompiledOnceAndAgain)
+{
+    zglInit();
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // A list of that many triangles at depth n, coloured and indexed.
+    const auto compile = [](GLuint list, float n, uint16_t triangles) {
+        std::vector<float> positions;
+        std::vector<uint16_t> indices;
+        for (uint16_t k = 0; k < triangles; ++k) {
+            positions.insert(positions.end(), {0, 0, n, 0, 20, n, 20, 20, n});
+            indices.insert(indices.end(), {uint16_t(3 * k), uint16_t(3 * k + 1), uint16_t(3 * k + 2)});
+        }
+        const std::vector<uint32_t> colours(positions.size() / 3, 0xFF00FF00u);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, positions.data());
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+        glNewList(list, GL_COMPILE);
+        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+        glEndList();
+        glDisableClientState(GL_COLOR_ARRAY);
+    };
+    const auto rooms = [] {
+        const SGLListStore& store = GetGLContext().listStore;
+        return std::array<size_t, 4>{store.floats.capacity(), store.colours.capacity(), store.indices.capacity(),
+                                     store.draws.capacity()};
+    };
+    // Far more than the lists of the tests before hold, so that the room
+    // is this test's: the kept list most of it, the changed one a little.
+    constexpr uint16_t kKept = 6000, kChanged = 40;
+    // The store's first room, which every compile makes, made before.
+    const GLuint first = glGenLists(1);
+    glNewList(first, GL_COMPILE);
+    glEndList();
+    glDeleteLists(first, 1);
+    ZglListRoom room;
+    room.lists = 2;
+    room.draws = 2;
+    room.floats = size_t(kKept + kChanged) * 3 * 4;
+    room.colours = size_t(kKept + kChanged) * 3;
+    room.indices = size_t(kKept + kChanged) * 3;
+    zglReserveListRoom(&room);
+    ASSERT_EQ(glGetError(), GL_NO_ERROR);
+    const std::array<size_t, 4> reserved = rooms();
+
+    const GLuint kept = glGenLists(1);
+    GLuint changed = glGenLists(1);
+    compile(kept, 0.25f, kKept);
+    compile(changed, 0.5f, kChanged);
+    // As a renderer captures a changed mesh again: the old list deleted,
+    // a new one compiled.
+    for (int round = 0; round < 200; ++round) {
+        glDeleteLists(changed, 1);
+        changed = glGenLists(1);
+        compile(changed, 0.5f, kChanged);
+    }
+    EXPECT_EQ(rooms(), reserved);
+    EXPECT_EQ(ReadBack(kept), std::vector<Triangle>(kKept, Triangle{0, 0, 0.25f, 0, 20, 0.25f, 20, 20, 0.25f}));
+    EXPECT_EQ(ReadBack(changed), std::vector<Triangle>(kChanged, Triangle{0, 0, 0.5f, 0, 20, 0.5f, 20, 20, 0.5f}));
+    glDeleteLists(kept, 1);
+    glDeleteLists(changed, 1);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }

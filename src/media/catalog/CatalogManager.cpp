@@ -769,9 +769,14 @@ int32_t CCatalogManager::GetItemText(const std::string& itemID, std::string& tex
     return 0;
 }
 
+namespace {
+// Made with the program rather than at its first use in play.
+const std::string kNoItemText;
+}  // namespace
+
 const std::string* CCatalogManager::FindItemText(const std::string& itemID)
 {
-    static const std::string kNoText;
+    const std::string& kNoText = kNoItemText;
     const CCatalogItem* item = FindItem(itemID);
     if (!item) return nullptr;
     return item->mbHasText ? &item->mText : &kNoText;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // Sectors before the first file, as the volume descriptors would take.
@@ -44,18 +47,22 @@ struct Disc {
     uint32_t opens = 0;
     // The file the last read ended in, kept open for the next (under lock):
     // the sound threads read the disc all through play, mostly on from where
-    // they left off, and every open takes the C library's heap. openExtent
+    // they left off. A descriptor, read at the place each read asks: opening
+    // it takes nothing from the heap (a stream's open takes the C library's),
+    // and a file written over in place reads its new bytes. openExtent
     // indexes extents; a new layout closes the file, so a read never reaches
-    // a file of a root that was left. Every read seeks, which drops what the
-    // stream had buffered: a file written over in place reads its new bytes.
+    // a file of a root that was left.
     static constexpr size_t kNoFile = ~size_t(0);
-    std::ifstream stream;
+    int file = -1;
     size_t openExtent = kNoFile;
-    // The stream's buffer, kept with the disc: its own would be allocated at
-    // every open.
-    char streamBuffer[8192];
 
-    Disc() { stream.rdbuf()->pubsetbuf(streamBuffer, sizeof streamBuffer); }
+    Disc() = default;
+    Disc(const Disc&) = delete;
+    Disc& operator=(const Disc&) = delete;
+    ~Disc()
+    {
+        if (file >= 0) ::close(file);
+    }
 };
 
 Disc& TheDisc()
@@ -146,8 +153,8 @@ void AppendNewFilesLocked(Disc& disc)
 
 void CloseFileLocked(Disc& disc)
 {
-    disc.stream.close();
-    disc.stream.clear();
+    if (disc.file >= 0) ::close(disc.file);
+    disc.file = -1;
     disc.openExtent = Disc::kNoFile;
 }
 
@@ -202,23 +209,26 @@ bool ReadSectorsLocked(Disc& disc, uint32_t lsn, uint32_t sectors, uint8_t* out,
     if (n == 0) return true;
     if (disc.openExtent != index) {
         CloseFileLocked(disc);
-        disc.stream.open(extent.file, std::ios::binary);
+        disc.file = ::open(extent.file.c_str(), O_RDONLY | O_CLOEXEC);
         ++disc.opens;
-        if (!disc.stream) {
+        if (disc.file < 0) {
             std::memset(out, 0, size_t(n));
             return false;   // tried again at the next read
         }
         disc.openExtent = index;
     }
-    disc.stream.clear();
-    disc.stream.seekg(static_cast<std::streamoff>(offset));
-    disc.stream.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+    uint64_t got = 0;
+    while (got < n) {
+        const ssize_t part = ::pread(disc.file, out + got, size_t(n - got), off_t(offset + got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += uint64_t(part);
+    }
+    if (got == n) return true;
     // A file that shrank since the layout lacks sectors the disc holds: the
     // read fails as a damaged disc's does, and what it could not read is
     // zeros rather than what the caller's buffer held.
-    const std::streamsize got = std::max<std::streamsize>(0, disc.stream.gcount());
-    if (uint64_t(got) == n && !disc.stream.bad()) return true;
-    std::memset(out + got, 0, size_t(n - uint64_t(got)));
+    std::memset(out + got, 0, size_t(n - got));
     CloseFileLocked(disc);
     return false;
 }

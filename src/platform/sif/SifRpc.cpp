@@ -20,6 +20,10 @@ namespace {
 // its waiters (0: not at all).
 std::atomic<uint32_t> gCompletionDelayMicros{0};
 
+// How long a caller waits for a server's thread to let go of a call's
+// record it is done with.
+constexpr std::chrono::milliseconds kRecordReleaseWait{20};
+
 void PauseInCompletion()
 {
     if (const uint32_t micros = gCompletionDelayMicros.load(std::memory_order_relaxed))
@@ -261,6 +265,20 @@ int32_t sceSifCallRpc(SifRpcClientData* cd, uint32_t fno, uint32_t mode, const v
             call->done.store(false, std::memory_order_relaxed);
             call->sd = nullptr;
             break;
+        }
+    }
+    // Both still held: the last call is done, and its server's thread is
+    // about to let go of it. The caller waits for that, briefly (a record
+    // held longer, by a call a reboot ended while its server still runs, is
+    // left to its holder), rather than make a record in a steady stream.
+    if (!call && cd->call && cd->call->done.load(std::memory_order_acquire)) {
+        const auto until = std::chrono::steady_clock::now() + kRecordReleaseWait;
+        while (cd->call.use_count() > 1 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        if (cd->call.use_count() == 1) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            call = std::move(cd->call);
+            call->done.store(false, std::memory_order_relaxed);
+            call->sd = nullptr;
         }
     }
     if (!call) call = std::make_shared<SifRpcCall>();
