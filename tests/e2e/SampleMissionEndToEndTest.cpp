@@ -949,7 +949,8 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
 }
 
 // What the player sees of the first enemy closing in, 400 units off: the
-// idle pilot's frame as the enemy comes within 400 units, beside the same
+// success script's frame as the player, flying at it some 4 s into play,
+// comes within 400 units of it (select quits soon after), beside the same
 // frame of a run in which the enemy and the player's own craft are hidden
 // from the player's view (nothing else differs: the fixed-step clock makes
 // both runs fly the same fight, and the HUD's marks follow the crafts, not
@@ -971,7 +972,8 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     SampleDiscCopy seenDisc(scratch / "seen"), hiddenDisc(scratch / "hidden");
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
-    const std::filesystem::path script = SourceDir() / "tests/e2e/m01_informant-idle.pad";
+    const std::filesystem::path script = scratch.WriteFile(
+        "seen.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
     auto hiddenRun = std::async(std::launch::async, [&] {
         SRunChanges changes;
         changes.disc = hiddenDisc.Root();
@@ -1119,7 +1121,7 @@ TEST(SampleMissionEndToEnd, AFighterLeavingThePlayAreaIsWarned)
     TempDir scripts{"zov-e2e-oow"};
     const std::filesystem::path script = scripts.WriteFile(
         "outside.pad", PadScriptWith(kSuccessScript, 706,
-                                     {"740 stick left 255 128", "956 stick left 128 128", "1100 press btn_select",
+                                     {"740 stick left 255 128", "894 stick left 128 128", "1100 press btn_select",
                                       "1106 release btn_select"}));
     const auto runs = PlayRuns(script);
     std::vector<std::string> milestones = kStartUp;
@@ -1155,8 +1157,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     }
     const std::filesystem::path pressing =
         scripts.WriteFile("pressing.pad", PadScriptWith(kSuccessScript, 100000, buttons));
-    // Nothing after the loading screen's cross: the enemies bring the
-    // player down, the idle exit falls on the retry menu (near frame 2581),
+    // Nothing after the loading screen's cross: the idle exit falls in play
+    // (near frame 2581, the enemies still wearing the player's hull down),
     // the end splash follows, and select on it ends the game at once.
     const std::filesystem::path idle = scripts.WriteFile(
         "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
@@ -1176,8 +1178,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
                                            "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"};
     const std::vector<SCase> cases = {
         {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit},
-        {"the idle exit after the player's death, then select on the end splash", idle, {}, 2, false,
-         {"INFO: Player destroyed.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
+        {"the idle exit in play, then select on the end splash", idle, {}, 2, false,
+         {"INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}},
         {"the success menu's quit with an unusable host root", kSuccessScript,
          {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit},
         {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},
