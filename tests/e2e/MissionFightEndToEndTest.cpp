@@ -263,23 +263,23 @@ unsigned long FramesReportedAfter(const std::string& log, const std::string& lin
 }
 
 // The shield, the shockwave and the reflex, each fired in turn on the
-// success script's flight (m01_informant-powers.pad), each shown by what it
-// does. The shield, fired as play starts, deflects the bolts that strike
-// the player: their blows wear its 60 points out before 6 s of play,
-// where its drain alone, 2 points a second, would keep it up for 30 s. The
-// shockwave, fired 6 s into play, reaches the raider as it passes where the
-// wave was fired: a blow of the player's on it while the wave grows, none
-// before. The reflex, fired at 13 s, runs the world at half speed: a second
-// of the game clock takes some 125 frames of 16 ms, twice the 62.5 of a
-// second of play without it.
+// flight of m01_informant-powers.pad, each shown by what it does. The
+// shield, fired as play starts, deflects the bolts that strike the player:
+// their blows wear its 60 points out before 23 s of the game clock, where
+// its drain alone, 2 points a second, would keep it up for 30 s. The
+// shockwave, fired some 12 s into play as the first enemy closes in head
+// on, reaches it as it passes: a blow of the player's on it while the wave
+// grows, none before. The reflex, fired at 18 s, runs the world at half
+// speed: a second of the game clock takes some 125 frames of 16 ms, twice
+// the 62.5 of a second of play without it.
 TEST(MissionFightEndToEnd, TheShieldTheShockwaveAndTheReflexEachShowTheirEffect)
 {
     const auto runs = PlayFight("m01_informant-powers.pad",
                                 BlowLine("OnCraftCollision", "waveblow", "enemy2", "pilot", "Blow on enemy2.") +
                                     BlowLine("OnCraftCollision", "waveblow1", "enemy1", "pilot", "Blow on enemy1.") +
-                                    "\nOnMissionClock {\n  name \"shieldwatch\"\n  time 6\n  actions [ "
-                                    "ScriptAction { script \"Print Clock at 6 s.\" } ]\n}\n" +
-                                    ClockSecondLines(15));
+                                    "\nOnMissionClock {\n  name \"shieldwatch\"\n  time 23\n  actions [ "
+                                    "ScriptAction { script \"Print Clock at 23 s.\" } ]\n}\n" +
+                                    ClockSecondLines(21));
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::string& log = runs[i]->run.out;
         SCOPED_TRACE("run " + std::to_string(i + 1));
@@ -288,22 +288,22 @@ TEST(MissionFightEndToEnd, TheShieldTheShockwaveAndTheReflexEachShowTheirEffect)
                                  "ZPReflex (standard):  Activated."})
             ASSERT_EQ(Occurrences(log, line), 1u) << line << runs[i]->Tail();
         // The shield worn out by what it deflected.
-        EXPECT_LT(First(log, "ZPShield (standard):  Finished."), First(log, "Clock at 6 s."));
-        // The shockwave's blow on the raider, while the wave grows.
-        EXPECT_GE(Occurrences(log, "Blow on enemy2."), 1u);
-        EXPECT_LT(First(log, "ZPShockwave (standard):  Activated."), First(log, "Blow on enemy2."));
-        EXPECT_LT(First(log, "Blow on enemy2."), First(log, "ZPShockwave (standard):  Finished."));
-        // The reflex at half speed through the game clock's sixteenth second.
-        EXPECT_LT(First(log, "ZPReflex (standard):  Activated."), First(log, "Clock at 15 s."));
-        const unsigned long frames = FramesReportedAfter(log, "Clock at 16 s.");
+        EXPECT_LT(First(log, "ZPShield (standard):  Finished."), First(log, "Clock at 23 s."));
+        // The shockwave's blow on the first enemy, while the wave grows.
+        EXPECT_GE(Occurrences(log, "Blow on enemy1."), 1u);
+        EXPECT_LT(First(log, "ZPShockwave (standard):  Activated."), First(log, "Blow on enemy1."));
+        EXPECT_LT(First(log, "Blow on enemy1."), First(log, "ZPShockwave (standard):  Finished."));
+        // The reflex at half speed through the game clock's 22nd second.
+        EXPECT_LT(First(log, "ZPReflex (standard):  Activated."), First(log, "Clock at 21 s."));
+        const unsigned long frames = FramesReportedAfter(log, "Clock at 22 s.");
         EXPECT_GE(frames, 115u) << "frames of the second at half speed";
         EXPECT_LE(frames, 135u) << "frames of the second at half speed";
         EXPECT_EQ(Occurrences(log, "ZPReflex (standard):  Finished."), 0u) << "the reflex ends with the quit";
     }
-    ExpectTheSameFight(runs, {"Blow on enemy2.", "Enemy destroyed.", "Player destroyed."});
+    ExpectTheSameFight(runs, {"Blow on enemy1.", "Enemy destroyed.", "Player destroyed."});
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(FramesReportedAfter(runs[i]->run.out, "Clock at 16 s."),
-                  FramesReportedAfter(runs[0]->run.out, "Clock at 16 s."))
+        EXPECT_EQ(FramesReportedAfter(runs[i]->run.out, "Clock at 22 s."),
+                  FramesReportedAfter(runs[0]->run.out, "Clock at 22 s."))
             << "run " << i + 1;
 }
 
