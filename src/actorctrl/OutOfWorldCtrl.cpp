@@ -15,11 +15,17 @@ namespace {
 constexpr float kBouncePi = 3.1415927f;
 constexpr float kBounceMinSquared = 1e-6f;
 
+// The bounce's properties, their names in normal form and made with the
+// program, so that a bounce in play copies no name.
+const std::string kReflectionKey = "constraintreflectionfactor";
+const std::string kVelocityKey = "constraintvelmult";
+
 // The actor's own value of the factor, or the default when it has none or
 // it is not a finite number.
-float BounceFactor(CActor* actor, const std::string& name, float fallback)
+
+float BounceFactor(CActor* actor, const std::string& normalName, float fallback)
 {
-    const CValue& value = actor->GetProperty(name);
+    const CValue& value = actor->GetNormalProperty(normalName);
     if (value.IsEmpty()) return fallback;
     const float number = value.AsFloat();
     return std::isfinite(number) ? number : fallback;
@@ -139,8 +145,6 @@ int32_t COutOfWorldCtrl::Update(float, float gameMs)
 void COutOfWorldCtrl::BounceActor(const CVector3& normal, CActor* actor, const CVector3& lastPosition)
 {
     if (!actor) return;
-    static const std::string kReflectionKey = "constraintreflectionfactor";
-    static const std::string kVelocityKey = "constraintvelmult";
     const float reflection = BounceFactor(actor, kReflectionKey, kDefaultReflectionFactor);
     const float velocityMult = BounceFactor(actor, kVelocityKey, kDefaultVelocityMultiplier);
 

@@ -348,7 +348,7 @@ private:
     // The sounds of a boost or brake start or stop: the running loop ends;
     // a start plays the first item once and attaches the second as the
     // loop, a stop plays the third once.
-    void PlayMovementSounds(const char* itemsKey, bool on);
+    void PlayMovementSounds(const std::string& itemsKey, bool on);
     // Pauses the two loops, or resumes them.
     void PauseLoops(bool pause);
     // Ends fire of the selected group and deselects its weapons.

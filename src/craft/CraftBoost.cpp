@@ -19,35 +19,46 @@
 
 namespace {
 
-// The flight model's method and the craft's shake properties with their
-// defaults, for the boost and for the brake.
+// The flight model's method and the craft's shake properties (names in
+// their normal form) with their defaults, for the boost and for the brake;
+// texts made with the program, so that a press in play copies no name.
 struct SMovementKeys {
-    const char* method;
-    const char* items;
-    const char* cameraAmplitude;
-    const char* cameraDuration;
-    const char* controllerAmplitude;
-    const char* controllerDuration;
+    std::string method;
+    std::string items;
+    std::string cameraAmplitude;
+    std::string cameraDuration;
+    std::string controllerAmplitude;
+    std::string controllerDuration;
     float amplitude;
     float duration;
 };
 
-constexpr SMovementKeys kBoostKeys{"SetBoostMode",
-                                   "boostitems",
-                                   "boostcamerashakeamplitude",
-                                   "boostcamerashakeduration",
-                                   "boostcontrollershakeamplitude",
-                                   "boostcontrollershakeduration",
-                                   0.5f,
-                                   3.0f};
-constexpr SMovementKeys kBrakeKeys{"SetBrakeMode",
-                                   "brakeitems",
-                                   "brakecamerashakeamplitude",
-                                   "brakecamerashakeduration",
-                                   "brakecontrollershakeamplitude",
-                                   "brakecontrollershakeduration",
-                                   0.3f,
-                                   3.0f};
+const SMovementKeys kBoostKeys{"SetBoostMode",
+                               "boostitems",
+                               "boostcamerashakeamplitude",
+                               "boostcamerashakeduration",
+                               "boostcontrollershakeamplitude",
+                               "boostcontrollershakeduration",
+                               0.5f,
+                               3.0f};
+const SMovementKeys kBrakeKeys{"SetBrakeMode",
+                               "brakeitems",
+                               "brakecamerashakeamplitude",
+                               "brakecamerashakeduration",
+                               "brakecontrollershakeamplitude",
+                               "brakecontrollershakeduration",
+                               0.3f,
+                               3.0f};
+
+// The mode methods' one argument, on and off, made with the program.
+CValueList MovementArgs(bool on)
+{
+    CValueList args;
+    args.Add(CValue(on));
+    return args;
+}
+const CValueList kMovementOn = MovementArgs(true);
+const CValueList kMovementOff = MovementArgs(false);
 
 enum class EStep : uint8_t { kBeginBoost, kEndBoost, kBeginBrake, kEndBrake };
 
@@ -97,10 +108,8 @@ void CCraft::ApplyMovement(bool boost, bool on)
 {
     if (!mpFlightModel) return;
     const SMovementKeys& keys = boost ? kBoostKeys : kBrakeKeys;
-    CValueList args;
-    args.Add(CValue(on));
     // A model without the method (a boat, a terrain drive) keeps its handling.
-    mpFlightModel->InvokeMethod(keys.method, args);
+    mpFlightModel->InvokeMethod(keys.method, on ? kMovementOn : kMovementOff);
     PlayMovementSounds(keys.items, on);
 
     CExplosionManager* explosions = FindNamedObject<CExplosionManager>("ExplosionMgr");
@@ -118,7 +127,7 @@ void CCraft::ApplyMovement(bool boost, bool on)
     explosions->SendShake(shake);
 }
 
-void CCraft::PlayMovementSounds(const char* itemsKey, bool on)
+void CCraft::PlayMovementSounds(const std::string& itemsKey, bool on)
 {
     C3DSoundManager* sounds = GetSoundManager();
     if (!sounds) return;

@@ -285,7 +285,7 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
     EXPECT_EQ(pad.exitCode, 5) << pad.err;
     for (const char* line : {"INFO: Loading start page", "INFO: Loading mission resource m01_informant.wrl...",
                              "INFO: Craft \"pilot\" is now player #1.",
-                             "INFO: Overseer: The mission loaded 115 resources. 115 were expected."}) {
+                             "INFO: Overseer: The mission loaded 119 resources. 119 were expected."}) {
         EXPECT_EQ(Occurrences(pad.out, line), 1u) << "pad script: " << line;
         EXPECT_EQ(Occurrences(live.out, line), Occurrences(pad.out, line)) << "keys: " << line;
     }

@@ -50,7 +50,8 @@ struct SFightRun {
 
 // The script's runs on a copy of the sample disc whose mission file has the
 // lines appended.
-std::vector<std::unique_ptr<SFightRun>> PlayFight(const char* script, const std::string& appended)
+std::vector<std::unique_ptr<SFightRun>> PlayFight(const std::string& script, const std::string& appended,
+                                                  size_t runCount = RunsOfAScenario())
 {
     auto scratch = std::make_shared<TempDir>("zov-e2e-fightdisc");
     auto disc = std::make_shared<SampleDiscCopy>(*scratch / "disc");
@@ -71,7 +72,7 @@ std::vector<std::unique_ptr<SFightRun>> PlayFight(const char* script, const std:
         return fight;
     };
     std::vector<std::future<std::unique_ptr<SFightRun>>> others;
-    for (size_t i = 1; i < RunsOfAScenario(); ++i) others.push_back(std::async(std::launch::async, play));
+    for (size_t i = 1; i < runCount; ++i) others.push_back(std::async(std::launch::async, play));
     std::vector<std::unique_ptr<SFightRun>> runs;
     runs.push_back(play());
     for (auto& other : others) runs.push_back(other.get());
@@ -105,10 +106,9 @@ void ExpectTheSameFight(const std::vector<std::unique_ptr<SFightRun>>& runs, con
                 << line << " in run " << i + 1;
 }
 
-// The player idles: the wingman meets the first enemy guns first, and its
-// bolts hit it before the enemies (their bolts and missiles, and the
-// raider's drones) bring the idle player down.
-TEST(MissionFightEndToEnd, TheWingmansLasersHitAnEnemyBeforeTheIdlePlayerIsDestroyed)
+// The player idles: the wingman meets the first enemy and its bolts hit it;
+// 15 s into play, when select quits, the idle player has won nothing.
+TEST(MissionFightEndToEnd, TheWingmansLasersHitAnEnemyWhileThePlayerIdles)
 {
     const auto runs = PlayFight("m01_informant-idle.pad",
                                 BlowLine("OnProjectileCollision", "wingmanbolt1", "enemy1", "wingman1",
@@ -119,46 +119,102 @@ TEST(MissionFightEndToEnd, TheWingmansLasersHitAnEnemyBeforeTheIdlePlayerIsDestr
         const std::string& log = runs[i]->run.out;
         SCOPED_TRACE("run " + std::to_string(i + 1));
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
-        ASSERT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
-        EXPECT_LT(First(log, "Wingman's bolt hit an enemy."), First(log, "Player destroyed."));
-        EXPECT_EQ(Occurrences(log, "Mission success."), 0u);
+        EXPECT_GE(Occurrences(log, "Wingman's bolt hit an enemy."), 1u) << runs[i]->Tail();
+        for (const char* line : {"Objective 1 complete.", "Mission success."}) EXPECT_EQ(Occurrences(log, line), 0u) << line;
     }
-    ExpectTheSameFight(runs, {"Wingman's bolt hit an enemy.", "Enemy hit.", "Enemy destroyed."});
+    ExpectTheSameFight(runs, {"Wingman's bolt hit an enemy.", "Enemy hit.", "Enemy destroyed.", "Player destroyed."});
 }
 
-// The lasers alone, aimed as a player aims them (the stick and R1, nothing
-// else): the player's bolts bring the first enemy down, four hits of 25, no
-// missile leaving the rack and no power fired.
-TEST(MissionFightEndToEnd, ThePlayersAimedLasersAloneDestroyTheFirstEnemy)
+// The closed-loop pilots' scripts (tools/pilot, made by
+// tools/pilot/make-pilot-scripts.sh): each is one play of a pilot that flies
+// as a person does, a correction every 0.3 to 0.5 s on what it saw 0.2 s
+// earlier with 2.5 degrees of noise in its aim. They play once each, in the
+// Release tree only: the sanitizer tree would take minutes over them.
+std::string PilotScript(const char* style, int seed)
 {
-    const auto runs = PlayFight("m01_informant-lasers.pad", BlowLine("OnProjectileCollision", "pilotbolt", "enemy1",
-                                                                     "pilot", "Player's bolt hit enemy1."));
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const std::string& log = runs[i]->run.out;
-        SCOPED_TRACE("run " + std::to_string(i + 1));
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
-        EXPECT_EQ(Occurrences(log, "Player's bolt hit enemy1."), 4u) << runs[i]->Tail();
-        EXPECT_EQ(Occurrences(log, "Enemy destroyed."), 1u);
-        EXPECT_LT(First(log, "Player's bolt hit enemy1."), First(log, "Enemy destroyed."));
-        for (const char* line : {"Missile hit", "ZPLightning", "ZPReflex", "ZPShield", "ZPShockwave", "Player destroyed."})
-            EXPECT_EQ(Occurrences(log, line), 0u) << line;
-    }
-    ExpectTheSameFight(runs, {"Player's bolt hit enemy1.", "Enemy destroyed."});
+    return std::string("m01_informant-pilot-") + style + "-" + std::to_string(seed) + ".pad";
 }
 
-// Two missiles fired blind from the start, the stick untouched: a missile
-// takes 60 of a fighter's 100 points, so the two cannot bring both enemies
-// down, and 15 s into play, when select quits, the mission is not won.
-TEST(MissionFightEndToEnd, TwoMissilesFiredBlindFromTheStartDoNotWinWithinFifteenSeconds)
+bool InTheSanitizerTree() { return RunsOfAScenario() == 1; }
+
+// Lines of the mission's own when the first enemy goes down, and when 30 s
+// and 90 s of play have passed.
+const std::string kPilotLines =
+    BlowLine("OnProjectileCollision", "pilotbolt", "enemy1", "pilot", "Player's bolt hit enemy1.") +
+    "\nOnActorDestroyed {\n  name \"enemy1gone\"\n  target \"enemy1\"\n  actions [ ScriptAction { script "
+    "\"Print First enemy destroyed.\" } ]\n}\n"
+    "\nOnMissionClock {\n  name \"thirty\"\n  time 30\n  actions [ ScriptAction { script \"Print Thirty "
+    "seconds of play.\" } ]\n}\n"
+    "\nOnMissionClock {\n  name \"ninety\"\n  time 90\n  actions [ ScriptAction { script \"Print Ninety "
+    "seconds of play.\" } ]\n}\n";
+
+// A pilot that never moves the stick and fires everything at will (the
+// laser, the missiles, the lightning bolt) neither locks a missile nor wins:
+// it flies on until the hills or the enemies bring it down.
+TEST(MissionFightEndToEnd, APilotThatNeverMovesTheStickLosesWhateverItFires)
+{
+    if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    const auto runs = PlayFight(PilotScript("nostick", 1), kPilotLines, 1);
+    const std::string& log = runs[0]->run.out;
+    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
+    EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[0]->Tail();
+    for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
+        EXPECT_EQ(Occurrences(log, line), 0u) << line;
+}
+
+// Five laser-only pilots (seeds 1 to 5): the first enemy goes down in at
+// least three of their fights, hit by the pilot's bolts, with no missile
+// and no power fired.
+TEST(MissionFightEndToEnd, LaserOnlyPilotsDestroyTheFirstEnemyInMostFights)
+{
+    if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    size_t downed = 0;
+    for (int seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto runs = PlayFight(PilotScript("lasers", seed), kPilotLines, 1);
+        const std::string& log = runs[0]->run.out;
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
+        for (const char* line : {"Missile hit", "ZPLightning", "ZPReflex", "ZPShield", "ZPShockwave"})
+            EXPECT_EQ(Occurrences(log, line), 0u) << line;
+        if (Occurrences(log, "First enemy destroyed.") == 1 && Occurrences(log, "Player's bolt hit enemy1.") >= 1 &&
+            First(log, "Player's bolt hit enemy1.") < First(log, "First enemy destroyed."))
+            ++downed;
+    }
+    EXPECT_GE(downed, 3u);
+}
+
+// Five pilots with every weapon (seeds 1 to 5): at least four win, each
+// between 30 s and 90 s of play.
+TEST(MissionFightEndToEnd, PilotsWithEveryWeaponWinBetweenThirtyAndNinetySecondsOfPlay)
+{
+    if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    size_t won = 0;
+    for (int seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto runs = PlayFight(PilotScript("all", seed), kPilotLines, 1);
+        const std::string& log = runs[0]->run.out;
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
+        if (Occurrences(log, "Mission success.") == 0) continue;
+        ++won;
+        EXPECT_LT(First(log, "Thirty seconds of play."), First(log, "Mission success."));
+        EXPECT_LT(First(log, "Mission success."), First(log, "Ninety seconds of play."));
+    }
+    EXPECT_GE(won, 4u);
+}
+
+// Two missiles fired blind from the start, the stick untouched: the first
+// enemy comes in across the player's nose, never within the missile's lock
+// cone (12 degrees), so neither missile leaves the rack locked and neither
+// hits; 15 s into play, when select quits, the mission is not won.
+TEST(MissionFightEndToEnd, TwoMissilesFiredBlindFromTheStartNeitherHitNorWin)
 {
     const auto runs = PlayFight("m01_informant-blind-missiles.pad", "");
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::string& log = runs[i]->run.out;
         SCOPED_TRACE("run " + std::to_string(i + 1));
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
-        EXPECT_GE(Occurrences(log, "Missile hit enemy1."), 1u) << "the first missile's hit";
-        for (const char* line : {"Objective 1 complete.", "Mission success."}) EXPECT_EQ(Occurrences(log, line), 0u) << line;
-        EXPECT_LE(Occurrences(log, "Enemy destroyed."), 1u);
+        for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
+            EXPECT_EQ(Occurrences(log, line), 0u) << line;
     }
     ExpectTheSameFight(runs, {"Missile hit enemy", "Enemy destroyed.", "Player destroyed."});
 }
@@ -207,22 +263,23 @@ unsigned long FramesReportedAfter(const std::string& log, const std::string& lin
 }
 
 // The shield, the shockwave and the reflex, each fired in turn on the
-// success script's flight (m01_informant-powers.pad), each shown by what it
-// does. The shield, fired as play starts, deflects the bolts that strike
-// the player: their blows wear its 60 points out before 6 s of play,
-// where its drain alone, 2 points a second, would keep it up for 30 s. The
-// shockwave, fired 6 s into play, reaches the raider as it passes where the
-// wave was fired: a blow of the player's on it while the wave grows, none
-// before. The reflex, fired at 13 s, runs the world at half speed: a second
-// of the game clock takes some 125 frames of 16 ms, twice the 62.5 of a
-// second of play without it.
+// flight of m01_informant-powers.pad, each shown by what it does. The
+// shield, fired as play starts, deflects the bolts that strike the player:
+// their blows wear its 60 points out before 23 s of the game clock, where
+// its drain alone, 2 points a second, would keep it up for 30 s. The
+// shockwave, fired some 12 s into play as the first enemy closes in head
+// on, reaches it as it passes: a blow of the player's on it while the wave
+// grows, none before. The reflex, fired at 18 s, runs the world at half
+// speed: a second of the game clock takes some 125 frames of 16 ms, twice
+// the 62.5 of a second of play without it.
 TEST(MissionFightEndToEnd, TheShieldTheShockwaveAndTheReflexEachShowTheirEffect)
 {
     const auto runs = PlayFight("m01_informant-powers.pad",
                                 BlowLine("OnCraftCollision", "waveblow", "enemy2", "pilot", "Blow on enemy2.") +
-                                    "\nOnMissionClock {\n  name \"shieldwatch\"\n  time 6\n  actions [ "
-                                    "ScriptAction { script \"Print Clock at 6 s.\" } ]\n}\n" +
-                                    ClockSecondLines(15));
+                                    BlowLine("OnCraftCollision", "waveblow1", "enemy1", "pilot", "Blow on enemy1.") +
+                                    "\nOnMissionClock {\n  name \"shieldwatch\"\n  time 23\n  actions [ "
+                                    "ScriptAction { script \"Print Clock at 23 s.\" } ]\n}\n" +
+                                    ClockSecondLines(21));
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::string& log = runs[i]->run.out;
         SCOPED_TRACE("run " + std::to_string(i + 1));
@@ -231,22 +288,22 @@ TEST(MissionFightEndToEnd, TheShieldTheShockwaveAndTheReflexEachShowTheirEffect)
                                  "ZPReflex (standard):  Activated."})
             ASSERT_EQ(Occurrences(log, line), 1u) << line << runs[i]->Tail();
         // The shield worn out by what it deflected.
-        EXPECT_LT(First(log, "ZPShield (standard):  Finished."), First(log, "Clock at 6 s."));
-        // The shockwave's blow on the raider, while the wave grows.
-        EXPECT_GE(Occurrences(log, "Blow on enemy2."), 1u);
-        EXPECT_LT(First(log, "ZPShockwave (standard):  Activated."), First(log, "Blow on enemy2."));
-        EXPECT_LT(First(log, "Blow on enemy2."), First(log, "ZPShockwave (standard):  Finished."));
-        // The reflex at half speed through the game clock's sixteenth second.
-        EXPECT_LT(First(log, "ZPReflex (standard):  Activated."), First(log, "Clock at 15 s."));
-        const unsigned long frames = FramesReportedAfter(log, "Clock at 16 s.");
+        EXPECT_LT(First(log, "ZPShield (standard):  Finished."), First(log, "Clock at 23 s."));
+        // The shockwave's blow on the first enemy, while the wave grows.
+        EXPECT_GE(Occurrences(log, "Blow on enemy1."), 1u);
+        EXPECT_LT(First(log, "ZPShockwave (standard):  Activated."), First(log, "Blow on enemy1."));
+        EXPECT_LT(First(log, "Blow on enemy1."), First(log, "ZPShockwave (standard):  Finished."));
+        // The reflex at half speed through the game clock's 22nd second.
+        EXPECT_LT(First(log, "ZPReflex (standard):  Activated."), First(log, "Clock at 21 s."));
+        const unsigned long frames = FramesReportedAfter(log, "Clock at 22 s.");
         EXPECT_GE(frames, 115u) << "frames of the second at half speed";
         EXPECT_LE(frames, 135u) << "frames of the second at half speed";
         EXPECT_EQ(Occurrences(log, "ZPReflex (standard):  Finished."), 0u) << "the reflex ends with the quit";
     }
-    ExpectTheSameFight(runs, {"Blow on enemy2.", "Enemy destroyed.", "Player destroyed."});
+    ExpectTheSameFight(runs, {"Blow on enemy1.", "Enemy destroyed.", "Player destroyed."});
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(FramesReportedAfter(runs[i]->run.out, "Clock at 16 s."),
-                  FramesReportedAfter(runs[0]->run.out, "Clock at 16 s."))
+        EXPECT_EQ(FramesReportedAfter(runs[i]->run.out, "Clock at 22 s."),
+                  FramesReportedAfter(runs[0]->run.out, "Clock at 22 s."))
             << "run " << i + 1;
 }
 

@@ -170,7 +170,7 @@ const std::vector<std::string> kStartUp = {
     "INFO: Loading start page",
     "INFO: Loading mission resource m01_informant.wrl...",
     "INFO: File successfully loaded.",
-    "INFO: Overseer: The mission loaded 115 resources. 115 were expected.",
+    "INFO: Overseer: The mission loaded 119 resources. 119 were expected.",
 };
 
 // CRC-32/BZIP2: the card files' check word.
@@ -406,10 +406,11 @@ STextExtent WhiteTextOn(const SScreenShot& shot, uint32_t y0, uint32_t y1)
 
 // What the frame of play shows of the fight: the objective's text under
 // the gauges, the kill line last in the messages, the weapon select
-// widget's first icon (the missile's, blue with a white bar) lit, the
-// radar's green mark of the wingman, and the target marker's yellow ring on
-// the remaining enemy, one ring no wider than the craft's projection with
-// the marker's margin.
+// widget's first icon (the missile's, blue with a white bar) lit, and the
+// target marker's yellow ring on the remaining enemy, one ring no wider
+// than the craft's projection with the marker's margin. (The success
+// script lets circle go before the kill, so the radar's marks are not in
+// this frame: the radar's own scenario shows them.)
 void ExpectTheFightInTheFrame(const SScreenShot& shot, const std::string& label)
 {
     // "Destroy the enemy fighters", 26 characters of some 10.6 pixels.
@@ -428,8 +429,6 @@ void ExpectTheFightInTheFrame(const SScreenShot& shot, const std::string& label)
     EXPECT_NEAR(double(briefing.right - briefing.left), 22 * 10.6, 12.0) << label << ": the briefing's line";
     EXPECT_GT(CountNear(shot, 512, 364, 528, 380, {64, 128, 255}, 40), 40u) << label << ": the missile's icon";
     EXPECT_GT(CountNear(shot, 514, 370, 526, 374, {255, 255, 255}, 40), 8u) << label << ": the missile on its icon";
-    // The wingman's green mark, away from the life bar (y 16 to 24).
-    EXPECT_GT(CountNear(shot, 0, 30, 640, 360, {0, 255, 0}, 60), 4u) << label << ": the wingman on the radar";
     // The target marker: its yellow ring's bounding box, and the hull's
     // grey inside it.
     uint32_t left = 640, right = 0, top = 448, bottom = 0, ring = 0;
@@ -440,7 +439,7 @@ void ExpectTheFightInTheFrame(const SScreenShot& shot, const std::string& label)
                 top = std::min(top, y), bottom = std::max(bottom, y), ++ring;
             }
     ASSERT_GT(ring, 10u) << label << ": the target marker";
-    // The remaining enemy, 2.5 units in radius, is some 600 units off: it
+    // The remaining enemy, 2.5 units in radius, is some 1,000 units off: it
     // projects to 2 pixels, less than the marker's smallest ring (its 16
     // unit ring at the smallest scale, 0.5), which it therefore shows.
     EXPECT_NEAR(double(right - left), 15.0, 2.0) << label << ": the smallest ring";
@@ -537,17 +536,17 @@ size_t FirstDifference(const std::string& a, const std::string& b)
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
     const SRuns runs = PlayRuns(kSuccessScript, {}, 2);
-    // The shield fired, the first kill, by the wingman's and the player's
-    // bolts and a homing missile's hit (only a missile deals the 40 points
-    // the mission's hit line asks for in one blow), the frame of play, the
-    // raider's drones launched, the second missile's hit and the lightning
-    // bolt that brings the raider down, the objective completed by the two
-    // kills, the success and its save.
+    // The shield fired, the first kill, by the player's bolts and a homing
+    // missile's hit (only a missile deals the 42 points the mission's hit
+    // line asks for in one blow), the frame of play, the raider's drones
+    // launched, the lightning bolt and the second missile's hit on the
+    // raider, its kill, the objective completed by the two kills, the
+    // success and its save.
     std::vector<std::string> milestones = kStartUp;
     for (const char* line :
-         {"INFO: ZPShield (standard):  Activated", "INFO: Enemy destroyed.", "INFO: Missile hit enemy1.",
-          "INFO: Wrote out screen shot", "INFO: Drones launched.", "INFO: Missile hit enemy2.",
-          "INFO: ZPLightning (standard):  Activated.", "INFO: Enemy destroyed.", "INFO: Objective 1 complete.",
+         {"INFO: ZPShield (standard):  Activated", "INFO: Missile hit enemy1.", "INFO: Enemy destroyed.",
+          "INFO: Wrote out screen shot", "INFO: Drones launched.", "INFO: ZPLightning (standard):  Activated.",
+          "INFO: Missile hit enemy2.", "INFO: Enemy destroyed.", "INFO: Objective 1 complete.",
           "INFO: Mission success.", "INFO: Lowest incomplete mission is m02."})
         milestones.push_back(line);
 
@@ -558,15 +557,17 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
         EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 1u);
+        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 3u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
-        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 0u) << "the fight stays in the play area";
+        // The chase of the raider crosses the play area's edge once, and is
+        // turned back.
+        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 1u);
         ExpectNoWarnings(mission.run.out);
-        // Won after 20 s of play at the least: the frames of the mission's
+        // Won after 30 s of play at the least: the frames of the mission's
         // performance reports from the briefing's on (at 10 s, at 20 s and
         // with the objective) add up to the play before the objective.
-        EXPECT_GE(PlayFramesBefore(mission.run.out, "INFO: Objective 1 complete."), 1250u) << "frames of play";
+        EXPECT_GE(PlayFramesBefore(mission.run.out, "INFO: Objective 1 complete."), 1875u) << "frames of play";
 
         // The frame of play.
         const SScreenShot shot = ReadScreenShot(mission.Shot());
@@ -601,9 +602,9 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         // The wingman's answer (the sample line's 550 Hz) within 3 s of play.
         EXPECT_FALSE(HeldTones(sound.left, 550.0, playSeconds, playSeconds + 3.0).empty()) << "the wingman's answer";
         // Missiles away, then an explosion for each enemy after the first.
-        const std::vector<double> launches = MissileLaunches(sound.left, playSeconds, playSeconds + 12.0);
+        const std::vector<double> launches = MissileLaunches(sound.left, playSeconds, playSeconds + 50.0);
         ASSERT_GE(launches.size(), 2u) << "missile launches";
-        EXPECT_GE(HeldTones(sound.left, 120.0, launches.front(), playSeconds + 24.0).size(), 2u)
+        EXPECT_GE(HeldTones(sound.left, 120.0, launches.front(), playSeconds + 50.0).size(), 2u)
             << "explosions after the first launch at " << launches.front() << " s";
         // The menu's select tone among the last sounds: the drones the
         // raider left may still fire a shot while the mission unloads.
@@ -833,16 +834,16 @@ void ExpectEachRunsFrame(const SRuns& runs,
 
 // A destroyed craft's explosion flashes the screen white: the sample
 // mission on a copy of the disc whose frame of play is taken 0.1 s after the
-// first kill, at the flash's peak, in place of 0.7 s, when it has faded.
+// first kill, at the flash's peak, in place of 4 s, when it has faded.
 // The pad flies the success script until the kill, then select quits.
 TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 {
     TempDir scratch{"zov-e2e-flash"};
     SampleDiscCopy disc(scratch / "disc");
     // The frame of play's delay after the first kill.
-    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "delay 0.7", "delay 0.1"));
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "delay 4", "delay 0.1"));
     const std::filesystem::path script = scratch.WriteFile(
-        "flash.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
+        "flash.pad", PadScriptWith(kSuccessScript, 1640, {"1680 press btn_select", "1686 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
 
@@ -859,18 +860,17 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
-// of the disc that takes its frame 3.4 s into play, as the wingman crosses
-// ahead from the left trailing white behind its grey hull, just after the
-// first kill, in place of the frame 0.7 s after it. The pad plays the
-// success script.
+// of the disc that takes its frame 32.3 s into play, as the wingman crosses
+// ahead on the left trailing white behind its grey hull, in place of the
+// frame 4 s after the first kill. The pad plays the success script.
 TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 3.4\n"
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 32.3\n"
                                                      "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot", "INFO: No frame at the kill."})
+    for (const char* line : {"INFO: Enemy destroyed.", "INFO: No frame at the kill.", "INFO: Wrote out screen shot"})
         milestones.push_back(line);
 
     // The trail's white, left of the reticle's ring at the middle: nothing
@@ -930,27 +930,29 @@ std::vector<SMark> RadarRingsOfAHue(const SScreenShot& shot,
 
 // The radar marks each craft but the target in its side's colour while the
 // player holds circle: the sample mission on a copy of the disc that takes
-// its frame 2.5 s into play, in place of the frame 0.7 s after the first
-// kill. The success script holds circle from some 1.7 s into play, and the
-// radar runs from half a second later: before the first kill, with the
-// first enemy the target (its own yellow marker), the raider, far behind
-// it, has a red ring (samplehud.page's "hostileonscreentrackmodel",
-// radarfoe.pmdl, pure red, faded with the raider's distance over the sky)
-// and the wingman a green one ("friendlyonscreentrackmodel",
-// radarfriend.pmdl). After the kill the raider is the only enemy, and the
-// target, so the success frame shows no red ring. The pad plays the
-// success script until the kill, then select quits.
+// its frame 2.5 s into play, in place of the frame after the first kill,
+// with the raider (which holds back far behind the player in the mission)
+// placed some 1,000 units ahead of where the player then flies. The success
+// script holds circle from some 1.7 s into play, and the radar runs from
+// half a second later: with the first enemy the target (its own yellow
+// marker), the raider beside it has a red ring (samplehud.page's
+// "hostileonscreentrackmodel", radarfoe.pmdl, pure red, faded with the
+// raider's distance over the sky) and the wingman a green one
+// ("friendlyonscreentrackmodel", radarfriend.pmdl). After the first kill
+// the raider is the only enemy, and the target, so it then has no red
+// ring. The pad plays the success script for 4.5 s of play, then select
+// quits.
 TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeTheFirstKill)
 {
     TempDir scratch{"zov-e2e-radar"};
     SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "position 1300 1300 340", "position -1047 -818 430"));
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"radarshot\"\n  time 2.5\n"
                                                      "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     const std::filesystem::path script = scratch.WriteFile(
         "radar.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
-    for (const char* line : {"INFO: Wrote out screen shot", "INFO: Enemy destroyed.", "INFO: No frame at the kill."})
-        milestones.push_back(line);
+    milestones.push_back("INFO: Wrote out screen shot");
 
     // Red, even faded over the sky's blue (some 65% over it at the
     // raider's distance): red well above green and blue; the objective
@@ -976,7 +978,8 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
 }
 
 // What the player sees of the first enemy closing in, 400 units off: the
-// idle pilot's frame as the enemy comes within 400 units, beside the same
+// success script's frame as the player, flying at it some 4 s into play,
+// comes within 400 units of it (select quits soon after), beside the same
 // frame of a run in which the enemy and the player's own craft are hidden
 // from the player's view (nothing else differs: the fixed-step clock makes
 // both runs fly the same fight, and the HUD's marks follow the crafts, not
@@ -998,7 +1001,8 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     SampleDiscCopy seenDisc(scratch / "seen"), hiddenDisc(scratch / "hidden");
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
-    const std::filesystem::path script = SourceDir() / "tests/e2e/m01_informant-idle.pad";
+    const std::filesystem::path script = scratch.WriteFile(
+        "seen.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
     auto hiddenRun = std::async(std::launch::async, [&] {
         SRunChanges changes;
         changes.disc = hiddenDisc.Root();
@@ -1146,7 +1150,7 @@ TEST(SampleMissionEndToEnd, AFighterLeavingThePlayAreaIsWarned)
     TempDir scripts{"zov-e2e-oow"};
     const std::filesystem::path script = scripts.WriteFile(
         "outside.pad", PadScriptWith(kSuccessScript, 706,
-                                     {"740 stick left 255 128", "956 stick left 128 128", "1100 press btn_select",
+                                     {"740 stick left 255 128", "894 stick left 128 128", "1100 press btn_select",
                                       "1106 release btn_select"}));
     const auto runs = PlayRuns(script);
     std::vector<std::string> milestones = kStartUp;
@@ -1182,8 +1186,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     }
     const std::filesystem::path pressing =
         scripts.WriteFile("pressing.pad", PadScriptWith(kSuccessScript, 100000, buttons));
-    // Nothing after the loading screen's cross: the enemies bring the
-    // player down, the idle exit falls on the retry menu (near frame 2581),
+    // Nothing after the loading screen's cross: the idle exit falls in play
+    // (near frame 2581, the enemies still wearing the player's hull down),
     // the end splash follows, and select on it ends the game at once.
     const std::filesystem::path idle = scripts.WriteFile(
         "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
@@ -1206,9 +1210,8 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     const std::vector<SCase> cases = {
         {"the success menu's quit after other buttons in play", pressing, {}, 5, true, quit,
          "flightgame: ended with 5" + success},
-        {"the idle exit after the player's death, then select on the end splash", idle, {}, 2, false,
-         {"INFO: Player destroyed.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"},
-         "flightgame: ended with 2; the mission's last end: the player's death"},
+        {"the idle exit in play, then select on the end splash", idle, {}, 2, false,
+         {"INFO: Page \"OSDemoEndSplash.page\" successfully loaded"}, "flightgame: ended with 2"},
         {"the success menu's quit with an unusable host root", kSuccessScript,
          {{{"ZOV_HOST_ROOT", noHost}}, false}, kExitCodeOutputFailed, true, quit, "flightgame: ended with 73" + success},
         {"the success menu's quit with a sound file that cannot be completed", kSuccessScript, {{}, true},

@@ -167,8 +167,9 @@ const std::map<std::string, std::string> kHeard = {
 // Each of the four orders the HUD's order pad gives, in the order the pad
 // script gives them (m01_informant-orders.pad): report in plays the
 // player's call and the wingman's answer; guard me brings the wingman back
-// to the player, where it keeps while the player flies on west at full
-// throttle, 9 to 12 s into play; attack my target sends it at the enemy
+// from its fight some 600 units off to the player, where it keeps within
+// 250 units while the player flies on west at full throttle, 9 to 12 s into
+// play (4.6 to 7.6 s after the order); attack my target sends it at the enemy
 // with its answer; guard my target, the target being hostile, is refused
 // with the order pad's error tone (1100 Hz) and no answer. Select ends the
 // game, with no outcome for the summary to name.
@@ -200,13 +201,15 @@ TEST(SampleMissionPlayed, TheWingmanAnswersAndObeysEachOrder)
         EXPECT_EQ(Occurrences(played.run.out, "Guarding target."), 0u) << "the refused order";
 
         // Guard me: the wingman near the player at each of the four dumps
-        // while the player flies on.
+        // while the player flies on (the wingman, answering from some 600
+        // units off, keeps 210 to 220 units behind until some 6 s after the
+        // order, then closes in).
         const std::vector<SPlace> places = Places(played.run.out);
         ASSERT_EQ(places.size(), 8u);
         for (size_t at = 0; at < places.size(); at += 2) {
             ASSERT_EQ(places[at].craft, "pilot");
             ASSERT_EQ(places[at + 1].craft, "wingman1");
-            EXPECT_LT(Distance(places[at].at, places[at + 1].at), 200.0) << "the wingman at " << 9 + at / 2 << " s";
+            EXPECT_LT(Distance(places[at].at, places[at + 1].at), 250.0) << "the wingman at " << 9 + at / 2 << " s";
         }
         EXPECT_GT(Distance(places[0].at, places[6].at), 400.0) << "the player's flight from 9 s to 12 s";
         placesOfRuns.push_back(places);

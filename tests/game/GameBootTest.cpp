@@ -786,10 +786,10 @@ TEST(GameBoot, TheSampleFighterFiresItsLaserFromItsModelsEmitterAndItsBoltsHurtA
     });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     // The emitter is the model's "muzzle", 3 ahead of the fighter's middle;
-    // the player's fighter has a hull of 150.
+    // the player's fighter has a hull of 250, a bolt does 34.
     ExpectInOrder(run.log, {"probe: group lasers fires CLaser from muzzle at -6.00 7.00 22.00",
-                            "probe: _ahead fired, 1 in flight", "probe: damage 25.0 from _ahead by a bolt, hull 125.0",
-                            "probe: _behind fired, 1 in flight", "probe: damage 25.0 from _behind by a bolt, hull 0.0",
+                            "probe: _ahead fired, 1 in flight", "probe: damage 34.0 from _ahead by a bolt, hull 216.0",
+                            "probe: _behind fired, 1 in flight", "probe: damage 34.0 from _behind by a bolt, hull 0.0",
                             "probe: explosion _target-explosion", "probe: item CMN_LASER_STANDARD held",
                             "probe: item SAMPLE_FIGHTER_DESTROYED held"});
     EXPECT_EQ(run.log.find("probe: damage", run.log.find("hull 0.0")), std::string::npos) << run.log;

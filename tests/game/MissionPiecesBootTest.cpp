@@ -120,7 +120,7 @@ TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAns
     disc.SetPackItem("orders.ctrl", "btn_up, down, Call, $player\\samplehud\\wingmen, UpButtonPressed\n"
                                     "btn_square, down, Call, $player, TargetNextHostile\n"
                                     "btn_down, down, Call, $player\\samplehud\\wingmen, DownButtonPressed\n");
-    EditMission({{"position -40 -850 305", "position -40 3000 305"},
+    EditMission({{"position -700 -1000 320", "position -700 3000 320"},
                  {"\"Call _player\\samplehud, ActivateWingComms\"",
                   "\"Call _player\\samplehud, ActivateWingComms\" "
                   "\"Call _player\\samplehud, ShowWingComms, true\" \"Call _player\\samplehud\\wingmen, AcceptingInput\" "

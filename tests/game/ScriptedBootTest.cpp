@@ -90,7 +90,7 @@ TEST_F(ScriptedBoot, AddedStartUpLinesAndPackItemsReachTheRun)
 }
 
 // An armed sample fighter shoots a hostile one down with two laser bolts, as
-// a mission would script it: the first leaves it at 125 of its 150 hit
+// a mission would script it: the first leaves it at 216 of its 250 hit
 // points, the second (its hull set to 10 meanwhile) destroys it, and its
 // fireball (its explosion class's: the target is kept from the big bang the
 // sample crafts go in) stands where the bolt struck. The mission's conditions say so in
@@ -99,8 +99,8 @@ TEST_F(ScriptedBoot, ASampleFightersLaserBoltsHurtAndThenDestroyAHostileFighter)
 {
     SampleDiscCopy disc(dir / "disc");
     disc.SetPackItem("shootout.wrl", R"(#VRML V2.0 utf8
-OnActorDamaged { name "hurt" target "_target" hitpoints 130 minimum 120
-  actions [ ScriptAction { script "Print target hurt to 120 to 130 hit points" } ] }
+OnActorDamaged { name "hurt" target "_target" hitpoints 220 minimum 210
+  actions [ ScriptAction { script "Print target hurt to 210 to 220 hit points" } ] }
 OnActorDestroyed { name "dead" target "_target"
   actions [ ScriptAction { script [ "Print target destroyed" "FireMMgrEvent after" ] } ] }
 OnOrEvent { name "after" delay 0.2 actions [ ScriptAction { script "DumpGOB _target-explosion1" } ] }
@@ -134,7 +134,7 @@ OnOrEvent { name "end" delay 2 actions [ ScriptAction { script [ "ShowProjectile
     EXPECT_EQ(ErrorLines(run.err), "") << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, "WARN:"), "") << run.err;
     const std::vector<std::string> expected = {
-        "INFO: There are currently 1 live projectiles.", "INFO: target hurt to 120 to 130 hit points",
+        "INFO: There are currently 1 live projectiles.", "INFO: target hurt to 210 to 220 hit points",
         "INFO: target destroyed", "INFO: Name: \"_target-explosion1\"", "INFO: Class: CFireball",
         "INFO: Position (w): (-6.000000, ", "INFO: There are currently 0 live projectiles."};
     size_t at = 0, position = 0;

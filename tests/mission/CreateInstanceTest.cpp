@@ -50,9 +50,10 @@ protected:
     {
         GameCommandTest::SetUp();
         std::vector<std::pair<std::string, std::string>> items = {{"AutoExec.con", kAutoExec}};
-        for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "common.scene",
-                                 "sample.scene", "m01_informant.scene", "sample_start.con", "sample.ctrl", "sample.zpdata", "m01wingman.ai",
-                                 "m01enemy.ai", "m01raider.ai", "player.ai"})
+        for (const char* name : {"default.ai", "turret.ai", "default.flt", "fighter.flt", "fighter_boost.flt",
+                                 "fighter_brake.flt", "wingman.flt", "common.scene", "sample.scene",
+                                 "m01_informant.scene", "sample_start.con", "sample.ctrl", "sample.zpdata",
+                                 "m01wingman.ai", "m01enemy.ai", "m01raider.ai", "player.ai"})
             items.emplace_back(name, SampleFile(name));
         // Two more AI files, so that a binding shows which one it used.
         items.emplace_back("player2.ai", SampleFile("default.ai"));
