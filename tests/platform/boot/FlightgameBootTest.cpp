@@ -515,7 +515,7 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
 }
 
-// The README's example, run in a fresh directory: the host root and the card
+// The pad-script example of docs/sample-disc.md, run in a fresh directory: the host root and the card
 // root named relative to it are made there, as they are first written.
 TEST_F(FlightgameBoot, MissingHostAndCardRootsAreMadeWhereTheSettingsSay)
 {

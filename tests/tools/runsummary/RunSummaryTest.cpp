@@ -90,7 +90,7 @@ TEST_F(RunSummary, TheUsualEndNamesTheQuitTheSuccessAndEveryOutput)
               "  Whole log:     build/run.log\n");
 }
 
-// Each code the README's table gives says what it means; 0, 2 and 5 are
+// Each exit code docs/settings.md gives says what it means; 0, 2 and 5 are
 // the game's normal ends and pass, any other code is handed back so that
 // make fails with it.
 TEST_F(RunSummary, EachExitCodeIsNamedAndOnlyTheGamesNormalEndsPass)
