@@ -143,19 +143,25 @@ TEST(PadScript, RefusesWhatIsNotARegularFileWithoutWaiting)
     }
 }
 
+// Starts a pad feed on a fresh pipe; pipe[1] is the end a test writes to.
+static void StartFeed(int (&pipe)[2])
+{
+    host::ResetFrameClock();
+    ASSERT_EQ(::pipe(pipe), 0);
+    setenv("ZOV_PAD_FEED_FD", std::to_string(pipe[0]).c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(pad::StartPadScriptFromEnvironment(error)) << error;
+    unsetenv("ZOV_PAD_FEED_FD");
+}
+
 // A feed on a descriptor: each frame shown waits for its sync line, the
 // lines before it act from their frame on, and a sync of a later frame lets
 // the frames up to it pass without a word.
 TEST(PadScript, AFeedWaitsForEachFramesSyncAndActsOnItsLines)
 {
     CVirtualInput input;
-    host::ResetFrameClock();
     int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    setenv("ZOV_PAD_FEED_FD", std::to_string(pipe[0]).c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(pad::StartPadScriptFromEnvironment(error)) << error;
-    unsetenv("ZOV_PAD_FEED_FD");
+    ASSERT_NO_FATAL_FAILURE(StartFeed(pipe));
 
     const uint16_t x = 1u << FindPadButton("btn_x");
     const auto feed = [&](const std::string& text) { ASSERT_EQ(::write(pipe[1], text.data(), text.size()), ssize_t(text.size())); };
@@ -185,13 +191,8 @@ TEST(PadScript, AFeedWaitsForEachFramesSyncAndActsOnItsLines)
 TEST(PadScript, AFeedStopsAtALineForAFrameAlreadyShown)
 {
     CVirtualInput input;
-    host::ResetFrameClock();
     int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    setenv("ZOV_PAD_FEED_FD", std::to_string(pipe[0]).c_str(), 1);
-    std::string error;
-    ASSERT_TRUE(pad::StartPadScriptFromEnvironment(error)) << error;
-    unsetenv("ZOV_PAD_FEED_FD");
+    ASSERT_NO_FATAL_FAILURE(StartFeed(pipe));
     const std::string text = "0 sync\n0 press btn_x\n";
     ASSERT_EQ(::write(pipe[1], text.data(), text.size()), ssize_t(text.size()));
     host::NotifyFrameShown();
