@@ -237,11 +237,16 @@ TEST_F(InfoFixture, SampleFilesReadAsWritten)
     ASSERT_NE(fallback, nullptr);
     const SFlightSettings defaults;
     EXPECT_EQ(fallback->className, "cflightmodelpyaictrl");
-    EXPECT_EQ(fallback->maxVelocity, defaults.maxVelocity);
-    // The resource's defaults written out, but for the AI's quicker roll.
-    EXPECT_NEAR(fallback->turnRateCornerVelocity.x, defaults.turnRateCornerVelocity.x, 1e-6f);
+    // The AI's fighter: slower and gentler in pitch and yaw than the
+    // resource's defaults, so a player who brakes turns inside it, with the
+    // quicker roll its stick movers need; the rest as the defaults.
+    EXPECT_EQ(fallback->maxVelocity, 130.0f);
+    EXPECT_LT(fallback->maxVelocity, defaults.maxVelocity);
+    EXPECT_NEAR(fallback->turnRateMaxVelocity.x, 45.0f * kDegreesToRadians, 1e-6f);
+    EXPECT_NEAR(fallback->turnRateCornerVelocity.x, 54.0f * kDegreesToRadians, 1e-6f);
     EXPECT_NEAR(fallback->turnRateCornerVelocity.y, 180.0f * kDegreesToRadians, 1e-6f);
-    EXPECT_NEAR(fallback->turnRateCornerVelocity.z, defaults.turnRateCornerVelocity.z, 1e-6f);
+    EXPECT_NEAR(fallback->turnRateCornerVelocity.z, 48.0f * kDegreesToRadians, 1e-6f);
+    EXPECT_LT(fallback->turnRateCornerVelocity.x, defaults.turnRateCornerVelocity.x);
     EXPECT_NEAR(fallback->autoLevelRollRate, defaults.autoLevelRollRate, 1e-5f);
 
     const CFlightModelInfo* fighter = Info("fighter.flt");
