@@ -38,7 +38,11 @@ protected:
 
 TEST_F(PlayerModel, TurnRatesBlendBetweenTheMinimumAndMaximumVelocitySets)
 {
-    UseFile("default.flt", SamplePackFile("default.flt") + "turnrateminvelocity = 100, 90, 80\r\n");
+    // The sample file with speeds and rates of the test's own, whatever the
+    // sample's fighters are tuned to.
+    UseFile("default.flt", SamplePackFile("default.flt") +
+                               "maxvelocity = 150\r\nturnratemaxvelocity = 70, 180, 60\r\n"
+                               "turnrateminvelocity = 100, 90, 80\r\n");
     struct Case {
         float speed;
         float pitch, roll, yaw;  // degrees per second
