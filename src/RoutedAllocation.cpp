@@ -30,27 +30,47 @@
 extern "C" const char zovRoutedAllocation = 0;
 
 #if ZOV_GLOBAL_ALLOCATION_HOOKS
+// Each names the code it returns to, for the halt's line when a request
+// cannot be served; the nothrow forms answer null instead of halting.
 void* operator new(std::size_t size)
 {
-    if (void* p = HookedAllocate(size ? size : 1)) return p;
+    if (void* p = HookedAllocateFor(__builtin_return_address(0), size ? size : 1, false)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return HookedAllocate(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return HookedAllocate(size ? size : 1); }
+void* operator new[](std::size_t size)
+{
+    if (void* p = HookedAllocateFor(__builtin_return_address(0), size ? size : 1, false)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return HookedAllocateFor(__builtin_return_address(0), size ? size : 1, true);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return HookedAllocateFor(__builtin_return_address(0), size ? size : 1, true);
+}
 void* operator new(std::size_t size, std::align_val_t align)
 {
-    if (void* p = HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1)) return p;
+    const std::size_t alignment = static_cast<std::size_t>(align);
+    if (void* p = HookedAllocateAlignedFor(__builtin_return_address(0), alignment, size ? size : 1, false)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    const std::size_t alignment = static_cast<std::size_t>(align);
+    if (void* p = HookedAllocateAlignedFor(__builtin_return_address(0), alignment, size ? size : 1, false)) return p;
+    throw std::bad_alloc();
+}
 void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1);
+    return HookedAllocateAlignedFor(__builtin_return_address(0), static_cast<std::size_t>(align), size ? size : 1,
+                                    true);
 }
 void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return HookedAllocateAligned(static_cast<std::size_t>(align), size ? size : 1);
+    return HookedAllocateAlignedFor(__builtin_return_address(0), static_cast<std::size_t>(align), size ? size : 1,
+                                    true);
 }
 void operator delete(void* p) noexcept { HookedDeallocate(p); }
 void operator delete[](void* p) noexcept { HookedDeallocate(p); }

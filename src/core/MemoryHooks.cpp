@@ -71,25 +71,71 @@ PFNMemoryAllocateAligned GetAllocateAlignedFunction() { return g_pfnAllocateAlig
 PFNMemoryReallocate GetReallocateFunction() { return g_pfnReallocate.load(std::memory_order_acquire); }
 PFNMemoryDeallocate GetDeallocateFunction() { return g_pfnDeallocate.load(std::memory_order_acquire); }
 
-void* HookedAllocate(size_t size)
+namespace {
+// Noted for the length of one hook call and put back after it: an allocation
+// the hook itself makes does not leave its own note behind.
+constinit thread_local SAllocationRequest t_request{};
+
+class CRequestNote {
+public:
+    CRequestNote(const void* caller, bool mayFail) : m_outer(t_request) { t_request = {caller, mayFail}; }
+    ~CRequestNote() { t_request = m_outer; }
+    CRequestNote(const CRequestNote&) = delete;
+    CRequestNote& operator=(const CRequestNote&) = delete;
+
+private:
+    const SAllocationRequest m_outer;
+};
+}  // namespace
+
+const SAllocationRequest& CurrentAllocationRequest() { return t_request; }
+
+void* HookedAllocateFor(const void* caller, size_t size, bool mayFail)
 {
-    if (PFNMemoryAllocate pfnAllocate = GetAllocateFunction()) return pfnAllocate(size);
-    return std::malloc(size);
+    PFNMemoryAllocate pfnAllocate = GetAllocateFunction();
+    if (!pfnAllocate) return std::malloc(size);
+    const CRequestNote note(caller, mayFail);
+    return pfnAllocate(size);
 }
 
-void* HookedAllocateAligned(size_t alignment, size_t size)
+void* HookedAllocateAlignedFor(const void* caller, size_t alignment, size_t size, bool mayFail)
 {
-    if (PFNMemoryAllocateAligned pfnAllocateAligned = GetAllocateAlignedFunction())
-        return pfnAllocateAligned(alignment, size);
-    return LibrarySourceAllocateAligned(alignment, size);
+    PFNMemoryAllocateAligned pfnAllocateAligned = GetAllocateAlignedFunction();
+    if (!pfnAllocateAligned) return LibrarySourceAllocateAligned(alignment, size);
+    const CRequestNote note(caller, mayFail);
+    return pfnAllocateAligned(alignment, size);
+}
+
+// Never inlined: the return address is then the caller's own code.
+[[gnu::noinline]] void* HookedAllocate(size_t size)
+{
+    return HookedAllocateFor(__builtin_return_address(0), size, false);
+}
+
+[[gnu::noinline]] void* HookedAllocateAligned(size_t alignment, size_t size)
+{
+    return HookedAllocateAlignedFor(__builtin_return_address(0), alignment, size, false);
+}
+
+[[gnu::noinline]] void* HookedTryAllocate(size_t size)
+{
+    return HookedAllocateFor(__builtin_return_address(0), size, true);
+}
+
+[[gnu::noinline]] void* HookedTryAllocateAligned(size_t alignment, size_t size)
+{
+    return HookedAllocateAlignedFor(__builtin_return_address(0), alignment, size, true);
 }
 
 // Without hooks, a block may still be a retired memory manager's (handed out
 // before the shut-down removed the hooks): it goes back there, never to the
 // C library.
-void* HookedReallocate(void* pointer, size_t size)
+[[gnu::noinline]] void* HookedReallocate(void* pointer, size_t size)
 {
-    if (PFNMemoryReallocate pfnReallocate = GetReallocateFunction()) return pfnReallocate(pointer, size);
+    if (PFNMemoryReallocate pfnReallocate = GetReallocateFunction()) {
+        const CRequestNote note(__builtin_return_address(0), false);
+        return pfnReallocate(pointer, size);
+    }
     void* moved;
     if (pointer && ReallocateFromRetiredManager(pointer, size, moved)) return moved;
     return std::realloc(pointer, size);

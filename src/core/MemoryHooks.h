@@ -32,11 +32,32 @@ PFNMemoryDeallocate GetDeallocateFunction();
 // What the program's operator new and delete do: the installed hook, else the
 // C library. HookedDeallocate hands even a null pointer on to the hook.
 // HookedAllocateAligned falls back to std::aligned_alloc; its blocks are
-// freed with HookedDeallocate as well.
+// freed with HookedDeallocate as well. A request the memory manager cannot
+// serve stops the program, naming the code that called.
 void* HookedAllocate(size_t size);
 void* HookedAllocateAligned(size_t alignment, size_t size);
 void* HookedReallocate(void* pointer, size_t size);
 void HookedDeallocate(void* pointer);
+
+// For callers with a way on without the block (the nothrow operators new, a
+// buffer whose caller reports the want): a request the memory manager cannot
+// serve answers null instead of stopping the program.
+void* HookedTryAllocate(size_t size);
+void* HookedTryAllocateAligned(size_t alignment, size_t size);
+
+// The same entries for code that names its own caller (a return address): the
+// global operators new pass the address they return to.
+void* HookedAllocateFor(const void* caller, size_t size, bool mayFail);
+void* HookedAllocateAlignedFor(const void* caller, size_t alignment, size_t size, bool mayFail);
+
+// The request on its way through the hooks on this thread, for the memory
+// manager: the code that asked (null when the request did not come through
+// the hooks), and whether it takes a null answer rather than a halt.
+struct SAllocationRequest {
+    const void* caller = nullptr;
+    bool mayFail = false;
+};
+const SAllocationRequest& CurrentAllocationRequest();
 
 // The memory manager's six hooks, installed by the platform start-up:
 //   InstallMemoryFunctions(MemoryManagerInitHook, MemoryManagerShutdownHook,

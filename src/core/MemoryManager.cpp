@@ -15,7 +15,9 @@
 #include <new>
 #include <thread>
 
+#include "core/CodeAddress.h"
 #include "core/Log.h"
+#include "core/MemoryHooks.h"
 #include "core/MemoryManagerInternal.h"
 #include "platform/host/ProcessBarrier.h"
 
@@ -157,12 +159,23 @@ PFNMemoryHaltScreen g_pfnHaltScreen = nullptr;
     std::exit(kMemoryHaltExitCode);
 }
 
-// What was asked for and why it could not be had goes to the error stream
-// first: the screen's colour alone says nothing on a host.
+// What was asked for, by which code, and why it could not be had goes to the
+// error stream first: the screen's colour alone says nothing on a host.
 [[noreturn]] void HaltOutOfMemory(size_t size, const char* why)
 {
-    std::fprintf(stderr, "Out of memory: a request for %zu bytes cannot be served: %s.\n", size, why);
+    char caller[200] = "";
+    if (const void* address = CurrentAllocationRequest().caller) DescribeCodeAddress(address, caller, sizeof caller);
+    std::fprintf(stderr, "Out of memory: a request for %zu bytes cannot be served: %s.%s%s%s\n", size, why,
+                 *caller ? " It was asked for by " : "", caller, *caller ? "." : "");
     HaltWithScreen(1.0f, 0.0f, 0.0f);
+}
+
+// A request the heap cannot serve: null for a caller that takes it (the
+// nothrow forms of new, the hooks' try entries), else the program stops.
+void* RefuseHeapRequest(size_t size, const char* why)
+{
+    if (CurrentAllocationRequest().mayFail) return nullptr;
+    HaltOutOfMemory(size, why);
 }
 [[noreturn]] void HaltBinsInUse() { HaltWithScreen(0.0f, 1.0f, 0.0f); }
 
@@ -992,7 +1005,7 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
 {
     // Larger requests do not fit the header's size field.
     static_assert(kLargestHeapRequest == 16777215u, "the message below names the largest block");
-    if (size > kLargestHeapRequest) HaltOutOfMemory(size, "more than the heap's largest block (16777215 bytes)");
+    if (size > kLargestHeapRequest) return RefuseHeapRequest(size, "more than the heap's largest block (16777215 bytes)");
     const size_t total = size + distance;
     void* block = nullptr;
     if (!aligned && m_cacheHeapBlocks && size <= kLargestCachedHeapRequest) {
@@ -1016,7 +1029,7 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
     } else {
         block = aligned ? m_source.allocateAligned(distance, total) : m_source.allocate(total);
     }
-    if (!block) HaltOutOfMemory(size, "the C library has no block that large");
+    if (!block) return RefuseHeapRequest(size, "the C library has no block that large");
     const uintptr_t start = reinterpret_cast<uintptr_t>(block);
     const uintptr_t pointer = start + distance;
     WriteHeapHeader(pointer, size, distance, aligned);

@@ -144,7 +144,9 @@ public:
 
     // Allocation: 0 bytes answer the shared empty block. A request above
     // kLargestHeapRequest that no bin serves, or one the C library cannot
-    // meet, stops the program (HaltOutOfMemory).
+    // meet, stops the program (HaltOutOfMemory, naming the caller the memory
+    // hooks noted), or answers null when it came through the hooks' try
+    // entries (CurrentAllocationRequest in core/MemoryHooks.h).
     void* Allocate(size_t size);
     // alignment: a power of two up to kLargestAlignment (smaller ones get 16).
     void* AllocateAligned(size_t alignment, size_t size);

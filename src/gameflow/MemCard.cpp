@@ -61,9 +61,10 @@ std::string WithProblem(std::string text, const std::string& problem)
     return problem.empty() ? text : text + " (" + problem + ")";
 }
 
-// The staging buffer, from the engine's allocation hook.
+// The staging buffer, from the engine's allocation hook; null when the heap
+// cannot serve it, which the card's calls report as their failure.
 struct Staging {
-    explicit Staging(uint32_t size) : data(static_cast<uint8_t*>(HookedAllocate(size ? size : 1))) {}
+    explicit Staging(uint32_t size) : data(static_cast<uint8_t*>(HookedTryAllocate(size ? size : 1))) {}
     ~Staging() { HookedDeallocate(data); }
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/MemoryHooks.h"
+#include "core/MemoryManager.h"
 #include "platform/memcard/McCardStore.h"
 #include "storage/MemoryStore.h"
 #include "support/MemCardFixture.h"
@@ -187,6 +189,25 @@ TEST_F(MemCardTest, ACopyLargerThanACardHoldsIsRefusedByItsSizeAndTheBackupServe
     const std::string sizeWhy = std::to_string(huge.size()) + " bytes, more than a memory card holds";
     EXPECT_NE(card.GetFailure().find("S: " + sizeWhy), std::string::npos) << card.GetFailure();
     EXPECT_NE(card.GetFailure().find("S_BU: " + sizeWhy), std::string::npos) << card.GetFailure();
+}
+
+// A save larger than the heap's largest block: its staging buffer is refused
+// and the save fails with a line saying so, where the program would stop.
+TEST_F(MemCardTest, ASaveTheHeapCannotStageFailsWithItsSizeAndThePlayGoesOn)
+{
+    const uint32_t size = CMemoryManager::kLargestHeapRequest + 1;
+    std::vector<uint8_t> bytes(size, 7);
+    CMemoryStore store(bytes.data(), size, true);
+    ASSERT_EQ(InstallMemoryFunctions(MemoryManagerInitHook, MemoryManagerShutdownHook, MemoryManagerAllocateHook,
+                                     MemoryManagerAllocateAlignedHook, MemoryManagerReallocateHook,
+                                     MemoryManagerFreeHook),
+              1);
+    const uint8_t saved = card.SaveObject("BIG", store, 0);
+    const std::string failure = card.GetFailure();
+    RemoveMemoryFunctions();
+    EXPECT_EQ(saved, 0);
+    EXPECT_NE(failure.find("no memory for the 16777216 bytes of BIG"), std::string::npos) << failure;
+    EXPECT_TRUE(OnCard("/BIG").empty());
 }
 
 TEST_F(MemCardTest, FailedRewriteAnswersZeroWithTheBackupInTheStorage)
