@@ -91,7 +91,7 @@ int32_t CPS2Keyboard::PollKeys()
 {
     if (!mInitialised) return 1;
     if (mSuspended) return 0;
-    const SUsbReport* report = GetUsbReport();
+    const SUsbReport* report = GetUsbReport(EUsbReader::kKeyboard);
     const uint8_t modifiers = report->keyboard[0];
     mModifiers = ((modifiers & kModifierShift) ? CKeyboardEvent::kShiftHeld : 0u) |
                  ((modifiers & kModifierControl) ? CKeyboardEvent::kControlHeld : 0u);

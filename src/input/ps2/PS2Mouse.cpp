@@ -59,7 +59,7 @@ int32_t CPS2Mouse::PollMouse()
 {
     if (!mInitialised) return 1;
     if (mSuspended) return 0;
-    const SUsbReport* report = GetUsbReport();
+    const SUsbReport* report = GetUsbReport(EUsbReader::kMouse);
     if (report->reports == 0 || !MouseSource().HasSinks()) return 0;
     if (CPS2MouseEvent* event = mMotionPool.Take()) {
         event->mX = ScaleCount(report->x, mSensitivity);

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "input/ps2/PadPort.h"
 #include "iop/usb/ZovglUsb.h"
@@ -14,7 +15,10 @@ namespace {
 
 SifRpcClientData g_client;
 bool g_bound = false;
-SUsbReport g_report;
+// For each reader (EUsbReader): what the polls gathered since it last read,
+// and what it was answered then.
+SUsbReport g_gathered[2];
+SUsbReport g_answered[2];
 uint32_t g_successfulPolls = 0;
 
 constexpr uint32_t kSnapshotBytes = 128;
@@ -80,10 +84,28 @@ decltype(&PollUsbInput) gPollUsbInput = PollUsbInput;
 
 bool IsUsbInputBound() { return g_bound; }
 
-const SUsbReport* GetUsbReport()
+const SUsbReport* GetUsbReport(EUsbReader reader)
 {
-    if (IsPadBackEndStarted() && gPollUsbInput(g_report) == 0) ++g_successfulPolls;
-    return &g_report;
+    SUsbReport fresh;
+    if (IsPadBackEndStarted() && gPollUsbInput(fresh) == 0) {
+        ++g_successfulPolls;
+        // The module answers the movement since its last poll, whoever asked:
+        // every reader gathers it until it reads.
+        for (SUsbReport& gathered : g_gathered) {
+            gathered.mice = fresh.mice;
+            gathered.buttons = fresh.buttons;
+            std::memcpy(gathered.keyboard, fresh.keyboard, sizeof gathered.keyboard);
+            gathered.reports += fresh.reports;
+            gathered.x += fresh.x;
+            gathered.y += fresh.y;
+            gathered.wheel += fresh.wheel;
+        }
+    }
+    const size_t index = static_cast<size_t>(reader);
+    g_answered[index] = g_gathered[index];
+    SUsbReport& gathered = g_gathered[index];
+    gathered.reports = gathered.x = gathered.y = gathered.wheel = 0;
+    return &g_answered[index];
 }
 
 uint32_t GetUsbPollCount() { return g_successfulPolls; }
@@ -92,6 +114,7 @@ void ResetUsbInput()
 {
     g_client = SifRpcClientData{};
     g_bound = false;
-    g_report = SUsbReport{};
+    for (SUsbReport& report : g_gathered) report = SUsbReport{};
+    for (SUsbReport& report : g_answered) report = SUsbReport{};
     g_successfulPolls = 0;
 }

@@ -29,9 +29,13 @@ int32_t PollUsbInput(SUsbReport& report);
 // from the remote calls; nothing else changes it.
 extern decltype(&PollUsbInput) gPollUsbInput;
 bool IsUsbInputBound();
-// Polls when the back end has started and answers the shared report (the
-// last successful poll's, zeros before any).
-const SUsbReport* GetUsbReport();
+// The devices that read the reports, each with its own.
+enum class EUsbReader : uint8_t { kKeyboard, kMouse };
+// Polls when the back end has started and answers the reader's report: the
+// buttons and keys of the last successful poll (zeros before any), and the
+// mouse reports and movement of the polls since this reader's last call, so
+// one device's poll takes nothing from another's.
+const SUsbReport* GetUsbReport(EUsbReader reader);
 uint32_t GetUsbPollCount();
 // Forgets the binding and the report (the I/O processor's reboot ends the
 // server; tests start over).

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <map>
 #include <mutex>
 
@@ -29,9 +27,68 @@ struct SDevice {
     int32_t failNext = 0;
 };
 
+// A piece of work for usbd's thread: a device to offer to the drivers or to
+// detach, a control transfer to complete, a report to deliver.
+enum class EJob : uint8_t { kConnect, kDisconnect, kCompleteControl, kDeliverReport };
+struct SJob {
+    EJob kind = EJob::kConnect;
+    int32_t id = 0;   // the device's, or the pipe's for a control transfer
+    std::vector<uint8_t> report;
+};
+
+// The work waiting, oldest first, in a ring whose slots keep their report
+// buffers: a device sending reports frame after frame takes nothing from the
+// heap once the ring and its buffers have grown to the traffic.
+class CJobRing {
+public:
+    CJobRing() : m_slots(kInitialSlots)
+    {
+        for (SJob& slot : m_slots) slot.report.reserve(kReportRoom);
+    }
+    bool empty() const { return m_count == 0; }
+    void clear()
+    {
+        m_head = 0;
+        m_count = 0;
+    }
+    void Push(EJob kind, int32_t id, const std::vector<uint8_t>* report)
+    {
+        if (m_count == m_slots.size()) {
+            std::rotate(m_slots.begin(), m_slots.begin() + std::ptrdiff_t(m_head), m_slots.end());
+            m_head = 0;
+            m_slots.resize(2 * m_slots.size());
+        }
+        SJob& slot = m_slots[(m_head + m_count) % m_slots.size()];
+        slot.kind = kind;
+        slot.id = id;
+        if (report) slot.report.assign(report->begin(), report->end());
+        else slot.report.clear();
+        ++m_count;
+    }
+    // The oldest job into `job`, whose report buffer takes the slot's place.
+    bool Pop(SJob& job)
+    {
+        if (m_count == 0) return false;
+        SJob& slot = m_slots[m_head];
+        job.kind = slot.kind;
+        job.id = slot.id;
+        job.report.swap(slot.report);
+        m_head = (m_head + 1) % m_slots.size();
+        --m_count;
+        return true;
+    }
+
+private:
+    static constexpr size_t kInitialSlots = 32;
+    static constexpr size_t kReportRoom = 8;   // a boot keyboard's report, the longest of the boot devices
+    std::vector<SJob> m_slots;
+    size_t m_head = 0;
+    size_t m_count = 0;
+};
+
 struct SUsbd {
     std::mutex mu;
-    std::deque<std::function<void()>> work;
+    CJobRing work;
     std::map<int32_t, SDevice> devices;
     std::map<int32_t, SPipe> pipes;
     std::vector<iop::sceUsbdLddOps*> drivers;
@@ -72,11 +129,11 @@ void Wake()
     iop::RunIopInterrupt([sema] { iop::iSignalSema(sema); });
 }
 
-void Post(std::function<void()> job)
+void Post(EJob kind, int32_t id, const std::vector<uint8_t>* report = nullptr)
 {
     {
         std::lock_guard<std::mutex> lock(U().mu);
-        U().work.push_back(std::move(job));
+        U().work.Push(kind, id, report);
     }
     Wake();
 }
@@ -167,6 +224,10 @@ void Disconnect(int32_t device)
 
 void UsbdThread(void*)
 {
+    // The thread's job record: its report buffer passes through the ring's
+    // slots and back.
+    SJob job;
+    job.report.reserve(8);
     for (;;) {
         int32_t sema = -1;
         {
@@ -175,14 +236,16 @@ void UsbdThread(void*)
         }
         if (iop::WaitSema(sema) < 0) return;
         for (;;) {
-            std::function<void()> job;
             {
                 std::lock_guard<std::mutex> lock(U().mu);
-                if (U().work.empty()) break;
-                job = std::move(U().work.front());
-                U().work.pop_front();
+                if (!U().work.Pop(job)) break;
             }
-            job();
+            switch (job.kind) {
+            case EJob::kConnect: Connect(job.id); break;
+            case EJob::kDisconnect: Disconnect(job.id); break;
+            case EJob::kCompleteControl: CompleteControl(job.id); break;
+            case EJob::kDeliverReport: DeliverReport(job.id, job.report); break;
+            }
         }
     }
 }
@@ -203,7 +266,7 @@ int32_t sceUsbdRegisterLdd(sceUsbdLddOps* driver)
             if (!device.driver) waiting.push_back(id);
     }
     // Devices no driver took yet are offered to the new one.
-    for (int32_t device : waiting) Post([device] { Connect(device); });
+    for (int32_t device : waiting) Post(EJob::kConnect, device);
     return USB_RC_OK;
 }
 
@@ -272,7 +335,7 @@ int32_t sceUsbdTransferPipe(int32_t pipeId, void* buffer, int32_t length, void*,
         pipe.arg = arg;
         control = pipe.control;
     }
-    if (control) Post([pipeId] { CompleteControl(pipeId); });
+    if (control) Post(EJob::kCompleteControl, pipeId);
     return USB_RC_OK;
 }
 
@@ -349,18 +412,18 @@ int32_t AttachVirtualDevice(const std::vector<uint8_t>& descriptors)
         device = U().nextDevice++;
         U().devices[device].descriptors = descriptors;
     }
-    Post([device] { Connect(device); });
+    Post(EJob::kConnect, device);
     return device;
 }
 
 void DetachVirtualDevice(int32_t devId)
 {
-    Post([devId] { Disconnect(devId); });
+    Post(EJob::kDisconnect, devId);
 }
 
 void SendReport(int32_t devId, const std::vector<uint8_t>& report)
 {
-    Post([devId, report] { DeliverReport(devId, report); });
+    Post(EJob::kDeliverReport, devId, &report);
 }
 
 void FailNextTransfer(int32_t devId, int32_t result)

@@ -11,6 +11,7 @@
 #include "platform/live/LiveInputFixture.h"
 #include "platform/sif/IopBoot.h"
 #include "support/CaptureStdout.h"
+#include "support/CountingMemoryHooks.h"
 #include "support/InputEventLog.h"
 
 namespace {
@@ -164,4 +165,93 @@ TEST_F(LiveUsb, TheGamesKeyboardAndMouseReadWhatThePlayerDoes)
     mouse.Poll();
     keyboard.Poll();
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse 0 0.000 1.010 0.000", "button 2 0 1 1", "key 0x1e 6"}));
+}
+
+// Whichever device polls first in a frame, the mouse's movement waits in
+// the mouse's own report until the mouse reads it, and is taken once.
+TEST_F(LiveUsb, TheMouseKeepsItsMovementWhenTheKeyboardPollsFirst)
+{
+    CPS2Keyboard keyboard;
+    CPS2Mouse mouse;
+    CInputEventLog log;
+    scePadEnd();
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(keyboard.Init(0, nullptr), 0);
+        ASSERT_NE(GetPadData(0), nullptr);  // the program's USB link
+    }
+    ASSERT_EQ(mouse.Init(0, nullptr), 0);
+    keyboard.KeyboardSource().AddSink(&log);
+    mouse.MouseSource().AddSink(&log);
+    Key(SDL_SCANCODE_A, true);
+    Mouse(Motion(0, 11));
+    Pass();
+    keyboard.Poll();
+    mouse.Poll();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"key 0x1e 2", "mouse 0 0.000 1.010 0.000"}));
+    // A frame with no movement: the mouse has none to report again.
+    keyboard.Poll();
+    mouse.Poll();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{}));
+    Mouse(Motion(0, 22));
+    Pass();
+    keyboard.Poll();
+    keyboard.Poll();
+    mouse.Poll();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse 0 0.000 2.121 0.000"}));
+}
+
+// Counts the mouse's events and hands each back, taking nothing from the heap.
+class CMouseEventCount : public CMouseEventSink, public CButtonEventSink {
+public:
+    bool HandleEvent(CMouseEvent& event, CMouseEventSource*) override
+    {
+        ++motions;
+        if (event.mpOwner) event.mpOwner->ReleaseEvent(&event);
+        return true;
+    }
+    bool HandleEvent(CButtonEvent& event, CButtonEventSource*) override
+    {
+        ++buttons;
+        if (event.mpOwner) event.mpOwner->ReleaseEvent(&event);
+        return true;
+    }
+    uint32_t motions = 0;
+    uint32_t buttons = 0;
+};
+
+// The pump ends a pass every frame and the game polls its devices: a mouse
+// moving frame after frame takes nothing from the heap on the way.
+TEST_F(LiveUsb, AMovingMouseAllocatesNothingFromThePassToTheGamesPoll)
+{
+    CPS2Keyboard keyboard;
+    CPS2Mouse mouse;
+    CMouseEventCount count;
+    scePadEnd();
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(keyboard.Init(0, nullptr), 0);
+        ASSERT_NE(GetPadData(0), nullptr);  // the program's USB link
+    }
+    ASSERT_EQ(mouse.Init(0, nullptr), 0);
+    mouse.MouseSource().AddSink(&count);
+    mouse.ButtonSource().AddSink(&count);
+    const auto frame = [&](int32_t dx, bool down) {
+        Mouse(Motion(dx, -1));
+        Mouse(Button(SDL_BUTTON_LEFT, down));
+        Pass();
+        keyboard.Poll();
+        mouse.Poll();
+    };
+    // The first frames grow what the traffic needs.
+    frame(3, true);
+    frame(3, false);
+    const bool counted = CCountingMemoryHooks::SeesGlobalAllocation();
+    CCountingMemoryHooks hooks;
+    for (int32_t i = 0; i < 16; ++i) frame(i + 1, i % 2 == 0);
+    if (counted) {
+        EXPECT_EQ(hooks.Allocations(), 0u);
+    }
+    EXPECT_EQ(count.motions, 18u);
+    EXPECT_EQ(count.buttons, 18u);
 }
