@@ -21,7 +21,7 @@
 set -u
 usage() {
     echo "usage: sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>] [--only <Target>]" >&2
-    exit 2
+    exit 64
 }
 if [ $# -lt 2 ]; then
     usage
@@ -66,7 +66,7 @@ DISC=$TOP/data/disc/ZOVRNM
 
 if [ -n "$ONLY" ] && [ ! -f "$HERE/$ONLY.cpp" ]; then
     echo "fuzz seeds: no target $ONLY (no $HERE/$ONLY.cpp)" >&2
-    exit 2
+    exit 64
 fi
 # wanted TARGET: whether this run gathers and runs that target.
 wanted() { [ -z "$ONLY" ] || [ "$1" = "$ONLY" ]; }

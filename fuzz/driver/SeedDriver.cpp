@@ -6,7 +6,8 @@
 // renamed, listed in SeedTargets.inc, which the build writes); the first
 // argument names the one to run. Options in libFuzzer's form ("-runs=0")
 // are accepted and ignored, so the rest of the command line serves both
-// drivers.
+// drivers. A command line it cannot run (no target, an unknown one, no
+// inputs) ends with 64, as the tools' do.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "common/ToolArguments.h"
 
 namespace {
 
@@ -64,14 +67,14 @@ int main(int argc, char** argv)
     }
     if (argc < 2) {
         std::fprintf(stderr, "%s: no target named (--help lists them)\n", argv[0]);
-        return 2;
+        return kToolUsage;
     }
     const SeedTarget* target = nullptr;
     for (const SeedTarget& candidate : kSeedTargets)
         if (std::string(candidate.name) == argv[1]) target = &candidate;
     if (target == nullptr) {
         std::fprintf(stderr, "%s: no fuzz target named \"%s\" (--help lists them)\n", argv[0], argv[1]);
-        return 2;
+        return kToolUsage;
     }
     std::vector<std::filesystem::path> inputs;
     for (int i = 2; i < argc; ++i) {
@@ -94,7 +97,7 @@ int main(int argc, char** argv)
     }
     if (inputs.empty()) {
         std::fprintf(stderr, "%s: no input files\n", argv[0]);
-        return 2;
+        return kToolUsage;
     }
     std::vector<uint8_t> bytes;
     // An empty input still comes at an address, as libFuzzer gives it.

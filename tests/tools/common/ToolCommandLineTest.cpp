@@ -89,7 +89,7 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"packtool", {"--help"}, 0, "usage: packtool", ""},
         {"pilot", {"--help"}, 0, "usage: pilot", ""},
         {"packtool", {"list", "-h"}, 0, "usage: packtool", ""},
-        // Unknown options and wrong commands: usage on the error stream, 2.
+        // Unknown options and wrong commands: usage on the error stream, 64.
         {"iopimage", {"--hlep"}, 64, "", "unknown option --hlep"},
         {"discindex", {"--hlep"}, 64, "", "unknown option --hlep"},
         {"packtool", {"--hlep"}, 64, "", "usage: packtool"},
@@ -100,6 +100,9 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"pilot", {"--game", "g", "--out", "p.pad", "--seed", "4294967296"}, 64, "", "--seed takes a whole number from 0 to 4294967295"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--interval", "0.5,0.3"}, 64, "", "B is less than A"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--noise", "21"}, 64, "", "--noise"},
+        {"seedrun", {}, 64, "", "no target named"},
+        {"seedrun", {"NoSuchFuzz", "@base.pak"}, 64, "", "no fuzz target named \"NoSuchFuzz\""},
+        {"seedrun", {"PackFileFuzz", "-runs=0"}, 64, "", "no input files"},
         {"packtool", {"list"}, 64, "", "usage: packtool"},
         {"packtool", {}, 64, "", "usage: packtool"},
         // Numbers: whole, in range, with the option and its range named.
