@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "input/ps2/PS2Keyboard.h"
@@ -17,6 +18,34 @@
 namespace {
 
 using LiveUsb = CLiveInputFixture;
+
+// The game's keyboard and mouse started over the live input, as the
+// program's input back end starts them; gone before the live input stops.
+class LiveUsbGameDevices : public CLiveInputFixture {
+protected:
+    void SetUp() override
+    {
+        CLiveInputFixture::SetUp();
+        if (HasFatalFailure()) return;
+        scePadEnd();  // the program's input back end initialises the pads itself
+        keyboard.emplace();
+        mouse.emplace();
+        {
+            CaptureStdout quiet;
+            ASSERT_EQ(keyboard->Init(0, nullptr), 0);
+            ASSERT_NE(GetPadData(0), nullptr);  // the program's USB link
+        }
+        ASSERT_EQ(mouse->Init(0, nullptr), 0);
+    }
+    void TearDown() override
+    {
+        mouse.reset();
+        keyboard.reset();
+        CLiveInputFixture::TearDown();
+    }
+    std::optional<CPS2Keyboard> keyboard;
+    std::optional<CPS2Mouse> mouse;
+};
 
 // The USB module's snapshot: the mouse words (mice, reports, buttons, x, y,
 // wheel), then the keyboard's report bytes.
@@ -141,63 +170,45 @@ TEST_F(LiveUsb, TheDevicesArePluggedAgainAfterTheIopReboots)
     EXPECT_EQ(KeyboardSnapshot()[2], 0x14u);
 }
 
-TEST_F(LiveUsb, TheGamesKeyboardAndMouseReadWhatThePlayerDoes)
+TEST_F(LiveUsbGameDevices, TheGamesKeyboardAndMouseReadWhatThePlayerDoes)
 {
-    CPS2Keyboard keyboard;
-    CPS2Mouse mouse;
     CInputEventLog log;
-    scePadEnd();  // the program's input back end initialises the pads itself
-    {
-        CaptureStdout quiet;
-        ASSERT_EQ(keyboard.Init(0, nullptr), 0);
-        ASSERT_NE(GetPadData(0), nullptr);  // the program's USB link
-    }
-    ASSERT_EQ(mouse.Init(0, nullptr), 0);
-    keyboard.KeyboardSource().AddSink(&log);
-    mouse.MouseSource().AddSink(&log);
-    mouse.ButtonSource().AddSink(&log);
+    keyboard->KeyboardSource().AddSink(&log);
+    mouse->MouseSource().AddSink(&log);
+    mouse->ButtonSource().AddSink(&log);
     Key(SDL_SCANCODE_LSHIFT, true);
     Key(SDL_SCANCODE_A, true);
     Mouse(Motion(0, 11));
     Mouse(Button(SDL_BUTTON_RIGHT, true));
     Pass();
-    // Each poll takes the movement since the last: the mouse's comes first.
-    mouse.Poll();
-    keyboard.Poll();
+    // The mouse polls first: its events come first.
+    mouse->Poll();
+    keyboard->Poll();
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse 0 0.000 1.010 0.000", "button 2 0 1 1", "key 0x1e 6"}));
 }
 
 // Whichever device polls first in a frame, the mouse's movement waits in
 // the mouse's own report until the mouse reads it, and is taken once.
-TEST_F(LiveUsb, TheMouseKeepsItsMovementWhenTheKeyboardPollsFirst)
+TEST_F(LiveUsbGameDevices, TheMouseKeepsItsMovementWhenTheKeyboardPollsFirst)
 {
-    CPS2Keyboard keyboard;
-    CPS2Mouse mouse;
     CInputEventLog log;
-    scePadEnd();
-    {
-        CaptureStdout quiet;
-        ASSERT_EQ(keyboard.Init(0, nullptr), 0);
-        ASSERT_NE(GetPadData(0), nullptr);  // the program's USB link
-    }
-    ASSERT_EQ(mouse.Init(0, nullptr), 0);
-    keyboard.KeyboardSource().AddSink(&log);
-    mouse.MouseSource().AddSink(&log);
+    keyboard->KeyboardSource().AddSink(&log);
+    mouse->MouseSource().AddSink(&log);
     Key(SDL_SCANCODE_A, true);
     Mouse(Motion(0, 11));
     Pass();
-    keyboard.Poll();
-    mouse.Poll();
+    keyboard->Poll();
+    mouse->Poll();
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"key 0x1e 2", "mouse 0 0.000 1.010 0.000"}));
     // A frame with no movement: the mouse has none to report again.
-    keyboard.Poll();
-    mouse.Poll();
+    keyboard->Poll();
+    mouse->Poll();
     EXPECT_EQ(log.Take(), (std::vector<std::string>{}));
     Mouse(Motion(0, 22));
     Pass();
-    keyboard.Poll();
-    keyboard.Poll();
-    mouse.Poll();
+    keyboard->Poll();
+    keyboard->Poll();
+    mouse->Poll();
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"mouse 0 0.000 2.121 0.000"}));
 }
 
@@ -222,26 +233,17 @@ public:
 
 // The pump ends a pass every frame and the game polls its devices: a mouse
 // moving frame after frame takes nothing from the heap on the way.
-TEST_F(LiveUsb, AMovingMouseAllocatesNothingFromThePassToTheGamesPoll)
+TEST_F(LiveUsbGameDevices, AMovingMouseAllocatesNothingFromThePassToTheGamesPoll)
 {
-    CPS2Keyboard keyboard;
-    CPS2Mouse mouse;
     CMouseEventCount count;
-    scePadEnd();
-    {
-        CaptureStdout quiet;
-        ASSERT_EQ(keyboard.Init(0, nullptr), 0);
-        ASSERT_NE(GetPadData(0), nullptr);  // the program's USB link
-    }
-    ASSERT_EQ(mouse.Init(0, nullptr), 0);
-    mouse.MouseSource().AddSink(&count);
-    mouse.ButtonSource().AddSink(&count);
+    mouse->MouseSource().AddSink(&count);
+    mouse->ButtonSource().AddSink(&count);
     const auto frame = [&](int32_t dx, bool down) {
         Mouse(Motion(dx, -1));
         Mouse(Button(SDL_BUTTON_LEFT, down));
         Pass();
-        keyboard.Poll();
-        mouse.Poll();
+        keyboard->Poll();
+        mouse->Poll();
     };
     // The first frames grow what the traffic needs.
     frame(3, true);
