@@ -12,6 +12,7 @@
 #include "collision/CollisionSector.h"
 #include "collision/MeshCollisionShape.h"
 #include "core/ClassManager.h"
+#include "core/Factory.h"
 #include "engine3d/CameraNode.h"
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
@@ -607,10 +608,13 @@ public:
 // times the bolts).
 TEST_F(CollisionPass, ASphereBoundBoltIsAskedOnlyWhereTheSpheresMeet)
 {
-    // The bolts' class, known to the database for as long as any bolt may be.
+    // The bolts' class, known to the database for as long as any bolt may be,
+    // and to every database made later (the category's classes are
+    // registered with each).
     static CStdGameObjectClass<CSphereBoundBolt, CSphereBoundBolt::kClassID, CActor> boltClass("CSphereBoundBolt",
                                                                                               "CActor");
     static CGameObjectClassLink boltLink(CActor::kClassID, CSphereBoundBolt::kClassID, "CSphereBoundBolt");
+    static CFactoryCategoryTag boltTag(boltClass, "GOBClass");
     AddSphereBoundProjectileClass(CSphereBoundBolt::kClassID);
     task->SetWorldBounds(-700, -700, -700, 700, 700, 700);
     std::mt19937 random(11);
@@ -700,6 +704,7 @@ TEST_F(CollisionPass, HullsBoltsAndAreasTakeWhatTestingEveryPairTakesWhileFarPai
 {
     static CStdGameObjectClass<CReachingBolt, CReachingBolt::kClassID, CActor> boltClass("CReachingBolt", "CActor");
     static CGameObjectClassLink boltLink(CActor::kClassID, CReachingBolt::kClassID, "CReachingBolt");
+    static CFactoryCategoryTag boltTag(boltClass, "GOBClass");
     AddSphereBoundProjectileClass(CReachingBolt::kClassID);
     task->SetWorldBounds(-700, -700, -700, 700, 700, 700);
     std::mt19937 random(5);
