@@ -36,6 +36,9 @@ struct GLDraw : testing::Test {
         zglInit();
         for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_TEXTURE_2D, GL_SCISSOR_TEST})
             glDisable(capability);
+        // The winding the library starts with, whatever an earlier test chose.
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
         LoadPixelView();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -125,4 +125,10 @@ TEST(GLError, StacksOverflowAtTheirDepth)
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
     glPushMatrix();
     EXPECT_EQ(glGetError(), GLenum(GL_STACK_OVERFLOW));
+    // The stacks left as they were found, for whatever runs next.
+    for (int i = 0; i < 31; ++i) glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    for (int i = 0; i < 3; ++i) glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
