@@ -67,13 +67,15 @@ std::vector<ClassFileDescription> Describe(const std::string& text)
 }
 
 // Every kind of element once or more: the class record of a craft, a
-// weapon class and a power class.
+// weapon class and a power class. The classes' names are none the program
+// defines: a library's class of such a name is skipped, and the program's
+// classes stay registered once any earlier test of the process enlisted them.
 const char* const kFullDescription =
     "class CShip CActor\n"
     "detail class ship.pmdl\n"
     "detail group guns\n"
-    "detail entry left CLaser lwing\n"
-    "detail entry right CLaser rwing\n"
+    "detail entry left CPlasmaCannon lwing\n"
+    "detail entry right CPlasmaCannon rwing\n"
     "detail group missiles\n"
     "detail entry m CMissile belly\n"
     "detail bundle main\n"
@@ -88,7 +90,7 @@ const char* const kFullDescription =
     "detail set turret\n"
     "detail setprop hp uint32 300\n"
     "detail setprop armoured bool true\n"
-    "class CLaser\n"
+    "class CPlasmaCannon\n"
     "var projectileclass text CBolt\n"
     "detail weapon\n"
     "detail var damage text 5,8,12\n"
@@ -208,11 +210,11 @@ TEST_F(DetailRecordsTest, RecordsRoundTripThroughALibraryTheToolWrites)
         EXPECT_EQ(ship->GetZenthPowerList()[0].properties.at("label").ToString(), "Main");
         EXPECT_EQ(ship->GetTransforms()->at(1).parentName, "turret");
         EXPECT_TRUE(ship->GetPropertySets()->at(0).properties.at("armoured").AsBool());
-        const auto* laser = dynamic_cast<CXGWeaponDetails*>(metabase.FindClass("CLaser")->GetDetails());
+        const auto* laser = dynamic_cast<CXGWeaponDetails*>(metabase.FindClass("CPlasmaCannon")->GetDetails());
         ASSERT_NE(laser, nullptr);
         EXPECT_EQ(laser->GetProperties().at("damage")->GetDefaultValue().ToString(), "5,8,12");
         EXPECT_EQ(laser->GetProperties().at("sound")->GetTypeName(), "sound");
-        EXPECT_NE(metabase.FindClass("CLaser")->FindVariable("projectileclass"), nullptr);
+        EXPECT_NE(metabase.FindClass("CPlasmaCannon")->FindVariable("projectileclass"), nullptr);
         const auto* zap = dynamic_cast<CXGZenthPowerDetails*>(metabase.FindClass("CZapPower")->GetDetails());
         ASSERT_NE(zap, nullptr);
         EXPECT_EQ(zap->GetPowerClassName(), "lightning");
