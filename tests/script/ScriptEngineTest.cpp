@@ -342,6 +342,8 @@ TEST_F(ScriptEngineRegistry, LinesFirstRunAfterThePreparationForPlayTakeNothingF
     const std::string method = "a_ship_named_at_some_length.tally " + fields;
     const std::string procedure = "nested";
     const std::string variable = "ammo_left";
+    const size_t callsBefore = g_tallyCalls;
+    const size_t charactersBefore = g_tallyCharacters;
     ASSERT_EQ(engine->DefineProcedure("nested", "", "", {command, method}), 0);
     // The database's and the object's own name storage, warmed as play
     // finds them (neither is the engine's).
@@ -363,8 +365,8 @@ TEST_F(ScriptEngineRegistry, LinesFirstRunAfterThePreparationForPlayTakeNothingF
         run();
     }
     // Each line saw its two arguments whole.
-    EXPECT_EQ(g_tallyCalls, 5u);
-    EXPECT_EQ(g_tallyCharacters, 4 * (fields.size() - 2));
+    EXPECT_EQ(g_tallyCalls - callsBefore, 5u);
+    EXPECT_EQ(g_tallyCharacters - charactersBefore, 4 * (fields.size() - 2));
 }
 
 // A bound key's procedure in play: its line's fields longer than the spare
