@@ -170,7 +170,8 @@ TEST_F(ControllerMapperTest, WithdrawingTheCommandsRemovesOnlyTheMappersOwn)
     std::string help;
     for (const char* name : kNames) EXPECT_EQ(script->FindCommand(name, help), 0) << name;
     // Another owner's offer of a name waits for it and takes it over.
-    static int32_t otherRuns = 0;
+    static int32_t otherRuns;
+    otherRuns = 0;
     int owner = 0;
     script->RegisterCommand("PopMap", "", &owner, [](void*, CValueList&, std::string&, int32_t&) {
         ++otherRuns;
