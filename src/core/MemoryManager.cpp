@@ -1005,7 +1005,8 @@ void* CMemoryManager::AllocateHeapBlock(size_t size, size_t distance, bool align
 {
     // Larger requests do not fit the header's size field.
     static_assert(kLargestHeapRequest == 16777215u, "the message below names the largest block");
-    if (size > kLargestHeapRequest) return RefuseHeapRequest(size, "more than the heap's largest block (16777215 bytes)");
+    if (size > kLargestHeapRequest)
+        return RefuseHeapRequest(size, "more than the heap's largest block (16777215 bytes)");
     const size_t total = size + distance;
     void* block = nullptr;
     if (!aligned && m_cacheHeapBlocks && size <= kLargestCachedHeapRequest) {
