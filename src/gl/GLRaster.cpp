@@ -391,6 +391,13 @@ struct SSampler {
             for (int k = 0; k < SLanes<I>::kCount; ++k) words[k] = int32_t(texels[at[k]]);
         return words;
     }
+#ifdef ZOV_GL_AVX2_SPANS
+    Int8 Texels(const Int8& at) const { return indexed ? Texels<Int8>(at) : Gather(texels, at); }
+    [[gnu::target("avx2")]] static Int8 Gather(const uint32_t* words, const Int8& at)
+    {
+        return Int8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(words), __m256i(at), 4));
+    }
+#endif
 
     // The channels (0 to 255) of the texel at each lane's (u, v), one
     // vector a channel: the nearest texel, or the four around it weighted
@@ -497,19 +504,29 @@ struct SBlend {
     }
 };
 
-// A run of count fragments from buffer index i on, F's lanes a step, the
-// interpolated values start[] at the first and stepping by dX[] from one
-// to the next. Compiled once for each combination of the stages that shape
-// the loop, so it carries no tests for stages that are off: kPerspective
-// divides by the interpolated 1/w (off when w is the same at every vertex,
-// where the planes hold the attributes themselves); kLinear filters the
-// texture. The flags that only pick between two values a step (one colour,
-// the depth write, replace) are tested in the loop on copies it keeps in
-// registers: the branch always goes the same way, and a copy of the loop
-// for each would triple the code for no measurable gain.
+// One run of a triangle's fragments: count of them from buffer index i on,
+// the interpolated values start[] at the first. Left unset until a run is
+// given (a triangle keeps a batch of them, filled one by one).
+struct SRun {
+    size_t i;
+    int64_t count;
+    float start[kPlanes];
+};
+
+// Runs of fragments, F's lanes a step, the interpolated values stepping by
+// dX[] from one fragment to the next. Compiled once for each combination of
+// the stages that shape the loop, so it carries no tests for stages that are
+// off: kPerspective divides by the interpolated 1/w (off when w is the same
+// at every vertex, where the planes hold the attributes themselves);
+// kLinear filters the texture. The flags that only pick between two values a
+// step (one colour, the depth write, replace) are tested in the loop on
+// copies it keeps in registers: the branch always goes the same way, and a
+// copy of the loop for each would triple the code for no measurable gain.
+// What the runs share (the texture, the tests, the fog's colour, the steps)
+// is set up once for all of a triangle's rows.
 template <class F, bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kLinear>
-[[gnu::always_inline]] inline void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count,
-                                         const float start[kPlanes], const float dX[kPlanes])
+[[gnu::always_inline]] inline void Quads(const SFragmentState& s, const SSpanExtra& extra, const SRun* runs,
+                                         int runCount, const float dX[kPlanes])
 {
     using I = IntOf<F>;
     constexpr int kLanes = SLanes<F>::kCount;
@@ -519,72 +536,81 @@ template <class F, bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPer
     const bool flat = extra.flat, write = s.depthWrite, replace = s.replace;
     const SBlend<F> blend(s.blendSource, s.blendDestination);
     const F fog[3] = {Broadcast<F>(s.fogColour[0]), Broadcast<F>(s.fogColour[1]), Broadcast<F>(s.fogColour[2])};
-    // No depth buffer without the depth test: an offset from null is undefined.
-    float* const depth = kDepth ? s.depth + i : nullptr;
-    uint32_t* const colour = s.colour + i;
+    float* const depthBuffer = s.depth;
+    uint32_t* const colourBuffer = s.colour;
     // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
     const I lane = Iota<I>();
-    F fn = ToFloat(lane);
     // The planes as vectors: read through the pointers, they would be read
     // again after every write of a pixel or a depth, which might be them.
-    F from[kPlanes], by[kPlanes];
-    for (int j = 0; j < kPlanes; ++j) from[j] = Broadcast<F>(start[j]), by[j] = Broadcast<F>(dX[j]);
-    for (int64_t n = 0; n < count; n += kLanes, fn += float(kLanes)) {
-        const int lanes = int(std::min<int64_t>(kLanes, count - n));
-        I pass = lane < lanes;
-        if constexpr (kDepth) {
-            const F z = from[0] + fn * by[0], stored = LoadLanes<F>(depth + n, lanes);
-            pass &= depthTest.Passes(z, stored);
-            if (!Any(pass)) continue;
-            if (write) StoreLanes(depth + n, F(pass ? z : stored), lanes);
-        }
-        const F w = kPerspective ? 1.0f / (from[1] + fn * by[1]) : Broadcast<F>(1.0f);
-        // One vector a channel, a lane a fragment.
-        F c[4];
-        for (int j = 0; j < 4; ++j) c[j] = flat ? from[2 + j] : (from[2 + j] + fn * by[2 + j]) * w;
-        if constexpr (kTexture) {
-            const F u = (from[2 + kAttrU] + fn * by[2 + kAttrU]) * w;
-            const F v = (from[2 + kAttrV] + fn * by[2 + kAttrV]) * w;
-            F t[4];
-            sampler.Sample<kLinear>(u, v, t);
-            for (int j = 0; j < 4; ++j) c[j] = replace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
-        }
-        if constexpr (kFog) {
-            F f = (from[2 + kAttrFog] + fn * by[2 + kAttrFog]) * w;
-            f = Greater(F{}, Lesser(Broadcast<F>(1.0f), f));   // 0 to 1, NaN kept
-            for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * fog[j];
-        }
-        if constexpr (kBlend) {
-            const I before = LoadLanes<I>(colour + n, lanes);
-            F d[4];
-            for (int j = 0; j < 4; ++j) d[j] = ChannelOf(before, j) * (1.0f / 255.0f);
-            blend.Over(c, d);
-            StoreLanes(colour + n, I(pass ? PackLanes(c) : before), lanes);
-        } else if (lanes == kLanes && All(pass)) {
-            // Nothing of the pixels is read: the step waits on no load of
-            // the colour buffer, which a run seldom finds in the cache.
-            StoreLanes(colour + n, PackLanes(c), kLanes);
-        } else {
-            StoreLanes(colour + n, I(pass ? PackLanes(c) : LoadLanes<I>(colour + n, lanes)), lanes);
+    F by[kPlanes];
+    for (int j = 0; j < kPlanes; ++j) by[j] = Broadcast<F>(dX[j]);
+    for (int r = 0; r < runCount; ++r) {
+        const SRun& run = runs[r];
+        const int64_t count = run.count;
+        // No depth buffer without the depth test: an offset from null is undefined.
+        float* const depth = kDepth ? depthBuffer + run.i : nullptr;
+        uint32_t* const colour = colourBuffer + run.i;
+        F from[kPlanes];
+        for (int j = 0; j < kPlanes; ++j) from[j] = Broadcast<F>(run.start[j]);
+        F fn = ToFloat(lane);
+        for (int64_t n = 0; n < count; n += kLanes, fn += float(kLanes)) {
+            const int lanes = int(std::min<int64_t>(kLanes, count - n));
+            I pass = lane < lanes;
+            if constexpr (kDepth) {
+                const F z = from[0] + fn * by[0], stored = LoadLanes<F>(depth + n, lanes);
+                pass &= depthTest.Passes(z, stored);
+                if (!Any(pass)) continue;
+                if (write) StoreLanes(depth + n, F(pass ? z : stored), lanes);
+            }
+            const F w = kPerspective ? 1.0f / (from[1] + fn * by[1]) : Broadcast<F>(1.0f);
+            // One vector a channel, a lane a fragment.
+            F c[4];
+            for (int j = 0; j < 4; ++j) c[j] = flat ? from[2 + j] : (from[2 + j] + fn * by[2 + j]) * w;
+            if constexpr (kTexture) {
+                const F u = (from[2 + kAttrU] + fn * by[2 + kAttrU]) * w;
+                const F v = (from[2 + kAttrV] + fn * by[2 + kAttrV]) * w;
+                F t[4];
+                sampler.Sample<kLinear>(u, v, t);
+                for (int j = 0; j < 4; ++j) c[j] = replace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
+            }
+            if constexpr (kFog) {
+                F f = (from[2 + kAttrFog] + fn * by[2 + kAttrFog]) * w;
+                f = Greater(F{}, Lesser(Broadcast<F>(1.0f), f));   // 0 to 1, NaN kept
+                for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * fog[j];
+            }
+            if constexpr (kBlend) {
+                const I before = LoadLanes<I>(colour + n, lanes);
+                F d[4];
+                for (int j = 0; j < 4; ++j) d[j] = ChannelOf(before, j) * (1.0f / 255.0f);
+                blend.Over(c, d);
+                StoreLanes(colour + n, I(pass ? PackLanes(c) : before), lanes);
+            } else if (lanes == kLanes && All(pass)) {
+                // Nothing of the pixels is read: the step waits on no load of
+                // the colour buffer, which a run seldom finds in the cache.
+                StoreLanes(colour + n, PackLanes(c), kLanes);
+            } else {
+                StoreLanes(colour + n, I(pass ? PackLanes(c) : LoadLanes<I>(colour + n, lanes)), lanes);
+            }
         }
     }
 }
 
-// The run's filter chosen once, then its fragments F's lanes a step.
+// The runs' filter chosen once, then their fragments F's lanes a step.
 template <class F, bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
-[[gnu::always_inline]] inline void FilteredQuads(const SFragmentState& s, const SSpanExtra& extra, size_t i,
-                                                 int64_t count, const float start[kPlanes], const float dX[kPlanes])
+[[gnu::always_inline]] inline void FilteredQuads(const SFragmentState& s, const SSpanExtra& extra, const SRun* runs,
+                                                 int runCount, const float dX[kPlanes])
 {
     if (kTexture && extra.linear)
-        Quads<F, kDepth, kTexture, kFog, kBlend, kPerspective, kTexture>(s, extra, i, count, start, dX);
-    else Quads<F, kDepth, kTexture, kFog, kBlend, kPerspective, false>(s, extra, i, count, start, dX);
+        Quads<F, kDepth, kTexture, kFog, kBlend, kPerspective, kTexture>(s, extra, runs, runCount, dX);
+    else Quads<F, kDepth, kTexture, kFog, kBlend, kPerspective, false>(s, extra, runs, runCount, dX);
 }
 
+using RunsFunction = void (*)(const SFragmentState&, const SSpanExtra&, const SRun*, int, const float*);
+
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
-void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
-          const float dX[kPlanes])
+void Runs(const SFragmentState& s, const SSpanExtra& extra, const SRun* runs, int runCount, const float dX[kPlanes])
 {
-    FilteredQuads<Float4, kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, i, count, start, dX);
+    FilteredQuads<Float4, kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, runs, runCount, dX);
 }
 
 #ifdef ZOV_GL_AVX2_SPANS
@@ -592,12 +618,15 @@ void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t co
 // where the processor has it: the same operations on eight lanes a step, in
 // instructions of three operands that leave the registers they read and
 // load their constants whole. Fused multiply-adds stay off (they round once
-// where the others round twice), so every word written is the same.
+// where the others round twice), so every word written is the same. The
+// texels are gathered eight at a time (an AVX2 instruction that only a
+// function compiled for it may hold: the gather is inlined into this one
+// whole, as everything it calls is).
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
-[[gnu::target("avx2")]] void Avx2Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count,
-                                      const float start[kPlanes], const float dX[kPlanes])
+[[gnu::target("avx2"), gnu::flatten]] void Avx2Runs(const SFragmentState& s, const SSpanExtra& extra,
+                                                    const SRun* runs, int runCount, const float dX[kPlanes])
 {
-    FilteredQuads<Float8, kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, i, count, start, dX);
+    FilteredQuads<Float8, kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, runs, runCount, dX);
 }
 
 bool ProcessorHasAvx2()
@@ -650,18 +679,41 @@ void FillSpan(const SFragmentState& s, const SSpanExtra&, size_t i, int64_t coun
 
 using SpanFunction = void (*)(const SFragmentState&, const SSpanExtra&, size_t, int64_t, const float*, const float*);
 
+// One run alone (a line's or a point's pixel, a row of a shortcut's triangle).
+template <RunsFunction kRuns>
+void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
+          const float dX[kPlanes])
+{
+    SRun run;
+    run.i = i;
+    run.count = count;
+    std::copy(start, start + kPlanes, run.start);
+    kRuns(s, extra, &run, 1, dX);
+}
+
 enum : int { kDepthBit = 1, kTextureBit = 2, kFogBit = 4, kBlendBit = 8, kPerspectiveBit = 16, kFlatBit = 32 };
+
+// The runs of a combination of stages; none for one colour alone, which
+// FillSpan draws a run at a time.
+template <int kIndex, bool kAvx2>
+constexpr RunsFunction RunsAt()
+{
+    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit, kTexture = kIndex & kTextureBit;
+    constexpr bool kFog = kIndex & kFogBit, kBlend = kIndex & kBlendBit, kPerspective = kIndex & kPerspectiveBit;
+    if constexpr (kFlat && !(kTexture || kFog || kBlend)) return nullptr;
+#ifdef ZOV_GL_AVX2_SPANS
+    else if constexpr (kAvx2 && kTexture) return Avx2Runs<kDepth, kTexture, kFog, kBlend, kPerspective>;
+#endif
+    else return Runs<kDepth, kTexture, kFog, kBlend, kPerspective>;
+}
 
 template <int kIndex, bool kAvx2>
 constexpr SpanFunction SpanAt()
 {
-    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit, kTexture = kIndex & kTextureBit;
-    constexpr bool kFog = kIndex & kFogBit, kBlend = kIndex & kBlendBit, kPerspective = kIndex & kPerspectiveBit;
-    if constexpr (kFlat && !(kTexture || kFog || kBlend)) return FillSpan<kDepth>;
-#ifdef ZOV_GL_AVX2_SPANS
-    else if constexpr (kAvx2 && kTexture) return Avx2Span<kDepth, kTexture, kFog, kBlend, kPerspective>;
-#endif
-    else return Span<kDepth, kTexture, kFog, kBlend, kPerspective>;
+    constexpr bool kDepth = kIndex & kDepthBit;
+    constexpr RunsFunction kRuns = RunsAt<kIndex, kAvx2>();
+    if constexpr (kRuns == nullptr) return FillSpan<kDepth>;
+    else return Span<kRuns>;
 }
 
 template <bool kAvx2, size_t... kIndices>
@@ -669,22 +721,53 @@ constexpr std::array<SpanFunction, sizeof...(kIndices)> SpanTable(std::index_seq
 {
     return {SpanAt<int(kIndices), kAvx2>()...};
 }
+template <bool kAvx2, size_t... kIndices>
+constexpr std::array<RunsFunction, sizeof...(kIndices)> RunsTable(std::index_sequence<kIndices...>)
+{
+    return {RunsAt<int(kIndices), kAvx2>()...};
+}
 
 constexpr auto kSpans = SpanTable<false>(std::make_index_sequence<64>());
+constexpr auto kRuns = RunsTable<false>(std::make_index_sequence<64>());
 #ifdef ZOV_GL_AVX2_SPANS
 constexpr auto kAvx2Spans = SpanTable<true>(std::make_index_sequence<64>());
+constexpr auto kAvx2Runs = RunsTable<true>(std::make_index_sequence<64>());
+#endif
+
+int StagesOf(const SFragmentState& s, bool perspective, bool flat)
+{
+    return (s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
+           (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0);
+}
+
+#ifdef ZOV_GL_AVX2_SPANS
+bool Avx2()
+{
+    static const bool avx2 = ProcessorHasAvx2();
+    return avx2;
+}
 #endif
 
 SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
 {
 #ifdef ZOV_GL_AVX2_SPANS
-    static const bool avx2 = ProcessorHasAvx2();
-    const auto& spans = avx2 ? kAvx2Spans : kSpans;
+    const auto& spans = Avx2() ? kAvx2Spans : kSpans;
 #else
     const auto& spans = kSpans;
 #endif
-    return spans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
-                 (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
+    return spans[StagesOf(s, perspective, flat)];
+}
+
+// A triangle's runs drawn together, or null where its rows are drawn one
+// run at a time (one colour alone).
+RunsFunction RunsFor(const SFragmentState& s, bool perspective, bool flat)
+{
+#ifdef ZOV_GL_AVX2_SPANS
+    const auto& runs = Avx2() ? kAvx2Runs : kRuns;
+#else
+    const auto& runs = kRuns;
+#endif
+    return runs[StagesOf(s, perspective, flat)];
 }
 
 // The floor of a fixed-point texel coordinate; one that has run off (a
@@ -774,7 +857,7 @@ template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed, bool kPerspect
 void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
-    if (!extra.fixed) return Span<kDepth, true, false, false, kPerspective>(s, extra, i, count, start, dX);
+    if (!extra.fixed) return Span<Runs<kDepth, true, false, false, kPerspective>>(s, extra, i, count, start, dX);
     const STexelReader<kRepeat, kIndexed> t(*s.texture);
     const int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
     const double scaleU = double(t.width) * 65536.0, scaleV = double(t.height) * 65536.0;
@@ -837,9 +920,15 @@ constexpr auto kTexturedSpans = TexturedSpanTable(std::make_index_sequence<32>()
 
 bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
 
-// The span function for one triangle: a shortcut where the triangle allows
-// one, else the general combination.
-SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
+// How one triangle is drawn: a shortcut a row at a time where the triangle
+// allows one, else the general combination, its rows' runs together (or a
+// row at a time for one colour alone).
+struct STriangleSpan {
+    SpanFunction span = nullptr;
+    RunsFunction runs = nullptr;
+};
+
+STriangleSpan TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
 {
     if (oneColour && !s.fog) {
         if (s.texture && !s.blend && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
@@ -847,12 +936,12 @@ SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool one
             const bool repeat = s.texture->repeatS && s.texture->repeatT, indexed = s.texture->indexed;
             const int k = (perspective ? 16 : 0) | (s.depthTest ? 8 : 0) | (linear ? 4 : 0) | (repeat ? 2 : 0) |
                           (indexed ? 1 : 0);
-            return kTexturedSpans[k];
+            return {kTexturedSpans[k]};
         }
         if (!s.texture && s.blend && s.blendSource == GL_SRC_ALPHA && s.blendDestination == GL_ONE_MINUS_SRC_ALPHA)
-            return s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>;
+            return {s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>};
     }
-    return SpanFor(s, perspective, oneColour);
+    return {SpanFor(s, perspective, oneColour), RunsFor(s, perspective, oneColour)};
 }
 
 // The first pixel inside (or the last) of one edge on each row: the floor of
@@ -982,7 +1071,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         linear = texels > std::fabs(det) ? s.texture->minLinear : s.texture->magLinear;
     }
 
-    const SpanFunction span = TriangleSpanFor(s, perspective, oneColour, linear);
+    const STriangleSpan span = TriangleSpanFor(s, perspective, oneColour, linear);
     // Texel coordinates in fixed point for the whole triangle, where they
     // stay within 2^40 over its box (an affine plane is largest at a
     // corner); in perspective, where the vertices' do (the fragments'
@@ -1019,6 +1108,21 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         }
     }
     const int64_t lastX = maxX - minX;
+    // The rows' runs, drawn a batch at a time.
+    constexpr int kBatch = 64;
+    SRun runs[kBatch];
+    int64_t rows[kBatch], lefts[kBatch];
+    int batched = 0;
+    const auto draw = [&] {
+        if (span.runs) return span.runs(s, extra, runs, batched, dX);
+        for (int r = 0; r < batched; ++r) {
+            if (extra.fixed && !perspective) {
+                extra.u = fixedU + fixedUY * rows[r] + extra.du * lefts[r];
+                extra.v = fixedV + fixedVY * rows[r] + extra.dv * lefts[r];
+            }
+            span.span(s, extra, runs[r].i, runs[r].count, runs[r].start, dX);
+        }
+    };
     for (int64_t y = minY; y <= maxY; ++y) {
         int64_t left = 0, right = lastX;
         for (int k = 0; k < 3; ++k) {
@@ -1039,13 +1143,16 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
                 const int j = varying[n];
                 start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
             }
-            if (extra.fixed && !perspective) {
-                extra.u = fixedU + fixedUY * (y - minY) + extra.du * left;
-                extra.v = fixedV + fixedVY * (y - minY) + extra.dv * left;
-            }
-            span(s, extra, size_t(y) * s.width + size_t(minX + left), right - left + 1, start, dX);
+            SRun& run = runs[batched];
+            run.i = size_t(y) * s.width + size_t(minX + left);
+            run.count = right - left + 1;
+            std::copy(start, start + kPlanes, run.start);
+            rows[batched] = y - minY;
+            lefts[batched] = left;
+            if (++batched == kBatch) draw(), batched = 0;
         }
     }
+    if (batched > 0) draw();
 }
 
 void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b)
