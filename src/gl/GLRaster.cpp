@@ -354,13 +354,47 @@ template <int kLane>
     return Int4(words);
 #endif
 }
-// Eight lanes: their lower and upper four apart.
-[[gnu::always_inline]] inline Int8 Bilinear(const Int8& t00, const Int8& t10, const Int8& t01, const Int8& t11,
-                                            const Int8& ax, const Int8& ay)
+#ifdef ZOV_GL_AVX2_SPANS
+// The same on eight lanes in 32-byte registers, whose instructions work on
+// each 16-byte half as the four-lane ones do: lanes 0 to 3 in the lower
+// half, 4 to 7 in the upper. Compiled for AVX2 and inlined into the AVX2
+// runs only (they are flattened); the words come back through a reference,
+// as a call between code compiled with AVX and without would pass a
+// returned 32-byte vector differently.
+template <int kLane>
+[[gnu::target("avx2")]] inline __m256i BilinearLane(__m256i top, __m256i bottom, __m256i wx, __m256i wy)
 {
-    const Int4 lower = Bilinear(Lower(t00), Lower(t10), Lower(t01), Lower(t11), Lower(ax), Lower(ay));
-    const Int4 upper = Bilinear(Upper(t00), Upper(t10), Upper(t01), Upper(t11), Upper(ax), Upper(ay));
-    return __builtin_shufflevector(lower, upper, 0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i x = _mm256_shuffle_epi32(wx, kLane * 0x55), y = _mm256_shuffle_epi32(wy, kLane * 0x55);
+    const __m256i pair =
+        _mm256_or_si256(_mm256_madd_epi16(top, x), _mm256_slli_epi32(_mm256_madd_epi16(bottom, x), 16));
+    const __m256i rows = _mm256_xor_si256(pair, _mm256_set1_epi32(int32_t(0x80008000u)));
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(rows, y), _mm256_set1_epi32(256 * 32768 + 32768)),
+                             16);
+}
+[[gnu::target("avx2")]] inline void Bilinear(const Int8& t00, const Int8& t10, const Int8& t01, const Int8& t11,
+                                             const Int8& ax, const Int8& ay, Int8& words)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wx = __m256i((256 - ax) | (ax << 16)), wy = __m256i((256 - ay) | (ay << 16));
+    const __m256i top01 = _mm256_unpacklo_epi8(__m256i(t00), __m256i(t10)),
+                  top23 = _mm256_unpackhi_epi8(__m256i(t00), __m256i(t10));
+    const __m256i bottom01 = _mm256_unpacklo_epi8(__m256i(t01), __m256i(t11)),
+                  bottom23 = _mm256_unpackhi_epi8(__m256i(t01), __m256i(t11));
+    const __m256i f0 =
+        BilinearLane<0>(_mm256_unpacklo_epi8(top01, zero), _mm256_unpacklo_epi8(bottom01, zero), wx, wy);
+    const __m256i f1 =
+        BilinearLane<1>(_mm256_unpackhi_epi8(top01, zero), _mm256_unpackhi_epi8(bottom01, zero), wx, wy);
+    const __m256i f2 =
+        BilinearLane<2>(_mm256_unpacklo_epi8(top23, zero), _mm256_unpacklo_epi8(bottom23, zero), wx, wy);
+    const __m256i f3 =
+        BilinearLane<3>(_mm256_unpackhi_epi8(top23, zero), _mm256_unpackhi_epi8(bottom23, zero), wx, wy);
+    words = Int8(_mm256_packus_epi16(_mm256_packs_epi32(f0, f1), _mm256_packs_epi32(f2, f3)));
+}
+#endif
+// Four lanes give their words back as such.
+[[gnu::always_inline]] inline void Bilinear(Int4 t00, Int4 t10, Int4 t01, Int4 t11, Int4 ax, Int4 ay, Int4& words)
+{
+    words = Bilinear(t00, t10, t01, t11, ax, ay);
 }
 
 // What sampling reads of a texture, copied out of it: a span's writes to
@@ -392,10 +426,18 @@ struct SSampler {
         return words;
     }
 #ifdef ZOV_GL_AVX2_SPANS
-    Int8 Texels(const Int8& at) const { return indexed ? Texels<Int8>(at) : Gather(texels, at); }
-    [[gnu::target("avx2")]] static Int8 Gather(const uint32_t* words, const Int8& at)
+    // Eight texels in one gather (an AVX2 instruction: see Bilinear() for
+    // the reference).
+    [[gnu::always_inline]] Int8 Texels(const Int8& at) const
     {
-        return Int8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(words), __m256i(at), 4));
+        if (indexed) return Texels<Int8>(at);
+        Int8 words;
+        Gather(texels, at, words);
+        return words;
+    }
+    [[gnu::target("avx2")]] static void Gather(const uint32_t* texels, const Int8& at, Int8& words)
+    {
+        words = Int8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), __m256i(at), 4));
     }
 #endif
 
@@ -422,8 +464,8 @@ struct SSampler {
             const I x0 = Wrap(bx, w, repeatS), x1 = Wrap(I(bx + 1), w, repeatS);
             const I row0 = MultiplySmall(Wrap(by, h, repeatT), stride);
             const I row1 = MultiplySmall(Wrap(I(by + 1), h, repeatT), stride);
-            words = Bilinear(Texels(I(row0 + x0)), Texels(I(row0 + x1)), Texels(I(row1 + x0)), Texels(I(row1 + x1)),
-                             I(fx & 0xFF), I(fy & 0xFF));
+            Bilinear(Texels(I(row0 + x0)), Texels(I(row0 + x1)), Texels(I(row1 + x0)), Texels(I(row1 + x1)),
+                     I(fx & 0xFF), I(fy & 0xFF), words);
         }
         for (int j = 0; j < 4; ++j) channels[j] = ChannelOf(words, j);
     }
@@ -1050,7 +1092,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         for (int j = kAttrRed; j <= kAttrAlpha; ++j) varying[varyingCount++] = 2 + j;
     if (s.texture) varying[varyingCount++] = 2 + kAttrU, varying[varyingCount++] = 2 + kAttrV;
     if (s.fog) varying[varyingCount++] = 2 + kAttrFog;
-    float dX[kPlanes] = {}, dY[kPlanes] = {}, origin[kPlanes], start[kPlanes];
+    float dX[kPlanes] = {}, dY[kPlanes] = {}, origin[kPlanes];
     std::copy(value[0], value[0] + kPlanes, origin);
     const float cx = float(minX) + 0.5f - x0, cy = float(minY) + 0.5f - y0;
     for (int n = 0; n < varyingCount; ++n) {
@@ -1060,7 +1102,6 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         dY[j] = (f20 * x10 - f10 * x20) * inverse;
         origin[j] = value[0][j] + dX[j] * cx + dY[j] * cy;
     }
-    std::copy(origin, origin + kPlanes, start);
 
     // Minified or magnified: texel area against pixel area.
     bool linear = false;
@@ -1139,14 +1180,14 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         }
         if (left <= right) {
             const float fy = float(y - minY), fx = float(left);
+            SRun& run = runs[batched];
+            std::copy(origin, origin + kPlanes, run.start);
             for (int n = 0; n < varyingCount; ++n) {
                 const int j = varying[n];
-                start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
+                run.start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
             }
-            SRun& run = runs[batched];
             run.i = size_t(y) * s.width + size_t(minX + left);
             run.count = right - left + 1;
-            std::copy(start, start + kPlanes, run.start);
             rows[batched] = y - minY;
             lefts[batched] = left;
             if (++batched == kBatch) draw(), batched = 0;
