@@ -1000,15 +1000,17 @@ struct SEdgeWalk {
         rowQuotient = FloorDiv(rowStep, divisor);
         rowRemainder = rowStep - rowQuotient * divisor;
     }
+    // Without a branch: whether the remainder carries is as likely as not.
     void NextRow()
     {
         quotient += rowQuotient;
         remainder += rowRemainder;
-        if (remainder >= divisor) {
-            remainder -= divisor;
-            ++quotient;
-        }
+        const int64_t carry = remainder >= divisor ? 1 : 0;
+        quotient += carry;
+        remainder -= divisor & -carry;
     }
+    // A walk that stays where it starts.
+    static SEdgeWalk Unbounded(int64_t quotient) { return {quotient, 0, 1, 0, 0}; }
 };
 }  // namespace
 
@@ -1040,21 +1042,26 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     // An edge whose E grows to the right bounds the row on the left, one
     // whose E falls bounds it on the right; a horizontal one admits or
     // refuses whole rows.
-    SEdgeWalk walks[3];
-    int64_t rowE[3] = {}, stepY[3] = {}, bias[3] = {};
-    int side[3] = {};   // 1 left bound, -1 right bound, 0 horizontal
+    // A triangle has one or two edges of each bound and at most one
+    // horizontal edge: the rows take two of each, the spare ones bounding
+    // nothing (the row's first pixel and its last), and a horizontal edge
+    // that admits every row where there is none, so that no row branches.
+    SEdgeWalk lefts[2] = {SEdgeWalk::Unbounded(0), SEdgeWalk::Unbounded(0)};
+    SEdgeWalk rights[2] = {SEdgeWalk::Unbounded(maxX - minX), SEdgeWalk::Unbounded(maxX - minX)};
+    int leftCount = 0, rightCount = 0;
+    int64_t flatE = 0, flatStep = 0, flatBias = 0;
     const int64_t px = minX * kSubPixels + kSubPixels / 2, py = minY * kSubPixels + kSubPixels / 2;
     for (int k = 0; k < 3; ++k) {
         const int n = (k + 1) % 3;
         const int64_t dx = X[n] - X[k], dy = Y[n] - Y[k];
-        rowE[k] = dx * (py - Y[k]) - dy * (px - X[k]);
-        const int64_t stepX = -dy * kSubPixels;
-        stepY[k] = dx * kSubPixels;
-        bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-        side[k] = stepX > 0 ? 1 : (stepX < 0 ? -1 : 0);
+        const int64_t rowE = dx * (py - Y[k]) - dy * (px - X[k]);
+        const int64_t stepX = -dy * kSubPixels, stepY = dx * kSubPixels;
+        const int64_t bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
         // Left: the first x with E + x * step >= bias is -floor((E - bias) / step).
         // Right: the last is floor((E - bias) / -step).
-        if (side[k] != 0) walks[k].Start(rowE[k] - bias[k], stepX > 0 ? stepX : -stepX, stepY[k]);
+        if (stepX > 0) lefts[leftCount++].Start(rowE - bias, stepX, stepY);
+        else if (stepX < 0) rights[rightCount++].Start(rowE - bias, -stepX, stepY);
+        else flatE = rowE, flatStep = stepY, flatBias = bias;
     }
     // Attribute planes, from the positions as given: the grid is for
     // coverage only, and would shift a minified texture by whole texels.
@@ -1152,32 +1159,24 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     // The rows' runs, drawn a batch at a time.
     constexpr int kBatch = 64;
     SRun runs[kBatch];
-    int64_t rows[kBatch], lefts[kBatch];
+    int64_t runRows[kBatch], runLefts[kBatch];   // for the shortcuts' fixed-point texels
     int batched = 0;
     const auto draw = [&] {
         if (span.runs) return span.runs(s, extra, runs, batched, dX);
         for (int r = 0; r < batched; ++r) {
             if (extra.fixed && !perspective) {
-                extra.u = fixedU + fixedUY * rows[r] + extra.du * lefts[r];
-                extra.v = fixedV + fixedVY * rows[r] + extra.dv * lefts[r];
+                extra.u = fixedU + fixedUY * runRows[r] + extra.du * runLefts[r];
+                extra.v = fixedV + fixedVY * runRows[r] + extra.dv * runLefts[r];
             }
             span.span(s, extra, runs[r].i, runs[r].count, runs[r].start, dX);
         }
     };
     for (int64_t y = minY; y <= maxY; ++y) {
-        int64_t left = 0, right = lastX;
-        for (int k = 0; k < 3; ++k) {
-            if (side[k] > 0) {
-                left = std::max(left, -walks[k].quotient);
-                walks[k].NextRow();
-            } else if (side[k] < 0) {
-                right = std::min(right, walks[k].quotient);
-                walks[k].NextRow();
-            } else {
-                if (rowE[k] < bias[k]) right = -1;
-                rowE[k] += stepY[k];
-            }
-        }
+        int64_t left = std::max({int64_t(0), -lefts[0].quotient, -lefts[1].quotient});
+        int64_t right = std::min({lastX, rights[0].quotient, rights[1].quotient});
+        if (flatE < flatBias) right = -1;
+        flatE += flatStep;
+        for (SEdgeWalk* walk : {&lefts[0], &lefts[1], &rights[0], &rights[1]}) walk->NextRow();
         if (left <= right) {
             const float fy = float(y - minY), fx = float(left);
             SRun& run = runs[batched];
@@ -1188,8 +1187,8 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
             }
             run.i = size_t(y) * s.width + size_t(minX + left);
             run.count = right - left + 1;
-            rows[batched] = y - minY;
-            lefts[batched] = left;
+            runRows[batched] = y - minY;
+            runLefts[batched] = left;
             if (++batched == kBatch) draw(), batched = 0;
         }
     }
