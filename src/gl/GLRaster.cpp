@@ -227,6 +227,32 @@ template <class F>
     return IntOf<F>(words);
 }
 
+#ifdef ZOV_GL_AVX2_SPANS
+// Eight lanes' first ones through the processor's masked moves, which touch
+// no memory past them (compiled for AVX2 and inlined into the AVX2 runs
+// only; the loaded words come back through a reference, see Bilinear()).
+[[gnu::target("avx2")]] inline __m256i FirstLanes(int lanes)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+[[gnu::target("avx2")]] inline void MaskedLoad(const float* p, int lanes, Float8& v)
+{
+    v = Float8(_mm256_maskload_ps(p, FirstLanes(lanes)));
+}
+[[gnu::target("avx2")]] inline void MaskedLoad(const uint32_t* p, int lanes, Int8& v)
+{
+    v = Int8(_mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(lanes)));
+}
+[[gnu::target("avx2")]] inline void MaskedStore(float* p, int lanes, const Float8& v)
+{
+    _mm256_maskstore_ps(p, FirstLanes(lanes), __m256(v));
+}
+[[gnu::target("avx2")]] inline void MaskedStore(uint32_t* p, int lanes, const Int8& v)
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(lanes), __m256i(v));
+}
+#endif
+
 // The first lanes of a run's words (lanes of them, the others zero), and
 // back: a run's last step may hold fewer than a step's lanes.
 template <class TVector, class T>
@@ -235,6 +261,9 @@ template <class TVector, class T>
     static_assert(sizeof(T) * SLanes<TVector>::kCount == sizeof(TVector));
     TVector v{};
     if (lanes == SLanes<TVector>::kCount) std::memcpy(&v, p, sizeof v);
+#ifdef ZOV_GL_AVX2_SPANS
+    else if constexpr (SLanes<TVector>::kCount == 8) MaskedLoad(p, lanes, v);
+#endif
     else std::memcpy(&v, p, sizeof(T) * size_t(lanes));
     return v;
 }
@@ -243,6 +272,9 @@ template <class TVector, class T>
 {
     static_assert(sizeof(T) * SLanes<TVector>::kCount == sizeof(TVector));
     if (lanes == SLanes<TVector>::kCount) std::memcpy(p, &v, sizeof v);
+#ifdef ZOV_GL_AVX2_SPANS
+    else if constexpr (SLanes<TVector>::kCount == 8) MaskedStore(p, lanes, v);
+#endif
     else std::memcpy(p, &v, sizeof(T) * size_t(lanes));
 }
 
