@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "gl/GLRaster.h"
@@ -85,6 +86,47 @@ bool Project(const SViewport& view, const SClipVertex& in, SRasterVertex& out)
     return std::isfinite(out.x) && std::isfinite(out.y);
 }
 
+// An enabled light as a draw call's vertices meet it: what does not depend
+// on the vertex is worked out once, by the operations that worked it out for
+// each vertex, so that every vertex gets the same colour as before.
+struct SLightTerm {
+    const SGLLight* light = nullptr;
+    bool directional = false;
+    bool dark = false;             // directional, and its spot cone holds no vertex
+    float direction[3] = {};       // directional: towards the light, of unit length
+    bool spot = false;
+    float spotLength = 0.0f;       // of the spot's direction
+    float spotCosine = 0.0f;       // of the spot's cutoff angle
+
+    SLightTerm() = default;
+    explicit SLightTerm(const SGLLight& l) : light(&l), directional(l.position[3] == 0.0f), spot(l.cutoff != 180.0f)
+    {
+        if (spot) {
+            const float* s = l.direction;
+            spotLength = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+            spotCosine = std::cos(l.cutoff * 3.14159265f / 180.0f);
+        }
+        if (!directional) return;
+        std::copy(l.position, l.position + 3, direction);
+        Normalise(direction);
+        dark = spot && !InCone(direction);
+    }
+    static void Normalise(float v[3])
+    {
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length > 0.0f)
+            for (int k = 0; k < 3; ++k) v[k] /= length;
+    }
+    // Whether a vertex the unit vector toward the light is l from lies in
+    // the spot's cone.
+    bool InCone(const float l[3]) const
+    {
+        const float* s = light->direction;
+        const float cosine = spotLength > 0.0f ? -(l[0] * s[0] + l[1] * s[1] + l[2] * s[2]) / spotLength : -1.0f;
+        return !(cosine < spotCosine);
+    }
+};
+
 class CDrawCall {
 public:
     CDrawCall(SGLContext& gl, const SGLVertexSource& source) : m_gl(gl), m_source(source) {}
@@ -111,6 +153,8 @@ private:
     SViewport m_view{};
     uint32_t m_low = 0;
     float m_normalMatrix[9] = {};
+    SLightTerm m_lights[std::extent_v<decltype(SGLContext::lights)>];
+    int m_lightCount = 0;
     static std::vector<SClipVertex> m_vertices;
 };
 
@@ -166,26 +210,21 @@ void CDrawCall::Light(const float eye[4], const float normal[3], float colour[4]
             for (float& c : n) c /= length;
     }
     float sum[3] = {m_gl.ambientModel[0], m_gl.ambientModel[1], m_gl.ambientModel[2]};
-    for (const SGLLight& light : m_gl.lights) {
-        if (!light.enabled) continue;
-        float l[3];
+    for (int t = 0; t < m_lightCount; ++t) {
+        const SLightTerm& term = m_lights[t];
+        const SGLLight& light = *term.light;
+        float toLight[3];
+        const float* l = term.direction;
         float attenuation = 1.0f;
-        if (light.position[3] == 0.0f) {
-            std::copy(light.position, light.position + 3, l);
-        } else {
-            for (int k = 0; k < 3; ++k) l[k] = light.position[k] / light.position[3] - eye[k];
-            const float d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        if (term.dark) continue;
+        if (!term.directional) {
+            for (int k = 0; k < 3; ++k) toLight[k] = light.position[k] / light.position[3] - eye[k];
+            const float d = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
             const float denominator = light.attenuation[0] + light.attenuation[1] * d + light.attenuation[2] * d * d;
             if (denominator > 0.0f) attenuation = 1.0f / denominator;
-        }
-        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
-        if (length > 0.0f)
-            for (float& c : l) c /= length;
-        if (light.cutoff != 180.0f) {
-            const float* s = light.direction;
-            const float sl = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-            const float cosine = sl > 0.0f ? -(l[0] * s[0] + l[1] * s[1] + l[2] * s[2]) / sl : -1.0f;
-            if (cosine < std::cos(light.cutoff * 3.14159265f / 180.0f)) continue;
+            SLightTerm::Normalise(toLight);
+            if (term.spot && !term.InCone(toLight)) continue;
+            l = toLight;
         }
         const float diffuse = std::max(0.0f, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
         for (int k = 0; k < 3; ++k) sum[k] += attenuation * (light.ambient[k] + diffuse * light.diffuse[k]);
@@ -226,6 +265,9 @@ void CDrawCall::TransformVertices(uint32_t low, uint32_t high)
                                            B * r, (a * i - c * g) * r,  -(a * f - c * d) * r,
                                            C * r, -(a * h - b * g) * r, (a * e - b * d) * r};
         std::copy(inverseTranspose, inverseTranspose + 9, m_normalMatrix);
+        m_lightCount = 0;
+        for (const SGLLight& light : m_gl.lights)
+            if (light.enabled) m_lights[m_lightCount++] = SLightTerm(light);
     }
     const SGLArray& position = m_source.position;
     m_vertices.resize(high - low + 1);
