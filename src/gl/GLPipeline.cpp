@@ -134,17 +134,26 @@ public:
 
 private:
     bool SetUpFragments();
-    void TransformVertices(uint32_t low, uint32_t high);
+    // Each vertex of the draw; with project, its outcode and projection too.
+    void TransformVertices(uint32_t low, uint32_t high, bool project);
     void Light(const float eye[4], const float normal[3], float colour[4]) const;
     float FogFactor(const float eye[4]) const;
     void Triangle(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, bool cull);
+    // A triangle of the draw's own vertices (indices from m_low on), whose
+    // outcodes and projections were worked out once a vertex.
+    void MeshTriangle(uint32_t a, uint32_t b, uint32_t c, bool cull);
+    void Clipped(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, uint32_t planes, bool cull);
     // Culls by winding when asked, then rasterises.
     void Raster(const SRasterVertex& p, const SRasterVertex& q, const SRasterVertex& r, bool cull);
     void Line(const SClipVertex& a, const SClipVertex& b);
     void Point(const SClipVertex& v);
+    uint32_t Index(uint32_t n, uint32_t first, const uint16_t* indices) const
+    {
+        return (indices ? indices[n] : first + n) - m_low;
+    }
     const SClipVertex& Vertex(uint32_t n, uint32_t first, const uint16_t* indices) const
     {
-        return m_vertices[(indices ? indices[n] : first + n) - m_low];
+        return m_vertices[Index(n, first, indices)];
     }
 
     SGLContext& m_gl;
@@ -156,9 +165,17 @@ private:
     SLightTerm m_lights[std::extent_v<decltype(SGLContext::lights)>];
     int m_lightCount = 0;
     static std::vector<SClipVertex> m_vertices;
+    // Each vertex's outcode and, where it projects, its place on the screen.
+    struct SScreenVertex {
+        uint32_t outcode = 0;
+        bool projects = false;
+        SRasterVertex screen;
+    };
+    static std::vector<SScreenVertex> m_screen;
 };
 
 std::vector<SClipVertex> CDrawCall::m_vertices;
+std::vector<CDrawCall::SScreenVertex> CDrawCall::m_screen;
 
 bool CDrawCall::SetUpFragments()
 {
@@ -247,7 +264,7 @@ float CDrawCall::FogFactor(const float eye[4]) const
     return std::clamp(f, 0.0f, 1.0f);
 }
 
-void CDrawCall::TransformVertices(uint32_t low, uint32_t high)
+void CDrawCall::TransformVertices(uint32_t low, uint32_t high, bool project)
 {
     const SGLMatrix& mv = ModelviewMatrix();
     const SGLMatrix& pr = ProjectionMatrix();
@@ -309,6 +326,15 @@ void CDrawCall::TransformVertices(uint32_t low, uint32_t high)
             out.size[0] = out.size[1] = m_gl.pointSize;
         }
     }
+    if (!project) return;
+    // Most of a mesh's vertices serve several triangles: each is tested
+    // against the view volume and projected once.
+    m_screen.resize(m_vertices.size());
+    for (size_t k = 0; k < m_vertices.size(); ++k) {
+        SScreenVertex& vertex = m_screen[k];
+        vertex.outcode = Outcode(m_vertices[k]);
+        vertex.projects = vertex.outcode == 0 && Project(m_view, m_vertices[k], vertex.screen);
+    }
 }
 
 void CDrawCall::Triangle(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, bool cull)
@@ -321,8 +347,25 @@ void CDrawCall::Triangle(const SClipVertex& a, const SClipVertex& b, const SClip
         if (Project(m_view, a, p) && Project(m_view, b, q) && Project(m_view, c, r)) Raster(p, q, r, cull);
         return;
     }
+    Clipped(a, b, c, codeA | codeB | codeC, cull);
+}
+
+void CDrawCall::MeshTriangle(uint32_t a, uint32_t b, uint32_t c, bool cull)
+{
+    if (!m_vertices[a].finite || !m_vertices[b].finite || !m_vertices[c].finite) return;
+    const SScreenVertex &p = m_screen[a], &q = m_screen[b], &r = m_screen[c];
+    if (p.outcode & q.outcode & r.outcode) return;   // wholly outside one plane
+    if ((p.outcode | q.outcode | r.outcode) == 0) {   // wholly inside: nothing to clip
+        if (p.projects && q.projects && r.projects) Raster(p.screen, q.screen, r.screen, cull);
+        return;
+    }
+    Clipped(m_vertices[a], m_vertices[b], m_vertices[c], p.outcode | q.outcode | r.outcode, cull);
+}
+
+void CDrawCall::Clipped(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, uint32_t planes, bool cull)
+{
     SClipVertex polygon[kMaxPolygon] = {a, b, c};
-    const int count = ClipPolygon(polygon, 3, codeA | codeB | codeC);
+    const int count = ClipPolygon(polygon, 3, planes);
     SRasterVertex screen[kMaxPolygon];
     for (int i = 0; i < count; ++i)
         if (!Project(m_view, polygon[i], screen[i])) return;
@@ -403,11 +446,12 @@ void CDrawCall::Run(GLenum mode, uint32_t first, uint32_t count, const uint16_t*
         high = *highest;
     }
     m_low = low;
-    TransformVertices(low, high);
+    TransformVertices(low, high, mode == GL_TRIANGLES);
     for (uint32_t n = 0; n < primitives * per; n += per) {
         switch (mode) {
         case GL_TRIANGLES:
-            Triangle(Vertex(n, first, indices), Vertex(n + 1, first, indices), Vertex(n + 2, first, indices), m_gl.cullFace);
+            MeshTriangle(Index(n, first, indices), Index(n + 1, first, indices), Index(n + 2, first, indices),
+                         m_gl.cullFace);
             break;
         case GL_LINES: Line(Vertex(n, first, indices), Vertex(n + 1, first, indices)); break;
         default: Point(Vertex(n, first, indices)); break;
