@@ -767,14 +767,20 @@ void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t co
 
 enum : int { kDepthBit = 1, kTextureBit = 2, kFogBit = 4, kBlendBit = 8, kPerspectiveBit = 16, kFlatBit = 32 };
 
-// The runs of a combination of stages; none for one colour alone, which
-// FillSpan draws a run at a time.
+// One colour alone, untextured, unfogged and unblended: FillSpan draws it
+// a run at a time.
+constexpr bool FillsOnly(int index)
+{
+    return (index & kFlatBit) && !(index & (kTextureBit | kFogBit | kBlendBit));
+}
+
+// The runs of a combination of stages; none where FillSpan draws.
 template <int kIndex, bool kAvx2>
 constexpr RunsFunction RunsAt()
 {
-    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit, kTexture = kIndex & kTextureBit;
+    constexpr bool kDepth = kIndex & kDepthBit, kTexture = kIndex & kTextureBit;
     constexpr bool kFog = kIndex & kFogBit, kBlend = kIndex & kBlendBit, kPerspective = kIndex & kPerspectiveBit;
-    if constexpr (kFlat && !(kTexture || kFog || kBlend)) return nullptr;
+    if constexpr (FillsOnly(kIndex)) return nullptr;
 #ifdef ZOV_GL_AVX2_SPANS
     else if constexpr (kAvx2 && kTexture) return Avx2Runs<kDepth, kTexture, kFog, kBlend, kPerspective>;
 #endif
@@ -785,9 +791,8 @@ template <int kIndex, bool kAvx2>
 constexpr SpanFunction SpanAt()
 {
     constexpr bool kDepth = kIndex & kDepthBit;
-    constexpr RunsFunction kRuns = RunsAt<kIndex, kAvx2>();
-    if constexpr (kRuns == nullptr) return FillSpan<kDepth>;
-    else return Span<kRuns>;
+    if constexpr (FillsOnly(kIndex)) return FillSpan<kDepth>;
+    else return Span<RunsAt<kIndex, kAvx2>()>;
 }
 
 template <bool kAvx2, size_t... kIndices>
