@@ -795,58 +795,39 @@ constexpr SpanFunction SpanAt()
     else return Span<RunsAt<kIndex, kAvx2>()>;
 }
 
+// How fragments of a combination of stages are drawn: a run at a time, and
+// a triangle's runs together (null where a run at a time serves).
+struct SSpanFunctions {
+    SpanFunction span = nullptr;
+    RunsFunction runs = nullptr;
+};
+
 template <bool kAvx2, size_t... kIndices>
-constexpr std::array<SpanFunction, sizeof...(kIndices)> SpanTable(std::index_sequence<kIndices...>)
+constexpr std::array<SSpanFunctions, sizeof...(kIndices)> SpanTable(std::index_sequence<kIndices...>)
 {
-    return {SpanAt<int(kIndices), kAvx2>()...};
-}
-template <bool kAvx2, size_t... kIndices>
-constexpr std::array<RunsFunction, sizeof...(kIndices)> RunsTable(std::index_sequence<kIndices...>)
-{
-    return {RunsAt<int(kIndices), kAvx2>()...};
+    return {SSpanFunctions{SpanAt<int(kIndices), kAvx2>(), RunsAt<int(kIndices), kAvx2>()}...};
 }
 
 constexpr auto kSpans = SpanTable<false>(std::make_index_sequence<64>());
-constexpr auto kRuns = RunsTable<false>(std::make_index_sequence<64>());
 #ifdef ZOV_GL_AVX2_SPANS
 constexpr auto kAvx2Spans = SpanTable<true>(std::make_index_sequence<64>());
-constexpr auto kAvx2Runs = RunsTable<true>(std::make_index_sequence<64>());
 #endif
 
-int StagesOf(const SFragmentState& s, bool perspective, bool flat)
+SSpanFunctions SpanFunctionsFor(const SFragmentState& s, bool perspective, bool flat)
 {
-    return (s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
-           (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0);
-}
-
 #ifdef ZOV_GL_AVX2_SPANS
-bool Avx2()
-{
     static const bool avx2 = ProcessorHasAvx2();
-    return avx2;
-}
-#endif
-
-SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
-{
-#ifdef ZOV_GL_AVX2_SPANS
-    const auto& spans = Avx2() ? kAvx2Spans : kSpans;
+    const auto& spans = avx2 ? kAvx2Spans : kSpans;
 #else
     const auto& spans = kSpans;
 #endif
-    return spans[StagesOf(s, perspective, flat)];
+    return spans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
+                 (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
 }
 
-// A triangle's runs drawn together, or null where its rows are drawn one
-// run at a time (one colour alone).
-RunsFunction RunsFor(const SFragmentState& s, bool perspective, bool flat)
+SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
 {
-#ifdef ZOV_GL_AVX2_SPANS
-    const auto& runs = Avx2() ? kAvx2Runs : kRuns;
-#else
-    const auto& runs = kRuns;
-#endif
-    return runs[StagesOf(s, perspective, flat)];
+    return SpanFunctionsFor(s, perspective, flat).span;
 }
 
 // The floor of a fixed-point texel coordinate; one that has run off (a
@@ -1002,12 +983,7 @@ bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
 // How one triangle is drawn: a shortcut a row at a time where the triangle
 // allows one, else the general combination, its rows' runs together (or a
 // row at a time for one colour alone).
-struct STriangleSpan {
-    SpanFunction span = nullptr;
-    RunsFunction runs = nullptr;
-};
-
-STriangleSpan TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
+SSpanFunctions TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
 {
     if (oneColour && !s.fog) {
         if (s.texture && !s.blend && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
@@ -1020,7 +996,7 @@ STriangleSpan TriangleSpanFor(const SFragmentState& s, bool perspective, bool on
         if (!s.texture && s.blend && s.blendSource == GL_SRC_ALPHA && s.blendDestination == GL_ONE_MINUS_SRC_ALPHA)
             return {s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>};
     }
-    return {SpanFor(s, perspective, oneColour), RunsFor(s, perspective, oneColour)};
+    return SpanFunctionsFor(s, perspective, oneColour);
 }
 
 // The first pixel inside (or the last) of one edge on each row: the floor of
@@ -1156,7 +1132,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         linear = texels > std::fabs(det) ? s.texture->minLinear : s.texture->magLinear;
     }
 
-    const STriangleSpan span = TriangleSpanFor(s, perspective, oneColour, linear);
+    const SSpanFunctions span = TriangleSpanFor(s, perspective, oneColour, linear);
     // Texel coordinates in fixed point for the whole triangle, where they
     // stay within 2^40 over its box (an affine plane is largest at a
     // corner); in perspective, where the vertices' do (the fragments'
