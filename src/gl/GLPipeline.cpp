@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "gl/GLRaster.h"
@@ -85,6 +86,47 @@ bool Project(const SViewport& view, const SClipVertex& in, SRasterVertex& out)
     return std::isfinite(out.x) && std::isfinite(out.y);
 }
 
+// An enabled light as a draw call's vertices meet it: what does not depend
+// on the vertex is worked out once, by the operations that worked it out for
+// each vertex, so that every vertex gets the same colour as before.
+struct SLightTerm {
+    const SGLLight* light = nullptr;
+    bool directional = false;
+    bool dark = false;             // directional, and its spot cone holds no vertex
+    float direction[3] = {};       // directional: towards the light, of unit length
+    bool spot = false;
+    float spotLength = 0.0f;       // of the spot's direction
+    float spotCosine = 0.0f;       // of the spot's cutoff angle
+
+    SLightTerm() = default;
+    explicit SLightTerm(const SGLLight& l) : light(&l), directional(l.position[3] == 0.0f), spot(l.cutoff != 180.0f)
+    {
+        if (spot) {
+            const float* s = l.direction;
+            spotLength = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+            spotCosine = std::cos(l.cutoff * 3.14159265f / 180.0f);
+        }
+        if (!directional) return;
+        std::copy(l.position, l.position + 3, direction);
+        Normalise(direction);
+        dark = spot && !InCone(direction);
+    }
+    static void Normalise(float v[3])
+    {
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length > 0.0f)
+            for (int k = 0; k < 3; ++k) v[k] /= length;
+    }
+    // Whether a vertex the unit vector toward the light is l from lies in
+    // the spot's cone.
+    bool InCone(const float l[3]) const
+    {
+        const float* s = light->direction;
+        const float cosine = spotLength > 0.0f ? -(l[0] * s[0] + l[1] * s[1] + l[2] * s[2]) / spotLength : -1.0f;
+        return !(cosine < spotCosine);
+    }
+};
+
 class CDrawCall {
 public:
     CDrawCall(SGLContext& gl, const SGLVertexSource& source) : m_gl(gl), m_source(source) {}
@@ -92,17 +134,26 @@ public:
 
 private:
     bool SetUpFragments();
-    void TransformVertices(uint32_t low, uint32_t high);
+    // Each vertex of the draw; with project, its outcode and projection too.
+    void TransformVertices(uint32_t low, uint32_t high, bool project);
     void Light(const float eye[4], const float normal[3], float colour[4]) const;
     float FogFactor(const float eye[4]) const;
     void Triangle(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, bool cull);
+    // A triangle of the draw's own vertices (indices from m_low on), whose
+    // outcodes and projections were worked out once a vertex.
+    void MeshTriangle(uint32_t a, uint32_t b, uint32_t c, bool cull);
+    void Clipped(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, uint32_t planes, bool cull);
     // Culls by winding when asked, then rasterises.
     void Raster(const SRasterVertex& p, const SRasterVertex& q, const SRasterVertex& r, bool cull);
     void Line(const SClipVertex& a, const SClipVertex& b);
     void Point(const SClipVertex& v);
+    uint32_t Index(uint32_t n, uint32_t first, const uint16_t* indices) const
+    {
+        return (indices ? indices[n] : first + n) - m_low;
+    }
     const SClipVertex& Vertex(uint32_t n, uint32_t first, const uint16_t* indices) const
     {
-        return m_vertices[(indices ? indices[n] : first + n) - m_low];
+        return m_vertices[Index(n, first, indices)];
     }
 
     SGLContext& m_gl;
@@ -111,10 +162,20 @@ private:
     SViewport m_view{};
     uint32_t m_low = 0;
     float m_normalMatrix[9] = {};
+    SLightTerm m_lights[std::extent_v<decltype(SGLContext::lights)>];
+    int m_lightCount = 0;
     static std::vector<SClipVertex> m_vertices;
+    // Each vertex's outcode and, where it projects, its place on the screen.
+    struct SScreenVertex {
+        uint32_t outcode = 0;
+        bool projects = false;
+        SRasterVertex screen;
+    };
+    static std::vector<SScreenVertex> m_screen;
 };
 
 std::vector<SClipVertex> CDrawCall::m_vertices;
+std::vector<CDrawCall::SScreenVertex> CDrawCall::m_screen;
 
 bool CDrawCall::SetUpFragments()
 {
@@ -166,26 +227,21 @@ void CDrawCall::Light(const float eye[4], const float normal[3], float colour[4]
             for (float& c : n) c /= length;
     }
     float sum[3] = {m_gl.ambientModel[0], m_gl.ambientModel[1], m_gl.ambientModel[2]};
-    for (const SGLLight& light : m_gl.lights) {
-        if (!light.enabled) continue;
-        float l[3];
+    for (int t = 0; t < m_lightCount; ++t) {
+        const SLightTerm& term = m_lights[t];
+        const SGLLight& light = *term.light;
+        float toLight[3];
+        const float* l = term.direction;
         float attenuation = 1.0f;
-        if (light.position[3] == 0.0f) {
-            std::copy(light.position, light.position + 3, l);
-        } else {
-            for (int k = 0; k < 3; ++k) l[k] = light.position[k] / light.position[3] - eye[k];
-            const float d = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        if (term.dark) continue;
+        if (!term.directional) {
+            for (int k = 0; k < 3; ++k) toLight[k] = light.position[k] / light.position[3] - eye[k];
+            const float d = std::sqrt(toLight[0] * toLight[0] + toLight[1] * toLight[1] + toLight[2] * toLight[2]);
             const float denominator = light.attenuation[0] + light.attenuation[1] * d + light.attenuation[2] * d * d;
             if (denominator > 0.0f) attenuation = 1.0f / denominator;
-        }
-        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
-        if (length > 0.0f)
-            for (float& c : l) c /= length;
-        if (light.cutoff != 180.0f) {
-            const float* s = light.direction;
-            const float sl = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
-            const float cosine = sl > 0.0f ? -(l[0] * s[0] + l[1] * s[1] + l[2] * s[2]) / sl : -1.0f;
-            if (cosine < std::cos(light.cutoff * 3.14159265f / 180.0f)) continue;
+            SLightTerm::Normalise(toLight);
+            if (term.spot && !term.InCone(toLight)) continue;
+            l = toLight;
         }
         const float diffuse = std::max(0.0f, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
         for (int k = 0; k < 3; ++k) sum[k] += attenuation * (light.ambient[k] + diffuse * light.diffuse[k]);
@@ -208,7 +264,7 @@ float CDrawCall::FogFactor(const float eye[4]) const
     return std::clamp(f, 0.0f, 1.0f);
 }
 
-void CDrawCall::TransformVertices(uint32_t low, uint32_t high)
+void CDrawCall::TransformVertices(uint32_t low, uint32_t high, bool project)
 {
     const SGLMatrix& mv = ModelviewMatrix();
     const SGLMatrix& pr = ProjectionMatrix();
@@ -226,6 +282,9 @@ void CDrawCall::TransformVertices(uint32_t low, uint32_t high)
                                            B * r, (a * i - c * g) * r,  -(a * f - c * d) * r,
                                            C * r, -(a * h - b * g) * r, (a * e - b * d) * r};
         std::copy(inverseTranspose, inverseTranspose + 9, m_normalMatrix);
+        m_lightCount = 0;
+        for (const SGLLight& light : m_gl.lights)
+            if (light.enabled) m_lights[m_lightCount++] = SLightTerm(light);
     }
     const SGLArray& position = m_source.position;
     m_vertices.resize(high - low + 1);
@@ -267,6 +326,15 @@ void CDrawCall::TransformVertices(uint32_t low, uint32_t high)
             out.size[0] = out.size[1] = m_gl.pointSize;
         }
     }
+    if (!project) return;
+    // Most of a mesh's vertices serve several triangles: each is tested
+    // against the view volume and projected once.
+    m_screen.resize(m_vertices.size());
+    for (size_t k = 0; k < m_vertices.size(); ++k) {
+        SScreenVertex& vertex = m_screen[k];
+        vertex.outcode = Outcode(m_vertices[k]);
+        vertex.projects = vertex.outcode == 0 && Project(m_view, m_vertices[k], vertex.screen);
+    }
 }
 
 void CDrawCall::Triangle(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, bool cull)
@@ -279,8 +347,25 @@ void CDrawCall::Triangle(const SClipVertex& a, const SClipVertex& b, const SClip
         if (Project(m_view, a, p) && Project(m_view, b, q) && Project(m_view, c, r)) Raster(p, q, r, cull);
         return;
     }
+    Clipped(a, b, c, codeA | codeB | codeC, cull);
+}
+
+void CDrawCall::MeshTriangle(uint32_t a, uint32_t b, uint32_t c, bool cull)
+{
+    if (!m_vertices[a].finite || !m_vertices[b].finite || !m_vertices[c].finite) return;
+    const SScreenVertex &p = m_screen[a], &q = m_screen[b], &r = m_screen[c];
+    if (p.outcode & q.outcode & r.outcode) return;   // wholly outside one plane
+    if ((p.outcode | q.outcode | r.outcode) == 0) {   // wholly inside: nothing to clip
+        if (p.projects && q.projects && r.projects) Raster(p.screen, q.screen, r.screen, cull);
+        return;
+    }
+    Clipped(m_vertices[a], m_vertices[b], m_vertices[c], p.outcode | q.outcode | r.outcode, cull);
+}
+
+void CDrawCall::Clipped(const SClipVertex& a, const SClipVertex& b, const SClipVertex& c, uint32_t planes, bool cull)
+{
     SClipVertex polygon[kMaxPolygon] = {a, b, c};
-    const int count = ClipPolygon(polygon, 3, codeA | codeB | codeC);
+    const int count = ClipPolygon(polygon, 3, planes);
     SRasterVertex screen[kMaxPolygon];
     for (int i = 0; i < count; ++i)
         if (!Project(m_view, polygon[i], screen[i])) return;
@@ -361,11 +446,12 @@ void CDrawCall::Run(GLenum mode, uint32_t first, uint32_t count, const uint16_t*
         high = *highest;
     }
     m_low = low;
-    TransformVertices(low, high);
+    TransformVertices(low, high, mode == GL_TRIANGLES);
     for (uint32_t n = 0; n < primitives * per; n += per) {
         switch (mode) {
         case GL_TRIANGLES:
-            Triangle(Vertex(n, first, indices), Vertex(n + 1, first, indices), Vertex(n + 2, first, indices), m_gl.cullFace);
+            MeshTriangle(Index(n, first, indices), Index(n + 1, first, indices), Index(n + 2, first, indices),
+                         m_gl.cullFace);
             break;
         case GL_LINES: Line(Vertex(n, first, indices), Vertex(n + 1, first, indices)); break;
         default: Point(Vertex(n, first, indices)); break;

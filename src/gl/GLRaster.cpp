@@ -110,17 +110,67 @@ using Byte4 = uint8_t __attribute__((vector_size(4)));
     return ToByte(c[0]) | ToByte(c[1]) << 8 | ToByte(c[2]) << 16 | ToByte(c[3]) << 24;
 }
 
-// --- Four fragments a step -------------------------------------------------
+// --- Four or eight fragments a step ----------------------------------------
 // Lane k of a step is fragment n + k of a run. Each lane takes the very
 // operations the fragment took alone (the same single-precision steps in the
 // same order, one IEEE division a lane), so the words written are the same
-// as one fragment at a time, bit for bit.
+// as one fragment at a time, bit for bit, however many lanes a step has.
+// Four lanes fill the processor's 16-byte registers; eight, its 32-byte
+// ones where it has AVX2. The helpers below take the eight-lane vectors by
+// reference and are inlined into the AVX2 runs, never called: no 32-byte
+// vector crosses a call, so the compiler's warning that such a crossing
+// passes them differently without AVX does not apply. It reports the
+// eight-lane results at the end of the compilation, so the warning stays
+// off from here to the end.
+#pragma GCC diagnostic ignored "-Wpsabi"
 using Mask4 = Int4;   // a lane all ones where true, zero where false
 using Uint4 = uint32_t __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
+using Uint8 = uint32_t __attribute__((vector_size(32)));
+using Mask8 = Int8;
 
-[[gnu::always_inline]] inline Float4 Splat(float x) { return Float4{x, x, x, x}; }
-[[gnu::always_inline]] inline Int4 Splat(int32_t x) { return Int4{x, x, x, x}; }
-[[gnu::always_inline]] inline Float4 ToFloat4(Int4 x) { return __builtin_convertvector(x, Float4); }
+// The vectors of one width, from any of them: floats, signed and unsigned
+// words, and the lanes' count.
+template <int kCount_, class TFloat, class TInt, class TUint>
+struct SLaneTypes {
+    static constexpr int kCount = kCount_;
+    using Float = TFloat;
+    using Int = TInt;
+    using Uint = TUint;
+};
+template <class T> struct SLanes;
+template <> struct SLanes<Float4> : SLaneTypes<4, Float4, Int4, Uint4> {};
+template <> struct SLanes<Int4> : SLaneTypes<4, Float4, Int4, Uint4> {};
+template <> struct SLanes<Float8> : SLaneTypes<8, Float8, Int8, Uint8> {};
+template <> struct SLanes<Int8> : SLaneTypes<8, Float8, Int8, Uint8> {};
+template <class T> using FloatOf = typename SLanes<T>::Float;
+template <class T> using IntOf = typename SLanes<T>::Int;
+template <class T> using UintOf = typename SLanes<T>::Uint;
+
+// x in every lane of a vector of type V.
+template <class V, class T>
+[[gnu::always_inline]] inline V Broadcast(T x)
+{
+    return V{} + x;
+}
+// 0, 1, 2... lane by lane.
+template <class I>
+[[gnu::always_inline]] inline I Iota()
+{
+    I lanes{};
+    for (int k = 0; k < SLanes<I>::kCount; ++k) lanes[k] = k;
+    return lanes;
+}
+template <class I>
+[[gnu::always_inline]] inline FloatOf<I> ToFloat(const I& x)
+{
+    return __builtin_convertvector(x, FloatOf<I>);
+}
+
+// The lower and the upper four lanes of eight.
+[[gnu::always_inline]] inline Int4 Lower(const Int8& x) { return __builtin_shufflevector(x, x, 0, 1, 2, 3); }
+[[gnu::always_inline]] inline Int4 Upper(const Int8& x) { return __builtin_shufflevector(x, x, 4, 5, 6, 7); }
 
 [[gnu::always_inline]] inline bool Any(Mask4 m)
 {
@@ -130,6 +180,7 @@ using Uint4 = uint32_t __attribute__((vector_size(16)));
     return (m[0] | m[1] | m[2] | m[3]) != 0;
 #endif
 }
+[[gnu::always_inline]] inline bool Any(const Mask8& m) { return Any(Lower(m) | Upper(m)); }
 
 [[gnu::always_inline]] inline bool All(Mask4 m)
 {
@@ -139,9 +190,11 @@ using Uint4 = uint32_t __attribute__((vector_size(16)));
     return (m[0] & m[1] & m[2] & m[3]) == -1;
 #endif
 }
+[[gnu::always_inline]] inline bool All(const Mask8& m) { return All(Lower(m) & Upper(m)); }
 
 // a < b ? a : b and a > b ? a : b on each lane, as the processor's minimum
-// and maximum take them: one instruction, b where either is NaN.
+// and maximum take them: one instruction, b where either is NaN (the
+// compiler makes the eight-lane comparisons that instruction too).
 [[gnu::always_inline]] inline Float4 Lesser(Float4 a, Float4 b)
 {
 #ifdef __SSE2__
@@ -158,69 +211,110 @@ using Uint4 = uint32_t __attribute__((vector_size(16)));
     return a > b ? a : b;
 #endif
 }
+[[gnu::always_inline]] inline Float8 Lesser(const Float8& a, const Float8& b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline Float8 Greater(const Float8& a, const Float8& b) { return a > b ? a : b; }
 
 // ToByte on each lane of the four channels (one vector a channel): the
 // fragments' words. A channel above 0 is at most 1; any other (NaN too) is 0.
-[[gnu::always_inline]] inline Int4 Pack4(const Float4 c[4])
+template <class F>
+[[gnu::always_inline]] inline IntOf<F> PackLanes(const F c[4])
 {
-    Uint4 words{};
+    UintOf<F> words{};
     for (int j = 0; j < 4; ++j) {
-        const Float4 high = Lesser(Splat(1.0f), c[j]);   // 1 < c ? 1 : c
-        words |= Uint4(__builtin_convertvector(Greater(high, Float4{}) * 255.0f + 0.5f, Int4)) << (8 * j);
+        const F high = Lesser(Broadcast<F>(1.0f), c[j]);   // 1 < c ? 1 : c
+        words |= UintOf<F>(__builtin_convertvector(Greater(high, F{}) * 255.0f + 0.5f, IntOf<F>)) << (8 * j);
     }
-    return Int4(words);
+    return IntOf<F>(words);
 }
 
+#ifdef ZOV_GL_AVX2_SPANS
+// Eight lanes' first ones through the processor's masked moves, which touch
+// no memory past them (compiled for AVX2 and inlined into the AVX2 runs
+// only; the loaded words come back through a reference, see Bilinear()).
+[[gnu::target("avx2")]] inline __m256i FirstLanes(int lanes)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+[[gnu::target("avx2")]] inline void MaskedLoad(const float* p, int lanes, Float8& v)
+{
+    v = Float8(_mm256_maskload_ps(p, FirstLanes(lanes)));
+}
+[[gnu::target("avx2")]] inline void MaskedLoad(const uint32_t* p, int lanes, Int8& v)
+{
+    v = Int8(_mm256_maskload_epi32(reinterpret_cast<const int*>(p), FirstLanes(lanes)));
+}
+[[gnu::target("avx2")]] inline void MaskedStore(float* p, int lanes, const Float8& v)
+{
+    _mm256_maskstore_ps(p, FirstLanes(lanes), __m256(v));
+}
+[[gnu::target("avx2")]] inline void MaskedStore(uint32_t* p, int lanes, const Int8& v)
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(p), FirstLanes(lanes), __m256i(v));
+}
+#endif
+
 // The first lanes of a run's words (lanes of them, the others zero), and
-// back: a run's last step may hold fewer than four fragments.
+// back: a run's last step may hold fewer than a step's lanes.
 template <class TVector, class T>
 [[gnu::always_inline]] inline TVector LoadLanes(const T* p, int lanes)
 {
-    static_assert(sizeof(T) * 4 == sizeof(TVector));
+    static_assert(sizeof(T) * SLanes<TVector>::kCount == sizeof(TVector));
     TVector v{};
-    if (lanes == 4) std::memcpy(&v, p, sizeof v);
+    if (lanes == SLanes<TVector>::kCount) std::memcpy(&v, p, sizeof v);
+#ifdef ZOV_GL_AVX2_SPANS
+    else if constexpr (SLanes<TVector>::kCount == 8) MaskedLoad(p, lanes, v);
+#endif
     else std::memcpy(&v, p, sizeof(T) * size_t(lanes));
     return v;
 }
 template <class TVector, class T>
-[[gnu::always_inline]] inline void StoreLanes(T* p, TVector v, int lanes)
+[[gnu::always_inline]] inline void StoreLanes(T* p, const TVector& v, int lanes)
 {
-    static_assert(sizeof(T) * 4 == sizeof(TVector));
-    if (lanes == 4) std::memcpy(p, &v, sizeof v);
+    static_assert(sizeof(T) * SLanes<TVector>::kCount == sizeof(TVector));
+    if (lanes == SLanes<TVector>::kCount) std::memcpy(p, &v, sizeof v);
+#ifdef ZOV_GL_AVX2_SPANS
+    else if constexpr (SLanes<TVector>::kCount == 8) MaskedStore(p, lanes, v);
+#endif
     else std::memcpy(p, &v, sizeof(T) * size_t(lanes));
 }
 
 // floor() of each lane (within int32's range), without a library call.
-[[gnu::always_inline]] inline Int4 FloorInt4(Float4 x)
+template <class F>
+[[gnu::always_inline]] inline IntOf<F> FloorLanes(const F& x)
 {
-    const Int4 i = __builtin_convertvector(x, Int4);
-    return i + (ToFloat4(i) > x);   // a true comparison is -1
+    const IntOf<F> i = __builtin_convertvector(x, IntOf<F>);
+    return i + (ToFloat(i) > x);   // a true comparison is -1
 }
 
 // The texture coordinate times the size, kept where int32 arithmetic holds
 // (repeat: the fraction only; clamp: just outside the edges). NaN gives 0.
-[[gnu::always_inline]] inline Float4 Scaled4(Float4 coordinate, uint32_t size, bool repeat)
+template <class F>
+[[gnu::always_inline]] inline F Scaled(const F& given, uint32_t size, bool repeat)
 {
+    using I = IntOf<F>;
+    F coordinate = given;
     if (repeat) {
         // A million or more either way has no fraction, as 0 has: such a
         // coordinate (NaN too) is taken as 0, where floor() stays in int32.
-        const Float4 magnitude = Float4(Int4(coordinate) & Splat(0x7FFFFFFF));
-        coordinate = Float4(Int4(coordinate) & (magnitude < 1e6f));
-        coordinate -= ToFloat4(FloorInt4(coordinate));
+        const F magnitude = F(I(coordinate) & Broadcast<I>(0x7FFFFFFF));
+        coordinate = F(I(coordinate) & (magnitude < 1e6f));
+        coordinate -= ToFloat(FloorLanes(coordinate));
     } else {
         // -1 to 2, NaN at 0.
-        coordinate = Greater(Splat(-1.0f), Lesser(Splat(2.0f), Float4(Int4(coordinate) & (coordinate == coordinate))));
+        coordinate = Greater(Broadcast<F>(-1.0f),
+                             Lesser(Broadcast<F>(2.0f), F(I(coordinate) & (coordinate == coordinate))));
     }
     return coordinate * float(size);
 }
 
 // Texel coordinates: repeat wraps into the texture, clamp stops at its edge.
-// Scaled4() leaves a repeated coordinate at most one texel outside, which
+// Scaled() leaves a repeated coordinate at most one texel outside, which
 // one addition of the size each way brings back.
-[[gnu::always_inline]] inline Int4 Wrap4(Int4 i, int32_t size, bool repeat)
+template <class I>
+[[gnu::always_inline]] inline I Wrap(const I& i, int32_t size, bool repeat)
 {
-    if (repeat) return i + (Splat(size) & (i < 0)) - (Splat(size) & (i >= size));
-    return i < 0 ? Int4{} : (i > size - 1 ? Splat(size - 1) : i);
+    if (repeat) return i + (Broadcast<I>(size) & (i < 0)) - (Broadcast<I>(size) & (i >= size));
+    return i < 0 ? I{} : (i > size - 1 ? Broadcast<I>(size - 1) : i);
 }
 
 // a times b on each lane, both from 0 to 32767: one multiply-add of 16-bit
@@ -233,11 +327,13 @@ template <class TVector, class T>
     return a * b;
 #endif
 }
+[[gnu::always_inline]] inline Int8 MultiplySmall(const Int8& a, const Int8& b) { return a * b; }
 
-// Channel j (0 red to 3 alpha) of four texel words, 0 to 255.
-[[gnu::always_inline]] inline Float4 ChannelOf(Int4 words, int j)
+// Channel j (0 red to 3 alpha) of a step's texel words, 0 to 255.
+template <class I>
+[[gnu::always_inline]] inline FloatOf<I> ChannelOf(const I& words, int j)
 {
-    return ToFloat4(Int4(__builtin_convertvector(words, Uint4) >> (8 * j)) & 0xFF);
+    return ToFloat(IntOf<I>(__builtin_convertvector(words, UintOf<I>) >> (8 * j)) & 0xFF);
 }
 
 #ifdef __SSE2__
@@ -263,7 +359,7 @@ template <int kLane>
 // each (sum of texel times weight + 32768) / 65536 rounded down, the sum
 // exact. In integer lanes, each row's pair in one multiply-add, then the
 // two rows; elsewhere in floats, where the sums (below 2^24) are exact too.
-[[gnu::always_inline]] inline Int4 Bilinear4(Int4 t00, Int4 t10, Int4 t01, Int4 t11, Int4 ax, Int4 ay)
+[[gnu::always_inline]] inline Int4 Bilinear(Int4 t00, Int4 t10, Int4 t01, Int4 t11, Int4 ax, Int4 ay)
 {
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
@@ -279,7 +375,7 @@ template <int kLane>
     const __m128i f3 = BilinearLane<3>(_mm_unpackhi_epi8(top23, zero), _mm_unpackhi_epi8(bottom23, zero), wx, wy);
     return Int4(_mm_packus_epi16(_mm_packs_epi32(f0, f1), _mm_packs_epi32(f2, f3)));
 #else
-    const Float4 fx = ToFloat4(ax), fy = ToFloat4(ay);
+    const Float4 fx = ToFloat(ax), fy = ToFloat(ay);
     const Float4 w00 = (256.0f - fx) * (256.0f - fy), w10 = fx * (256.0f - fy), w01 = (256.0f - fx) * fy, w11 = fx * fy;
     Uint4 words{};
     for (int j = 0; j < 4; ++j) {
@@ -289,6 +385,48 @@ template <int kLane>
     }
     return Int4(words);
 #endif
+}
+#ifdef ZOV_GL_AVX2_SPANS
+// The same on eight lanes in 32-byte registers, whose instructions work on
+// each 16-byte half as the four-lane ones do: lanes 0 to 3 in the lower
+// half, 4 to 7 in the upper. Compiled for AVX2 and inlined into the AVX2
+// runs only (they are flattened); the words come back through a reference,
+// as a call between code compiled with AVX and without would pass a
+// returned 32-byte vector differently.
+template <int kLane>
+[[gnu::target("avx2")]] inline __m256i BilinearLane(__m256i top, __m256i bottom, __m256i wx, __m256i wy)
+{
+    const __m256i x = _mm256_shuffle_epi32(wx, kLane * 0x55), y = _mm256_shuffle_epi32(wy, kLane * 0x55);
+    const __m256i pair =
+        _mm256_or_si256(_mm256_madd_epi16(top, x), _mm256_slli_epi32(_mm256_madd_epi16(bottom, x), 16));
+    const __m256i rows = _mm256_xor_si256(pair, _mm256_set1_epi32(int32_t(0x80008000u)));
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(rows, y), _mm256_set1_epi32(256 * 32768 + 32768)),
+                             16);
+}
+[[gnu::target("avx2")]] inline void Bilinear(const Int8& t00, const Int8& t10, const Int8& t01, const Int8& t11,
+                                             const Int8& ax, const Int8& ay, Int8& words)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wx = __m256i((256 - ax) | (ax << 16)), wy = __m256i((256 - ay) | (ay << 16));
+    const __m256i top01 = _mm256_unpacklo_epi8(__m256i(t00), __m256i(t10)),
+                  top23 = _mm256_unpackhi_epi8(__m256i(t00), __m256i(t10));
+    const __m256i bottom01 = _mm256_unpacklo_epi8(__m256i(t01), __m256i(t11)),
+                  bottom23 = _mm256_unpackhi_epi8(__m256i(t01), __m256i(t11));
+    const __m256i f0 =
+        BilinearLane<0>(_mm256_unpacklo_epi8(top01, zero), _mm256_unpacklo_epi8(bottom01, zero), wx, wy);
+    const __m256i f1 =
+        BilinearLane<1>(_mm256_unpackhi_epi8(top01, zero), _mm256_unpackhi_epi8(bottom01, zero), wx, wy);
+    const __m256i f2 =
+        BilinearLane<2>(_mm256_unpacklo_epi8(top23, zero), _mm256_unpacklo_epi8(bottom23, zero), wx, wy);
+    const __m256i f3 =
+        BilinearLane<3>(_mm256_unpackhi_epi8(top23, zero), _mm256_unpackhi_epi8(bottom23, zero), wx, wy);
+    words = Int8(_mm256_packus_epi16(_mm256_packs_epi32(f0, f1), _mm256_packs_epi32(f2, f3)));
+}
+#endif
+// Four lanes give their words back as such.
+[[gnu::always_inline]] inline void Bilinear(Int4 t00, Int4 t10, Int4 t01, Int4 t11, Int4 ax, Int4 ay, Int4& words)
+{
+    words = Bilinear(t00, t10, t01, t11, ax, ay);
 }
 
 // What sampling reads of a texture, copied out of it: a span's writes to
@@ -308,62 +446,82 @@ struct SSampler {
     {
     }
 
-    // The texels at four indices into the texture (row times width plus column).
-    [[gnu::always_inline]] Int4 Texels(Int4 at) const
+    // The texels at a step's indices into the texture (row times width plus column).
+    template <class I>
+    [[gnu::always_inline]] I Texels(const I& at) const
     {
+        I words;
         if (indexed)
-            return Int4{int32_t(palette[indices[at[0]]]), int32_t(palette[indices[at[1]]]),
-                        int32_t(palette[indices[at[2]]]), int32_t(palette[indices[at[3]]])};
-        return Int4{int32_t(texels[at[0]]), int32_t(texels[at[1]]), int32_t(texels[at[2]]), int32_t(texels[at[3]])};
+            for (int k = 0; k < SLanes<I>::kCount; ++k) words[k] = int32_t(palette[indices[at[k]]]);
+        else
+            for (int k = 0; k < SLanes<I>::kCount; ++k) words[k] = int32_t(texels[at[k]]);
+        return words;
     }
+#ifdef ZOV_GL_AVX2_SPANS
+    // Eight texels in one gather (an AVX2 instruction: see Bilinear() for
+    // the reference).
+    [[gnu::always_inline]] Int8 Texels(const Int8& at) const
+    {
+        if (indexed) return Texels<Int8>(at);
+        Int8 words;
+        Gather(texels, at, words);
+        return words;
+    }
+    [[gnu::target("avx2")]] static void Gather(const uint32_t* texels, const Int8& at, Int8& words)
+    {
+        words = Int8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), __m256i(at), 4));
+    }
+#endif
 
     // The channels (0 to 255) of the texel at each lane's (u, v), one
     // vector a channel: the nearest texel, or the four around it weighted
-    // in 1/256 steps and rounded to the nearest (Bilinear4).
-    template <bool kLinear>
-    [[gnu::always_inline]] void Sample4(Float4 u, Float4 v, Float4 channels[4]) const
+    // in 1/256 steps and rounded to the nearest (Bilinear).
+    template <bool kLinear, class F>
+    [[gnu::always_inline]] void Sample(const F& u, const F& v, F channels[4]) const
     {
+        using I = IntOf<F>;
         const int32_t w = int32_t(width), h = int32_t(height);
-        const Float4 su = Scaled4(u, width, repeatS), sv = Scaled4(v, height, repeatT);
+        const F su = Scaled(u, width, repeatS), sv = Scaled(v, height, repeatT);
         // Sides are at most 4096 texels, so every index fits int32 and a
         // row's start is a product of numbers below 2^15.
-        const Int4 stride = Splat(w);
-        Int4 words;
+        const I stride = Broadcast<I>(w);
+        I words;
         if constexpr (!kLinear) {
-            words = Texels(MultiplySmall(Wrap4(FloorInt4(sv), h, repeatT), stride) + Wrap4(FloorInt4(su), w, repeatS));
+            words = Texels(MultiplySmall(Wrap(FloorLanes(sv), h, repeatT), stride) + Wrap(FloorLanes(su), w, repeatS));
         } else {
             // Positions in 1/256 texel, rounded to the nearest: a coordinate a
             // hair short of a texel centre samples that texel alone.
-            const Int4 fx = FloorInt4((su - 0.5f) * 256.0f + 0.5f), fy = FloorInt4((sv - 0.5f) * 256.0f + 0.5f);
-            const Int4 bx = fx >> 8, by = fy >> 8;
-            const Int4 x0 = Wrap4(bx, w, repeatS), x1 = Wrap4(bx + 1, w, repeatS);
-            const Int4 row0 = MultiplySmall(Wrap4(by, h, repeatT), stride);
-            const Int4 row1 = MultiplySmall(Wrap4(by + 1, h, repeatT), stride);
-            words = Bilinear4(Texels(row0 + x0), Texels(row0 + x1), Texels(row1 + x0), Texels(row1 + x1), fx & 0xFF,
-                              fy & 0xFF);
+            const I fx = FloorLanes((su - 0.5f) * 256.0f + 0.5f), fy = FloorLanes((sv - 0.5f) * 256.0f + 0.5f);
+            const I bx = fx >> 8, by = fy >> 8;
+            const I x0 = Wrap(bx, w, repeatS), x1 = Wrap(I(bx + 1), w, repeatS);
+            const I row0 = MultiplySmall(Wrap(by, h, repeatT), stride);
+            const I row1 = MultiplySmall(Wrap(I(by + 1), h, repeatT), stride);
+            Bilinear(Texels(I(row0 + x0)), Texels(I(row0 + x1)), Texels(I(row1 + x0)), Texels(I(row1 + x1)),
+                     I(fx & 0xFF), I(fy & 0xFF), words);
         }
         for (int j = 0; j < 4; ++j) channels[j] = ChannelOf(words, j);
     }
 };
 
-// The depth test on four lanes, chosen once for a run from the function's
-// bits (GL numbers them less 1, equal 2, greater 4, from "never" on).
-// "Not equal" and "always" pass a NaN depth, which no comparison does:
+// The depth test on a step's lanes, chosen once for a run from the
+// function's bits (GL numbers them less 1, equal 2, greater 4, from "never"
+// on). "Not equal" and "always" pass a NaN depth, which no comparison does:
 // they are "equal" and "never" turned round.
-struct SDepthTest4 {
-    Mask4 less{}, equal{}, greater{}, flip{};
+template <class M>
+struct SDepthTest {
+    M less{}, equal{}, greater{}, flip{};
 
-    explicit SDepthTest4(GLenum function)
+    explicit SDepthTest(GLenum function)
     {
         uint32_t bits = function >= GL_NEVER && function <= GL_ALWAYS ? function - GL_NEVER : 0;
         const bool turned = bits == GL_NOTEQUAL - GL_NEVER || bits == GL_ALWAYS - GL_NEVER;
         if (turned) bits ^= 7;
-        less = Splat(bits & 1 ? -1 : 0);
-        equal = Splat(bits & 2 ? -1 : 0);
-        greater = Splat(bits & 4 ? -1 : 0);
-        flip = Splat(turned ? -1 : 0);
+        less = Broadcast<M>(bits & 1 ? -1 : 0);
+        equal = Broadcast<M>(bits & 2 ? -1 : 0);
+        greater = Broadcast<M>(bits & 4 ? -1 : 0);
+        flip = Broadcast<M>(turned ? -1 : 0);
     }
-    [[gnu::always_inline]] Mask4 Passes(Float4 z, Float4 stored) const
+    [[gnu::always_inline]] M Passes(const FloatOf<M>& z, const FloatOf<M>& stored) const
     {
         return (((z < stored) & less) | ((z == stored) & equal) | ((z > stored) & greater)) ^ flip;
     }
@@ -373,12 +531,14 @@ struct SDepthTest4 {
 // one of its terms (one, the source's colour or alpha, one less the
 // source's alpha, the destination's colour) or zero, picked by bit
 // selection, so every fragment gets the very float the factor names.
-struct SBlend4 {
+template <class F>
+struct SBlend {
+    using M = IntOf<F>;
     struct SFactor {
-        Mask4 one{}, sourceAlpha{}, oneLessSourceAlpha{}, sourceColour{}, destinationColour{};
+        M one{}, sourceAlpha{}, oneLessSourceAlpha{}, sourceColour{}, destinationColour{};
         explicit SFactor(GLenum factor)
         {
-            const auto mask = [factor](GLenum name) { return Splat(factor == name ? -1 : 0); };
+            const auto mask = [factor](GLenum name) { return Broadcast<M>(factor == name ? -1 : 0); };
             one = mask(GL_ONE);
             sourceAlpha = mask(GL_SRC_ALPHA);
             oneLessSourceAlpha = mask(GL_ONE_MINUS_SRC_ALPHA);
@@ -386,137 +546,161 @@ struct SBlend4 {
             destinationColour = mask(GL_DST_COLOR);
         }
         // The terms that are the same in every channel.
-        [[gnu::always_inline]] Int4 Alpha(Float4 alpha, Float4 oneLess) const
+        [[gnu::always_inline]] M Alpha(const F& alpha, const F& oneLess) const
         {
-            return (Int4(Splat(1.0f)) & one) | (Int4(alpha) & sourceAlpha) | (Int4(oneLess) & oneLessSourceAlpha);
+            return (M(Broadcast<F>(1.0f)) & one) | (M(alpha) & sourceAlpha) | (M(oneLess) & oneLessSourceAlpha);
         }
-        [[gnu::always_inline]] Float4 Channel(Int4 alpha, Float4 source, Float4 destination) const
+        [[gnu::always_inline]] F Channel(const M& alpha, const F& source, const F& destination) const
         {
-            return Float4(alpha | (Int4(source) & sourceColour) | (Int4(destination) & destinationColour));
+            return F(alpha | (M(source) & sourceColour) | (M(destination) & destinationColour));
         }
     };
     SFactor source, destination;
     bool colourTerms = false;   // a factor reads a channel's own colour
 
-    SBlend4(GLenum sourceFactor, GLenum destinationFactor) : source(sourceFactor), destination(destinationFactor)
+    SBlend(GLenum sourceFactor, GLenum destinationFactor) : source(sourceFactor), destination(destinationFactor)
     {
         for (GLenum f : {sourceFactor, destinationFactor}) colourTerms = colourTerms || f == GL_SRC_COLOR || f == GL_DST_COLOR;
     }
     // c: the fragments' colours, blended over d, the pixels' (one vector a channel).
-    [[gnu::always_inline]] void Over(Float4 c[4], const Float4 d[4]) const
+    [[gnu::always_inline]] void Over(F c[4], const F d[4]) const
     {
-        const Float4 oneLess = 1.0f - c[3];
-        const Int4 s = source.Alpha(c[3], oneLess), t = destination.Alpha(c[3], oneLess);
-        Float4 blended[4];
+        const F oneLess = 1.0f - c[3];
+        const M s = source.Alpha(c[3], oneLess), t = destination.Alpha(c[3], oneLess);
+        F blended[4];
         if (colourTerms) {
             for (int j = 0; j < 4; ++j)
                 blended[j] = c[j] * source.Channel(s, c[j], d[j]) + d[j] * destination.Channel(t, c[j], d[j]);
         } else {
-            for (int j = 0; j < 4; ++j) blended[j] = c[j] * Float4(s) + d[j] * Float4(t);
+            for (int j = 0; j < 4; ++j) blended[j] = c[j] * F(s) + d[j] * F(t);
         }
         std::copy(blended, blended + 4, c);
     }
 };
 
-// A run of count fragments from buffer index i on, four a step, the
-// interpolated values start[] at the first and stepping by dX[] from one
-// to the next. Compiled once for each combination of the stages that shape
-// the loop, so it carries no tests for stages that are off: kPerspective
-// divides by the interpolated 1/w (off when w is the same at every vertex,
-// where the planes hold the attributes themselves); kLinear filters the
-// texture. The flags that only pick between two values a step (one colour,
-// the depth write, replace) are tested in the loop on copies it keeps in
-// registers: the branch always goes the same way, and a copy of the loop
-// for each would triple the code for no measurable gain.
-template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kLinear>
-[[gnu::always_inline]] inline void Quads(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count,
-                                         const float start[kPlanes], const float dX[kPlanes])
+// One run of a triangle's fragments: count of them from buffer index i on,
+// the interpolated values start[] at the first. Left unset until a run is
+// given (a triangle keeps a batch of them, filled one by one).
+struct SRun {
+    size_t i;
+    int64_t count;
+    float start[kPlanes];
+};
+
+// Runs of fragments, F's lanes a step, the interpolated values stepping by
+// dX[] from one fragment to the next. Compiled once for each combination of
+// the stages that shape the loop, so it carries no tests for stages that are
+// off: kPerspective divides by the interpolated 1/w (off when w is the same
+// at every vertex, where the planes hold the attributes themselves);
+// kLinear filters the texture. The flags that only pick between two values a
+// step (one colour, the depth write, replace) are tested in the loop on
+// copies it keeps in registers: the branch always goes the same way, and a
+// copy of the loop for each would triple the code for no measurable gain.
+// What the runs share (the texture, the tests, the fog's colour, the steps)
+// is set up once for all of a triangle's rows.
+template <class F, bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective, bool kLinear>
+[[gnu::always_inline]] inline void Quads(const SFragmentState& s, const SSpanExtra& extra, const SRun* runs,
+                                         int runCount, const float dX[kPlanes])
 {
+    using I = IntOf<F>;
+    constexpr int kLanes = SLanes<F>::kCount;
     SSampler sampler;
     if constexpr (kTexture) sampler = SSampler(*s.texture);
-    const SDepthTest4 depthTest(s.depthFunc);
+    const SDepthTest<I> depthTest(s.depthFunc);
     const bool flat = extra.flat, write = s.depthWrite, replace = s.replace;
-    const SBlend4 blend(s.blendSource, s.blendDestination);
-    const Float4 fog[3] = {Splat(s.fogColour[0]), Splat(s.fogColour[1]), Splat(s.fogColour[2])};
-    // No depth buffer without the depth test: an offset from null is undefined.
-    float* const depth = kDepth ? s.depth + i : nullptr;
-    uint32_t* const colour = s.colour + i;
+    const SBlend<F> blend(s.blendSource, s.blendDestination);
+    const F fog[3] = {Broadcast<F>(s.fogColour[0]), Broadcast<F>(s.fogColour[1]), Broadcast<F>(s.fogColour[2])};
+    float* const depthBuffer = s.depth;
+    uint32_t* const colourBuffer = s.colour;
     // The lanes' fragment numbers, exact in floats (runs are far shorter than 2^24).
-    Float4 fn{0.0f, 1.0f, 2.0f, 3.0f};
+    const I lane = Iota<I>();
     // The planes as vectors: read through the pointers, they would be read
     // again after every write of a pixel or a depth, which might be them.
-    Float4 from[kPlanes], by[kPlanes];
-    for (int j = 0; j < kPlanes; ++j) from[j] = Splat(start[j]), by[j] = Splat(dX[j]);
-    for (int64_t n = 0; n < count; n += 4, fn += 4.0f) {
-        const int lanes = int(std::min<int64_t>(4, count - n));
-        Mask4 pass = Int4{0, 1, 2, 3} < lanes;
-        if constexpr (kDepth) {
-            const Float4 z = from[0] + fn * by[0], stored = LoadLanes<Float4>(depth + n, lanes);
-            pass &= depthTest.Passes(z, stored);
-            if (!Any(pass)) continue;
-            if (write) StoreLanes(depth + n, pass ? z : stored, lanes);
-        }
-        const Float4 w = kPerspective ? 1.0f / (from[1] + fn * by[1]) : Splat(1.0f);
-        // One vector a channel, a lane a fragment.
-        Float4 c[4];
-        for (int j = 0; j < 4; ++j) c[j] = flat ? from[2 + j] : (from[2 + j] + fn * by[2 + j]) * w;
-        if constexpr (kTexture) {
-            const Float4 u = (from[2 + kAttrU] + fn * by[2 + kAttrU]) * w;
-            const Float4 v = (from[2 + kAttrV] + fn * by[2 + kAttrV]) * w;
-            Float4 t[4];
-            sampler.Sample4<kLinear>(u, v, t);
-            for (int j = 0; j < 4; ++j) c[j] = replace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
-        }
-        if constexpr (kFog) {
-            Float4 f = (from[2 + kAttrFog] + fn * by[2 + kAttrFog]) * w;
-            f = Greater(Float4{}, Lesser(Splat(1.0f), f));   // 0 to 1, NaN kept
-            for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * fog[j];
-        }
-        if constexpr (kBlend) {
-            const Int4 before = LoadLanes<Int4>(colour + n, lanes);
-            Float4 d[4];
-            for (int j = 0; j < 4; ++j) d[j] = ChannelOf(before, j) * (1.0f / 255.0f);
-            blend.Over(c, d);
-            StoreLanes(colour + n, pass ? Pack4(c) : before, lanes);
-        } else if (lanes == 4 && All(pass)) {
-            // Nothing of the pixels is read: the step waits on no load of
-            // the colour buffer, which a run seldom finds in the cache.
-            StoreLanes(colour + n, Pack4(c), 4);
-        } else {
-            StoreLanes(colour + n, pass ? Pack4(c) : LoadLanes<Int4>(colour + n, lanes), lanes);
+    F by[kPlanes];
+    for (int j = 0; j < kPlanes; ++j) by[j] = Broadcast<F>(dX[j]);
+    for (int r = 0; r < runCount; ++r) {
+        const SRun& run = runs[r];
+        const int64_t count = run.count;
+        // No depth buffer without the depth test: an offset from null is undefined.
+        float* const depth = kDepth ? depthBuffer + run.i : nullptr;
+        uint32_t* const colour = colourBuffer + run.i;
+        F from[kPlanes];
+        for (int j = 0; j < kPlanes; ++j) from[j] = Broadcast<F>(run.start[j]);
+        F fn = ToFloat(lane);
+        for (int64_t n = 0; n < count; n += kLanes, fn += float(kLanes)) {
+            const int lanes = int(std::min<int64_t>(kLanes, count - n));
+            I pass = lane < lanes;
+            if constexpr (kDepth) {
+                const F z = from[0] + fn * by[0], stored = LoadLanes<F>(depth + n, lanes);
+                pass &= depthTest.Passes(z, stored);
+                if (!Any(pass)) continue;
+                if (write) StoreLanes(depth + n, F(pass ? z : stored), lanes);
+            }
+            const F w = kPerspective ? 1.0f / (from[1] + fn * by[1]) : Broadcast<F>(1.0f);
+            // One vector a channel, a lane a fragment.
+            F c[4];
+            for (int j = 0; j < 4; ++j) c[j] = flat ? from[2 + j] : (from[2 + j] + fn * by[2 + j]) * w;
+            if constexpr (kTexture) {
+                const F u = (from[2 + kAttrU] + fn * by[2 + kAttrU]) * w;
+                const F v = (from[2 + kAttrV] + fn * by[2 + kAttrV]) * w;
+                F t[4];
+                sampler.Sample<kLinear>(u, v, t);
+                for (int j = 0; j < 4; ++j) c[j] = replace ? t[j] * (1.0f / 255.0f) : c[j] * (t[j] * (1.0f / 255.0f));
+            }
+            if constexpr (kFog) {
+                F f = (from[2 + kAttrFog] + fn * by[2 + kAttrFog]) * w;
+                f = Greater(F{}, Lesser(Broadcast<F>(1.0f), f));   // 0 to 1, NaN kept
+                for (int j = 0; j < 3; ++j) c[j] = f * c[j] + (1.0f - f) * fog[j];
+            }
+            if constexpr (kBlend) {
+                const I before = LoadLanes<I>(colour + n, lanes);
+                F d[4];
+                for (int j = 0; j < 4; ++j) d[j] = ChannelOf(before, j) * (1.0f / 255.0f);
+                blend.Over(c, d);
+                StoreLanes(colour + n, I(pass ? PackLanes(c) : before), lanes);
+            } else if (lanes == kLanes && All(pass)) {
+                // Nothing of the pixels is read: the step waits on no load of
+                // the colour buffer, which a run seldom finds in the cache.
+                StoreLanes(colour + n, PackLanes(c), kLanes);
+            } else {
+                StoreLanes(colour + n, I(pass ? PackLanes(c) : LoadLanes<I>(colour + n, lanes)), lanes);
+            }
         }
     }
 }
 
-// The run's filter chosen once, then its fragments four a step.
-template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
-[[gnu::always_inline]] inline void FilteredQuads(const SFragmentState& s, const SSpanExtra& extra, size_t i,
-                                                 int64_t count, const float start[kPlanes], const float dX[kPlanes])
+// The runs' filter chosen once, then their fragments F's lanes a step.
+template <class F, bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
+[[gnu::always_inline]] inline void FilteredQuads(const SFragmentState& s, const SSpanExtra& extra, const SRun* runs,
+                                                 int runCount, const float dX[kPlanes])
 {
     if (kTexture && extra.linear)
-        Quads<kDepth, kTexture, kFog, kBlend, kPerspective, kTexture>(s, extra, i, count, start, dX);
-    else Quads<kDepth, kTexture, kFog, kBlend, kPerspective, false>(s, extra, i, count, start, dX);
+        Quads<F, kDepth, kTexture, kFog, kBlend, kPerspective, kTexture>(s, extra, runs, runCount, dX);
+    else Quads<F, kDepth, kTexture, kFog, kBlend, kPerspective, false>(s, extra, runs, runCount, dX);
 }
 
+using RunsFunction = void (*)(const SFragmentState&, const SSpanExtra&, const SRun*, int, const float*);
+
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
-void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
-          const float dX[kPlanes])
+void Runs(const SFragmentState& s, const SSpanExtra& extra, const SRun* runs, int runCount, const float dX[kPlanes])
 {
-    FilteredQuads<kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, i, count, start, dX);
+    FilteredQuads<Float4, kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, runs, runCount, dX);
 }
 
 #ifdef ZOV_GL_AVX2_SPANS
 // The textured runs compiled a second time for processors with AVX2, taken
-// where the processor has it: the same four lanes and the same operations,
-// in instructions of three operands that leave the registers they read
-// (the four-lane loop is short of registers) and load their constants
-// whole. Fused multiply-adds stay off (they round once where the others
-// round twice), so every word written is the same.
+// where the processor has it: the same operations on eight lanes a step, in
+// instructions of three operands that leave the registers they read and
+// load their constants whole. Fused multiply-adds stay off (they round once
+// where the others round twice), so every word written is the same. The
+// texels are gathered eight at a time (an AVX2 instruction that only a
+// function compiled for it may hold: the gather is inlined into this one
+// whole, as everything it calls is).
 template <bool kDepth, bool kTexture, bool kFog, bool kBlend, bool kPerspective>
-[[gnu::target("avx2")]] void Avx2Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count,
-                                      const float start[kPlanes], const float dX[kPlanes])
+[[gnu::target("avx2"), gnu::flatten]] void Avx2Runs(const SFragmentState& s, const SSpanExtra& extra,
+                                                    const SRun* runs, int runCount, const float dX[kPlanes])
 {
-    FilteredQuads<kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, i, count, start, dX);
+    FilteredQuads<Float8, kDepth, kTexture, kFog, kBlend, kPerspective>(s, extra, runs, runCount, dX);
 }
 
 bool ProcessorHasAvx2()
@@ -569,24 +753,59 @@ void FillSpan(const SFragmentState& s, const SSpanExtra&, size_t i, int64_t coun
 
 using SpanFunction = void (*)(const SFragmentState&, const SSpanExtra&, size_t, int64_t, const float*, const float*);
 
+// One run alone (a line's or a point's pixel, a row of a shortcut's triangle).
+template <RunsFunction kRuns>
+void Span(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
+          const float dX[kPlanes])
+{
+    SRun run;
+    run.i = i;
+    run.count = count;
+    std::copy(start, start + kPlanes, run.start);
+    kRuns(s, extra, &run, 1, dX);
+}
+
 enum : int { kDepthBit = 1, kTextureBit = 2, kFogBit = 4, kBlendBit = 8, kPerspectiveBit = 16, kFlatBit = 32 };
+
+// One colour alone, untextured, unfogged and unblended: FillSpan draws it
+// a run at a time.
+constexpr bool FillsOnly(int index)
+{
+    return (index & kFlatBit) && !(index & (kTextureBit | kFogBit | kBlendBit));
+}
+
+// The runs of a combination of stages; none where FillSpan draws.
+template <int kIndex, bool kAvx2>
+constexpr RunsFunction RunsAt()
+{
+    constexpr bool kDepth = kIndex & kDepthBit, kTexture = kIndex & kTextureBit;
+    constexpr bool kFog = kIndex & kFogBit, kBlend = kIndex & kBlendBit, kPerspective = kIndex & kPerspectiveBit;
+    if constexpr (FillsOnly(kIndex)) return nullptr;
+#ifdef ZOV_GL_AVX2_SPANS
+    else if constexpr (kAvx2 && kTexture) return Avx2Runs<kDepth, kTexture, kFog, kBlend, kPerspective>;
+#endif
+    else return Runs<kDepth, kTexture, kFog, kBlend, kPerspective>;
+}
 
 template <int kIndex, bool kAvx2>
 constexpr SpanFunction SpanAt()
 {
-    constexpr bool kDepth = kIndex & kDepthBit, kFlat = kIndex & kFlatBit, kTexture = kIndex & kTextureBit;
-    constexpr bool kFog = kIndex & kFogBit, kBlend = kIndex & kBlendBit, kPerspective = kIndex & kPerspectiveBit;
-    if constexpr (kFlat && !(kTexture || kFog || kBlend)) return FillSpan<kDepth>;
-#ifdef ZOV_GL_AVX2_SPANS
-    else if constexpr (kAvx2 && kTexture) return Avx2Span<kDepth, kTexture, kFog, kBlend, kPerspective>;
-#endif
-    else return Span<kDepth, kTexture, kFog, kBlend, kPerspective>;
+    constexpr bool kDepth = kIndex & kDepthBit;
+    if constexpr (FillsOnly(kIndex)) return FillSpan<kDepth>;
+    else return Span<RunsAt<kIndex, kAvx2>()>;
 }
 
+// How fragments of a combination of stages are drawn: a run at a time, and
+// a triangle's runs together (null where a run at a time serves).
+struct SSpanFunctions {
+    SpanFunction span = nullptr;
+    RunsFunction runs = nullptr;
+};
+
 template <bool kAvx2, size_t... kIndices>
-constexpr std::array<SpanFunction, sizeof...(kIndices)> SpanTable(std::index_sequence<kIndices...>)
+constexpr std::array<SSpanFunctions, sizeof...(kIndices)> SpanTable(std::index_sequence<kIndices...>)
 {
-    return {SpanAt<int(kIndices), kAvx2>()...};
+    return {SSpanFunctions{SpanAt<int(kIndices), kAvx2>(), RunsAt<int(kIndices), kAvx2>()}...};
 }
 
 constexpr auto kSpans = SpanTable<false>(std::make_index_sequence<64>());
@@ -594,7 +813,7 @@ constexpr auto kSpans = SpanTable<false>(std::make_index_sequence<64>());
 constexpr auto kAvx2Spans = SpanTable<true>(std::make_index_sequence<64>());
 #endif
 
-SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
+SSpanFunctions SpanFunctionsFor(const SFragmentState& s, bool perspective, bool flat)
 {
 #ifdef ZOV_GL_AVX2_SPANS
     static const bool avx2 = ProcessorHasAvx2();
@@ -604,6 +823,11 @@ SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
 #endif
     return spans[(s.depthTest ? kDepthBit : 0) | (s.texture ? kTextureBit : 0) | (s.fog ? kFogBit : 0) |
                  (s.blend ? kBlendBit : 0) | (perspective ? kPerspectiveBit : 0) | (flat ? kFlatBit : 0)];
+}
+
+SpanFunction SpanFor(const SFragmentState& s, bool perspective, bool flat)
+{
+    return SpanFunctionsFor(s, perspective, flat).span;
 }
 
 // The floor of a fixed-point texel coordinate; one that has run off (a
@@ -693,7 +917,7 @@ template <bool kDepth, bool kLinear, bool kRepeat, bool kIndexed, bool kPerspect
 void TexturedSpan(const SFragmentState& s, const SSpanExtra& extra, size_t i, int64_t count, const float start[kPlanes],
                   const float dX[kPlanes])
 {
-    if (!extra.fixed) return Span<kDepth, true, false, false, kPerspective>(s, extra, i, count, start, dX);
+    if (!extra.fixed) return Span<Runs<kDepth, true, false, false, kPerspective>>(s, extra, i, count, start, dX);
     const STexelReader<kRepeat, kIndexed> t(*s.texture);
     const int64_t u = extra.u, du = extra.du, v = extra.v, dv = extra.dv;
     const double scaleU = double(t.width) * 65536.0, scaleV = double(t.height) * 65536.0;
@@ -756,9 +980,10 @@ constexpr auto kTexturedSpans = TexturedSpanTable(std::make_index_sequence<32>()
 
 bool PowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
 
-// The span function for one triangle: a shortcut where the triangle allows
-// one, else the general combination.
-SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
+// How one triangle is drawn: a shortcut a row at a time where the triangle
+// allows one, else the general combination, its rows' runs together (or a
+// row at a time for one colour alone).
+SSpanFunctions TriangleSpanFor(const SFragmentState& s, bool perspective, bool oneColour, bool linear)
 {
     if (oneColour && !s.fog) {
         if (s.texture && !s.blend && (!s.texture->repeatS || PowerOfTwo(s.texture->width)) &&
@@ -766,12 +991,12 @@ SpanFunction TriangleSpanFor(const SFragmentState& s, bool perspective, bool one
             const bool repeat = s.texture->repeatS && s.texture->repeatT, indexed = s.texture->indexed;
             const int k = (perspective ? 16 : 0) | (s.depthTest ? 8 : 0) | (linear ? 4 : 0) | (repeat ? 2 : 0) |
                           (indexed ? 1 : 0);
-            return kTexturedSpans[k];
+            return {kTexturedSpans[k]};
         }
         if (!s.texture && s.blend && s.blendSource == GL_SRC_ALPHA && s.blendDestination == GL_ONE_MINUS_SRC_ALPHA)
-            return s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>;
+            return {s.depthTest ? AlphaBlendSpan<true> : AlphaBlendSpan<false>};
     }
-    return SpanFor(s, perspective, oneColour);
+    return SpanFunctionsFor(s, perspective, oneColour);
 }
 
 // The first pixel inside (or the last) of one edge on each row: the floor of
@@ -788,15 +1013,17 @@ struct SEdgeWalk {
         rowQuotient = FloorDiv(rowStep, divisor);
         rowRemainder = rowStep - rowQuotient * divisor;
     }
+    // Without a branch: whether the remainder carries is as likely as not.
     void NextRow()
     {
         quotient += rowQuotient;
         remainder += rowRemainder;
-        if (remainder >= divisor) {
-            remainder -= divisor;
-            ++quotient;
-        }
+        const int64_t carry = remainder >= divisor ? 1 : 0;
+        quotient += carry;
+        remainder -= divisor & -carry;
     }
+    // A walk that stays where it starts.
+    static SEdgeWalk Unbounded(int64_t quotient) { return {quotient, 0, 1, 0, 0}; }
 };
 }  // namespace
 
@@ -828,21 +1055,26 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
     // An edge whose E grows to the right bounds the row on the left, one
     // whose E falls bounds it on the right; a horizontal one admits or
     // refuses whole rows.
-    SEdgeWalk walks[3];
-    int64_t rowE[3] = {}, stepY[3] = {}, bias[3] = {};
-    int side[3] = {};   // 1 left bound, -1 right bound, 0 horizontal
+    // A triangle has one or two edges of each bound and at most one
+    // horizontal edge: the rows take two of each, the spare ones bounding
+    // nothing (the row's first pixel and its last), and a horizontal edge
+    // that admits every row where there is none, so that no row branches.
+    SEdgeWalk lefts[2] = {SEdgeWalk::Unbounded(0), SEdgeWalk::Unbounded(0)};
+    SEdgeWalk rights[2] = {SEdgeWalk::Unbounded(maxX - minX), SEdgeWalk::Unbounded(maxX - minX)};
+    int leftCount = 0, rightCount = 0;
+    int64_t flatE = 0, flatStep = 0, flatBias = 0;
     const int64_t px = minX * kSubPixels + kSubPixels / 2, py = minY * kSubPixels + kSubPixels / 2;
     for (int k = 0; k < 3; ++k) {
         const int n = (k + 1) % 3;
         const int64_t dx = X[n] - X[k], dy = Y[n] - Y[k];
-        rowE[k] = dx * (py - Y[k]) - dy * (px - X[k]);
-        const int64_t stepX = -dy * kSubPixels;
-        stepY[k] = dx * kSubPixels;
-        bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-        side[k] = stepX > 0 ? 1 : (stepX < 0 ? -1 : 0);
+        const int64_t rowE = dx * (py - Y[k]) - dy * (px - X[k]);
+        const int64_t stepX = -dy * kSubPixels, stepY = dx * kSubPixels;
+        const int64_t bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
         // Left: the first x with E + x * step >= bias is -floor((E - bias) / step).
         // Right: the last is floor((E - bias) / -step).
-        if (side[k] != 0) walks[k].Start(rowE[k] - bias[k], stepX > 0 ? stepX : -stepX, stepY[k]);
+        if (stepX > 0) lefts[leftCount++].Start(rowE - bias, stepX, stepY);
+        else if (stepX < 0) rights[rightCount++].Start(rowE - bias, -stepX, stepY);
+        else flatE = rowE, flatStep = stepY, flatBias = bias;
     }
     // Attribute planes, from the positions as given: the grid is for
     // coverage only, and would shift a minified texture by whole texels.
@@ -880,7 +1112,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         for (int j = kAttrRed; j <= kAttrAlpha; ++j) varying[varyingCount++] = 2 + j;
     if (s.texture) varying[varyingCount++] = 2 + kAttrU, varying[varyingCount++] = 2 + kAttrV;
     if (s.fog) varying[varyingCount++] = 2 + kAttrFog;
-    float dX[kPlanes] = {}, dY[kPlanes] = {}, origin[kPlanes], start[kPlanes];
+    float dX[kPlanes] = {}, dY[kPlanes] = {}, origin[kPlanes];
     std::copy(value[0], value[0] + kPlanes, origin);
     const float cx = float(minX) + 0.5f - x0, cy = float(minY) + 0.5f - y0;
     for (int n = 0; n < varyingCount; ++n) {
@@ -890,7 +1122,6 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         dY[j] = (f20 * x10 - f10 * x20) * inverse;
         origin[j] = value[0][j] + dX[j] * cx + dY[j] * cy;
     }
-    std::copy(origin, origin + kPlanes, start);
 
     // Minified or magnified: texel area against pixel area.
     bool linear = false;
@@ -901,7 +1132,7 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         linear = texels > std::fabs(det) ? s.texture->minLinear : s.texture->magLinear;
     }
 
-    const SpanFunction span = TriangleSpanFor(s, perspective, oneColour, linear);
+    const SSpanFunctions span = TriangleSpanFor(s, perspective, oneColour, linear);
     // Texel coordinates in fixed point for the whole triangle, where they
     // stay within 2^40 over its box (an affine plane is largest at a
     // corner); in perspective, where the vertices' do (the fragments'
@@ -938,33 +1169,43 @@ void RasterTriangle(const SFragmentState& s, const SRasterVertex& a, const SRast
         }
     }
     const int64_t lastX = maxX - minX;
-    for (int64_t y = minY; y <= maxY; ++y) {
-        int64_t left = 0, right = lastX;
-        for (int k = 0; k < 3; ++k) {
-            if (side[k] > 0) {
-                left = std::max(left, -walks[k].quotient);
-                walks[k].NextRow();
-            } else if (side[k] < 0) {
-                right = std::min(right, walks[k].quotient);
-                walks[k].NextRow();
-            } else {
-                if (rowE[k] < bias[k]) right = -1;
-                rowE[k] += stepY[k];
+    // The rows' runs, drawn a batch at a time.
+    constexpr int kBatch = 64;
+    SRun runs[kBatch];
+    int64_t runRows[kBatch], runLefts[kBatch];   // for the shortcuts' fixed-point texels
+    int batched = 0;
+    const auto draw = [&] {
+        if (span.runs) return span.runs(s, extra, runs, batched, dX);
+        for (int r = 0; r < batched; ++r) {
+            if (extra.fixed && !perspective) {
+                extra.u = fixedU + fixedUY * runRows[r] + extra.du * runLefts[r];
+                extra.v = fixedV + fixedVY * runRows[r] + extra.dv * runLefts[r];
             }
+            span.span(s, extra, runs[r].i, runs[r].count, runs[r].start, dX);
         }
+    };
+    for (int64_t y = minY; y <= maxY; ++y) {
+        int64_t left = std::max({int64_t(0), -lefts[0].quotient, -lefts[1].quotient});
+        int64_t right = std::min({lastX, rights[0].quotient, rights[1].quotient});
+        if (flatE < flatBias) right = -1;
+        flatE += flatStep;
+        for (SEdgeWalk* walk : {&lefts[0], &lefts[1], &rights[0], &rights[1]}) walk->NextRow();
         if (left <= right) {
             const float fy = float(y - minY), fx = float(left);
+            SRun& run = runs[batched];
+            std::copy(origin, origin + kPlanes, run.start);
             for (int n = 0; n < varyingCount; ++n) {
                 const int j = varying[n];
-                start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
+                run.start[j] = origin[j] + dY[j] * fy + dX[j] * fx;
             }
-            if (extra.fixed && !perspective) {
-                extra.u = fixedU + fixedUY * (y - minY) + extra.du * left;
-                extra.v = fixedV + fixedVY * (y - minY) + extra.dv * left;
-            }
-            span(s, extra, size_t(y) * s.width + size_t(minX + left), right - left + 1, start, dX);
+            run.i = size_t(y) * s.width + size_t(minX + left);
+            run.count = right - left + 1;
+            runRows[batched] = y - minY;
+            runLefts[batched] = left;
+            if (++batched == kBatch) draw(), batched = 0;
         }
     }
+    if (batched > 0) draw();
 }
 
 void RasterLine(const SFragmentState& s, const SRasterVertex& a, const SRasterVertex& b)

@@ -654,6 +654,24 @@ TEST_F(GLDraw, DirectionalAndSpotLights)
     Quad(400, 300, 420, 320);
     Draw(true, false, true);
     EXPECT_EQ(Pixel(410, 310), Rgba(51, 51, 51));
+    glDisable(GL_LIGHT1);
+
+    // A directional light with a spot cone: its direction is the same at
+    // every vertex, so the cone holds all of them or none.
+    glEnable(GL_LIGHT2);
+    const float above[4] = {0, 0, 1, 0}, across[3] = {1, 0, 0};
+    glLightfv(GL_LIGHT2, GL_POSITION, above);
+    glLightfv(GL_LIGHT2, GL_DIFFUSE, diffuse);
+    glLightf(GL_LIGHT2, GL_SPOT_CUTOFF, 10.0f);
+    glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, down);
+    Quad(500, 0, 520, 20);
+    Draw(true, false, true);
+    EXPECT_EQ(Pixel(510, 10), Rgba(153, 153, 153));   // 0.2 + 0.4 * n.l (1)
+    glLightfv(GL_LIGHT2, GL_SPOT_DIRECTION, across);
+    Quad(540, 0, 560, 20);
+    Draw(true, false, true);
+    EXPECT_EQ(Pixel(550, 10), Rgba(51, 51, 51));
+    glDisable(GL_LIGHT2);
 }
 
 TEST_F(GLDraw, TexturesPalettesWrapsAndFilters)
