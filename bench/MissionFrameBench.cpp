@@ -820,7 +820,7 @@ void MeasureSize(int crafts, SReport& state)
         game->Terminate();
     }
 #ifdef ZOV_MESA_BASELINE
-    // The game is over: its sound clock no longer follows the frames shown
+    // The game is over: its sound clock no longer follows the frames
     // (the library's replays pay for their own swaps only) and the
     // I/O-processor modules' threads end, so that the process's processor
     // time is the drawing's alone.

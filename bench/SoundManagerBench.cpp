@@ -153,7 +153,7 @@ void StopSoundTime()
 
 // The modules of the sample disc booted as the program boots them, sound
 // time following the frames as in a fixed-step run of the program
-// (ZOV_FRAME_STEP_MS, no WAV file): each frame shown hands the sound
+// (ZOV_FRAME_STEP_MS, no WAV file): each frame hands the sound
 // processor a frame's step of sound time and waits until it has stepped it,
 // so a frame's sound is the same as in real time but the run does not wait
 // 16 ms of real time for it.

@@ -7,6 +7,7 @@
 #include "core/Performance.h"
 #include "core/TickCounter.h"
 #include "core/Utilities.h"
+#include "platform/host/FrameClock.h"
 
 namespace {
 // A float tick count as whole ticks; what no tick count can be (negative,
@@ -384,6 +385,10 @@ void CTaskManager::CountRun(STaskRecord* record)
 void CTaskManager::RunFrame()
 {
     mbInFrame = 1;
+    // A frame run is a frame of time whether or not a task showed it (a
+    // frame spent loading, a stage that draws nothing): the frame clock
+    // learns of one that showed nothing at the frame's end.
+    const uint64_t framesPassedAtStart = host::CountFramesPassed();
     // Timed only when the counters were on as the frame began: a frame that
     // switches them on (a mission's preparation script) is not one to count.
     CPerformance* performance = mpPerformance && mpPerformance->IsEnabled() ? mpPerformance : nullptr;
@@ -511,6 +516,7 @@ void CTaskManager::RunFrame()
         RemoveAllTasksNow();
         mbKeepRunning = 0;
     }
+    host::NotifyFrameRun(framesPassedAtStart);
 }
 
 // ---------------------------------------------------------------------------

@@ -71,7 +71,7 @@ void StartCraftTraceFromEnvironment()
     std::string problem;
     fd = host::ReadDescriptorSetting(kSetting, problem);
     if (fd < 0) return;
-    host::AddFrameShownHook([](uint64_t frame) { WriteFrame(fd, frame); });
+    host::AddFrameHook([](uint64_t frame) { WriteFrame(fd, frame); });
 }
 
 }  // namespace crafttrace

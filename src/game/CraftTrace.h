@@ -1,6 +1,6 @@
 #pragma once
 // The crafts' state, frame by frame, for programs that watch a run
-// (ZOV_CRAFT_TRACE_FD=N): at each frame shown, a block on descriptor N
+// (ZOV_CRAFT_TRACE_FD=N): at each frame that passes, a block on descriptor N
 //   frame F
 //   craft NAME X Y Z FX FY FZ UX UY UZ VX VY VZ HULL SHIELD
 //   ...
@@ -8,7 +8,7 @@
 // with every craft in play (the top-level crafts, ordered by name; "-" for a
 // craft without one): its world position, its forward and up axes, its
 // velocity, and its hull's and shield's hit points. Frames count from the
-// first frame shown, as a pad script's do. A descriptor that fails to take a
+// program's first frame, as a pad script's do. A descriptor that fails to take a
 // block (closed by the reader) ends the trace.
 #include <string>
 

@@ -13,6 +13,7 @@
 #include "core/Performance.h"
 #include "core/TaskManager.h"
 #include "core/Utilities.h"
+#include "platform/host/FrameClock.h"
 #include "platform/kernel/Timer.h"
 #include "support/CaptureStdout.h"
 #include "support/ManualTimerFixture.h"
@@ -772,4 +773,37 @@ TEST_F(TaskManagerFixture, ThePerformanceTreeTimesTasksAndFramesInRealTimeOnASti
     ASSERT_EQ(driver->RunFrames({0}), 0);
     EXPECT_EQ(performance.GetRoot()->FindChild("later"), nullptr);
     EXPECT_EQ(performance.GetFrameFigures().frames, 0u);
+}
+
+// Under a fixed step the clocks move only as frames pass. A frame the loop
+// runs without showing anything (loading, a stage that draws nothing) still
+// passes one, or a program that never shows a frame would stand still for
+// ever; a frame in which a task shows one (the display's swap) passes once,
+// not twice.
+TEST(TaskManagerFrameClock, EachFrameRunPassesOneFrameOfTimeShownOrNot)
+{
+    host::ResetFrameClock();
+    host::StartFrameStepClock(16);
+    uint32_t hookCalls = 0;
+    host::AddFrameHook([&](uint64_t) { ++hookCalls; });
+    Lines log;
+    RecordingTask task(log, "frames");
+    const std::vector<bool> shows = {false, true, false, false, true, true};
+    std::vector<uint64_t> passedBefore;
+    task.onExecute = [&] {
+        passedBefore.push_back(host::CountFramesPassed());
+        if (shows[passedBefore.size() - 1]) host::NotifyFrameShown();
+        return passedBefore.size() == shows.size() ? 1 : 0;
+    };
+    {
+        CTaskManager manager;
+        manager.AddTask("Frames", &task, 0, 0);
+        ASSERT_EQ(manager.Start(), 0);
+        manager.Run();
+    }
+    EXPECT_EQ(passedBefore, (std::vector<uint64_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(host::CountFramesPassed(), 6u);
+    EXPECT_EQ(hookCalls, 6u);
+    EXPECT_EQ(KernelClockTicks(), 6u * 16000000u / kKernelNanosecondsPerTick);
+    host::ResetFrameClock();
 }

@@ -1,4 +1,4 @@
-// The crafts' state written at every frame shown (ZOV_CRAFT_TRACE_FD), read
+// The crafts' state written at every frame (ZOV_CRAFT_TRACE_FD), read
 // back from a run of the idle player's script: a block for each frame from
 // the first, the crafts of the mission in each block once play has begun,
 // in the order of their names, each moving by its velocity from one frame
@@ -89,9 +89,9 @@ TEST(CraftTraceEndToEnd, EveryFrameShownGivesEachCraftInPlayMovingByItsVelocity)
     ASSERT_FALSE(open);
     ASSERT_GT(frames.size(), 1000u);
     for (size_t i = 0; i < frames.size(); ++i) ASSERT_EQ(frames[i].frame, i);
-    // 2 s into play (it begins near frame 737): the mission's four crafts,
+    // 2 s into play (it begins near frame 797): the mission's four crafts,
     // by name, each with a unit forward axis and some hull.
-    const SFrame& played = frames[860];
+    const SFrame& played = frames[920];
     for (const char* name : {"enemy1", "enemy2", "pilot", "wingman1"}) {
         ASSERT_EQ(played.crafts.count(name), 1u) << name;
         const SCraftLine& craft = played.crafts.at(name);
@@ -102,8 +102,8 @@ TEST(CraftTraceEndToEnd, EveryFrameShownGivesEachCraftInPlayMovingByItsVelocity)
     }
     EXPECT_TRUE(std::is_sorted(played.names.begin(), played.names.end()));
     // A frame of 16 ms moves the player's craft by its velocity's share.
-    const SCraftLine& before = frames[900].crafts.at("pilot");
-    const SCraftLine& after = frames[901].crafts.at("pilot");
+    const SCraftLine& before = frames[960].crafts.at("pilot");
+    const SCraftLine& after = frames[961].crafts.at("pilot");
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_NEAR(after.position[axis] - before.position[axis], after.velocity[axis] * 0.016, 0.05) << axis;
 }

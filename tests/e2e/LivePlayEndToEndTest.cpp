@@ -153,9 +153,9 @@ struct SPress {
     const char* key;
 };
 const SPress kPresses[] = {
-    {420, "btn_triangle", "v"}, {440, "btn_triangle", "v"}, {460, "btn_triangle", "v"}, {480, "btn_triangle", "v"},
-    {500, "btn_start", "Return"}, {700, "btn_x", "space"},   {800, "btn_r1", "e"},        {830, "btn_r1", "e"},
-    {860, "btn_r1", "e"},
+    {480, "btn_triangle", "v"}, {500, "btn_triangle", "v"}, {520, "btn_triangle", "v"}, {540, "btn_triangle", "v"},
+    {560, "btn_start", "Return"}, {760, "btn_x", "space"},   {860, "btn_r1", "e"},        {890, "btn_r1", "e"},
+    {920, "btn_r1", "e"},
 };
 
 class LivePlay : public testing::Test {};
@@ -272,7 +272,7 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
     for (const SPress& press : kPresses)
         script += std::to_string(press.frame) + " press " + press.button + "\n" + std::to_string(press.frame + 6) +
                   " release " + press.button + "\n";
-    script += "1000 press btn_select\n1006 release btn_select\n";
+    script += "1060 press btn_select\n1066 release btn_select\n";
     TempDir scripted("zov-live-pad");
     SFlightgameOptions padOptions;
     padOptions.workingDirectory = scripted.Path();

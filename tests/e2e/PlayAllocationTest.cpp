@@ -52,10 +52,10 @@ ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 namespace playallocation {
 
 // Play begins here, as for the other tests that play this script: the
-// curtain has closed after its second "Trigger" (frame 700), and the
+// curtain has closed after its second "Trigger" (frame 760), and the
 // intro's cineractive hands the player the controls and starts the
 // mission's conditions.
-constexpr uint64_t kFirstPlayFrame = 737;
+constexpr uint64_t kFirstPlayFrame = 797;
 constexpr const char* kEndLine = "Mission success.";
 constexpr const char* kCountLine = "play allocations: ";
 constexpr const char* kLibraryCountLine = "C library allocations in play: ";
@@ -264,7 +264,7 @@ void PrepareChild(const std::filesystem::path& dir)
     // The unwinder loads what it needs at its first use.
     void* warm[4];
     backtrace(warm, 4);
-    host::AddFrameShownHook([](uint64_t frame) {
+    host::AddFrameHook([](uint64_t frame) {
         if (frame != kFirstPlayFrame) return;
         gEndWatch.Watch();
         InstallMemoryFunctions(nullptr, MemoryManagerShutdownHook, CountedAllocate, CountedAllocateAligned,

@@ -43,8 +43,8 @@ using missionlog::RunsOfAScenario;
 
 constexpr uint32_t kFrameMs = 16;
 // The frame at which play begins: the curtain has closed after the pad
-// script's second "Trigger" (frame 700).
-constexpr uint32_t kPlayFrame = 737;
+// script's second "Trigger" (frame 760).
+constexpr uint32_t kPlayFrame = 797;
 const std::filesystem::path kSuccessScript = SourceDir() / "data/pad/m01_informant-success.pad";
 const std::filesystem::path kFailureScript = SourceDir() / "tests/e2e/m01_informant-failure.pad";
 const std::filesystem::path kRestartScript = SourceDir() / "tests/e2e/m01_informant-restart.pad";
@@ -560,9 +560,8 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 3u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
-        // The chase of the raider crosses the play area's edge once, and is
-        // turned back.
-        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 1u);
+        // The fight keeps within the play area: nobody is turned back.
+        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 0u);
         ExpectNoWarnings(mission.run.out);
         // Won after 30 s of play at the least: the frames of the mission's
         // performance reports from the briefing's on (at 10 s, at 20 s and
@@ -766,12 +765,12 @@ TEST(SampleMissionEndToEnd, ThePlayersDeathRaisesTheRetryMenuAndQuitsWithoutSavi
     disc.SetPackItem("m01_informant.wrl", mission + "\nOnMissionClock {\n  name \"shotdown\"\n  time 3\n"
                                                     "  actions [ ScriptAction { script \"OnPlayerDeath\" } ]\n}\n");
     disc.WriteIndex();
-    // Play begins near frame 737; the death comes 3 s later and the retry
-    // menu takes the pad 4 s after it, near frame 1174.
+    // Play begins near frame 797; the death comes 3 s later and the retry
+    // menu takes the pad 4 s after it, near frame 1234.
     const std::filesystem::path script = scratch.WriteFile(
-        "death.pad", PadScriptWith(kSuccessScript, 706,
-                                   {"1200 press btn_down", "1206 release btn_down", "1230 press btn_x",
-                                    "1236 release btn_x"}));
+        "death.pad", PadScriptWith(kSuccessScript, 766,
+                                   {"1260 press btn_down", "1266 release btn_down", "1290 press btn_x",
+                                    "1296 release btn_x"}));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Controller \"_track\" successfully activated", "INFO: Player destroyed.",
                              "INFO: Page \"OSDemoRetry.page\" successfully loaded",
@@ -843,7 +842,7 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
     // The frame of play's delay after the first kill.
     ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "delay 4", "delay 0.1"));
     const std::filesystem::path script = scratch.WriteFile(
-        "flash.pad", PadScriptWith(kSuccessScript, 1640, {"1680 press btn_select", "1686 release btn_select"}));
+        "flash.pad", PadScriptWith(kSuccessScript, 1440, {"1480 press btn_select", "1486 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
 
@@ -860,24 +859,24 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
-// of the disc that takes its frame 32.3 s into play, as the wingman crosses
-// ahead on the left trailing white behind its grey hull, in place of the
+// of the disc that takes its frame 30.5 s into play, as the wingman comes in
+// from the left edge trailing white behind its grey hull, in place of the
 // frame 4 s after the first kill. The pad plays the success script.
 TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 32.3\n"
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 30.5\n"
                                                      "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: No frame at the kill.", "INFO: Wrote out screen shot"})
         milestones.push_back(line);
 
-    // The trail's white, left of the reticle's ring at the middle: nothing
-    // else there is white (the hull is grey, the sky blue, the first
-    // enemy's fireball olive).
+    // The trail's white, at the picture's left edge behind the wingman:
+    // nothing else there is white (the hull is grey, the sky blue; the
+    // lightning bolt's glow is on the raider, near the middle).
     const auto trail = [](const SScreenShot& shot, const std::string& label) {
-        EXPECT_GT(CountNear(shot, 200, 195, 300, 225, {255, 255, 255}, 30), 40u) << label << ": the wingman's trail";
+        EXPECT_GT(CountNear(shot, 0, 270, 60, 310, {255, 255, 255}, 30), 40u) << label << ": the wingman's trail";
     };
     ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }
@@ -950,7 +949,7 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"radarshot\"\n  time 2.5\n"
                                                      "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     const std::filesystem::path script = scratch.WriteFile(
-        "radar.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
+        "radar.pad", PadScriptWith(kSuccessScript, 1080, {"1120 press btn_select", "1126 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
     milestones.push_back("INFO: Wrote out screen shot");
 
@@ -1002,7 +1001,7 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
     const std::filesystem::path script = scratch.WriteFile(
-        "seen.pad", PadScriptWith(kSuccessScript, 1020, {"1060 press btn_select", "1066 release btn_select"}));
+        "seen.pad", PadScriptWith(kSuccessScript, 1080, {"1120 press btn_select", "1126 release btn_select"}));
     auto hiddenRun = std::async(std::launch::async, [&] {
         SRunChanges changes;
         changes.disc = hiddenDisc.Root();
@@ -1030,7 +1029,8 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
         for (uint32_t x = 0; x < a.width; ++x) {
             const int differs = levels(a.Rgb(x, y), b.Rgb(x, y));
             if (differs == 0) continue;
-            if (x >= 300 && x < 340 && y >= 188 && y < 228) ++inReticle;
+            const int fromRingX = int(x) - 320, fromRingY = int(y) - 208;
+            if (fromRingX * fromRingX + fromRingY * fromRingY <= 14 * 14) ++inReticle;
             if (y < 224) {
                 ++(differs >= 40 ? enemy : enemyFaint);
             } else {
@@ -1049,9 +1049,9 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
 
 // A power charged while the pilot still meditates after the last one is
 // refused, and the player is shown it: the powers script raises the shield
-// at the start of play (released at frame 800: five seconds of meditation
+// at the start of play (released at frame 860: five seconds of meditation
 // follow) and selects the lightning bolt; a charge of the bolt at frame
-// 900 sounds the error tone (the HUD's 1100 Hz, louder there than in a run
+// 960 sounds the error tone (the HUD's 1100 Hz, louder there than in a run
 // of the same script without the charge, whose fight sounds the same), and
 // the meditation gauge under the power icons, emptied as the shield rose,
 // has filled part of the way when the frame is taken, 3.3 s into play.
@@ -1064,10 +1064,10 @@ TEST(SampleMissionEndToEnd, AChargeRefusedWhileMeditatingSoundsTheErrorToneAndTh
                                                      "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     const std::filesystem::path powers = SourceDir() / "tests/e2e/m01_informant-powers.pad";
     const std::filesystem::path refused = scratch.WriteFile(
-        "refused.pad", PadScriptWith(powers, 880, {"900 press btn_square", "930 release btn_square",
-                                                   "1000 press btn_select", "1006 release btn_select"}));
+        "refused.pad", PadScriptWith(powers, 940, {"960 press btn_square", "990 release btn_square",
+                                                   "1060 press btn_select", "1066 release btn_select"}));
     const std::filesystem::path plain = scratch.WriteFile(
-        "plain.pad", PadScriptWith(powers, 880, {"1000 press btn_select", "1006 release btn_select"}));
+        "plain.pad", PadScriptWith(powers, 940, {"1060 press btn_select", "1066 release btn_select"}));
     SRunChanges changes;
     changes.disc = disc.Root();
     auto plainRun = std::async(std::launch::async, [&] { return PlayMission(plain, changes); });
@@ -1082,7 +1082,7 @@ TEST(SampleMissionEndToEnd, AChargeRefusedWhileMeditatingSoundsTheErrorToneAndTh
     const SStereoWav sound = ReadStereoWav(run->Wav()), quiet = ReadStereoWav(without->Wav());
     ASSERT_FALSE(sound.left.empty());
     ASSERT_FALSE(quiet.left.empty());
-    const double charge = 900 * kFrameMs / 1000.0;
+    const double charge = 960 * kFrameMs / 1000.0;
     const auto loudest = [charge](const SStereoWav& wav) {
         const size_t window = size_t(kWavRate * 0.06), step = size_t(kWavRate * 0.01);
         double most = 0.0;
@@ -1149,9 +1149,9 @@ TEST(SampleMissionEndToEnd, AFighterLeavingThePlayAreaIsWarned)
 {
     TempDir scripts{"zov-e2e-oow"};
     const std::filesystem::path script = scripts.WriteFile(
-        "outside.pad", PadScriptWith(kSuccessScript, 706,
-                                     {"740 stick left 255 128", "894 stick left 128 128", "1100 press btn_select",
-                                      "1106 release btn_select"}));
+        "outside.pad", PadScriptWith(kSuccessScript, 766,
+                                     {"800 stick left 255 128", "954 stick left 128 128", "1160 press btn_select",
+                                      "1166 release btn_select"}));
     const auto runs = PlayRuns(script);
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Left the play area.", "INFO: Page \"OSDemoEndSplash.page\" successfully loaded"})
@@ -1178,7 +1178,7 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     // Buttons that the flight map leaves free (the sticks' own buttons),
     // pressed through the fight.
     std::vector<std::string> buttons;
-    uint32_t frame = 745;
+    uint32_t frame = 805;
     for (const char* button : {"btn_joyl", "btn_joyr", "btn_joyl", "btn_joyr", "btn_joyl", "btn_joyr"}) {
         buttons.push_back(std::to_string(frame) + " press " + button);
         buttons.push_back(std::to_string(frame + 2) + " release " + button);
@@ -1187,10 +1187,10 @@ TEST(SampleMissionEndToEnd, EachWayTheRunEndsGivesItsExitCode)
     const std::filesystem::path pressing =
         scripts.WriteFile("pressing.pad", PadScriptWith(kSuccessScript, 100000, buttons));
     // Nothing after the loading screen's cross: the idle exit falls in play
-    // (near frame 2581, the enemies still wearing the player's hull down),
+    // (near frame 2641, the enemies still wearing the player's hull down),
     // the end splash follows, and select on it ends the game at once.
     const std::filesystem::path idle = scripts.WriteFile(
-        "idle.pad", PadScriptWith(kSuccessScript, 706, {"2800 press btn_select", "2806 release btn_select"}));
+        "idle.pad", PadScriptWith(kSuccessScript, 766, {"2860 press btn_select", "2866 release btn_select"}));
     // A file where the host root should be: a missing root would be made.
     const std::string noHost = scripts.WriteFile("nohost", std::string("not a directory")).string();
 
@@ -1260,7 +1260,7 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
     TempDir scripts{"zov-e2e-pads"};
     // Select on the start page, and on the end splash that follows.
     const std::filesystem::path quit = scripts.WriteFile(
-        "quit.pad", "500 press btn_select\n506 release btn_select\n600 press btn_select\n606 release btn_select\n");
+        "quit.pad", "560 press btn_select\n566 release btn_select\n660 press btn_select\n666 release btn_select\n");
     const std::string noSave = "INFO: Slot 1 of the memory card holds no save: the game starts new.";
     const std::string readBack = "INFO: The campaign was read back from the save in slot 1 of the memory card.";
     const std::string unreadable = "INFO: Slot 1 of the memory card cannot be read (no usable card, or the slot's "

@@ -215,10 +215,10 @@ TEST(SampleMissionPlayed, TheWingmanAnswersAndObeysEachOrder)
         placesOfRuns.push_back(places);
 
         // Guard my target: the error tone as the order is given (frame
-        // 1606), loud above what the fight sounds at that pitch before it.
+        // 1666), loud above what the fight sounds at that pitch before it.
         const SStereoWav sound = ReadStereoWav(played.Wav());
         ASSERT_FALSE(sound.left.empty());
-        const double order = 1606 * kFrameMs / 1000.0;
+        const double order = 1666 * kFrameMs / 1000.0;
         EXPECT_GT(LoudestTone(sound.left, order, order + 0.4, 1100.0), 2000.0) << "the error tone";
         EXPECT_LT(LoudestTone(sound.left, order - 1.5, order - 0.1, 1100.0), 1000.0) << "before the order";
 

@@ -62,10 +62,10 @@ protected:
     // quit) at the frame given; every frame 16 ms, the sound to a WAV file.
     SProgramRun PlayMission(const std::string& lines, int quitFrame)
     {
-        std::string pad = "420 press btn_triangle\n425 release btn_triangle\n";
-        for (int frame = 430; frame <= 490; frame += 10)
+        std::string pad = "480 press btn_triangle\n485 release btn_triangle\n";
+        for (int frame = 490; frame <= 550; frame += 10)
             pad += std::to_string(frame) + " press btn_triangle\n" + std::to_string(frame + 5) + " release btn_triangle\n";
-        pad += "500 press btn_start\n506 release btn_start\n700 press btn_x\n706 release btn_x\n" + lines;
+        pad += "560 press btn_start\n566 release btn_start\n760 press btn_x\n766 release btn_x\n" + lines;
         pad += std::to_string(quitFrame) + " press btn_select\n" + std::to_string(quitFrame + 1) + " press btn_start\n";
         std::ofstream(dir / "play.pad") << pad;
         SFlightgameOptions options;
@@ -126,11 +126,11 @@ TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAns
                   "\"Call _player\\samplehud, ShowWingComms, true\" \"Call _player\\samplehud\\wingmen, AcceptingInput\" "
                   "\"PushMap orders\" \"DumpGOB _player\\samplehud\\wingmen\" \"DumpGOB _wingmen\""}},
                 "");
-    const SProgramRun run = PlayMission("800 press btn_up\n803 release btn_up\n"
-                                        "830 press btn_square\n833 release btn_square\n"
-                                        "860 press btn_up\n863 release btn_up\n"
-                                        "880 press btn_down\n883 release btn_down\n",
-                                        920);
+    const SProgramRun run = PlayMission("860 press btn_up\n863 release btn_up\n"
+                                        "890 press btn_square\n893 release btn_square\n"
+                                        "920 press btn_up\n923 release btn_up\n"
+                                        "940 press btn_down\n943 release btn_down\n",
+                                        980);
     ExpectCleanRun(run, 5);
     const size_t widget = run.out.find("INFO: Name: \"pilot\\samplehud\\wingmen\"");
     ASSERT_NE(widget, std::string::npos) << run.out;
@@ -141,11 +141,11 @@ TEST_F(MissionPiecesBoot, WingmanOrdersShowTheWidgetReachTheWingAndSoundTheirAns
 
     // Each answer within a quarter second of its press.
     const std::vector<double> refused = ToneTimes(1100.0, 2500.0), given = ToneTimes(1320.0, 2500.0);
-    EXPECT_TRUE(AnyBetween(refused, 800 * kFrameSeconds, 800 * kFrameSeconds + 0.25));
-    EXPECT_TRUE(AnyBetween(given, 860 * kFrameSeconds, 860 * kFrameSeconds + 0.25));
-    EXPECT_TRUE(AnyBetween(given, 880 * kFrameSeconds, 880 * kFrameSeconds + 0.25));
-    EXPECT_FALSE(AnyBetween(given, 800 * kFrameSeconds - 0.25, 800 * kFrameSeconds + 0.4));
-    EXPECT_FALSE(AnyBetween(refused, 860 * kFrameSeconds - 0.25, 860 * kFrameSeconds + 0.4));
+    EXPECT_TRUE(AnyBetween(refused, 860 * kFrameSeconds, 860 * kFrameSeconds + 0.25));
+    EXPECT_TRUE(AnyBetween(given, 920 * kFrameSeconds, 920 * kFrameSeconds + 0.25));
+    EXPECT_TRUE(AnyBetween(given, 940 * kFrameSeconds, 940 * kFrameSeconds + 0.25));
+    EXPECT_FALSE(AnyBetween(given, 860 * kFrameSeconds - 0.25, 860 * kFrameSeconds + 0.4));
+    EXPECT_FALSE(AnyBetween(refused, 920 * kFrameSeconds - 0.25, 920 * kFrameSeconds + 0.4));
 }
 
 // A tractor beam of the class library made by the mission file: a beam holds
@@ -171,7 +171,7 @@ OnTractorBeamCatch { name "asidecaught" tractorbeam "_aside" target "_player"
   actions [ ScriptAction { script "Print The beam aside caught the player." } ] }
 OnMissionClock { name "held" time 6 actions [ ScriptAction { script "DumpGOB _player" } ] }
 )");
-    const SProgramRun run = PlayMission("", 1160);
+    const SProgramRun run = PlayMission("", 1220);
     ExpectCleanRun(run, 5);
     EXPECT_NE(run.out.find("INFO: The beam caught the player."), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("The beam aside caught"), std::string::npos);

@@ -164,58 +164,58 @@ double SpeedAfter(const std::string& log, const std::string& mark)
 }
 
 // The sample mission's success run up to play, then the new buttons, one
-// after the other (frames from the first frame shown; play begins some 37
-// frames after the cross at 700).
+// after the other (frames from the program's first frame; play begins some
+// 37 frames after the cross at 760).
 const char* const kPadScript = R"(# The intro skipped, the start page left, the loading screen closed.
-420 press btn_triangle
-425 release btn_triangle
-430 press btn_triangle
-435 release btn_triangle
-440 press btn_triangle
-445 release btn_triangle
-450 press btn_triangle
-455 release btn_triangle
-460 press btn_triangle
-465 release btn_triangle
-470 press btn_triangle
-475 release btn_triangle
 480 press btn_triangle
 485 release btn_triangle
 490 press btn_triangle
 495 release btn_triangle
-500 press btn_start
-506 release btn_start
-700 press btn_x
-706 release btn_x
+500 press btn_triangle
+505 release btn_triangle
+510 press btn_triangle
+515 release btn_triangle
+520 press btn_triangle
+525 release btn_triangle
+530 press btn_triangle
+535 release btn_triangle
+540 press btn_triangle
+545 release btn_triangle
+550 press btn_triangle
+555 release btn_triangle
+560 press btn_start
+566 release btn_start
+760 press btn_x
+766 release btn_x
 # L1: the next hostile target, the enemy.
-760 press btn_l1
-766 release btn_l1
+820 press btn_l1
+826 release btn_l1
 # L2 held: the wingman orders; up on the d-pad: attack my target.
-780 press btn_l2
-790 press btn_up
-796 release btn_up
-810 release btn_l2
+840 press btn_l2
+850 press btn_up
+856 release btn_up
+870 release btn_l2
 # Up on the d-pad selects the lightning bolt; square charges and fires it.
-830 press btn_up
-836 release btn_up
-850 press btn_square
-870 release btn_square
+890 press btn_up
+896 release btn_up
+910 press btn_square
+930 release btn_square
 # Triangle held: boost; cross held: brake.
-1100 press btn_triangle
-1200 release btn_triangle
-1250 press btn_x
+1160 press btn_triangle
+1260 release btn_triangle
+1310 press btn_x
 # Down selects the shield, right the reflex, each fired in its turn (the
 # reflex early enough that the raider's drones have not yet worn the hull
 # down).
-1260 press btn_down
-1266 release btn_down
-1280 press btn_square
-1290 release btn_square
-1350 release btn_x
-1660 press btn_right
-1666 release btn_right
-1680 press btn_square
-1690 release btn_square
+1320 press btn_down
+1326 release btn_down
+1340 press btn_square
+1350 release btn_square
+1410 release btn_x
+1720 press btn_right
+1726 release btn_right
+1740 press btn_square
+1750 release btn_square
 )";
 
 class SampleControlsInPlay : public testing::Test {

@@ -26,8 +26,8 @@
 namespace {
 
 constexpr uint32_t kFrameMs = 16;
-// Play begins here: the curtain has closed after the cross of frame 700.
-constexpr uint32_t kPlayFrame = 737;
+// Play begins here: the curtain has closed after the cross of frame 760.
+constexpr uint32_t kPlayFrame = 797;
 
 // A button pressed at the frame and released four frames later.
 std::string Tap(uint32_t frame, const char* button)
@@ -40,8 +40,8 @@ std::string Tap(uint32_t frame, const char* button)
 std::string IntoPlay()
 {
     std::string script;
-    for (uint32_t frame = 420; frame < 500; frame += 10) script += Tap(frame, "btn_triangle");
-    return script + Tap(500, "btn_start") + Tap(700, "btn_x");
+    for (uint32_t frame = 480; frame < 560; frame += 10) script += Tap(frame, "btn_triangle");
+    return script + Tap(560, "btn_start") + Tap(760, "btn_x");
 }
 
 // Lines added to one of the copy's control maps.

@@ -423,3 +423,21 @@ TEST_F(ScriptedBoot, TheSuccessMenuSaysWhetherItsSaveWasWritten)
     // The port as the card's directory names it.
     EXPECT_NE(errors.find("on the memory card in port 0)"), std::string::npos) << errors;
 }
+
+// A start-up that leaves the 3-D engine drawing once in a million frames:
+// after the intro movie, which shows its own pictures, the start page shows
+// nothing. Its frames still pass under a fixed step, so the start page's
+// thirty seconds without a button come and end the run with 2.
+TEST_F(ScriptedBoot, AStartPageThatShowsNothingStillEndsByItsIdleExit)
+{
+    SampleDiscCopy disc(dir / "disc");
+    disc.AddAutoExecLines("SetTaskSkipCount 3D-Engine, 1000000\n", false);
+    SFlightgameOptions options;
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    options.timeoutSeconds = 60.0;
+    const SProgramRun run = disc.Run(options);
+    ASSERT_FALSE(run.timedOut) << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.out.find("INFO: Loading start page"), std::string::npos);
+    EXPECT_EQ(ErrorLines(run.err), "") << run.err;
+}

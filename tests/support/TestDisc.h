@@ -35,7 +35,7 @@ constexpr unsigned kBootTestTimeoutSeconds = 300;
 // child once, at the end of the frame that reached stopAtPulse (before the
 // shut-down); what it prints joins the log. beforeBoot runs in the child
 // first of all, before the clocks start (settings of the child alone, a pad
-// script, hooks on the frames shown).
+// script, hooks on the frames).
 STestDiscRun BootTestDisc(uint32_t stopAtPulse = 0, unsigned timeoutSeconds = kBootTestTimeoutSeconds,
                           const std::function<void(CVoskarGame&)>& probe = {},
                           const std::function<void()>& beforeBoot = {});

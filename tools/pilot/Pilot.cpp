@@ -326,14 +326,14 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
 std::vector<SPadLine> StartLines()
 {
     std::vector<SPadLine> lines;
-    for (uint64_t frame = 420; frame <= 490; frame += 10) {
+    for (uint64_t frame = 480; frame <= 550; frame += 10) {
         lines.push_back({frame, "press btn_triangle"});
         lines.push_back({frame + 5, "release btn_triangle"});
     }
-    lines.push_back({500, "press btn_start"});
-    lines.push_back({506, "release btn_start"});
-    lines.push_back({700, "press btn_x"});
-    lines.push_back({706, "release btn_x"});
+    lines.push_back({560, "press btn_start"});
+    lines.push_back({566, "release btn_start"});
+    lines.push_back({760, "press btn_x"});
+    lines.push_back({766, "release btn_x"});
     return lines;
 }
 

@@ -119,7 +119,7 @@ private:
 };
 
 // The pad lines that take a fresh start of the game to play (the intro
-// skipped, the start page left, play started near frame 737).
+// skipped, the start page left, play started near frame 797).
 std::vector<SPadLine> StartLines();
 
 // Reads one "frame ... end" block of the trace from text lines; false at a

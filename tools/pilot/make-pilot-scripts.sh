@@ -5,7 +5,7 @@
 # (`make pilot-scripts` runs it on the Release tree.) Each script is the
 # play of one pilot: the laser-only pilots and the pilots with every weapon
 # for five seeds each, the pilot that never moves the stick, and the
-# success script of `make run` (the pilot with every weapon, seed 4). Any
+# success script of `make run` (the pilot with every weapon, seed 5). Any
 # change to what the fight depends on (flight models, weapons, AI files, the
 # mission, the crafts' hulls) asks for the scripts to be made again. Three
 # games run at a time; each plays on its own host root and memory card.
@@ -27,6 +27,10 @@ play() {
         echo "# pilot --style $3 --seed $4, a correction every 0.3 to 0.5 s made on what"
         echo "# it saw 0.2 s earlier, 2.5 degrees of noise in its aim."
         echo "# It played: $summary"
+        echo "# The intro is skipped with triangle, START leaves the start page, cross"
+        echo "# starts play (near frame 797). After a win the success menu's quit is"
+        echo "# taken with down and cross (a second run on the same card meets the retry"
+        echo "# menu there, whose quit the same down selects); otherwise select quits."
         cat "$WORK/$1.pad"
     } > "$2"
     echo "$2: $summary"
@@ -37,7 +41,7 @@ for job in "lasers 1" "lasers 2" "lasers 3" "lasers 4" "lasers 5" "all 1" "all 2
            "nostick 1" "success"; do
     set -- $job
     if [ "$1" = success ]; then
-        play success "$ROOT/data/pad/m01_informant-success.pad" all 4 &
+        play success "$ROOT/data/pad/m01_informant-success.pad" all 5 &
     else
         play "$1-$2" "$ROOT/tests/e2e/m01_informant-pilot-$1-$2.pad" "$1" "$2" &
     fi

@@ -544,7 +544,7 @@ int32_t CPS2MpegPlayer::RunPlayLoop()
             StartAudioAndDisplay();
 
         // A pass that moved nothing waits for time to pass (the sound to
-        // play): under a fixed step only a frame shown moves it, so one
+        // play): under a fixed step only a frame passing moves it, so one
         // refresh passes with the picture standing; paced, real time moves
         // it anyway. A movie that stays without progress is ended.
         const uint64_t passEnd = ProgressMark();

@@ -7,7 +7,7 @@
 //
 // The pictures keep pace with the movie's sound: the demultiplexer takes
 // sound only as fast as the sound processor plays it. With a fixed-step
-// clock (FrameClock.h) sound time moves only with the frames shown, so a
+// clock (FrameClock.h) sound time moves only as frames pass, so a
 // pass of the loop that can do nothing until time passes lets one refresh
 // of the display pass with the picture standing, as the real display would
 // while the loop waits. A loop that sees no picture and no sound move on

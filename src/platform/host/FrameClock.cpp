@@ -15,16 +15,16 @@
 namespace host {
 namespace {
 
-using SharedHook = std::shared_ptr<const FrameShownHook>;
+using SharedHook = std::shared_ptr<const FrameHook>;
 
 struct SFrameClock {
     std::mutex mu;
     // Shared, so that a frame's walk holds the hooks it runs without
     // copying them: a hook removed meanwhile still runs to its end.
     std::vector<std::pair<uint32_t, SharedHook>> hooks;
-    // The walk's list, kept from frame to frame so that showing a frame
+    // The walk's list, kept from frame to frame so that passing a frame
     // allocates nothing; a walk that starts while another has it (a hook
-    // that shows a frame) takes a list of its own.
+    // that passes a frame) takes a list of its own.
     std::vector<SharedHook> walk;
     bool walking = false;
     uint32_t nextId = 1;
@@ -80,16 +80,16 @@ std::optional<uint32_t> ReadFrameStepMs()
     return ms;
 }
 
-uint32_t AddFrameShownHook(FrameShownHook hook)
+uint32_t AddFrameHook(FrameHook hook)
 {
     SFrameClock& clock = Clock();
     std::lock_guard<std::mutex> lock(clock.mu);
     const uint32_t id = clock.nextId++;
-    clock.hooks.emplace_back(id, std::make_shared<const FrameShownHook>(std::move(hook)));
+    clock.hooks.emplace_back(id, std::make_shared<const FrameHook>(std::move(hook)));
     return id;
 }
 
-void RemoveFrameShownHook(uint32_t id)
+void RemoveFrameHook(uint32_t id)
 {
     SFrameClock& clock = Clock();
     std::lock_guard<std::mutex> lock(clock.mu);
@@ -129,7 +129,12 @@ void NotifyFrameShown()
     for (const SharedHook& hook : end.hooks) (*hook)(frame);
 }
 
-uint64_t CountFramesShown()
+void NotifyFrameRun(uint64_t passedAtStart)
+{
+    if (CountFramesPassed() == passedAtStart) NotifyFrameShown();
+}
+
+uint64_t CountFramesPassed()
 {
     SFrameClock& clock = Clock();
     std::lock_guard<std::mutex> lock(clock.mu);
@@ -146,7 +151,7 @@ void StartFrameStepClock(uint32_t ms)
         clock.stepMs = ms;
         clock.elapsedNs = 0;
     }
-    if (oldHook != 0) RemoveFrameShownHook(oldHook);
+    if (oldHook != 0) RemoveFrameHook(oldHook);
     if (ms == 0) {
         SetKernelClockSource(nullptr);
         SetCdClockSource(nullptr);
@@ -154,7 +159,7 @@ void StartFrameStepClock(uint32_t ms)
     }
     SetKernelClockSource([] { return ElapsedNs() / kKernelNanosecondsPerTick; });
     SetCdClockSource(ReadFixedDate);
-    const uint32_t id = AddFrameShownHook([ms](uint64_t) {
+    const uint32_t id = AddFrameHook([ms](uint64_t) {
         SFrameClock& c = Clock();
         std::lock_guard<std::mutex> lock(c.mu);
         c.elapsedNs += uint64_t(ms) * 1000000u;

@@ -1,11 +1,13 @@
 #pragma once
-// The frames the display shows, as a clock. Everything that must follow the
-// frames shown (a fixed-step clock, sound time, a scripted pad feed) hangs a
-// hook here, which the display calls at each swap, in the order the hooks
-// were added.
+// The frames that pass, as a clock. Everything that must follow the frames
+// (a fixed-step clock, sound time, a scripted pad feed) hangs a hook here,
+// run once a frame in the order the hooks were added. A frame passes when
+// the display swaps, and when the game loop runs a frame that showed
+// nothing (loading, a stage without a renderer): a frame run is a frame of
+// time, shown or not, so no state of the program stops the clocks.
 //
 // With ZOV_FRAME_STEP_MS=N (1 to 1000) the run no longer follows real time:
-// each frame shown moves the kernel's clock by N ms, so every stopwatch,
+// each frame that passes moves the kernel's clock by N ms, so every stopwatch,
 // the game clock and the game-flow timers see N ms a frame, and the disc's
 // real-time clock starts at a fixed date and moves with it. Sound time then
 // follows the frames too (see SoundPacer.h). A headless run is so the same
@@ -23,21 +25,26 @@ inline constexpr uint32_t kMaxFrameStepMs = 1000;
 // number from 1 to kMaxFrameStepMs.
 std::optional<uint32_t> ReadFrameStepMs();
 
-// Hooks run with the number of the frame just shown, counted from 0.
-using FrameShownHook = std::function<void(uint64_t frame)>;
-// Answers an ID for RemoveFrameShownHook.
-uint32_t AddFrameShownHook(FrameShownHook hook);
-void RemoveFrameShownHook(uint32_t id);
+// Hooks run with the number of the frame just passed, counted from 0.
+using FrameHook = std::function<void(uint64_t frame)>;
+// Answers an ID for RemoveFrameHook.
+uint32_t AddFrameHook(FrameHook hook);
+void RemoveFrameHook(uint32_t id);
 // Called by the display after each swap, and by a loop that waits for time
 // to pass while the display shows the same picture again (a movie waiting
-// for its sound): each call is one refresh.
+// for its sound): each call is one refresh, one frame passed.
 void NotifyFrameShown();
-// Frames shown since the start (or the last reset).
-uint64_t CountFramesShown();
+// Called by the game loop at the end of each frame it runs, with
+// CountFramesPassed() as the frame began: a frame in which no frame passed
+// (nothing was shown) passes one now, so a frame that swapped is counted
+// once, not twice.
+void NotifyFrameRun(uint64_t passedAtStart);
+// Frames passed since the start (or the last reset).
+uint64_t CountFramesPassed();
 
 // The fixed step: installs the kernel's clock source and the disc's clock
 // (the first at 0, the second at kFixedClockDate) and a hook that moves
-// both by ms at each frame shown. 0 turns it off again and restores the
+// both by ms at each frame that passes. 0 turns it off again and restores the
 // host clocks.
 void StartFrameStepClock(uint32_t ms);
 // 0 while the host clocks run.

@@ -31,7 +31,7 @@ void SetKernelClockSource(std::function<uint64_t()> source);
 uint64_t KernelClockTicks();
 // The host's monotonic clock in the same ticks, whatever source the kernel's
 // clock follows: for profiling, which measures the work itself even when
-// the kernel's clock moves only with the frames shown.
+// the kernel's clock moves only as frames pass.
 uint64_t HostClockTicks();
 // The processor time the calling thread has used, in nanoseconds: a frame's
 // cost without the time the host gave to other programs.

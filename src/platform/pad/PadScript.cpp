@@ -156,7 +156,7 @@ namespace {
 constexpr const char* kFeedSetting = "ZOV_PAD_FEED_FD";
 
 // A script given line by line on a descriptor while the game runs: at each
-// frame shown the game waits for the line "FRAME sync" of that frame (or of
+// frame that passes the game waits for the line "FRAME sync" of that frame (or of
 // a later one, which lets the frames up to it pass without waiting), taking
 // the lines before it, so a program that reads the game's state can answer
 // every frame before the next is made.
@@ -247,7 +247,7 @@ bool StartPadScriptFromEnvironment(std::string& error)
     SStream* stream = &feed.stream;
     // Pad 1 is there from the first frame: the game pauses play without it.
     PlugPad(0);
-    feed.hook = host::AddFrameShownHook([running, stream](uint64_t frame) {
+    feed.hook = host::AddFrameHook([running, stream](uint64_t frame) {
         ReadStreamUpTo(*stream, *running, frame);
         running->ApplyUpTo(frame);
     });
@@ -259,7 +259,7 @@ void StopPadScript()
 {
     SFeed& feed = Feed();
     feed.running.store(false, std::memory_order_release);
-    if (feed.hook != 0) host::RemoveFrameShownHook(feed.hook);
+    if (feed.hook != 0) host::RemoveFrameHook(feed.hook);
     feed.hook = 0;
     feed.script.reset();
     if (feed.stream.fd >= 0) ::close(feed.stream.fd);

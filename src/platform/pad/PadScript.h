@@ -1,7 +1,8 @@
 #pragma once
 // A scripted feed for pad 1, for headless runs (ZOV_PAD_SCRIPT=FILE). Each
-// line names the frame it acts on, counted from the first frame shown (0),
-// an action and its operands:
+// line names the frame it acts on, counted from the program's first frame
+// (0; every frame the game runs counts, shown or not), an action and its
+// operands:
 //   120 press btn_x
 //   124 release btn_x
 //   300 stick left 128 0
@@ -55,8 +56,8 @@ private:
 
 namespace pad {
 // Reads the script that ZOV_PAD_SCRIPT names and feeds pad 1 from it at
-// each frame shown; or, with ZOV_PAD_FEED_FD=N, takes the script's lines
-// from descriptor N as the game runs: at each frame shown the game waits
+// each frame that passes; or, with ZOV_PAD_FEED_FD=N, takes the script's
+// lines from descriptor N as the game runs: at each frame the game waits
 // for "FRAME sync" of that frame or a later one (the frames up to it then
 // pass without waiting), taking the lines before it, which act from their
 // frame on as a file's do. The feed ends at the descriptor's end, or at a

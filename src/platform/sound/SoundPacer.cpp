@@ -297,7 +297,7 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
     if (p.stepMs != 0) {
         SetSifRpcSettle(SettleForTheProgram);
         const uint32_t ms = p.stepMs;
-        p.frameHook = host::AddFrameShownHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
+        p.frameHook = host::AddFrameHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
         p.thread = std::thread([&p] { SteppedLoop(p); });
     } else {
         p.thread = std::thread([&p] { PacerLoop(p); });
@@ -329,7 +329,7 @@ bool StopSoundPacer()
     std::thread thread = std::move(p.thread);
     const uint32_t hook = std::exchange(p.frameHook, 0);
     lock.unlock();
-    if (hook != 0) host::RemoveFrameShownHook(hook);
+    if (hook != 0) host::RemoveFrameHook(hook);
     SetSifRpcSettle(nullptr);
     if (thread.joinable()) thread.join();
     lock.lock();

@@ -10,8 +10,8 @@
 // from main or std::exit) stops the pacer and completes the file.
 //
 // With a fixed-step clock (ZOV_FRAME_STEP_MS, see FrameClock.h) sound time
-// does not follow real time: each frame shown steps sound time by the
-// frame's step, waiting for the I/O processor to settle; between frames only
+// does not follow real time: each frame that passes, shown or not, steps
+// sound time by the frame's step, waiting for the I/O processor to settle; between frames only
 // a call the program waits for, whose module waits for sound time, gets the
 // steps it needs, which the next frame hands over less. Each program call
 // first lets a step under way end, the modules settle and their notices

@@ -42,7 +42,7 @@ TEST_F(FrameClockFixture, ReadsTheStepWholeAndInRange)
     EXPECT_EQ(host::CheckSettings(), "");
 }
 
-TEST_F(FrameClockFixture, EachFrameShownMovesTheKernelAndDiscClocksByTheStep)
+TEST_F(FrameClockFixture, EachFramePassedMovesTheKernelAndDiscClocksByTheStep)
 {
     host::StartFrameStepClock(16);
     EXPECT_EQ(KernelClockTicks(), 0u);
@@ -56,7 +56,7 @@ TEST_F(FrameClockFixture, EachFrameShownMovesTheKernelAndDiscClocksByTheStep)
     CdClockBytes later{};
     ASSERT_EQ(CdReadClock(later), 1);
     EXPECT_EQ(later[0], 0x01);  // 1.008 s
-    EXPECT_EQ(host::CountFramesShown(), 63u);
+    EXPECT_EQ(host::CountFramesPassed(), 63u);
 
     // Switching the step off gives the host clock back: a frame no longer
     // moves it by a whole second.
@@ -69,13 +69,40 @@ TEST_F(FrameClockFixture, EachFrameShownMovesTheKernelAndDiscClocksByTheStep)
     EXPECT_LT(KernelClockTicks() - before, 1000000000u / kKernelNanosecondsPerTick);
 }
 
+// The game loop's end of a frame: a frame in which nothing passed passes
+// one, with the step and the hooks; one that passed a frame (a swap, or a
+// movie's wait) passes none more.
+TEST_F(FrameClockFixture, AFrameRunPassesOneFrameUnlessOnePassedDuringIt)
+{
+    host::StartFrameStepClock(16);
+    std::vector<uint64_t> hooked;
+    host::AddFrameHook([&](uint64_t f) { hooked.push_back(f); });
+    uint64_t start = host::CountFramesPassed();
+    host::NotifyFrameRun(start);
+    EXPECT_EQ(host::CountFramesPassed(), 1u);
+    EXPECT_EQ(KernelClockTicks(), 16000000u / kKernelNanosecondsPerTick);
+
+    start = host::CountFramesPassed();
+    host::NotifyFrameShown();
+    host::NotifyFrameRun(start);
+    EXPECT_EQ(host::CountFramesPassed(), 2u);
+
+    start = host::CountFramesPassed();
+    host::NotifyFrameShown();
+    host::NotifyFrameShown();
+    host::NotifyFrameRun(start);
+    EXPECT_EQ(host::CountFramesPassed(), 4u);
+    EXPECT_EQ(KernelClockTicks(), 4u * 16000000u / kKernelNanosecondsPerTick);
+    EXPECT_EQ(hooked, (std::vector<uint64_t>{0, 1, 2, 3}));
+}
+
 TEST_F(FrameClockFixture, HooksRunInOrderWithTheFrameNumberUntilRemoved)
 {
     std::vector<std::string> calls;
-    const uint32_t first = host::AddFrameShownHook([&](uint64_t f) { calls.push_back("a" + std::to_string(f)); });
-    host::AddFrameShownHook([&](uint64_t f) { calls.push_back("b" + std::to_string(f)); });
+    const uint32_t first = host::AddFrameHook([&](uint64_t f) { calls.push_back("a" + std::to_string(f)); });
+    host::AddFrameHook([&](uint64_t f) { calls.push_back("b" + std::to_string(f)); });
     host::NotifyFrameShown();
-    host::RemoveFrameShownHook(first);
+    host::RemoveFrameHook(first);
     host::NotifyFrameShown();
     EXPECT_EQ(calls, (std::vector<std::string>{"a0", "b0", "b1"}));
 }
@@ -91,25 +118,25 @@ TEST_F(FrameClockFixture, HooksChangedDuringAFrameTakeEffectFromTheNext)
     const std::weak_ptr<int> watch = captured;
     uint32_t second = 0;
     bool nested = false;
-    host::AddFrameShownHook([&](uint64_t f) {
+    host::AddFrameHook([&](uint64_t f) {
         calls.push_back("a" + std::to_string(f));
         if (f == 0) {
-            host::RemoveFrameShownHook(second);
-            host::AddFrameShownHook([&](uint64_t g) { calls.push_back("c" + std::to_string(g)); });
+            host::RemoveFrameHook(second);
+            host::AddFrameHook([&](uint64_t g) { calls.push_back("c" + std::to_string(g)); });
         }
         if (f == 1 && !nested) {
             nested = true;
             host::NotifyFrameShown();
         }
     });
-    second = host::AddFrameShownHook(
+    second = host::AddFrameHook(
         [&, captured = std::move(captured)](uint64_t f) { calls.push_back("b" + std::to_string(f) + "/" + std::to_string(*captured)); });
     host::NotifyFrameShown();
     EXPECT_TRUE(watch.expired());
     host::NotifyFrameShown();
     host::NotifyFrameShown();
     EXPECT_EQ(calls, (std::vector<std::string>{"a0", "b0/0", "a1", "a2", "c2", "c1", "a3", "c3"}));
-    EXPECT_EQ(host::CountFramesShown(), 4u);
+    EXPECT_EQ(host::CountFramesPassed(), 4u);
 }
 
 TEST_F(FrameClockFixture, TheDisplayShowsFramesUnpacedUnderAFixedStep)
@@ -120,7 +147,7 @@ TEST_F(FrameClockFixture, TheDisplayShowsFramesUnpacedUnderAFixedStep)
     display.ConfigurePacingFromEnvironment();
     EXPECT_FALSE(display.IsPaced());
     display.Swap();
-    EXPECT_EQ(host::CountFramesShown(), 1u);
+    EXPECT_EQ(host::CountFramesPassed(), 1u);
     EXPECT_EQ(KernelClockTicks(), 20000000u / kKernelNanosecondsPerTick);
     display.SetPacing(wasPaced);
 }

@@ -89,7 +89,7 @@ TEST(PadScript, FeedsPadOneFromTheFramesShown)
     const uint16_t expected[] = {0, 0, uint16_t(x | o), uint16_t(x | o), o, o};
     for (uint16_t held : expected) {
         host::NotifyFrameShown();
-        EXPECT_EQ(GetPadData(0)->GetButtons(), held) << "after frame " << host::CountFramesShown() - 1;
+        EXPECT_EQ(GetPadData(0)->GetButtons(), held) << "after frame " << host::CountFramesPassed() - 1;
     }
     EXPECT_EQ(GetPadData(0)->GetStickX(0), 128);
     EXPECT_EQ(GetPadData(0)->GetStickY(0), 0);
@@ -154,7 +154,7 @@ static void StartFeed(int (&pipe)[2])
     unsetenv("ZOV_PAD_FEED_FD");
 }
 
-// A feed on a descriptor: each frame shown waits for its sync line, the
+// A feed on a descriptor: each frame waits for its sync line, the
 // lines before it act from their frame on, and a sync of a later frame lets
 // the frames up to it pass without a word.
 TEST(PadScript, AFeedWaitsForEachFramesSyncAndActsOnItsLines)

@@ -60,7 +60,7 @@ TEST(SoundPacer, StopCompletesTheWavFile)
     ResetIopForTests();
 }
 
-// Under a fixed-step clock sound time moves only with the frames shown (and
+// Under a fixed-step clock sound time moves only as frames pass (and
 // the shut-down's wait), by exactly the step, and the file holds just that.
 TEST(SoundPacer, UnderAFixedStepSoundTimeFollowsTheFrames)
 {
