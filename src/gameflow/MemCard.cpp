@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/Log.h"
 #include "core/MemoryHooks.h"
+#include "platform/host/ShownText.h"
 #include "platform/memcard/LibMc.h"
 #include "platform/memcard/McCardStore.h"
 #include "storage/Storage.h"
@@ -388,8 +390,15 @@ uint8_t CPs2MemCard::LoadObject(const std::string& name, CStorage& storage, Data
     storage.SeekToStart();
     const uint8_t rewritten = SaveObject(name, storage, 1);
     storage.SeekToEnd();
-    if (!rewritten) SetFailure(mainWhy + ", and it could not be rewritten from its backup: " + GetFailure());
-    return rewritten;
+    if (!rewritten) {
+        SetFailure(mainWhy + ", and it could not be rewritten from its backup: " + GetFailure());
+        return 0;
+    }
+    // The save survived, but a file the player's progress lives in was bad:
+    // said once, so that a card going wrong is noticed before both copies are.
+    Log(kLogInfo, "The memory card's file %s; its backup was read instead and the file written anew from it.",
+        host::CShownText(mainWhy).c_str());
+    return 1;
 }
 
 uint32_t CPs2MemCard::ReadFileTag(const std::string& name)

@@ -1384,5 +1384,9 @@ TEST(SampleMissionEndToEnd, TheNextBootReadsTheSaveBack)
             EXPECT_EQ(file, saved[0]);
             EXPECT_EQ(backup, saved[0]);
         }
+        // The repair from the backup is said once, and only then.
+        EXPECT_EQ(Occurrences(mission->run.out, "INFO: The memory card's file BASLUS-47719: damaged (its check word "
+                                                "does not match its data); its backup was read instead"),
+                  c.backupDamaged ? 0u : 1u);
     }
 }

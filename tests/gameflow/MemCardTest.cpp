@@ -20,6 +20,7 @@
 #include "core/MemoryManager.h"
 #include "platform/memcard/McCardStore.h"
 #include "storage/MemoryStore.h"
+#include "support/LogRecorder.h"
 #include "support/MemCardFixture.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -171,7 +172,8 @@ TEST_F(MemCardTest, BothCopiesDamagedFailsAndLeavesTheStorage)
 
 // A copy larger than a card holds is refused by its size, before its bytes
 // are asked for (a request the heap cannot serve would stop the game): the
-// backup serves, and with both too large the failure names the size.
+// backup serves, which one line says, and with both too large the failure
+// names the size.
 TEST_F(MemCardTest, ACopyLargerThanACardHoldsIsRefusedByItsSizeAndTheBackupServes)
 {
     const Bytes data = Pattern(100, 5);
@@ -180,7 +182,15 @@ TEST_F(MemCardTest, ACopyLargerThanACardHoldsIsRefusedByItsSizeAndTheBackupServe
     const Bytes huge(mc::kFormattedFreeClusters * mc::kClusterSize + 1, 0);
     ASSERT_TRUE(mc::WriteMcCardFile(0, "/S", huge));
     Bytes held;
-    EXPECT_EQ(Load("S", held), 1);
+    {
+        // The backup serving is said once, naming the file and why.
+        CLogRecorder log;
+        EXPECT_EQ(Load("S", held), 1);
+        EXPECT_EQ(log.Count(kLogInfo, "file S: " + std::to_string(huge.size()) +
+                                             " bytes, more than a memory card holds"),
+                  1u);
+        EXPECT_EQ(log.Count(kLogInfo, "its backup was read instead and the file written anew from it"), 1u);
+    }
     EXPECT_EQ(held, data);
     ASSERT_TRUE(mc::WriteMcCardFile(0, "/S", huge));
     ASSERT_TRUE(mc::WriteMcCardFile(0, "/S_BU", huge));
