@@ -192,8 +192,6 @@ run: disc
 play: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
 	@mkdir -p host
-	@[ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || \
-	  echo "make play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): playing headless"
 	@env -u ZOV_PAD_SCRIPT -u ZOV_FRAME_STEP_MS ZOV_AUDIO="$${ZOV_AUDIO:-device}" ./$(RELEASE)/flightgame; \
 	  code=$$?; [ $$code -le 5 ] || exit $$code
 

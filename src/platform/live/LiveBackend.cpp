@@ -15,6 +15,7 @@
 #include "platform/live/LiveAudio.h"
 #include "platform/live/LiveInput.h"
 #include "platform/live/LiveWindow.h"
+#include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
 namespace live {
@@ -85,6 +86,13 @@ int StartLiveBackend(const std::string& caption)
         Say(std::string(host::kVideoSetting) + "=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return kExitCodeUnavailable;
     }
+    // Nothing but the disc itself can press a button here: said once, so
+    // that a run that sits on its start page until the idle exit is not
+    // taken for a hang.
+    if (video == host::EVideoMode::kAuto && !display && host::GetFrameStepMs() == 0 && !pad::IsPadScriptRunning())
+        Say("no display (neither DISPLAY nor WAYLAND_DISPLAY is set) and no pad script (" +
+            std::string(pad::kPadScriptSetting) + "): playing headless in real time with no input, until the game "
+            "ends itself (the sample disc's start page does after 30 s without a button, with 2)");
     // Headless, and no device asked for: nothing of the back end starts.
     if ((video == host::EVideoMode::kNone || !display) && audio != host::EAudioMode::kDevice) return -1;
     SBackend& b = B();

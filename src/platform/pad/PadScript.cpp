@@ -224,18 +224,18 @@ SFeed& Feed()
 
 bool StartPadScriptFromEnvironment(std::string& error)
 {
-    const char* path = std::getenv("ZOV_PAD_SCRIPT");
+    const char* path = std::getenv(kPadScriptSetting);
     const bool fromFile = path && *path;
     const int fd = host::ReadDescriptorSetting(kFeedSetting, error);
     if (!error.empty()) return false;
     if (fromFile && fd >= 0) {
-        error = std::string("ZOV_PAD_SCRIPT and ") + kFeedSetting + " both feed pad 1: set one of them";
+        error = std::string(kPadScriptSetting) + " and " + kFeedSetting + " both feed pad 1: set one of them";
         return false;
     }
     if (!fromFile && fd < 0) return true;
     auto script = std::make_unique<CPadScript>();
     if (fromFile && !script->Load(path, error)) {
-        error = "ZOV_PAD_SCRIPT " + error;
+        error = std::string(kPadScriptSetting) + " " + error;
         return false;
     }
     StopPadScript();

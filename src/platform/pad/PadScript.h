@@ -55,6 +55,7 @@ private:
 };
 
 namespace pad {
+inline constexpr const char* kPadScriptSetting = "ZOV_PAD_SCRIPT";
 // Reads the script that ZOV_PAD_SCRIPT names and feeds pad 1 from it at
 // each frame that passes; or, with ZOV_PAD_FEED_FD=N, takes the script's
 // lines from descriptor N as the game runs: at each frame the game waits

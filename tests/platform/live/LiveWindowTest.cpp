@@ -11,6 +11,7 @@
 
 #include "core/PlatformStartup.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/host/FrameClock.h"
 #include "platform/live/LiveBackend.h"
 #include "platform/live/LiveWindow.h"
 #include "support/SdlAllocationCount.h"
@@ -265,11 +266,25 @@ TEST_F(LiveBackendWindow, AWindowAskedForWithoutADisplayEndsTheProgramUnavailabl
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "flightgame: ZOV_VIDEO=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
     EXPECT_FALSE(live::HasLiveWindow());
-    // Automatic, without a display: headless, and not a word.
+    // Automatic, without a display: headless. In real time with no pad
+    // script nothing can reach the game, which one line says; a fixed-step
+    // run is left without a word.
     setenv("ZOV_VIDEO", "auto", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(live::StartLiveBackend("game"), -1);
+    const std::string realTime = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(realTime.rfind("flightgame: no display (neither DISPLAY nor WAYLAND_DISPLAY is set) and no pad script "
+                             "(ZOV_PAD_SCRIPT): playing headless in real time with no input",
+                             0),
+              0u)
+        << realTime;
+    EXPECT_EQ(std::count(realTime.begin(), realTime.end(), '\n'), 1) << realTime;
+    EXPECT_FALSE(live::HasLiveWindow());
+    host::StartFrameStepClock(16);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(live::StartLiveBackend("game"), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    host::StartFrameStepClock(0);
     EXPECT_FALSE(live::HasLiveWindow());
 }
 
