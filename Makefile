@@ -181,9 +181,6 @@ run: disc
 	@sh tools/run-summary.sh "$$(cat $(RUNSTATUS) 2>/dev/null)" $(RUNLOG) $(RUNSTART) \
 	  "$${ZOV_HOST_ROOT:-host}/screen.tga" "$${ZOV_SOUND_WAV:-$(RUNWAV)}" "$${ZOV_CARD_ROOT:-memcard}"
 
-# The whole suite twice: on the Debug build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then on the optimised build that `make run`
-# uses, without sanitizers (they hide faults such as freed addresses reused).
 # The sample disc played live, in real time: a window (ZOV_VIDEO's
 # automatic choice), the sound on the sound device, pad 1 the player's own
 # controller or keyboard, no pad script. Without a display it says so and
@@ -195,6 +192,9 @@ play: disc
 	@env -u ZOV_PAD_SCRIPT -u ZOV_FRAME_STEP_MS ZOV_AUDIO="$${ZOV_AUDIO:-device}" ./$(RELEASE)/flightgame; \
 	  code=$$?; [ $$code -le 5 ] || exit $$code
 
+# The whole suite twice: on the Debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then on the optimised build that `make run`
+# uses, without sanitizers (they hide faults such as freed addresses reused).
 test: disc configure-debug
 	@sh tools/setup-deps.sh test
 	@cmake --build $(DEBUG) -j$(JOBS)

@@ -97,6 +97,6 @@ bool CKeyMap::Load(const std::string& path, std::string& error)
 
 std::string CKeyMap::PathFromEnvironment()
 {
-    const char* path = std::getenv("ZOV_KEY_MAP");
+    const char* path = std::getenv(kPathSetting);
     return path && *path ? path : ZOV_DEFAULT_KEY_MAP;
 }

@@ -38,8 +38,10 @@ public:
     const STarget& Find(uint32_t key) const { return mTargets[key < kKeyCount ? key : 0]; }
     uint32_t GetMappedKeyCount() const { return mMapped; }
 
-    // The map file the program reads: the setting ZOV_KEY_MAP, else the
-    // source tree's default map.
+    // The setting that names the map file.
+    static constexpr const char* kPathSetting = "ZOV_KEY_MAP";
+    // The map file the program reads: the setting's, else the source
+    // tree's default map.
     static std::string PathFromEnvironment();
 
 private:

@@ -36,11 +36,12 @@ bool StartLiveInput(bool window, std::string& error)
     SLiveInput& live = Live();
     // Without a window no key reaches the program, but a key map named by
     // the setting is still checked, so a mistake in it is heard of at once.
-    const bool mapSet = std::getenv("ZOV_KEY_MAP") && *std::getenv("ZOV_KEY_MAP");
+    const char* setting = std::getenv(CKeyMap::kPathSetting);
+    const bool mapSet = setting && *setting;
     if (window || mapSet) {
         CKeyMap map;
         if (!map.Load(CKeyMap::PathFromEnvironment(), error)) {
-            error = "ZOV_KEY_MAP " + error;
+            error = std::string(CKeyMap::kPathSetting) + " " + error;
             return false;
         }
         live.keyboard.SetMap(map);
