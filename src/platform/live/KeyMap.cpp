@@ -1,6 +1,6 @@
 #include "platform/live/KeyMap.h"
 
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <cstdlib>
 

@@ -37,8 +37,8 @@ bool CLiveWindow::Open(const std::string& caption, uint32_t width, uint32_t heig
     uint32_t scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && width > 0 && height > 0) {
-        const double room = kUsableShare;
-        while (double((scale + 1) * width) <= usable.w * room && double((scale + 1) * height) <= usable.h * room)
+        while (double((scale + 1) * width) <= usable.w * kUsableShare &&
+               double((scale + 1) * height) <= usable.h * kUsableShare)
             ++scale;
     }
     // Nearest sampling: a whole multiple shows every pixel as a square of
