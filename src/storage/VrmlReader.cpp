@@ -163,10 +163,12 @@ bool ConvertShortDecimal(std::string_view s, float& out)
 // twice, it is one float off the float nearest the decimal when the decimal
 // lies just beside a halfway point between two floats (within half a
 // double's step), as it is for any number the program reads as text.
-float ConvertNumber(std::string_view s, CValue& scratch)
+// plain: whether the word was in the plain form, which is a number whole.
+float ConvertNumber(std::string_view s, CValue& scratch, bool& plain)
 {
     float fast = 0.0f;
-    if (ConvertShortDecimal(s, fast)) return fast;
+    plain = ConvertShortDecimal(s, fast);
+    if (plain) return fast;
     const char* p = s.data();
     const char* end = p + s.size();
     const char* q = (p != end && *p == '-') ? p + 1 : p;
@@ -597,12 +599,13 @@ void CVrmlReader::GatherNumbers()
 
 void CVrmlReader::PushConverted()
 {
-    const float value = ConvertNumber(m_text, m_numberText);
+    bool plain = false;
+    const float value = ConvertNumber(m_text, m_numberText, plain);
     // A float cannot hold it: an infinity or NaN would reach positions,
     // times and percentages as if it were a number.
     if (!std::isfinite(value)) [[unlikely]]
         NoteBadValue(m_text, m_stream.GetTokenOffset(), "is no finite number");
-    else if (!IsWholeNumber(m_text)) [[unlikely]]
+    else if (!plain && !IsWholeNumber(m_text)) [[unlikely]]
         NoteBadValue(m_text, m_stream.GetTokenOffset(), "is no number");
     m_numbers.Push(value);
 }
