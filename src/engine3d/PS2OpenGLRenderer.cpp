@@ -96,6 +96,12 @@ void DisableArrays() {
     for (GLenum array : kArrays) glDisableClientState(array);
 }
 
+// Whether a sub-mesh that is neither points nor sprites may be drawn from a
+// display list: the draw and the room reserved for it ask the same.
+bool MayDrawFromList(const CAbsSubMesh& subMesh) {
+    return subMesh.IsDisplayListEnabled() && subMesh.GetFlags() == 0;
+}
+
 } // namespace
 
 CPS2OpenGLRenderer::~CPS2OpenGLRenderer() { ReleaseAll(); }
@@ -519,8 +525,7 @@ void CPS2OpenGLRenderer::DrawItem(const SDrawItem& item) {
     const uint32_t texChannel = textured ? channel : kNoChannel;
     // A list holds the sub-mesh's own colours: items coloured otherwise, and
     // detail passes, are drawn from the arrays.
-    if (colour == kWhite && !detail && subMesh->IsDisplayListEnabled() && subMesh->GetFlags() == 0 &&
-        DrawFromList(subMesh, kind, texChannel))
+    if (colour == kWhite && !detail && MayDrawFromList(*subMesh) && DrawFromList(subMesh, kind, texChannel))
         return;
     BindArrays(subMesh, colour, texChannel, !detail);
     DrawPrimitives(subMesh, kind);
@@ -551,8 +556,8 @@ void CPS2OpenGLRenderer::ReserveDrawRoom(std::span<const CAbsSubMesh* const> sub
             MakeListRoom(mScratchSizes, size_t(std::min(subMesh->GetNumActiveVertices(), vertices)) * 2);
         // What DrawFromList would capture: one draw of every vertex at most,
         // with its normal, one texture-coordinate set and its colour.
-        if (kind == kPrimSprites || kind == kPrimPoints || !subMesh->IsDisplayListEnabled() ||
-            subMesh->GetFlags() != 0 || subMesh->GetDisplayList() != 0)
+        if (kind == kPrimSprites || kind == kPrimPoints || !MayDrawFromList(*subMesh) ||
+            subMesh->GetDisplayList() != 0)
             continue;
         ++lists.lists;
         ++lists.draws;

@@ -17,11 +17,9 @@ namespace {
 
 // The caches below are made with the program, not at a first use in play
 // (which would have the C library record their destructors then).
-namespace {
 CNamedObjectCache<CCameraMan> gCamerasCache("CameraMan");
 CNamedObjectCache<CCatalogManager> gCatalogsCache("CatalogMgr");
 CNamedObjectCache<C3DSoundManager> gSounds3DCache("3DSoundMgr");
-}  // namespace
 CCameraMan* Cameras() { return gCamerasCache.Get(); }
 
 CCatalogManager* Catalogs() { return gCatalogsCache.Get(); }

@@ -31,11 +31,9 @@ constexpr float kGravityDisableDuration = 1000.0f;
 
 // The caches below are made with the program, not at a first use in play
 // (which would have the C library record their destructors then).
-namespace {
 CNamedObjectCache<CRandom> gStrikeRandomCache("Random");
 CNamedObjectCache<CCraftManager> gStrikeCraftsCache("CraftMgr");
 CNamedObjectCache<CExplosionManager> gStrikeExplosionsCache("ExplosionMgr");
-}  // namespace
 CRandom* StrikeRandom() { return gStrikeRandomCache.Get(); }
 
 CCraftManager* StrikeCrafts() { return gStrikeCraftsCache.Get(); }

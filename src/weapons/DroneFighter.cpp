@@ -57,12 +57,10 @@ EDroneKey FindDroneKey(const std::string& name)
 
 // The caches below are made with the program, not at a first use in play
 // (which would have the C library record their destructors then).
-namespace {
 CNamedObjectCache<CRandom> gDroneRandomCache("Random");
 CNamedObjectCache<CProjectileCtrl> gDroneProjectilesCache("ProjectileCtrl");
 CNamedObjectCache<CCameraMan> gDroneCamerasCache("CameraMan");
 CNamedObjectCache<CCatalogManager> gDroneCatalogCache("CatalogMgr");
-}  // namespace
 CRandom* DroneRandom() { return gDroneRandomCache.Get(); }
 
 CProjectileCtrl* DroneProjectiles() { return gDroneProjectilesCache.Get(); }

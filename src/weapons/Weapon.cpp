@@ -66,6 +66,7 @@ CNamedObjectCache<CCatalogManager> gCatalogCache("CatalogMgr");
 CCatalogManager* Catalog() { return gCatalogCache.Get(); }
 CNamedObjectCache<C3DSoundManager> gSoundManagerCache("3DSoundMgr");
 C3DSoundManager* SoundManager() { return gSoundManagerCache.Get(); }
+CNamedObjectCache<CGameClock> gGameClockCache("GameClock");
 
 // Where the player camera nearest to the point hears from; false with none.
 bool NearestListener(const CVector3& point, SListenerFrame& listener)
@@ -81,14 +82,9 @@ constexpr float kShotNearFactor = 0.75f;
 // Held fire's attached loop is heard within this distance.
 constexpr float kHeldFireLoopDistance = 10.0f;
 
-namespace {
-// Made with the program rather than at its first use in play.
-CNamedObjectCache<CGameClock> gGameTimeClock("GameClock");
-}  // namespace
 float GameTimeNow()
 {
-    CNamedObjectCache<CGameClock>& cache = gGameTimeClock;
-    CGameClock* clock = cache.Get();
+    CGameClock* clock = gGameClockCache.Get();
     return clock ? clock->GetGameTime() : 0.0f;
 }
 

@@ -257,24 +257,26 @@ CModel* MakePrimitiveModel(const std::string& kind, const std::string& name, con
                            uint32_t colour, const std::string& texture, const CVector3& offset, uint32_t accent) {
     auto size = [&](size_t i, float fallback) { return i < sizes.size() ? sizes[i] : fallback; };
     auto* mesh = new CMesh;
+    // Every part is lit, has one texture-coordinate set and is drawn from a
+    // display list.
+    const auto addPart = [&] {
+        CAbsSubMesh* part = mesh->AddSubMesh(MakeMaterial(texture));
+        part->SetHasNormals(true);
+        part->AddTexCoordSet();
+        part->SetDisplayListEnabled(true);
+        return part;
+    };
     if (kind == "fighter") {
         const float x = size(0, 1);
         CAbsSubMesh* parts[2] = {};
         for (CAbsSubMesh*& part : parts) {
-            part = mesh->AddSubMesh(MakeMaterial(texture));
-            part->SetHasNormals(true);
-            part->AddTexCoordSet();
-            part->SetDisplayListEnabled(true);
+            part = addPart();
             part->EnableVertexColors(true);
         }
         BuildFighter(parts[0], parts[1], x, size(1, x), size(2, x), offset, colour, accent);
         return WrapMesh(mesh, name, true, false);
     }
-    CMaterial* material = MakeMaterial(texture);
-    CAbsSubMesh* s = mesh->AddSubMesh(material);
-    s->SetHasNormals(true);
-    s->AddTexCoordSet();
-    s->SetDisplayListEnabled(true);
+    CAbsSubMesh* s = addPart();
     if (kind == "box") {
         const float x = size(0, 1);
         BuildBox(s, x, size(1, x), size(2, x), offset);

@@ -46,27 +46,32 @@ void Cross(const double* a, const double* b, double* out)
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
-// The unit direction from the craft to where a bolt would meet the target.
-void LeadDirection(const SCraftState& self, const SCraftState& target, double* out)
-{
-    double offset[3];
-    for (int i = 0; i < 3; ++i) offset[i] = target.pos[i] - self.pos[i];
-    const double time = std::sqrt(Dot(offset, offset)) / kBoltSpeed;
-    for (int i = 0; i < 3; ++i) offset[i] += target.vel[i] * time;
-    const double length = std::sqrt(Dot(offset, offset));
-    for (int i = 0; i < 3; ++i) out[i] = length > 0.0 ? offset[i] / length : 0.0;
-}
-
 // The bolt leaves at its own speed along the nose, without the craft's
-// velocity: it meets the target where the target will be.
-// The target's lead point as seen from the craft.
-SAim AimAt(const SCraftState& self, const SCraftState& target)
+// velocity: it meets the target where the target will be. The offset from
+// the craft to that point; the target's distance now.
+double LeadOffset(const SCraftState& self, const SCraftState& target, double* offset)
 {
-    double offset[3];
     for (int i = 0; i < 3; ++i) offset[i] = target.pos[i] - self.pos[i];
     const double distance = std::sqrt(Dot(offset, offset));
     const double time = distance / kBoltSpeed;
     for (int i = 0; i < 3; ++i) offset[i] += target.vel[i] * time;
+    return distance;
+}
+
+// The unit direction from the craft to where a bolt would meet the target.
+void LeadDirection(const SCraftState& self, const SCraftState& target, double* out)
+{
+    double offset[3];
+    LeadOffset(self, target, offset);
+    const double length = std::sqrt(Dot(offset, offset));
+    for (int i = 0; i < 3; ++i) out[i] = length > 0.0 ? offset[i] / length : 0.0;
+}
+
+// The target's lead point as seen from the craft.
+SAim AimAt(const SCraftState& self, const SCraftState& target)
+{
+    double offset[3];
+    const double distance = LeadOffset(self, target, offset);
     double right[3];
     Cross(self.fwd, self.up, right);
     const double x = Dot(offset, right);

@@ -173,17 +173,16 @@ int Run(int argc, char** argv)
     pilot::CPilot mind(options);
     std::vector<pilot::SPadLine> start = pilot::StartLines();
     std::ostringstream script;
-    const auto give = [&](uint64_t frame, const std::vector<pilot::SPadLine>& lines, uint64_t syncTo) {
+    const auto give = [&](const std::vector<pilot::SPadLine>& lines, uint64_t syncTo) {
         std::string text;
         for (const pilot::SPadLine& line : lines) {
             text += std::to_string(line.frame) + " " + line.action + "\n";
             script << line.frame << ' ' << line.action << '\n';
         }
         text += std::to_string(syncTo) + " sync\n";
-        (void)frame;
         return host::WriteWhole(padPipe[1], text);
     };
-    bool feeding = give(0, {}, 0);
+    bool feeding = give({}, 0);
     FILE* trace = ::fdopen(tracePipe[0], "r");
     char* buffer = nullptr;
     size_t capacity = 0;
@@ -206,7 +205,7 @@ int Run(int argc, char** argv)
             if (line.frame == frame + 1) lines.push_back(line);
         for (const pilot::SPadLine& line : mind.Step(frame, state)) lines.push_back(line);
         // Once the quit is given the game runs on without waiting.
-        feeding = give(frame + 1, lines, mind.IsDone() ? UINT64_MAX / 2 : frame + 1);
+        feeding = give(lines, mind.IsDone() ? UINT64_MAX / 2 : frame + 1);
         if (mind.IsDone()) {
             ::close(padPipe[1]);
             feeding = false;
