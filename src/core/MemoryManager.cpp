@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "core/MemoryHooks.h"
 #include "core/MemoryManagerInternal.h"
+#include "platform/host/FrameClock.h"
 #include "platform/host/ProcessBarrier.h"
 
 namespace {
@@ -154,6 +155,10 @@ PFNMemoryHaltScreen g_pfnHaltScreen = nullptr;
 // here, and the colour tells which way it ended.
 [[noreturn]] void HaltWithScreen(float red, float green, float blue)
 {
+    // The halt's screen is shown without a frame passing: a frame hook (a
+    // pad feed taking its lines) could ask for memory again and halt inside
+    // the halt.
+    host::EndFrameHooks();
     if (g_pfnHaltScreen) g_pfnHaltScreen(red, green, blue);
     std::fflush(nullptr);
     std::exit(kMemoryHaltExitCode);

@@ -45,7 +45,8 @@ void WriteFrame(int& fd, uint64_t frame)
         for (const auto& [name, craft] : crafts) AppendCraft(block, name, craft);
     }
     block += "end\n";
-    if (!host::WriteWhole(fd, block)) fd = -1;
+    static host::SDescriptorOutput trace{kSetting, "the trace"};
+    if (!host::WriteToDescriptor(fd, block, trace)) fd = -1;
 }
 
 }  // namespace

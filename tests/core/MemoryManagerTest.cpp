@@ -19,6 +19,7 @@
 #include "core/ProgramClasses.h"
 #include "gl/GL.h"
 #include "platform/graphics/FrameBuffer.h"
+#include "platform/host/FrameClock.h"
 #include "support/CaptureStdout.h"
 #include "support/FreshProcess.h"
 
@@ -880,6 +881,27 @@ TEST(MemoryManagerDeathTest, OutOfMemoryNamesTheRequestOnTheErrorStream)
         },
         testing::ExitedWithCode(kMemoryHaltExitCode),
         "Out of memory: a request for 500 bytes cannot be served: the C library has no block that large\\.");
+}
+
+// A halt shows its screen without a frame passing: a frame hook that asks
+// for memory (a pad feed taking its lines) would otherwise halt again inside
+// the halt, over and over until the stack ran out.
+TEST(MemoryManagerDeathTest, AHaltShowsItsScreenWithoutRunningTheFrameHooks)
+{
+    EXPECT_EXIT(
+        {
+            static CMemoryManager manager;
+            static int hooksRun = 0;
+            host::AddFrameHook([](uint64_t) {
+                ++hooksRun;
+                manager.Allocate(CMemoryManager::kLargestHeapRequest + 1);
+            });
+            std::atexit([] { std::fprintf(stderr, "hooks run %d\n", hooksRun); });
+            std::atexit(PrintFrontPixels);
+            manager.Allocate(CMemoryManager::kLargestHeapRequest + 1);
+        },
+        testing::ExitedWithCode(kMemoryHaltExitCode),
+        "^Out of memory: [^\n]*\nfront FF0000FF FF0000FF swaps 1\nhooks run 0\n$");
 }
 
 // A block freed over and over comes back to its bin more often than the bin

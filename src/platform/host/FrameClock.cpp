@@ -1,5 +1,6 @@
 #include "platform/host/FrameClock.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,9 @@ struct SFrameClock {
     // Time of the fixed-step clock since it started.
     uint64_t elapsedNs = 0;
 };
+
+// Outside the clock's lock: a halt may come while a thread holds it.
+std::atomic<bool> g_hooksEnded{false};
 
 SFrameClock& Clock()
 {
@@ -98,6 +102,7 @@ void RemoveFrameHook(uint32_t id)
 
 void NotifyFrameShown()
 {
+    if (g_hooksEnded.load(std::memory_order_acquire)) return;
     SFrameClock& clock = Clock();
     std::vector<SharedHook> own;
     std::vector<SharedHook>* hooks = &own;
@@ -133,6 +138,8 @@ void NotifyFrameRun(uint64_t passedAtStart)
 {
     if (CountFramesPassed() == passedAtStart) NotifyFrameShown();
 }
+
+void EndFrameHooks() { g_hooksEnded.store(true, std::memory_order_release); }
 
 uint64_t CountFramesPassed()
 {
@@ -178,6 +185,7 @@ uint32_t GetFrameStepMs()
 void ResetFrameClock()
 {
     StartFrameStepClock(0);
+    g_hooksEnded.store(false, std::memory_order_release);
     SFrameClock& clock = Clock();
     std::lock_guard<std::mutex> lock(clock.mu);
     clock.hooks.clear();

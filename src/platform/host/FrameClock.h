@@ -39,6 +39,10 @@ void NotifyFrameShown();
 // (nothing was shown) passes one now, so a frame that swapped is counted
 // once, not twice.
 void NotifyFrameRun(uint64_t passedAtStart);
+// The program halts (out of memory): from now on a frame shown, the halt's
+// own screen too, passes no frame and runs no hook; a hook may ask for what
+// the halt could not give, and would halt again inside the halt.
+void EndFrameHooks();
 // Frames passed since the start (or the last reset).
 uint64_t CountFramesPassed();
 
@@ -56,7 +60,7 @@ struct SClockDate {
 };
 inline constexpr SClockDate kFixedClockDate{2026, 1, 1, 12, 0, 0};
 
-// Test seam: no hooks, no step, frame count 0.
+// Test seam: no hooks, no step, frame count 0, hooks running again.
 void ResetFrameClock();
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include "platform/host/DescriptorSetting.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,14 +26,21 @@ void WriteMark(std::string_view prefix)
     std::string problem;
     const int fd = ReadDescriptorSetting(kSetting, problem);
     if (fd < 0) return;
+    // A descriptor that took no more ended the marks (said once): the first
+    // frame's mark does not try it again.
+    static struct stat ended {};
+    struct stat named {};
+    if (::fstat(fd, &named) == 0 && ended.st_ino != 0 && named.st_dev == ended.st_dev && named.st_ino == ended.st_ino)
+        return;
     char line[48];
     prefix.copy(line, prefix.size());
     const long long nanos = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     auto written = std::to_chars(line + prefix.size(), line + sizeof line - 1, nanos);
     *written.ptr++ = '\n';
-    // A descriptor that is full, or closed since the start's check, only
-    // loses the mark: the timer reports a run without one.
-    if (write(fd, line, size_t(written.ptr - line)) < 0) return;
+    // A descriptor that takes no more only loses the mark: the timer
+    // reports a run without one.
+    static SDescriptorOutput mark{kSetting, "the start-up mark"};
+    if (!WriteToDescriptor(fd, std::string_view(line, size_t(written.ptr - line)), mark)) ended = named;
 }
 
 }  // namespace

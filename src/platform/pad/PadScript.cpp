@@ -148,12 +148,27 @@ void CPadScript::ApplyUpTo(uint64_t frame)
         }
     }
     if (buttonsChanged) pad::SetPadButtons(0, mHeld);
+    // A feed goes on for as long as the game runs: the actions applied go,
+    // so that what it keeps is what still waits for its frame. (A later line
+    // still comes after them: its frame is at least mOpenFrame.)
+    if (mNext > 0 && mNext * 2 >= mActions.size()) {
+        mActions.erase(mActions.begin(), mActions.begin() + std::ptrdiff_t(mNext));
+        mNext = 0;
+    }
 }
+
+size_t CPadScript::CountWaiting() const { return mActions.size() - mNext; }
 
 namespace pad {
 namespace {
 
 constexpr const char* kFeedSetting = "ZOV_PAD_FEED_FD";
+
+// The feed's own limits, far below what the game's heap serves in one
+// block: a line (a few dozen bytes when well made) and the actions taken
+// that still wait for their frame (lines never synced, or synced far ahead).
+constexpr size_t kMaxFeedLineBytes = 64u << 10;
+constexpr size_t kMaxFeedWaiting = 64u << 10;
 
 // A script given line by line on a descriptor while the game runs: at each
 // frame that passes the game waits for the line "FRAME sync" of that frame (or of
@@ -197,6 +212,12 @@ void ReadStreamUpTo(SStream& stream, CPadScript& script, uint64_t frame)
                 return;
             }
             if (const std::string why = script.AppendLine(line); !why.empty()) return stop(why);
+            if (script.CountWaiting() > kMaxFeedWaiting)
+                return stop("more than " + std::to_string(kMaxFeedWaiting) + " actions wait for their frames");
+        }
+        if (stream.buffer.size() > kMaxFeedLineBytes) {
+            ++stream.lineNumber;
+            return stop("a line longer than " + std::to_string(kMaxFeedLineBytes) + " bytes");
         }
         char chunk[4096];
         const ssize_t got = ::read(stream.fd, chunk, sizeof chunk);
@@ -204,7 +225,6 @@ void ReadStreamUpTo(SStream& stream, CPadScript& script, uint64_t frame)
         if (got < 0) return stop(std::string("could not be read: ") + std::strerror(errno));
         if (got == 0) return stop("");
         stream.buffer.append(chunk, size_t(got));
-        if (stream.buffer.size() > kMaxScriptBytes) return stop("a line longer than the script's limit");
     }
 }
 

@@ -42,7 +42,9 @@ public:
     // applied yet.
     void ApplyUpTo(uint64_t frame);
 
+    // The actions not applied yet, in order (those applied are let go).
     const std::vector<SAction>& GetActions() const { return mActions; }
+    size_t CountWaiting() const;
     // The button word the script holds now.
     uint16_t GetHeld() const { return mHeld; }
 

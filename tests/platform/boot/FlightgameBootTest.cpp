@@ -3,7 +3,9 @@
 // program at once with one line naming where it looked and the setting that
 // moves it; nothing retries for ever.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -513,6 +515,39 @@ TEST_F(FlightgameBoot, AnOutputThatCannotBeWrittenIsNamedAndTheRunExitsWithTheCa
     }
     EXPECT_TRUE(std::filesystem::is_directory(wavDir));
     EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"hostfile", "wavdir"}));
+}
+
+// A reader that closed its end of the craft trace or of the start-up mark,
+// and a pad feed of one line longer than the game's heap serves, each end
+// their own output with one line on the error stream; the game plays on and
+// ends as it would (no SIGPIPE, no memory halt).
+TEST_F(FlightgameBoot, ABrokenOrOverfullDescriptorEndsItsOutputWithOneLineAndTheRunEndsAsItWould)
+{
+    int trace[2], mark[2];
+    ASSERT_EQ(::pipe(trace), 0);
+    ASSERT_EQ(::pipe(mark), 0);
+    ::close(trace[0]);
+    ::close(mark[0]);
+    const std::filesystem::path line = discs.WriteFile("endless.feed", std::string(17u << 20, 'y'));
+    const int feed = ::open(line.c_str(), O_RDONLY);
+    ASSERT_GE(feed, 0);
+    // Left open across the fork and exec, as a shell's redirections are.
+    const SProgramRun run = Boot(QuittingDisc(), {}, false,
+                                 {{"ZOV_FRAME_STEP_MS", "16"},
+                                  {"ZOV_CRAFT_TRACE_FD", std::to_string(trace[1])},
+                                  {"ZOV_STARTUP_MARK_FD", std::to_string(mark[1])},
+                                  {"ZOV_PAD_FEED_FD", std::to_string(feed)}});
+    ::close(trace[1]);
+    ::close(mark[1]);
+    ::close(feed);
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "flightgame: ZOV_STARTUP_MARK_FD=" + std::to_string(mark[1]) +
+                           ": the start-up mark stops: its reader closed its end; the game plays on\n"
+                           "flightgame: ZOV_PAD_FEED_FD line 1: a line longer than 65536 bytes; the feed stops\n"
+                           "flightgame: ZOV_CRAFT_TRACE_FD=" + std::to_string(trace[1]) +
+                           ": the trace stops: its reader closed its end; the game plays on\n");
+    EXPECT_NE(run.out.find("flightgame: ended with 0"), std::string::npos) << run.out;
 }
 
 // The pad-script example of docs/sample-disc.md, run in a fresh directory: the host root and the card

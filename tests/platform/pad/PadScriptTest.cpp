@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +205,67 @@ TEST(PadScript, AFeedStopsAtALineForAFrameAlreadyShown)
     EXPECT_EQ(GetPadData(0)->GetButtons(), 0);
     ::close(pipe[1]);
     pad::StopPadScript();
+    host::ResetFrameClock();
+}
+
+// More than the feed's limits, a line that never ends or actions that never
+// meet their sync, is refused before it takes more memory: one line naming
+// the feed, which stops, and the frame goes on. A feed that keeps its lines
+// synced goes on for as long as it likes: what it keeps is what still
+// waits for its frame.
+TEST(PadScript, AFeedRefusesALineOrABacklogBeyondItsLimitsAndKeepsOnlyWhatWaits)
+{
+    std::string backlog;
+    for (int i = 0; i <= 65536; ++i) backlog += "1 press btn_x\n";
+    const struct {
+        const char* label;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"a line that never ends", std::string(17u << 20, 'y'),
+         "flightgame: ZOV_PAD_FEED_FD line 1: a line longer than 65536 bytes; the feed stops\n"},
+        {"lines never synced", backlog,
+         "flightgame: ZOV_PAD_FEED_FD line 65537: more than 65536 actions wait for their frames; the feed "
+         "stops\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CVirtualInput input;
+        host::ResetFrameClock();
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        setenv("ZOV_PAD_FEED_FD", std::to_string(ends[0]).c_str(), 1);
+        std::string error;
+        ASSERT_TRUE(pad::StartPadScriptFromEnvironment(error)) << error;
+        unsetenv("ZOV_PAD_FEED_FD");
+        // The writer goes on until it is done or the feed closes its end.
+        auto writer = std::async(std::launch::async, [&] {
+            for (size_t at = 0; at < c.text.size();) {
+                const ssize_t sent = ::send(ends[1], c.text.data() + at, c.text.size() - at, MSG_NOSIGNAL);
+                if (sent <= 0) break;
+                at += size_t(sent);
+            }
+            ::shutdown(ends[1], SHUT_WR);
+        });
+        testing::internal::CaptureStderr();
+        host::NotifyFrameShown();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        writer.get();
+        host::NotifyFrameShown();
+        EXPECT_EQ(host::CountFramesPassed(), 2u);
+        pad::StopPadScript();
+        ::close(ends[1]);
+    }
+
+    // Ten thousand frames of a feed that syncs each: what it keeps stays small.
+    CPadScript script;
+    for (uint64_t frame = 0; frame < 10000; ++frame) {
+        ASSERT_EQ(script.AppendLine(std::to_string(frame) + " press btn_x"), "");
+        ASSERT_EQ(script.AppendLine(std::to_string(frame) + " release btn_x"), "");
+        script.ApplyUpTo(frame);
+        EXPECT_LE(script.GetActions().size(), 4u);
+    }
+    EXPECT_EQ(script.CountWaiting(), 0u);
     host::ResetFrameClock();
 }
 
