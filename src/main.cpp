@@ -6,6 +6,7 @@
 // on it is the memory manager's. What the C++ runtime frees after the
 // shut-down removed the hooks (static objects, the I/O-processor stand-ins'
 // state) goes back to the retired manager, never to the C library.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +29,7 @@
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/graphics/FrameBuffer.h"
 #include "platform/host/FrameClock.h"
+#include "platform/host/HostFileIo.h"
 #include "platform/host/HostThreads.h"
 #include "platform/host/Settings.h"
 #include "platform/host/ShownText.h"
@@ -35,6 +37,7 @@
 #include "platform/iop/IopKernel.h"
 #include "platform/live/LiveBackend.h"
 #include "platform/launcher/Launcher.h"
+#include "platform/memcard/McCardStore.h"
 #include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
@@ -232,9 +235,17 @@ ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
 int main(int argc, char** argv)
 {
     std::set_terminate(EndOnSystemError);
+    // A file-size limit (ulimit -f) fails the write that passes it (EFBIG),
+    // which every output reports as it does a full disk, instead of killing
+    // the run where it stands.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Checked before the boot, with no allocation left behind for the memory
     // hooks to meet.
     if (const int code = CheckCommandLine(argc, argv); code >= 0) return code;
+    // What runs killed outright left of their outputs' temporaries in the
+    // host and card roots goes now (a live run's stay: it holds them).
+    RemoveAbandonedHostTemporaries();
+    mc::RemoveAbandonedCardTemporaries();
     // The window, the sound device and the live input, as the settings say;
     // before the sound pacer, which hands the device its output.
     if (const int code = live::StartLiveBackend(kGameCaption); code >= 0) return code;

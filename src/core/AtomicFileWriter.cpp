@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,23 +15,9 @@ namespace {
 
 std::atomic<void (*)(const char*)> g_beforeRename{nullptr};
 
-bool IsTemporarySuffixCharacter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 }  // namespace
 
-bool IsAtomicWriterTemporaryName(std::string_view fileName)
-{
-    // ".<name>.XXXXXX", as Open makes them.
-    constexpr size_t kSuffix = 6;
-    if (fileName.size() < 2 + 1 + kSuffix || fileName[0] != '.') return false;
-    if (fileName[fileName.size() - kSuffix - 1] != '.') return false;
-    for (size_t i = fileName.size() - kSuffix; i < fileName.size(); ++i)
-        if (!IsTemporarySuffixCharacter(fileName[i])) return false;
-    return true;
-}
+bool IsAtomicWriterTemporaryName(std::string_view fileName) { return IsOutputTemporaryName(fileName); }
 
 void SetAtomicWriterPauseBeforeRenameForTests(void (*hook)(const char* temporary)) { g_beforeRename.store(hook); }
 
@@ -55,25 +42,26 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
     std::string refused;
     if (!IsReplaceableOutput(target, &refused)) return Fail(error, "cannot write " + refused, 0);
     // Beside the target, so the rename stays on one file system.
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    const std::string pattern =
-        (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) / hidden;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    const std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
+    m_dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0) {
+        const int code = errno;
+        return Fail(error, "cannot create a temporary file beside " + target.string(), code);
+    }
+    const std::string name = target.filename().string();
+    // What a run killed outright left of this target's temporaries goes
+    // first (a run writing the same target meanwhile holds its own).
+    RemoveAbandonedTemporaries(m_dirFd, [&name](std::string_view file) { return IsOutputTemporaryName(file, name); });
     // Listed for the signals' clean-up: a run stopped mid-write would
     // otherwise leave its hidden file behind (and the disc index would list
     // it).
-    const int fd = m_listed.Make(AT_FDCWD, name.data(), [&name] { return ::mkstemp(name.data()); });
+    std::string temporary;
+    const int fd = m_listed.MakeBeside(m_dirFd, name, temporary);
     const int code = errno;
     if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target.string(), code);
     m_fd = fd;
-    m_temporary = name.data();
-    // mkstemp makes the file private; the output gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
+    m_temporaryName = temporary;
+    m_temporary = directory / temporary;
     return true;
 }
 
@@ -114,29 +102,27 @@ bool CAtomicFileWriter::Commit(std::string* error)
         const int code = errno;
         return Fail(error, "cannot write " + m_target.string(), code);
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        const int code = errno;
-        return Fail(error, "cannot write " + m_target.string(), code);
-    }
     if (void (*hook)(const char*) = g_beforeRename.load()) hook(m_temporary.c_str());
     // Asked again: the target may have changed while the output was made.
     std::string refused;
     if (!IsReplaceableOutput(m_target, &refused)) return Fail(error, "cannot write " + refused, 0);
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    // Renamed while it is still held (a run starting meanwhile leaves a held
+    // temporary be); its bytes are on the disk already.
+    const std::string name = m_target.filename().string();
+    if (::renameat(m_dirFd, m_temporaryName.c_str(), m_dirFd, name.c_str()) != 0) {
         const int code = errno;
         return Fail(error, "cannot replace " + m_target.string(), code);
     }
     m_temporary.clear();
+    m_temporaryName.clear();
     m_listed.Unlist();
+    const int fd = std::exchange(m_fd, -1);
+    const bool closed = ::close(fd) == 0;
+    const int code = errno;
     // The rename itself reaches the disc with the directory.
-    const std::filesystem::path directory = m_target.parent_path().empty() ? "." : m_target.parent_path();
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    ::fsync(m_dirFd);
+    ::close(std::exchange(m_dirFd, -1));
+    if (!closed) return Fail(error, "cannot write " + m_target.string(), code);
     return true;
 }
 
@@ -146,11 +132,13 @@ void CAtomicFileWriter::Abandon()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_temporary.empty()) {
-        ::unlink(m_temporary.c_str());
-        m_temporary.clear();
+    if (!m_temporaryName.empty()) {
+        ::unlinkat(m_dirFd, m_temporaryName.c_str(), 0);
+        m_temporaryName.clear();
     }
+    m_temporary.clear();
     m_listed.Unlist();
+    if (m_dirFd >= 0) ::close(std::exchange(m_dirFd, -1));
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size, std::string* error)

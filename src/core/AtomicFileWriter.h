@@ -8,7 +8,8 @@
 // caller gets a message naming the file. A target that exists and is not
 // a regular file (a link, a device, a directory) is refused and left as it
 // is. A run stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes its
-// temporary files first.
+// temporary files first; what a run killed outright left of a target's
+// temporaries goes when the target is next opened for writing.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -48,7 +49,9 @@ private:
     bool WriteBytes(uint64_t* offset, const void* data, size_t size, std::string* error);
 
     std::filesystem::path m_target;
-    std::filesystem::path m_temporary;
+    std::filesystem::path m_temporary;  // its path, for messages and the test hook
+    std::string m_temporaryName;        // in the target's directory
+    int m_dirFd = -1;                   // the target's directory
     int m_fd = -1;
     CListedTemporary m_listed;  // the temporary, for the signals' clean-up
     bool m_failed = false;
@@ -68,7 +71,8 @@ inline bool WriteFileAtomically(const std::filesystem::path& target, const std::
 }
 
 // Whether a file name is one of the writer's temporary names
-// (".<name>.XXXXXX"): what a run killed without a chance to clean up
+// (".<name>.<16 hexadecimal digits>.tmp", the outputs' naming of
+// ListedTemporary.h): what a run killed without a chance to clean up
 // (SIGKILL, a power cut) leaves behind.
 bool IsAtomicWriterTemporaryName(std::string_view fileName);
 

@@ -50,7 +50,7 @@ SProgramRun RunProgram(const std::filesystem::path& program, const std::vector<s
         dup2(errPipe[1], 2);
         if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
         if (options.fileSizeLimit) {
-            signal(SIGXFSZ, SIG_IGN);
+            if (options.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -81,7 +81,11 @@ SProgramRun RunProgram(const std::filesystem::path& program, const std::vector<s
             kill(pid, SIGKILL);
             break;
         }
-        if (poll(fds, 2, int(std::min<long long>(left, 1000))) < 0 && errno != EINTR) break;
+        if (options.killWhen && !run.killed && options.killWhen()) {
+            run.killed = true;
+            kill(pid, SIGKILL);
+        }
+        if (poll(fds, 2, int(std::min<long long>(left, options.killWhen ? 20 : 1000))) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buffer[4096];

@@ -76,6 +76,9 @@ SProgramRun RunFlightgame(const std::optional<std::filesystem::path>& discRoot, 
     program.workingDirectory = options.workingDirectory;
     program.timeoutSeconds = options.timeoutSeconds;
     program.addressSpaceLimit = options.addressSpaceLimit;
+    program.fileSizeLimit = options.fileSizeLimit;
+    program.ignoreFileSizeSignal = false;
+    program.killWhen = options.killWhen;
     program.environment["ZOV_DISC_ROOT"] =
         discRoot ? std::optional<std::string>(discRoot->string()) : std::nullopt;
     if (!options.hostRoot.empty()) program.environment["ZOV_HOST_ROOT"] = options.hostRoot.string();

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ struct SFlightgameOptions {
     // several times slower than a quiet one.
     double timeoutSeconds = 180.0;
     uint64_t addressSpaceLimit = 0;  // bytes; 0: none
+    // A file-size limit as a shell's ulimit -f sets it (SIGXFSZ left as it
+    // is), bytes; 0: none.
+    uint64_t fileSizeLimit = 0;
+    std::function<bool()> killWhen;  // see SProgramOptions
 };
 
 // flightgame on the disc root (nullopt: no ZOV_DISC_ROOT, the program's own

@@ -19,7 +19,7 @@ std::string FormatDiscIndex(const std::vector<DiscIndexRecord>& records);
 
 // The records of every file under discRoot/ZOVRNM (the index excluded), in
 // path order. The hidden temporary files that an interrupted tool left
-// (".<name>.XXXXXX") are never listed: their paths go to skipped, if given.
+// (".<name>.<16 hex digits>.tmp") are never listed: their paths go to skipped, if given.
 std::vector<DiscIndexRecord> CollectDiscFiles(const std::filesystem::path& discRoot,
                                               std::vector<std::filesystem::path>* skipped = nullptr);
 

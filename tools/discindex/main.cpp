@@ -12,7 +12,7 @@ namespace {
 
 const std::string kUsage = std::string("usage: discindex [disc directory]\n"
                                        "Writes <disc directory>/ZOVRNM/ZUDADUVE.CD, the index of every file under\n"
-                                       "<disc directory>/ZOVRNM but the hidden temporary files (.<name>.XXXXXX) of\n"
+                                       "<disc directory>/ZOVRNM but the hidden temporary files (.<name>.<hex>.tmp) of\n"
                                        "interrupted tool runs, which it names. Default disc directory: ") +
                            SampleDiscDir() + "\n";
 

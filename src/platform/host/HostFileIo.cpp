@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +35,7 @@ struct OpenFile {
 struct Host {
     std::mutex lock;
     bool rootSet = false;
+    bool rootByDefault = false;  // and not made yet
     std::filesystem::path root;
     std::map<int, std::unique_ptr<OpenFile>> files;
     int nextHandle = 3;  // 0 to 2 look like the standard streams to a reader
@@ -66,24 +66,37 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
 #define ZOV_DEFAULT_HOST_ROOT "host"
 #endif
 
-// Removes what runs stopped mid-write left in the root (below).
+// Removes what runs killed outright left of the outputs' temporaries in the
+// root's own directory (below).
 void RemoveStaleTemporaries(const std::filesystem::path& root);
 
-const std::filesystem::path& RootLocked(Host& host)
+// The root as the setting names it, taken once: what runs killed outright
+// left in it is removed then.
+const std::filesystem::path& TakeRootLocked(Host& host)
 {
     if (!host.rootSet) {
         // By default a directory of its own beside the sample disc, never
         // inside it: what the program writes to "host:" must not become
         // part of the disc. It is made when first needed.
         const char* env = std::getenv("ZOV_HOST_ROOT");
-        const bool byDefault = !(env && *env);
-        host.root = byDefault ? std::filesystem::path(ZOV_DEFAULT_HOST_ROOT) : std::filesystem::path(env);
+        host.rootByDefault = !(env && *env);
+        host.root = host.rootByDefault ? std::filesystem::path(ZOV_DEFAULT_HOST_ROOT) : std::filesystem::path(env);
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(host.root, ec);
         if (!ec) host.root = absolute;
-        if (byDefault) std::filesystem::create_directories(host.root, ec);
         host.rootSet = true;
         RemoveStaleTemporaries(host.root);
+    }
+    return host.root;
+}
+
+const std::filesystem::path& RootLocked(Host& host)
+{
+    TakeRootLocked(host);
+    if (host.rootByDefault) {
+        std::error_code ec;
+        std::filesystem::create_directories(host.root, ec);
+        host.rootByDefault = false;
     }
     return host.root;
 }
@@ -131,46 +144,13 @@ private:
     int m_fd;
 };
 
-// Whether a file name is one the whole-file writer gives its temporaries:
-// ".<name>.<sixteen hexadecimal digits>.tmp".
-bool IsWholeFileTemporaryName(const char* name)
-{
-    constexpr size_t kDigits = 16;
-    constexpr std::string_view kEnd = ".tmp";
-    const std::string_view text(name);
-    if (text.size() < 2 + 1 + kDigits + kEnd.size() || text[0] != '.' || !text.ends_with(kEnd)) return false;
-    const size_t digits = text.size() - kEnd.size() - kDigits;
-    if (text[digits - 1] != '.') return false;
-    for (size_t i = digits; i < digits + kDigits; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    return true;
-}
-
-// Removes from the root's own directory what runs stopped without a chance
-// to clean up (SIGKILL, a power cut) left there: regular files of the
-// writer's temporary naming that no writer holds locked (a run writing
-// into the same root meanwhile holds its temporary locked until it closes
-// it).
+// Removes from the root's own directory what runs killed without a chance
+// to clean up (SIGKILL, a power cut) left there: every output temporary (the
+// screen shot's, a sound file's written there) that no run holds.
 void RemoveStaleTemporaries(const std::filesystem::path& root)
 {
     const DirHandle dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const int listFd = dir.Get() < 0 ? -1 : ::openat(dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return;
-    DIR* list = ::fdopendir(listFd);
-    if (!list) {
-        ::close(listFd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(list)) {
-        if (!IsWholeFileTemporaryName(entry->d_name)) continue;
-        const int fd = ::openat(dir.Get(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dir.Get(), entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(list);
+    RemoveAbandonedTemporaries(dir.Get(), [](std::string_view name) { return IsOutputTemporaryName(name); });
 }
 
 // The entry of the directory named part: the exact name when it exists,
@@ -478,12 +458,20 @@ std::filesystem::path GetHostRoot()
     return RootLocked(host);
 }
 
+void RemoveAbandonedHostTemporaries()
+{
+    Host& host = TheHost();
+    std::lock_guard<std::mutex> guard(host.lock);
+    TakeRootLocked(host);
+}
+
 void SetHostRoot(const std::filesystem::path& root)
 {
     Host& host = TheHost();
     std::lock_guard<std::mutex> guard(host.lock);
     host.root = root;
     host.rootSet = true;
+    host.rootByDefault = false;
     RemoveStaleTemporaries(host.root);
 }
 
@@ -577,33 +565,23 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
     // A name nobody can know ahead: a file or link planted under it would
     // only make the exclusive create fail, and the next name is tried.
     // The temporary is listed for the signals' clean-up while it exists (a
-    // run stopped mid-write leaves nothing), and held locked while it is
-    // written, so a run starting on the same root meanwhile leaves it be.
-    std::random_device random;
-    char temporary[NAME_MAX + 32];
-    int fd = -1;
+    // run stopped mid-write leaves nothing), and held while it is written,
+    // so a run starting on the same root meanwhile leaves it be.
+    std::string temporary;
     CListedTemporary listed;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        std::snprintf(temporary, sizeof temporary, ".%s.%08x%08x.tmp", entry.name.c_str(), unsigned(random()),
-                      unsigned(random()));
-        fd = listed.Make(entry.dir.Get(), temporary, [&] {
-            return ::openat(entry.dir.Get(), temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        });
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = listed.MakeBeside(entry.dir.Get(), entry.name, temporary);
     if (fd < 0)
         return fail(WalkedPath(GetHostRoot(), writer.walk, entry).parent_path(),
                     std::string("cannot create a file there: ") + std::strerror(errno));
-    ::flock(fd, LOCK_EX | LOCK_NB);
     int writeError = writeAll(fd);
     if (::close(fd) != 0 && writeError == 0) writeError = errno;
-    if (writeError == 0 && ::renameat(entry.dir.Get(), temporary, entry.dir.Get(), entry.name.c_str()) == 0) {
+    if (writeError == 0 && ::renameat(entry.dir.Get(), temporary.c_str(), entry.dir.Get(), entry.name.c_str()) == 0) {
         listed.Unlist();
         return true;
     }
     const std::string why = writeError ? std::string("cannot write it: ") + std::strerror(writeError)
                                        : std::string("cannot replace it: ") + std::strerror(errno);
-    ::unlinkat(entry.dir.Get(), temporary, 0);
+    ::unlinkat(entry.dir.Get(), temporary.c_str(), 0);
     listed.Unlist();
     return fail(WalkedPath(GetHostRoot(), writer.walk, entry), why);
 }

@@ -41,11 +41,14 @@ int sceWrite(int fd, const void* buffer, int count);
 
 // The directory behind "host:": ZOV_HOST_ROOT, else a directory "host" of
 // its own beside the sample disc. When a root is first taken (or set), the
-// temporaries of the whole-file writer below that a run stopped without a
-// chance to clean up (SIGKILL, a power cut) left in it are removed: those
-// no writer holds open.
+// output temporaries (ListedTemporary.h: the whole-file writer's below, a
+// sound file's written there) that a run stopped without a chance to clean
+// up (SIGKILL, a power cut) left in it are removed: those no run holds.
 std::filesystem::path GetHostRoot();
 void SetHostRoot(const std::filesystem::path& root);
+// Takes the root at the program's start, so what runs killed outright left
+// there goes then, without making a root that is not there yet.
+void RemoveAbandonedHostTemporaries();
 
 // Where a host name (without the "host:" prefix) lands under the root;
 // false for a name that would leave it. Links are resolved as the opens

@@ -1,12 +1,18 @@
 #include "platform/host/ListedTemporary.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -94,4 +100,68 @@ void CListedTemporary::Unlist()
 {
     if (m_slot >= 0) g_slots[size_t(m_slot)].state.store(kSlotFree, std::memory_order_release);
     m_slot = -1;
+}
+
+bool CListedTemporary::Hold(int fd)
+{
+    // A start-up removing abandoned temporaries holds one only while it
+    // removes it: the wait is short.
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return true;  // no locks here: written unheld
+    // Removed between its making and now: not this run's any more.
+    struct stat info {};
+    return ::fstat(fd, &info) != 0 || info.st_nlink > 0;
+}
+
+int CListedTemporary::MakeBeside(int dirFd, std::string_view target, std::string& name)
+{
+    thread_local std::mt19937_64 random{std::random_device{}() ^ uint64_t(::getpid())};
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
+        name = ".";
+        name.append(target);
+        name += '.';
+        name += digits;
+        name += ".tmp";
+        fd = Make(dirFd, name.c_str(), [&] {
+            return ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        });
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
+}
+
+bool IsOutputTemporaryName(std::string_view name, std::string_view target)
+{
+    constexpr size_t kDigits = 16;
+    constexpr std::string_view kEnd = ".tmp";
+    if (name.size() < 2 + 1 + kDigits + kEnd.size() || name[0] != '.' || !name.ends_with(kEnd)) return false;
+    const size_t digits = name.size() - kEnd.size() - kDigits;
+    if (name[digits - 1] != '.') return false;
+    for (size_t i = digits; i < digits + kDigits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return target.empty() || name.substr(1, digits - 2) == target;
+}
+
+void RemoveAbandonedTemporaries(int dirFd, const std::function<bool(std::string_view)>& isOurs)
+{
+    const int listFd = dirFd < 0 ? -1 : ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(list)) {
+        if (!isOurs(entry->d_name)) continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(list);
 }

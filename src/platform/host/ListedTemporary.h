@@ -7,9 +7,19 @@
 // keeps ignoring it, and one whose signal has a handler keeps its own.
 // The list is a fixed table, read by the handler without allocating or
 // locking; listing a file takes nothing from the heap either.
+//
+// A run killed outright (SIGKILL, a power cut) has no handler: what it left
+// is removed when the next run starts (RemoveAbandonedTemporaries). A
+// temporary is held (an exclusive flock on the file) from its making until
+// it is closed, so a run starting meanwhile tells a live run's temporary,
+// which it leaves be, from an abandoned one, which nobody holds.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <string_view>
 
 class CListedTemporary {
 public:
@@ -22,10 +32,12 @@ public:
     // (negative, with errno, when it made none), with the signals held back,
     // and lists the file it made as name in the directory dirFd (AT_FDCWD:
     // name is a path; read once make has run, so make may fill it in), so no
-    // signal comes between the two. The directory must stay open while the
-    // file is listed. A name too long for the table, or a full table, leaves
-    // the file unlisted: the write goes on without the clean-up. Answers
-    // what make answered, errno included.
+    // signal comes between the two; then holds the file. The directory must
+    // stay open while the file is listed. A name too long for the table, or
+    // a full table, leaves the file unlisted: the write goes on without the
+    // clean-up. Answers what make answered, errno included; a file another
+    // run's start-up removed before it was held answers -1 with EEXIST, so
+    // the caller tries the next name as for a name taken.
     template <class TMake>
     int Make(int dirFd, const char* name, TMake&& make)
     {
@@ -35,16 +47,40 @@ public:
         const int code = errno;
         if (fd >= 0) m_slot = List(dirFd, name);
         RestoreSignals(previous, code);
+        if (fd >= 0 && !Hold(fd)) {
+            Unlist();
+            ::close(fd);
+            errno = EEXIST;
+            return -1;
+        }
         return fd;
     }
+
+    // An output's temporary beside its target: ".<target>.<16 hexadecimal
+    // digits>.tmp" in dirFd, made exclusively (no file or link planted
+    // there is opened; a name taken tries the next), writable, the usual
+    // mode, listed and held. Answers its descriptor and its name, or -1 with
+    // errno.
+    int MakeBeside(int dirFd, std::string_view target, std::string& name);
 
     // Takes the file off the list (when it was renamed or removed).
     void Unlist();
 
 private:
+    static bool Hold(int fd);
     static sigset_t HoldSignals();
     static void RestoreSignals(const sigset_t& previous, int savedErrno);
     static int List(int dirFd, const char* name);
 
     int m_slot = -1;
 };
+
+// Whether a file name is an output's temporary (".<target>.<16 hexadecimal
+// digits>.tmp"), of the target given or of any.
+bool IsOutputTemporaryName(std::string_view name, std::string_view target = {});
+
+// Removes from the directory the regular files named as isOurs tells that no
+// run holds: what runs killed outright left. A live run's temporary (held),
+// a directory, a link and every other name are left as they are. A
+// directory that cannot be read is left too.
+void RemoveAbandonedTemporaries(int dirFd, const std::function<bool(std::string_view)>& isOurs);

@@ -560,11 +560,11 @@ Book ReadBookLocked(Store& s, int32_t port)
 }
 
 // Removes what the temporary directory holds of this store's own: files a
-// run killed while writing left behind, which never became card files.
+// run killed while writing left behind, which never became card files (a
+// run writing to the same card meanwhile holds its own).
 void ClearTemporaryFiles(int temp)
 {
-    for (const std::string& name : NamesIn(temp))
-        if (IsTemporaryName(name) && EntryAt(temp, name).kind == Kind::kFile) ::unlinkat(temp, name.c_str(), 0);
+    RemoveAbandonedTemporaries(temp, [](std::string_view name) { return IsTemporaryName(std::string(name)); });
 }
 
 // The root is made and checked at the first request; a root that cannot be
@@ -761,6 +761,14 @@ bool WriteHostFileAtomically(const fs::path& target, const fs::path& tempDirecto
     const char* step = "";
     int error = 0;
     return WriteThenRename(temp.Get(), dir.Get(), name, data, size, step, error);
+}
+
+void RemoveAbandonedCardTemporaries()
+{
+    const Fd root(::open(McCardRoot().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.Valid()) return;
+    const Fd temp(::openat(root.Get(), kTempName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (temp.Valid()) ClearTemporaryFiles(temp.Get());
 }
 
 fs::path McCardRoot()

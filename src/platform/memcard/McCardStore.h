@@ -116,6 +116,10 @@ enum : int32_t { kMcRead = 0x1, kMcWrite = 0x2, kMcCreate = 0x200 };
 // The card root: the test root when one is set, else ZOV_CARD_ROOT, else the
 // default. Made absolute against the current directory.
 std::filesystem::path McCardRoot();
+// At the program's start: what runs killed outright while writing to the
+// card left in the root's ".tmp/" goes (a live run's temporaries stay), as
+// it does when the root is first used; a root not made yet is not made.
+void RemoveAbandonedCardTemporaries();
 
 // ------------------------------------------------------------ test seams
 // A root for this process (tests: a temporary directory); forgets every

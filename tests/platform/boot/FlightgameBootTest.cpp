@@ -4,6 +4,7 @@
 // moves it; nothing retries for ever.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -548,6 +549,72 @@ TEST_F(FlightgameBoot, ABrokenOrOverfullDescriptorEndsItsOutputWithOneLineAndThe
                            "flightgame: ZOV_CRAFT_TRACE_FD=" + std::to_string(trace[1]) +
                            ": the trace stops: its reader closed its end; the game plays on\n");
     EXPECT_NE(run.out.find("flightgame: ended with 0"), std::string::npos) << run.out;
+}
+
+// What a run killed outright (SIGKILL) left of its outputs' temporaries in
+// the host and card roots goes when the next run starts: every file of the
+// outputs' naming (here the sound file's, written in the host root, and the
+// card's) that no live run holds. A live run's temporaries, which it holds,
+// and files of other names stay.
+TEST_F(FlightgameBoot, TemporariesARunKilledOutrightLeftGoAtTheNextStartButALiveRunsStay)
+{
+    const auto wavTemporary = [this] {
+        for (const std::string& name : ListTree(host.Path()))
+            if (name.starts_with(".out.wav.")) return true;
+        return false;
+    };
+    SFlightgameOptions killed;
+    killed.workingDirectory = dir.Path();
+    killed.hostRoot = host.Path();
+    killed.environment["ZOV_CARD_ROOT"] = cards.Path().string();
+    killed.environment["ZOV_SOUND_WAV"] = (host / "out.wav").string();
+    killed.killWhen = wavTemporary;
+    // The sample disc's game flow runs for seconds: killed while it writes.
+    const SProgramRun first = RunFlightgame(std::nullopt, killed);
+    ASSERT_TRUE(first.killed) << first.err;
+    ASSERT_TRUE(wavTemporary());
+
+    const auto hold = [](const std::filesystem::path& file) {
+        std::ofstream(file) << "a live run's";
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+        return fd;
+    };
+    const int heldShot = hold(host / ".screen.tga.fedcba9876543210.tmp");
+    std::filesystem::create_directories(cards / ".tmp");
+    const int heldCard = hold(cards / ".tmp/w.Held01");
+    WriteText(cards / ".tmp/w.Ab3xZ9", "a write a killed run left");
+    WriteText(host / ".out.wav.x7Gq2Z", "the user's");
+
+    const SProgramRun next = Boot(QuittingDisc());
+    ::close(heldShot);
+    ::close(heldCard);
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(ListTree(host.Path()),
+              (std::vector<std::string>{".out.wav.x7Gq2Z", ".screen.tga.fedcba9876543210.tmp", "screen.tga"}));
+    EXPECT_EQ(ListTree(cards / ".tmp"), std::vector<std::string>{"w.Held01"});
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails (EFBIG) as one
+// on a full disk does: SIGXFSZ does not end the run; the output is named in
+// one line, leaves no temporary, and the run ends with the can't-create code.
+TEST_F(FlightgameBoot, AFileSizeLimitFailsTheOutputItStopsWithOneLineAndTheCantCreateCode)
+{
+    const std::string wav = (dir / "out.wav").string();
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = host.Path();
+    options.environment["ZOV_CARD_ROOT"] = cards.Path().string();
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    options.environment["ZOV_SOUND_WAV"] = wav;
+    options.environment["ZOV_SOUND_TAIL_MS"] = "10000";  // 1.9 MB of sound at least
+    options.fileSizeLimit = 1536u << 10;                // the screen shot (1.1 MB) fits
+    const SProgramRun run = RunFlightgame(std::filesystem::path(QuittingDisc()), options);
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.exitCode, kExitCodeOutputFailed) << run.err;
+    EXPECT_EQ(run.err, "flightgame: ZOV_SOUND_WAV " + wav + ": cannot write " + wav + ": File too large\n");
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(ListTree(host.Path()), std::vector<std::string>{"screen.tga"});
 }
 
 // The pad-script example of docs/sample-disc.md, run in a fresh directory: the host root and the card

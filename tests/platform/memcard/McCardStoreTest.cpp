@@ -1,6 +1,7 @@
 #include "platform/memcard/McCardStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <unistd.h>
 
@@ -185,12 +186,18 @@ TEST(McCardStore, ClearsOnlyItsOwnLeftoversFromTheTemporaryDirectory)
     cardDir.WriteFile(".tmp/w.Ab3xZ9", "a write a killed run left");
     cardDir.WriteFile(".tmp/notes.txt", "the user's");
     cardDir.MakeDir(".tmp/w.dir123");
+    // A run writing to the same card meanwhile holds its temporary.
+    cardDir.WriteFile(".tmp/w.Held01", "a live run's write");
+    const int held = ::open((cardDir / ".tmp/w.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     mc::SetMcCardRootForTests(cardDir.Path());
     mc::McInfo info;
     EXPECT_EQ(mc::McCardInfo(0, info), mc::kInfoNewFormatted);
+    ::close(held);
     EXPECT_FALSE(cardDir.Exists(".tmp/w.Ab3xZ9"));
     EXPECT_EQ(cardDir.ReadFile(".tmp/notes.txt"), "the user's");
     EXPECT_TRUE(cardDir.Exists(".tmp/w.dir123"));
+    EXPECT_TRUE(cardDir.Exists(".tmp/w.Held01"));
     mc::SetMcCardRootForTests({});
 }
 

@@ -139,11 +139,35 @@ TEST(AtomicFileWriter, ADiscIndexRunStoppedByASignalMidWriteLeavesNoTemporaryFil
     }
 }
 
+// What a run killed outright left of a target's temporaries goes when the
+// target is next written; another target's, a live writer's (held) and
+// other files stay.
+TEST(AtomicFileWriter, OpeningATargetRemovesItsAbandonedTemporariesOnly)
+{
+    TempDir dir{"zov-atomic"};
+    dir.WriteFile(".out.bin.0123456789abcdef.tmp", std::string("a killed run's"));
+    dir.WriteFile(".other.bin.0123456789abcdef.tmp", std::string("another target's"));
+    dir.WriteFile(".out.bin.x7Gq2Z", std::string("the user's"));
+    CAtomicFileWriter live;
+    std::string error;
+    ASSERT_TRUE(live.Open(dir / "out.bin", &error)) << error;
+    const std::vector<std::string> before = ListTree(dir.Path());
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_TRUE(WriteFileAtomically(dir / "out.bin", std::string("new"), &error)) << error;
+    std::vector<std::string> expected = before;
+    expected.push_back("out.bin");
+    EXPECT_EQ(ListTree(dir.Path()), expected);
+    live.Abandon();
+}
+
 TEST(AtomicFileWriter, TellsItsOwnTemporaryNamesFromOtherFiles)
 {
-    for (const char* name : {".A.BIN.x7Gq2Z", ".ZUDADUVE.CD.000000", ".a.zzzzzz"})
+    for (const char* name : {".A.BIN.0123456789abcdef.tmp", ".ZUDADUVE.CD.0000000000000000.tmp",
+                             ".a.FFFFFFFFFFFFFFFF.tmp"})
         EXPECT_TRUE(IsAtomicWriterTemporaryName(name)) << name;
-    for (const char* name : {"A.BIN", ".hidden", ".A.BIN.x7Gq2", ".A.BIN.x7Gq2-", "A.BIN.x7Gq2Z", "..abcdef"})
+    for (const char* name : {"A.BIN", ".hidden", ".A.BIN.x7Gq2Z", ".A.BIN.0123456789abcde.tmp",
+                             ".A.BIN.0123456789abcdeg.tmp", "A.BIN.0123456789abcdef.tmp",
+                             ".A.BIN.0123456789abcdef.tmp.old", "..0123456789abcdef.tmp"})
         EXPECT_FALSE(IsAtomicWriterTemporaryName(name)) << name;
 }
 

@@ -223,12 +223,12 @@ TEST_F(ToolCommandLine, EveryToolLeavesItsOldOutputWhenTheFileSizeLimitCutsTheWr
 
 TEST_F(ToolCommandLine, DiscindexSkipsTheLeftoversOfInterruptedToolsAndNamesThem)
 {
-    dir.WriteFile("input/disc/ZOVRNM/.A.BIN.x7Gq2Z", std::string("half an a"));
-    dir.WriteFile("input/disc/ZOVRNM/SUB/.B.BIN.Ab12Cd", std::string("half a b"));
+    dir.WriteFile("input/disc/ZOVRNM/.A.BIN.0123456789abcdef.tmp", std::string("half an a"));
+    dir.WriteFile("input/disc/ZOVRNM/SUB/.B.BIN.fedcba9876543210.tmp", std::string("half a b"));
     dir.WriteFile("input/disc/ZOVRNM/SUB/.KEEP", std::string("a hidden file of the disc"));
     const SProgramRun run = Run({"discindex", {"@disc"}, 0, "", ""});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    for (const char* leftover : {"ZOVRNM/.A.BIN.x7Gq2Z", "ZOVRNM/SUB/.B.BIN.Ab12Cd"})
+    for (const char* leftover : {"ZOVRNM/.A.BIN.0123456789abcdef.tmp", "ZOVRNM/SUB/.B.BIN.fedcba9876543210.tmp"})
         EXPECT_NE(run.err.find("discindex: warning: skipped " + (dir / "input/disc" / leftover).string()),
                   std::string::npos)
             << run.err;
