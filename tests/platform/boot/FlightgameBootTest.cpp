@@ -34,6 +34,7 @@ protected:
     TempDir host{"zov-flightgame-host"};
     TempDir cards{"zov-flightgame-cards"};
     TempDir discs{"zov-flightgame-discs"};
+    TempDir pads{"zov-flightgame-pads"};
 
     // The sample disc whose start-up script ends with "Quit": a run that
     // ends right after the start-up instead of going on to the game flow.
@@ -80,6 +81,17 @@ protected:
     static void WriteText(const std::filesystem::path& file, const std::string& text)
     {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // The settings of a run at 50 ms a frame whose pad holds select and
+    // start from the frame given, for ten frames.
+    std::map<std::string, std::optional<std::string>> SelectAndStartAt(uint32_t frame)
+    {
+        const std::string from = std::to_string(frame), to = std::to_string(frame + 10);
+        const std::string lines = from + " press btn_select\n" + from + " press btn_start\n" + to +
+                                  " release btn_select\n" + to + " release btn_start\n";
+        const std::filesystem::path script = pads.WriteFile("select-start-" + from + ".pad", lines);
+        return {{"ZOV_FRAME_STEP_MS", "50"}, {"ZOV_PAD_SCRIPT", script.string()}};
     }
 
     // A copy of the sample disc's boot files under dir/name.
@@ -249,11 +261,7 @@ TEST_F(FlightgameBoot, ALaunchVectorOutsideItsRuleIsNamedInOneLineAndBootsNothin
 // launcher would read it.
 TEST_F(FlightgameBoot, ALaunchVectorInItsRuleIsReadByTheGameAndItsSlotCarriesTheExitCodeBack)
 {
-    TempDir scripts{"zov-flightgame-pads"};
-    const std::filesystem::path script = scripts.WriteFile(
-        "quit.pad", "800 press btn_select\n800 press btn_start\n810 release btn_select\n810 release btn_start\n");
-    const std::map<std::string, std::optional<std::string>> settings = {{"ZOV_FRAME_STEP_MS", "50"},
-                                                                       {"ZOV_PAD_SCRIPT", script.string()}};
+    const auto settings = SelectAndStartAt(800);
     std::vector<std::string> args = {"-render:opengl", "--", "0", "0", "0", "1", "65535", "0", "0", "0"};
     const SProgramRun plain = Boot(std::nullopt, args, false, settings);
     EXPECT_EQ(plain.exitCode, 2) << plain.err;
@@ -276,13 +284,9 @@ TEST_F(FlightgameBoot, ALaunchVectorInItsRuleIsReadByTheGameAndItsSlotCarriesThe
 // the demo's idle exit 30 s after the start page, and shows its end splash.
 TEST_F(FlightgameBoot, MakePlaysLaunchVectorLetsAPlayerWaitAMinuteOnTheStartPage)
 {
-    TempDir scripts{"zov-flightgame-pads"};
-    // 50 ms a frame: the start page watches for a button from frame 550 at
-    // the latest; 1350 frames (67 s) later both buttons are held.
-    const std::filesystem::path script = scripts.WriteFile(
-        "wait.pad", "1900 press btn_select\n1900 press btn_start\n1910 release btn_select\n1910 release btn_start\n");
-    const std::map<std::string, std::optional<std::string>> settings = {{"ZOV_FRAME_STEP_MS", "50"},
-                                                                       {"ZOV_PAD_SCRIPT", script.string()}};
+    // The start page watches for a button from frame 550 at the latest;
+    // 1350 frames (67 s) later both buttons are held.
+    const auto settings = SelectAndStartAt(1900);
     const std::string endSplash = "INFO: Page \"OSDemoEndSplash.page\" successfully loaded";
     const SProgramRun waiting =
         Boot(std::nullopt, {"--", "0", "0", "0", "65535", "65535", "0", "0", "0"}, false, settings);
