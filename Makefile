@@ -33,7 +33,9 @@ configure-debug: deps
 	@grep -qs '^ZOV_SANITIZE:BOOL=ON' $(DEBUG)/CMakeCache.txt || \
 	  cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON
 
-# The sample disc's generated files, rebuilt from their sources every time:
+# The sample disc's generated files, made again from their sources when one
+# of them, a tool that makes them or this file has changed since the last
+# make (build/disc.stamp), or when one of them is missing:
 # the sample geometry into build/sample-geometry (with the end banners'
 # lettered textures, which the font tool draws), the default font into
 # data/packs/base/fonts, data/disc/ZOVRNM/BASE.PAK
@@ -63,8 +65,32 @@ pilot-scripts: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target pilot flightgame
 	@sh tools/pilot/make-pilot-scripts.sh $(CURDIR)/$(RELEASE)/pilot $(CURDIR)/$(RELEASE)/flightgame
 
+# The tools of the disc. CMake's target disc_tools builds them all at one
+# look; a tree configured before it existed builds them one by one (which
+# configures the tree again) and says why a tool would not build.
+DISCTOOLS := packtool discindex soundtool geomtool classtool fonttool psstool
+DISCSTAMP := build/disc.stamp
+# What the disc is made from: every file and directory (a file taken away
+# changes its directory) of the packs' sources and of data/disc, less what
+# the recipe itself writes there; the tools and their script; this file.
+DISCMADE := data/packs/base/sound data/packs/base/fonts data/packs/streams data/disc/ZOVRNM/CLASSES \
+  data/disc/ZOVRNM/MOVIES data/disc/ZOVRNM/BASE.PAK data/disc/ZOVRNM/STREAMS.PAK data/disc/ZOVRNM/ZUDADUVE.CD
+DISCSOURCES = $(shell find data/packs data/disc $(foreach made,$(DISCMADE),-path $(made) -prune -o) \
+  ! -name '*.VAG' ! -name '*.VBX' -print) \
+  $(addprefix $(RELEASE)/,$(DISCTOOLS)) tools/geomtool/make-sample-geometry.sh Makefile
+# The files the game cannot boot without: one missing makes the disc again.
+DISCOUTPUTS := data/disc/ZOVRNM/BASE.PAK data/disc/ZOVRNM/STREAMS.PAK data/disc/ZOVRNM/CLASSES/COMMON.PAK \
+  data/disc/ZOVRNM/ZUDADUVE.CD $(MOVIES)/ZOVIntro.pss $(MOVIES)/DEFAULT.PSS data/disc/ZOVRNM/SOUND/MUSIC.VBX
+DISCMISSING = $(filter-out $(wildcard $(DISCOUTPUTS)),$(DISCOUTPUTS))
 disc: configure-release
-	@cmake --build $(RELEASE) -j$(JOBS) --target packtool discindex soundtool geomtool classtool fonttool psstool
+	@cmake --build $(RELEASE) -j$(JOBS) --target disc_tools 2>/dev/null || \
+	  cmake --build $(RELEASE) -j$(JOBS) --target $(DISCTOOLS)
+	@$(MAKE) -s $(DISCSTAMP)
+
+.PHONY: disc-output-missing
+disc-output-missing:
+$(DISCSTAMP): $(DISCSOURCES) $(if $(DISCMISSING),disc-output-missing)
+	@rm -f $(DISCSTAMP)
 	@rm -rf $(GEOMETRY) $(BASEPACK)
 	@sh tools/geomtool/make-sample-geometry.sh ./$(RELEASE)/geomtool $(GEOMETRY)
 	@./$(RELEASE)/fonttool --banner $(GEOMETRY)/missionsuccess.tex "MISSION COMPLETE"
@@ -85,9 +111,10 @@ disc: configure-release
 	@mkdir -p data/disc/ZOVRNM/CLASSES
 	@./$(RELEASE)/classtool library data/packs/common.classes data/disc/ZOVRNM/CLASSES/COMMON.PAK
 	@mkdir -p $(MOVIES)
-	@./$(RELEASE)/psstool make $(MOVIES)/ZOVIntro.pss --width 320 --height 224 --frames 60 --gop 15 --seconds 2 --tone 440
-	@./$(RELEASE)/psstool make $(MOVIES)/DEFAULT.PSS --width 320 --height 224 --frames 15 --gop 15 --seconds 0.5 --tone 660
+	@./$(RELEASE)/psstool make $(MOVIES)/ZOVIntro.pss --width 640 --height 448 --frames 60 --gop 15 --seconds 2 --tone 440
+	@./$(RELEASE)/psstool make $(MOVIES)/DEFAULT.PSS --width 640 --height 448 --frames 15 --gop 15 --seconds 0.5 --tone 660
 	@./$(RELEASE)/discindex data/disc
+	@touch $(DISCSTAMP)
 
 # The sample sounds (see data/disc/ZOVRNM/SOUND/README.TXT), made from tones
 # the sound tool generates.
@@ -184,13 +211,28 @@ run: disc
 # The sample disc played live, in real time: a window (ZOV_VIDEO's
 # automatic choice), the sound on the sound device, pad 1 the player's own
 # controller or keyboard, no pad script. Without a display it says so and
-# plays headless. The game's own ends (0 to 5, 5 for a closed window) are
-# no failure of make's.
+# plays headless. With a window to play in, the disc launcher's vector gives
+# the player the longest idle and total-play time-outs it holds (65535 s)
+# in place of the demo's 30 s and 10 minutes; headless, where nobody can
+# press a button, the demo's own time-outs end it in 30 s. The log goes to
+# build/play.log; the terminal keeps the error stream and the summary's
+# lines: how the run ended and where the log is. The game's own ends (0 to
+# 5, 5 for a closed window) are no failure of make's.
+PLAYLOG := build/play.log
+PLAYSTATUS := build/play.status
+PLAYSTART := build/play.start
+PLAYVECTOR := -- 0 0 0 65535 65535 0 0 0
 play: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
 	@mkdir -p host
-	@env -u ZOV_PAD_SCRIPT -u ZOV_FRAME_STEP_MS ZOV_AUDIO="$${ZOV_AUDIO:-device}" ./$(RELEASE)/flightgame; \
-	  code=$$?; [ $$code -le 5 ] || exit $$code
+	@rm -f $(PLAYSTATUS) && touch $(PLAYSTART)
+	@vector=""; \
+	  if [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ] && [ "$${ZOV_VIDEO}" != none ]; then vector="$(PLAYVECTOR)"; fi; \
+	  echo "make play: the log goes to $(PLAYLOG)"; \
+	  { env -u ZOV_PAD_SCRIPT -u ZOV_FRAME_STEP_MS ZOV_AUDIO="$${ZOV_AUDIO:-device}" ./$(RELEASE)/flightgame $$vector; \
+	    echo $$? > $(PLAYSTATUS); } > $(PLAYLOG)
+	@sh tools/run-summary.sh --play "$$(cat $(PLAYSTATUS) 2>/dev/null)" $(PLAYLOG) $(PLAYSTART) \
+	  "$${ZOV_CARD_ROOT:-memcard}"
 
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`

@@ -43,13 +43,19 @@
 
 namespace {
 constexpr const char* kUsage =
-    "usage: flightgame [-render:NAME] [--help]\n"
+    "usage: flightgame [-render:NAME] [--help] [-- V1 ... V8 [SLOT]]\n"
     "Boots the disc, runs the game, and exits with its code.\n"
     "Arguments (a dash or slash, a name in any case, a colon and a value):\n"
     "  -render:NAME        the renderer of the registry's \"Renderers\" section to use\n"
-    "  --help, -help, -h, -?  this text (anywhere on the line, a dash, two dashes or a\n"
+    "  --help, -help, -h, -?  this text (anywhere before \"--\", a dash, two dashes or a\n"
     "                      slash before the name, in any case); nothing is booted\n"
-    "Any other argument is refused (exit code 64).\n"
+    "  -- V1 ... V8 [SLOT] the vector a demo disc's launcher passes: eight whole numbers\n"
+    "                      from 0 to 65535; the game reads V3 as its play mode (1: the\n"
+    "                      attract mode, no start page), V4 as the seconds without a\n"
+    "                      button before it ends with 2 and V5 as the seconds of play\n"
+    "                      before it ends with 3 (0 keeps 30 s and 10 minutes); SLOT,\n"
+    "                      digits, receives the exit code as the launcher's would\n"
+    "Any other argument, or a vector outside that rule, is refused (exit code 64).\n"
     "Settings (environment):\n"
     "  ZOV_DISC_ROOT       the disc's directory (default: the source tree's data/disc;\n"
     "                      a relative path is taken from the current directory)\n"
@@ -124,8 +130,14 @@ int CheckCommandLine(int argc, char** argv)
 {
     bool help = false;
     std::vector<std::string> refused;
+    // Everything after "--" is the disc launcher's vector, never a switch.
+    std::optional<std::vector<std::string>> launchVector;
     for (int i = 1; i < argc; ++i) {
         const std::string text = argv[i] ? argv[i] : "";
+        if (text == "--") {
+            launchVector.emplace(argv + i + 1, argv + argc);
+            break;
+        }
         CProgramArgEntry entry;
         // One rule for the help: a dash, two dashes or a slash, then help,
         // h or ?, in any case ("--HELP" as "-HELP" and "/HELP").
@@ -149,7 +161,11 @@ int CheckCommandLine(int argc, char** argv)
     for (const std::string& text : refused)
         std::fprintf(stderr, "flightgame: unknown argument \"%s\" (flightgame --help lists the arguments)\n",
                      host::CShownText(text).c_str());
-    if (!refused.empty()) return kExitCodeRefused;
+    const std::string launchProblem = launchVector ? CheckLaunchVector(*launchVector) : "";
+    if (!launchProblem.empty())
+        std::fprintf(stderr, "flightgame: the launch vector after \"--\": %s (flightgame --help gives its rules)\n",
+                     launchProblem.c_str());
+    if (!refused.empty() || !launchProblem.empty()) return kExitCodeRefused;
     std::string setting = host::CheckSettings();
     if (setting.empty()) setting = crafttrace::CheckCraftTraceSetting();
     if (!setting.empty()) {

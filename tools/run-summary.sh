@@ -4,19 +4,30 @@
 # gives it, and where the run's outputs are.
 #
 #   sh tools/run-summary.sh CODE LOG START SHOT WAV CARDROOT
+#   sh tools/run-summary.sh --play CODE LOG START CARDROOT
 #
 # CODE is flightgame's exit status as the shell gave it (128 + N when signal
 # N stopped it), LOG the file holding its output stream, START a file made
 # as the run began (an output older than it is an earlier run's), SHOT and
 # WAV the frame of play and the sound file, CARDROOT the memory cards' root.
 # The script's own status is `make run`'s: 0 for the game's normal ends
-# (0, 2 and 5), else CODE (1 when no code was recorded).
+# (0, 2 and 5), else CODE (1 when no code was recorded). With --play the
+# lines are `make play`'s, a person's game, which writes no frame or sound
+# of its own: the mission, the save and the log; every end of the game's
+# own (0 to 5) passes.
 
-if [ "$#" -ne 6 ]; then
+usage() {
     echo "usage: sh tools/run-summary.sh CODE LOG START SHOT WAV CARDROOT" >&2
+    echo "       sh tools/run-summary.sh --play CODE LOG START CARDROOT" >&2
     exit 64
+}
+if [ "$1" = --play ]; then
+    [ "$#" -eq 5 ] || usage
+    name="make play" code=$2 log=$3 start=$4 shot="" wav="" cards=$5
+else
+    [ "$#" -eq 6 ] || usage
+    name="make run" code=$1 log=$2 start=$3 shot=$4 wav=$5 cards=$6
 fi
-code=$1 log=$2 start=$3 shot=$4 wav=$5 cards=$6
 
 # The meanings are those of the README's table of exit codes.
 case $code in
@@ -110,18 +121,22 @@ else
 fi
 
 case $code in
-    "") echo "make run: flightgame's exit code is unknown: none was recorded." ;;
-    *[!0-9]*) echo "make run: flightgame's exit code is unknown: \"$code\" was recorded, not a number." ;;
-    *) echo "make run: flightgame exited with $code: $meaning." ;;
+    "") echo "$name: flightgame's exit code is unknown: none was recorded." ;;
+    *[!0-9]*) echo "$name: flightgame's exit code is unknown: \"$code\" was recorded, not a number." ;;
+    *) echo "$name: flightgame exited with $code: $meaning." ;;
 esac
 echo "  Mission:       $outcome"
-echo "  Frame of play: $frame"
-echo "  Sound:         $(where "$wav")"
+if [ "$name" = "make run" ]; then
+    echo "  Frame of play: $frame"
+    echo "  Sound:         $(where "$wav")"
+fi
 echo "  Card's save:   $save"
 echo "  Whole log:     $(where "$log")"
 
 case $code in
-    0 | 2 | 5) exit 0 ;;
     *[!0-9]* | "") exit 1 ;;
+esac
+case $name:$code in
+    "make run:0" | "make run:2" | "make run:5" | "make play:"[0-5]) exit 0 ;;
     *) exit "$code" ;;
 esac

@@ -141,7 +141,10 @@ void COverseer::Configure(const std::string& gameDirectory, CProgramArgs* args, 
     // 6
     mpConsole = console;
     if (mpConsole) mpConsole->CreatePage();
-    // 7: the demo disc's start values, all 0 without a launcher.
+    // 7: the demo disc's start values, all 0 without a launcher. The
+    // launcher's vector is the program's name and its plain arguments: the
+    // switches (and the "--" that ends them) are the program's own, and
+    // would shift the launcher's numbers out of their places.
     std::vector<std::string>& texts = LaunchTexts();
     std::vector<char*>& vector = LaunchVector();
     texts.clear();
@@ -149,9 +152,7 @@ void COverseer::Configure(const std::string& gameDirectory, CProgramArgs* args, 
         texts.push_back(CProgramArgs::GetProgramPath());
         for (uint32_t i = 0; i < CProgramArgs::GetEntryCount(); ++i) {
             const CProgramArgEntry* entry = CProgramArgs::GetEntry(i);
-            if (!entry) continue;
-            texts.push_back(entry->ucSwitch ? "-" + entry->name + (entry->value.empty() ? "" : ":" + entry->value)
-                                            : entry->name);
+            if (entry && !entry->ucSwitch) texts.push_back(entry->name);
         }
     }
     vector.clear();

@@ -1141,6 +1141,47 @@ TEST(SampleMissionEndToEnd, TheSuccessBannerSaysMissionCompleteInWords)
     EXPECT_GT(CountNear(shot, 0, 50, 640, 200, {12, 40, 12}, 20), green) << "the banner's ground";
 }
 
+// The loading screen says what to press once the mission has loaded: the
+// copy's load script takes a frame as the mission's load ends, the first
+// drawn with the loading option shown; the script stops before cross and
+// select quits there. Under the white "Loading mission" and the gauge,
+// "Press cross to fly" stands in white, centred, one run of columns for
+// each of its fifteen letters.
+TEST(SampleMissionEndToEnd, TheLoadingScreenSaysWhatToPressOnceTheMissionHasLoaded)
+{
+    TempDir scratch{"zov-e2e-loading"};
+    SampleDiscCopy disc(scratch / "disc");
+    disc.SetPackItem("OnMissionLoad.con", disc.PackItem("OnMissionLoad.con") + "\nDumpFrame\n");
+    disc.WriteIndex();
+    const std::filesystem::path script = scratch.WriteFile(
+        "loaded.pad", PadScriptWith(kSuccessScript, 566, {"900 press btn_select", "906 release btn_select"}));
+    SRunChanges changes;
+    changes.disc = disc.Root();
+    const std::unique_ptr<SMissionRun> run = PlayMission(script, changes);
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: Frame dumped");
+    milestones.push_back("INFO: Wrote out screen shot");
+    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    const SScreenShot shot = ReadScreenShot(run->Shot());
+    ASSERT_EQ(shot.width, 640u);
+    ASSERT_EQ(shot.height, 448u);
+    EXPECT_GT(WhiteTextOn(shot, 205, 235).pixels, 100u) << "Loading mission";
+    const STextExtent prompt = WhiteTextOn(shot, 275, 305);
+    EXPECT_GT(prompt.pixels, 150u) << "the prompt's letters";
+    // Centred: as far from the left edge as from the right.
+    EXPECT_NEAR(double(prompt.left) + double(prompt.right), 639.0, 16.0) << prompt.left << " to " << prompt.right;
+    uint32_t runs = 0;
+    bool inRun = false;
+    for (uint32_t x = 0; x < shot.width; ++x) {
+        bool column = false;
+        for (uint32_t y = 275; y < 305; ++y) column = column || Near(shot.Rgb(x, y), {255, 255, 255}, 40);
+        if (column && !inRun) ++runs;
+        inRun = column;
+    }
+    EXPECT_GE(runs, 13u) << "the letters of Press cross to fly";
+    EXPECT_LE(runs, 17u) << "the letters of Press cross to fly";
+}
+
 // A fighter that leaves the play area is warned: the pad turns the
 // player's craft round from the start, on the play area's southern edge,
 // and flies it out across it; the out-of-world controller turns it back

@@ -177,6 +177,27 @@ TEST_F(OverseerStates, AttractModeNeverShowsTheStartPageNorWatchesForInactivity)
     EXPECT_FALSE(Has(log, "Loading start page"));
 }
 
+// The program's own switches and the "--" that ends them are not the
+// launcher's: the numbers after them keep their places.
+TEST_F(OverseerStates, TheLaunchersNumbersAfterTheProgramsSwitchesKeepTheirPlaces)
+{
+    Boot(false);
+    ASSERT_EQ(CProgramArgs::GetInstanceCount(), 0u);
+    const char* argv[] = {"flightgame", "-render:opengl", "--", "0", "0", "0", "65535", "65535", "0", "0", "0"};
+    CProgramArgs args(11, argv);
+    Configure(&args);
+    EXPECT_FALSE(overseer->IsAttractMode());
+    EXPECT_FLOAT_EQ(overseer->GetInactivityTimeoutMs(), 65535000.0f);
+    EXPECT_FLOAT_EQ(overseer->GetTotalTimeoutMs(), 65535000.0f);
+    Pulse(2);
+    ASSERT_EQ(overseer->GetOverseerState(), 5);
+    // An hour on the start page without a button, and the game goes on.
+    Advance(3600000.0f);
+    Pulse();
+    EXPECT_FALSE(overseer->IsQuitting());
+    EXPECT_EQ(GetExitCode(), 0);
+}
+
 TEST_F(OverseerStates, ThirtySecondsWithoutAButtonOnTheStartPageEndWithTwoAndTheEndSplash)
 {
     ReachStartPage();

@@ -1,12 +1,14 @@
 #include "platform/launcher/Launcher.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/host/HostThreads.h"
+#include "platform/host/ShownText.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/SifCmd.h"
 
@@ -59,6 +61,29 @@ int32_t LauncherExitStatus(int32_t argc, char** argv)
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0') return 0;
     return int32_t(value);
+}
+
+std::string CheckLaunchVector(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != kLaunchVectorNumbers && arguments.size() != kLaunchVectorNumbers + 1)
+        return std::to_string(arguments.size()) + " argument" + (arguments.size() == 1 ? "" : "s") +
+               ", not eight numbers from 0 to 65535 (and, optionally, the exit code's slot)";
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& text = arguments[i];
+        const char* end = text.data() + text.size();
+        bool whole = !text.empty();
+        if (i < kLaunchVectorNumbers) {
+            uint16_t value = 0;
+            const auto parsed = std::from_chars(text.data(), end, value);
+            whole = whole && parsed.ec == std::errc() && parsed.ptr == end;
+        } else {
+            whole = whole && text.find_first_not_of("0123456789") == std::string::npos;
+        }
+        if (!whole)
+            return "argument " + std::to_string(i + 1) + " \"" + host::ShownText(text) + "\" is not " +
+                   (i < kLaunchVectorNumbers ? "a whole number from 0 to 65535" : "the exit code's slot (digits)");
+    }
+    return {};
 }
 
 void LoadExecPS2(const char* program, int32_t argc, char** argv)

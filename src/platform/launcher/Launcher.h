@@ -7,6 +7,8 @@
 // joined and standard streams flushed first, and the calls are recorded in
 // the platform call log. Neither returns.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // "LoadExecPS2 <program> <argc>": argv[9], when present and a decimal
 // number, is the process's exit status; otherwise it is 0.
@@ -16,6 +18,16 @@
 
 // The status LoadExecPS2 ends with for a given vector (kept apart for tests).
 int32_t LauncherExitStatus(int32_t argc, char** argv);
+
+// The launch vector a disc launcher passes, as flightgame takes it after
+// "--": eight whole numbers from 0 to 65535 (the game reads the third as
+// its play mode, the fourth and fifth as its inactivity and total-play
+// time-outs in seconds, 0 keeping its own), then, when the launcher wants
+// the exit code back, a ninth argument of digits, the slot it is written
+// into. An empty text when the arguments (those after "--") follow that
+// rule; otherwise what is wrong with the first that does not.
+inline constexpr uint32_t kLaunchVectorNumbers = 8;
+std::string CheckLaunchVector(const std::vector<std::string>& arguments);
 
 // The closing line: once a program names itself here, both ways out write
 // "<program>: ended with <status>" on the output stream, then "; " and the

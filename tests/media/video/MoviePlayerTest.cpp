@@ -29,6 +29,7 @@
 #include "media/video/VoBuf.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/cdvd/CdStream.h"
+#include "platform/graphics/FrameBuffer.h"
 #include "platform/host/FrameClock.h"
 #include "platform/host/HostFileIo.h"
 #include "platform/iop/IopMemory.h"
@@ -307,6 +308,41 @@ INSTANTIATE_TEST_SUITE_P(Volumes, MoviePlayerVolume, testing::Values(VolumeCase{
                          [](const testing::TestParamInfo<VolumeCase>& info) {
                              return info.param.volume == 1.0f ? std::string("Full") : std::string("Half");
                          });
+
+// The sample disc's intro as the game plays it: made at the console's
+// 640 x 448, its first picture covers the frame from the draw row down,
+// edge to edge (the picture's last 40 rows fall below the frame), where a
+// smaller movie would leave the frame's right and bottom as they were.
+TEST_F(MoviePlayerTest, TheSampleDiscsIntroFillsTheFrameFromItsDrawRowDown)
+{
+    std::ifstream in(SourceDir() / "data/disc/ZOVRNM/MOVIES/ZOVIntro.pss", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), {}};
+    // The sequence header's size: 12 bits of width, 12 of height.
+    const size_t header = file.find(std::string("\0\0\x01\xB3", 4));
+    ASSERT_NE(header, std::string::npos) << "no MPEG sequence header in the sample intro";
+    ASSERT_LE(header + 7, file.size());
+    const auto byte = [&](size_t at) { return uint32_t(uint8_t(file[header + at])); };
+    EXPECT_EQ(byte(4) << 4 | byte(5) >> 4, 640u);
+    EXPECT_EQ((byte(5) & 0x0F) << 8 | byte(6), 448u);
+
+    SMovie movie;
+    movie.options.frames = 60;
+    movie.bytes.assign(file.begin(), file.end());
+    const int32_t shownRows = int32_t(CFrameBuffer::kDefaultHeight) - kVideoDrawY;
+    const std::vector<psstool::SYuvPicture> pictures = psstool::ExpectedPictures(movie.options);
+    ASSERT_FALSE(pictures.empty());
+    std::vector<uint32_t> first = ExpectedCorner(pictures.front());
+    first.resize(size_t(shownRows) * 640);
+    // The picture's last shown row is no flat colour in its right half, so
+    // the comparison below sees what a smaller movie would leave there.
+    const auto lastRowRight = first.begin() + (shownRows - 1) * 640 + 320;
+    EXPECT_GT(std::count_if(lastRowRight, first.end(), [&](uint32_t p) { return p != *lastRowRight; }), 0);
+
+    movie.options.height = shownRows;
+    const auto frames = PlayFromHost(movie);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), first) << "the first picture shown is not the intro's first, edge to edge";
+}
 
 TEST_F(MoviePlayerTest, MovieWithoutSoundStartsItsDisplayOnceFiveFramesAreDecoded)
 {

@@ -37,6 +37,7 @@ protected:
     TempDir host{"zov-flightgame-host"};
     TempDir cards{"zov-flightgame-cards"};
     TempDir discs{"zov-flightgame-discs"};
+    TempDir pads{"zov-flightgame-pads"};
 
     // The sample disc whose start-up script ends with "Quit": a run that
     // ends right after the start-up instead of going on to the game flow.
@@ -83,6 +84,17 @@ protected:
     static void WriteText(const std::filesystem::path& file, const std::string& text)
     {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // The settings of a run at 50 ms a frame whose pad holds select and
+    // start from the frame given, for ten frames.
+    std::map<std::string, std::optional<std::string>> SelectAndStartAt(uint32_t frame)
+    {
+        const std::string from = std::to_string(frame), to = std::to_string(frame + 10);
+        const std::string lines = from + " press btn_select\n" + from + " press btn_start\n" + to +
+                                  " release btn_select\n" + to + " release btn_start\n";
+        const std::filesystem::path script = pads.WriteFile("select-start-" + from + ".pad", lines);
+        return {{"ZOV_FRAME_STEP_MS", "50"}, {"ZOV_PAD_SCRIPT", script.string()}};
     }
 
     // A copy of the sample disc's boot files under dir/name.
@@ -200,6 +212,95 @@ TEST_F(FlightgameBoot, TheRenderArgumentIsTakenInAnyCase)
         EXPECT_EQ(run.exitCode, 0) << render << run.err;
         EXPECT_EQ(ErrorLines(run.err), "") << render << run.err;
     }
+}
+
+// The disc launcher's vector after "--": a vector outside its rule is named
+// in one line and nothing boots; "--" ends the switches, so nothing after
+// it is taken for one, not even the help.
+TEST_F(FlightgameBoot, ALaunchVectorOutsideItsRuleIsNamedInOneLineAndBootsNothing)
+{
+    const std::string rule = "eight numbers from 0 to 65535 (and, optionally, the exit code's slot)";
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{"--"}, "0 arguments, not " + rule},
+        {{"--", "0", "0", "0", "60", "600", "0", "0"}, "7 arguments, not " + rule},
+        {{"--", "0", "0", "0", "60", "600", "0", "0", "0", "0", "0"}, "10 arguments, not " + rule},
+        {{"--", "0", "0", "0", "65536", "600", "0", "0", "0"},
+         "argument 4 \"65536\" is not a whole number from 0 to 65535"},
+        {{"--", "0", "0", "0", "60", "-1", "0", "0", "0"}, "argument 5 \"-1\" is not a whole number from 0 to 65535"},
+        {{"--", "0", "0", "+1", "60", "600", "0", "0", "0"},
+         "argument 3 \"+1\" is not a whole number from 0 to 65535"},
+        {{"--", "0", "0", "0", "1.5", "600", "0", "0", "0"},
+         "argument 4 \"1.5\" is not a whole number from 0 to 65535"},
+        {{"--", "0", "", "0", "60", "600", "0", "0", "0"}, "argument 2 \"\" is not a whole number from 0 to 65535"},
+        {{"-render:opengl", "--", "0", "0", "0", "60", "600", "0", "0", "--help"},
+         "argument 8 \"--help\" is not a whole number from 0 to 65535"},
+        {{"--", "0", "0", "0", "60", "600", "0", "0", "0", "x\n1"}, "argument 9 \"x\\n1\" is not the exit code's slot (digits)"},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const std::string& arg : c.args) label += " " + arg;
+        const SProgramRun run = Boot("/nonexistent", c.args);
+        EXPECT_EQ(run.exitCode, kExitCodeRefused) << label << "\n" << run.err;
+        EXPECT_EQ(run.err, "flightgame: the launch vector after \"--\": " + c.problem +
+                               " (flightgame --help gives its rules)\n")
+            << label;
+        EXPECT_EQ(run.out, "") << label;
+    }
+    // An unknown switch before it is named too, each in its line.
+    const SProgramRun run = Boot("/nonexistent", {"foo", "--", "1"});
+    EXPECT_EQ(run.exitCode, kExitCodeRefused);
+    EXPECT_EQ(run.err, "flightgame: unknown argument \"foo\" (flightgame --help lists the arguments)\n"
+                       "flightgame: the launch vector after \"--\": 1 argument, not " + rule +
+                           " (flightgame --help gives its rules)\n");
+}
+
+// A vector in its rule boots, beside the program's own switch, and the
+// game reads its inactivity time-out: 1 s on the start page ends the run
+// with 2 long before select and start, some 12 s in, would end it with 5. With
+// the launcher's slot the exit code goes back through it, as the console's
+// launcher would read it.
+TEST_F(FlightgameBoot, ALaunchVectorInItsRuleIsReadByTheGameAndItsSlotCarriesTheExitCodeBack)
+{
+    const auto settings = SelectAndStartAt(800);
+    std::vector<std::string> args = {"-render:opengl", "--", "0", "0", "0", "1", "65535", "0", "0", "0"};
+    const SProgramRun plain = Boot(std::nullopt, args, false, settings);
+    EXPECT_EQ(plain.exitCode, 2) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_NE(plain.out.find("INFO: Number of arguments: 9\n"), std::string::npos);
+
+    args.push_back("000");
+    const SProgramRun slotted = Boot(std::nullopt, args, false, settings);
+    EXPECT_EQ(slotted.exitCode, 2) << slotted.err;
+    EXPECT_EQ(slotted.err, "launcher cdrom0:\\SCE_DD\\SCE_DD.ELF;1 started with 10 arguments, exit code 2\n");
+
+    // Without it, the buttons end the run.
+    const SProgramRun none = Boot(std::nullopt, {}, false, settings);
+    EXPECT_EQ(none.exitCode, 5) << none.err;
+}
+
+// The sample disc played with `make play`'s vector, nobody pressing
+// anything: a minute after the start page the game still runs (select and
+// start then end it with 5). Without the vector the same run ends with 2,
+// the demo's idle exit 30 s after the start page, and shows its end splash.
+TEST_F(FlightgameBoot, MakePlaysLaunchVectorLetsAPlayerWaitAMinuteOnTheStartPage)
+{
+    // The start page watches for a button from frame 550 at the latest;
+    // 1350 frames (67 s) later both buttons are held.
+    const auto settings = SelectAndStartAt(1900);
+    const std::string endSplash = "INFO: Page \"OSDemoEndSplash.page\" successfully loaded";
+    const SProgramRun waiting =
+        Boot(std::nullopt, {"--", "0", "0", "0", "65535", "65535", "0", "0", "0"}, false, settings);
+    EXPECT_EQ(waiting.exitCode, 5) << waiting.err;
+    EXPECT_EQ(waiting.err, "");
+    EXPECT_NE(waiting.out.find("INFO: Loading start page"), std::string::npos);
+    EXPECT_NE(waiting.out.find(endSplash), std::string::npos);
+
+    const SProgramRun idle = Boot(std::nullopt, {}, false, settings);
+    EXPECT_EQ(idle.exitCode, 2) << idle.err;
+    EXPECT_NE(idle.out.find(endSplash), std::string::npos);
 }
 
 // Every on/off setting takes 1 for on and 0, empty or unset for off; any

@@ -262,8 +262,49 @@ TEST_F(RunSummary, OutputsOlderThanTheRunAreAnEarlierRuns)
 
 TEST_F(RunSummary, AWrongArgumentCountIsRefusedWithItsUsage)
 {
-    const SProgramRun run = RunProgram("/bin/sh", {kScript.string(), "5", "build/run.log"});
-    EXPECT_EQ(run.exitCode, 64);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "usage: sh tools/run-summary.sh CODE LOG START SHOT WAV CARDROOT\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"5", "build/run.log"},
+          std::vector<std::string>{"--play", "5", "build/play.log", "build/play.start", "memcard", "extra"}}) {
+        std::vector<std::string> line = {kScript.string()};
+        line.insert(line.end(), args.begin(), args.end());
+        const SProgramRun run = RunProgram("/bin/sh", line);
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "usage: sh tools/run-summary.sh CODE LOG START SHOT WAV CARDROOT\n"
+                           "       sh tools/run-summary.sh --play CODE LOG START CARDROOT\n");
+    }
+}
+
+// `make play`'s lines: a person's game writes no frame or sound of its own,
+// so the summary names the mission, the save and the log, and every end of
+// the game's own passes (3 after the total-play time-out too); the
+// program's failures are handed back.
+TEST_F(RunSummary, APlayedGameIsSummedUpWithoutTheRunsOutputsAndEachOfTheGamesEndsPasses)
+{
+    dir.WriteFile("memcard/port0/BASLUS-47719/BASLUS-47719", "save");
+    dir.WriteFile("build/play.log", "INFO: Loading mission resource m01_informant.wrl...\nINFO: Mission success.\n"
+                                    "INFO: Lowest incomplete mission is m02.\n" + Closing("5", "success"));
+    SProgramOptions options;
+    options.workingDirectory = dir.Path();
+    const auto summary = [&](const std::string& code) {
+        return RunProgram("/bin/sh", {kScript.string(), "--play", code, "build/play.log", "build/run.start", "memcard"},
+                          options);
+    };
+    const SProgramRun run = summary("5");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "make play: flightgame exited with 5: the player quit from a menu (or with select).\n"
+              "  Mission:       Mission success.\n"
+              "  Card's save:   memcard/port0/BASLUS-47719/BASLUS-47719: slot 1, beside its backup BASLUS-47719_BU and "
+              "slots 2 to 8 (XGSave2 to XGSave8)\n"
+              "  Whole log:     build/play.log\n");
+    const std::pair<std::string, int> statuses[] = {{"0", 0}, {"1", 0}, {"2", 0}, {"3", 0}, {"4", 0},
+                                                    {"64", 64}, {"139", 139}, {"", 1}};
+    for (const auto& [code, status] : statuses) {
+        const SProgramRun ended = summary(code);
+        EXPECT_EQ(ended.exitCode, status) << "code \"" << code << "\"";
+        EXPECT_EQ(Line(ended.out, "make run: "), "") << code;
+        EXPECT_NE(Line(ended.out, "make play: "), "") << code;
+    }
 }
