@@ -35,6 +35,7 @@
 #include "e2e/StillTarget.h"
 #include "support/RunProgram.h"
 #include "support/SampleDiscCopy.h"
+#include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
@@ -206,7 +207,7 @@ class LivePlay : public testing::Test {};
 TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClosesWithFive)
 {
     const std::string xvfb = FindProgram("Xvfb");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it): no display to open the window on";
+    if (xvfb.empty()) ZOV_SKIP_OR_FAIL_IN_CI() << "Xvfb is not installed (make test installs it): no display to open the window on";
     ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (make test installs it)";
     CXvfb server;
     ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
