@@ -185,6 +185,49 @@ void AddTarget(const std::filesystem::path& root)
     disc.WriteIndex();
 }
 
+// The frames a running game's craft trace has reached, read as it grows.
+class CTraceFollower {
+public:
+    explicit CTraceFollower(const std::filesystem::path& path) : mIn(path, std::ios::binary) {}
+    // Whether the trace reaches the frame within two minutes.
+    bool WaitForFrame(uint64_t frame)
+    {
+        const auto end = Clock::now() + std::chrono::minutes(2);
+        while (mFrame < frame || !mSeen) {
+            if (!Read() && Clock::now() > end) return false;
+            if (mFrame < frame || !mSeen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+private:
+    // Whether anything new was read.
+    bool Read()
+    {
+        char buffer[4096];
+        mIn.clear();
+        mIn.read(buffer, sizeof buffer);
+        const std::streamsize got = mIn.gcount();
+        for (std::streamsize i = 0; i < got; ++i) {
+            if (buffer[i] != '\n') {
+                mLine += buffer[i];
+                continue;
+            }
+            if (mLine.rfind("frame ", 0) == 0) {
+                mFrame = std::strtoull(mLine.c_str() + 6, nullptr, 10);
+                mSeen = true;
+            }
+            mLine.clear();
+        }
+        return got > 0;
+    }
+
+    std::ifstream mIn;
+    std::string mLine;
+    uint64_t mFrame = 0;
+    bool mSeen = false;
+};
+
 // The furthest the player's craft turned left: the least x of its forward
 // axis (it starts facing north, x 0) over the frames of a craft trace.
 double FurthestLeft(const std::filesystem::path& trace)
@@ -311,20 +354,19 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
     EXPECT_EQ(run.wrong, 0u) << "pixels of the window unlike the screen shot's at " << run.scale << "x";
     const unsigned long id = run.id;
 
-    // The keys, at the pad script's frames (paced, a frame is a 60th of a
-    // second), counted from the screen shot's frame.
+    // The keys, down and up at the pad script's frames as the craft trace
+    // shows the game reaching them: a game that draws slower than the
+    // display (the sanitizer tree) meets them where the script has them.
     RunWithDisplay(server.Display(), "xdotool windowfocus --sync " + std::to_string(id) + " mousemove --window " +
                                          std::to_string(id) + " 10 10");
-    const auto start = Clock::now();
-    const uint32_t shotFrame = kPresses[0].frame - 100;
+    CTraceFollower trace(run.dir->Path() / "trace.txt");
     for (const SPress& press : kPresses) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds((press.frame - shotFrame) * 1000 / 60));
-        char held[32];
-        std::snprintf(held, sizeof held, "%.3f", press.held / 60.0);
-        RunWithDisplay(server.Display(),
-                       std::string("xdotool keydown ") + press.key + " sleep " + held + " keyup " + press.key);
+        ASSERT_TRUE(trace.WaitForFrame(press.frame)) << "the game never reached frame " << press.frame;
+        RunWithDisplay(server.Display(), std::string("xdotool keydown ") + press.key);
+        ASSERT_TRUE(trace.WaitForFrame(press.frame + press.held)) << "the game never reached frame " << press.frame + press.held;
+        RunWithDisplay(server.Display(), std::string("xdotool keyup ") + press.key);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(trace.WaitForFrame(kPresses[std::size(kPresses) - 1].frame + 60));
     display.AskToClose(id);
     const SProgramRun live = run.Finish();
     EXPECT_EQ(live.exitCode, 5) << live.err;
