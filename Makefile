@@ -237,12 +237,24 @@ play: disc
 # The whole suite twice: on the Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then on the optimised build that `make run`
 # uses, without sanitizers (they hide faults such as freed addresses reused).
+# CTest counts a skipped test as passed: each tree's skips are listed in
+# its skipped-tests.txt (ZOV_SKIP_LIST) and printed after both runs, a line
+# a test. Under ZOV_CI=1 (.ci/run) a test whose needs the run meets fails
+# where it would skip (tests/support/SkipPolicy.h); the skips by design stay.
+SKIPS := skipped-tests.txt
 test: disc configure-debug
 	@sh tools/setup-deps.sh test
 	@cmake --build $(DEBUG) -j$(JOBS)
 	@cmake --build $(RELEASE) -j$(JOBS)
-	cd $(DEBUG) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure
-	cd $(RELEASE) && ctest -j$(JOBS) --output-on-failure
+	@rm -f $(DEBUG)/$(SKIPS) $(RELEASE)/$(SKIPS)
+	cd $(DEBUG) && ZOV_SKIP_LIST=$(CURDIR)/$(DEBUG)/$(SKIPS) ASAN_OPTIONS=detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest -j$(JOBS) --output-on-failure
+	cd $(RELEASE) && ZOV_SKIP_LIST=$(CURDIR)/$(RELEASE)/$(SKIPS) ctest -j$(JOBS) --output-on-failure
+	@for tree in $(DEBUG) $(RELEASE); do \
+	  count=$$(cat $$tree/$(SKIPS) 2>/dev/null | wc -l); \
+	  echo "Skipped in $$tree (passed in CTest's count without running): $$count"; \
+	  [ "$$count" -eq 0 ] || sort $$tree/$(SKIPS) | sed 's/^/  /'; \
+	done
 
 bench:
 	@sh tools/setup-deps.sh bench

@@ -2,7 +2,9 @@
 // the test's own (Xvfb), its keys typed into the window with xdotool, and
 // its sound on SDL's file-writing sound driver. What the window shows is
 // read from the display and compared with the game's own screen shot of the
-// same frame; the sound device's file is compared with the WAV file.
+// same frame; the sound device's file is compared with the WAV file. What
+// the keys did is read from the log (hits on a craft sitting ahead) and
+// from the craft trace (the player's craft turning).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +32,10 @@
 #include "core/PlatformStartup.h"
 #include "e2e/LiveDisplay.h"
 #include "e2e/MissionLog.h"
+#include "e2e/StillTarget.h"
 #include "support/RunProgram.h"
 #include "support/SampleDiscCopy.h"
+#include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
@@ -146,24 +152,105 @@ std::string LiveSanitizerOptions()
 // The sample mission's buttons up to play, then a short fight: the same in a
 // pad script (frames) and as keys (the default key map's). Triangle skips
 // the intro movie, START leaves the start page, cross starts play once the
-// mission has loaded, R1 fires and the stick turns.
+// mission has loaded, R1 fires at a craft sitting still ahead, and the left
+// stick, pushed left for half a second, turns the craft left.
 struct SPress {
     uint32_t frame;
-    const char* button;
+    const char* down;  // the pad script's words, then the key's name
+    const char* up;
     const char* key;
+    uint32_t held = 6;  // frames
 };
 const SPress kPresses[] = {
-    {480, "btn_triangle", "v"}, {500, "btn_triangle", "v"}, {520, "btn_triangle", "v"}, {540, "btn_triangle", "v"},
-    {560, "btn_start", "Return"}, {760, "btn_x", "space"},   {860, "btn_r1", "e"},        {890, "btn_r1", "e"},
-    {920, "btn_r1", "e"},
+    {480, "press btn_triangle", "release btn_triangle", "v"},
+    {500, "press btn_triangle", "release btn_triangle", "v"},
+    {520, "press btn_triangle", "release btn_triangle", "v"},
+    {540, "press btn_triangle", "release btn_triangle", "v"},
+    {560, "press btn_start", "release btn_start", "Return"},
+    {760, "press btn_x", "release btn_x", "space"},
+    {860, "press btn_r1", "release btn_r1", "e"},
+    {890, "press btn_r1", "release btn_r1", "e"},
+    {920, "press btn_r1", "release btn_r1", "e"},
+    {950, "stick left 0 128", "stick left 128 128", "Left", 30},
 };
+
+// The target the shots are fired at, 700 units ahead of the player's start
+// (stilltarget::TargetLines), and the line each hit logs.
+const char* const kTargetHit = "Player's bolt hit the target.";
+void AddTarget(const std::filesystem::path& root)
+{
+    SampleDiscCopy disc(root);
+    const std::string mission = disc.PackItem("m01_informant.wrl");
+    disc.SetPackItem("m01_informant.wrl", mission + stilltarget::TargetLines(mission, 0.0, 700.0, kTargetHit));
+    disc.WriteIndex();
+}
+
+// The frames a running game's craft trace has reached, read as it grows.
+class CTraceFollower {
+public:
+    explicit CTraceFollower(const std::filesystem::path& path) : mIn(path, std::ios::binary) {}
+    // Whether the trace reaches the frame within two minutes.
+    bool WaitForFrame(uint64_t frame)
+    {
+        const auto end = Clock::now() + std::chrono::minutes(2);
+        while (mFrame < frame || !mSeen) {
+            if (!Read() && Clock::now() > end) return false;
+            if (mFrame < frame || !mSeen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+private:
+    // Whether anything new was read.
+    bool Read()
+    {
+        char buffer[4096];
+        mIn.clear();
+        mIn.read(buffer, sizeof buffer);
+        const std::streamsize got = mIn.gcount();
+        for (std::streamsize i = 0; i < got; ++i) {
+            if (buffer[i] != '\n') {
+                mLine += buffer[i];
+                continue;
+            }
+            if (mLine.rfind("frame ", 0) == 0) {
+                mFrame = std::strtoull(mLine.c_str() + 6, nullptr, 10);
+                mSeen = true;
+            }
+            mLine.clear();
+        }
+        return got > 0;
+    }
+
+    std::ifstream mIn;
+    std::string mLine;
+    uint64_t mFrame = 0;
+    bool mSeen = false;
+};
+
+// The furthest the player's craft turned left: the least x of its forward
+// axis (it starts facing north, x 0) over the frames of a craft trace.
+double FurthestLeft(const std::filesystem::path& trace)
+{
+    std::ifstream in(trace);
+    double least = 1.0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind, name;
+        double position[3] = {}, forwardX = 1.0;
+        if (!(words >> kind >> name) || kind != "craft" || name != "pilot") continue;
+        if (words >> position[0] >> position[1] >> position[2] >> forwardX) least = std::min(least, forwardX);
+    }
+    return least;
+}
 
 class LivePlay : public testing::Test {};
 
 TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClosesWithFive)
 {
     const std::string xvfb = FindProgram("Xvfb");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it): no display to open the window on";
+    if (xvfb.empty()) ZOV_SKIP_OR_FAIL_IN_CI() << "Xvfb is not installed (make test installs it): no display to open the window on";
     ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (make test installs it)";
     CXvfb server;
     ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
@@ -181,12 +268,27 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         unsigned long id = 0;
         size_t wrong = 0;
         int scale = 0;
+        int trace = -1;  // the craft trace's descriptor, closed when the run has ended
+        SProgramRun Finish()
+        {
+            SProgramRun ended = running.get();
+            if (trace >= 0) ::close(trace);
+            trace = -1;
+            return ended;
+        }
     };
+    TempDir discs("zov-live-disc");
+    const std::filesystem::path disc = discs / "target";
+    AddTarget(disc);
+    if (HasFatalFailure()) return;
     auto launch = [&](SLiveRun& run) {
         run.dir = std::make_unique<TempDir>("zov-live");
         const TempDir& dir = *run.dir;
         dir.MakeDir("host");
         dir.MakeDir("cards");
+        // Left open across the fork and exec: the game writes to it.
+        run.trace = ::open((dir / "trace.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(run.trace, 0);
         const int inotify = inotify_init1(IN_CLOEXEC);
         ASSERT_GE(inotify_add_watch(inotify, (dir / "host").c_str(), IN_CREATE | IN_MOVED_TO), 0);
         SFlightgameOptions options;
@@ -200,8 +302,9 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         options.environment["ZOV_FRAME_STEP_MS"] = "16";
         options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
         options.environment["ZOV_KEY_MAP"] = std::nullopt;
+        options.environment["ZOV_CRAFT_TRACE_FD"] = std::to_string(run.trace);
         options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
-        run.running = std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
+        run.running = std::async(std::launch::async, [options, disc] { return RunFlightgame(disc, options); });
 
         // The window, captioned with the game's caption, and its program.
         std::string window;
@@ -243,7 +346,7 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
     if (run.wrong != 0) {
         std::printf("the window had moved on from the screen shot's frame (%zu pixels): once more\n", run.wrong);
         display.AskToClose(run.id);
-        run.running.get();
+        run.Finish();
         run = SLiveRun{};
         launch(run);
         if (HasFatalFailure()) return;
@@ -251,27 +354,29 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
     EXPECT_EQ(run.wrong, 0u) << "pixels of the window unlike the screen shot's at " << run.scale << "x";
     const unsigned long id = run.id;
 
-    // The keys, at the pad script's frames (paced, a frame is a 60th of a
-    // second), counted from the screen shot's frame.
+    // The keys, down and up at the pad script's frames as the craft trace
+    // shows the game reaching them: a game that draws slower than the
+    // display (the sanitizer tree) meets them where the script has them.
     RunWithDisplay(server.Display(), "xdotool windowfocus --sync " + std::to_string(id) + " mousemove --window " +
                                          std::to_string(id) + " 10 10");
-    const auto start = Clock::now();
-    const uint32_t shotFrame = kPresses[0].frame - 100;
+    CTraceFollower trace(run.dir->Path() / "trace.txt");
     for (const SPress& press : kPresses) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds((press.frame - shotFrame) * 1000 / 60));
-        RunWithDisplay(server.Display(), std::string("xdotool keydown ") + press.key + " sleep 0.1 keyup " + press.key);
+        ASSERT_TRUE(trace.WaitForFrame(press.frame)) << "the game never reached frame " << press.frame;
+        RunWithDisplay(server.Display(), std::string("xdotool keydown ") + press.key);
+        ASSERT_TRUE(trace.WaitForFrame(press.frame + press.held)) << "the game never reached frame " << press.frame + press.held;
+        RunWithDisplay(server.Display(), std::string("xdotool keyup ") + press.key);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(trace.WaitForFrame(kPresses[std::size(kPresses) - 1].frame + 60));
     display.AskToClose(id);
-    const SProgramRun live = run.running.get();
+    const SProgramRun live = run.Finish();
     EXPECT_EQ(live.exitCode, 5) << live.err;
     EXPECT_FALSE(live.timedOut);
 
     // The same buttons from a pad script, headless, then select.
     std::string script;
     for (const SPress& press : kPresses)
-        script += std::to_string(press.frame) + " press " + press.button + "\n" + std::to_string(press.frame + 6) +
-                  " release " + press.button + "\n";
+        script += std::to_string(press.frame) + " " + press.down + "\n" + std::to_string(press.frame + press.held) +
+                  " " + press.up + "\n";
     script += "1060 press btn_select\n1066 release btn_select\n";
     TempDir scripted("zov-live-pad");
     SFlightgameOptions padOptions;
@@ -281,11 +386,25 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
     padOptions.environment["ZOV_FRAME_STEP_MS"] = "16";
     padOptions.environment["ZOV_CARD_ROOT"] = scripted.MakeDir("cards").string();
     padOptions.environment["ZOV_PAD_SCRIPT"] = scripted.WriteFile("fight.pad", script).string();
-    const SProgramRun pad = RunFlightgame(SourceDir() / "data/disc", padOptions);
+    const int padTrace = ::open((scripted / "trace.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(padTrace, 0);
+    padOptions.environment["ZOV_CRAFT_TRACE_FD"] = std::to_string(padTrace);
+    const SProgramRun pad = RunFlightgame(disc, padOptions);
+    ::close(padTrace);
     EXPECT_EQ(pad.exitCode, 5) << pad.err;
-    for (const char* line : {"INFO: Loading start page", "INFO: Loading mission resource m01_informant.wrl...",
-                             "INFO: Craft \"pilot\" is now player #1.",
-                             "INFO: Overseer: The mission loaded 119 resources. 119 were expected."}) {
+    // E fires (its bolts hit the craft ahead) and the left arrow turns the
+    // craft left, as R1 and the stick do.
+    EXPECT_GE(Occurrences(pad.out, kTargetHit), 1u) << "pad script";
+    EXPECT_GE(Occurrences(live.out, kTargetHit), 1u) << "keys: E fired no bolt that hit the craft ahead";
+    EXPECT_LT(FurthestLeft(scripted / "trace.txt"), -0.2) << "pad script";
+    EXPECT_LT(FurthestLeft(run.dir->Path() / "trace.txt"), -0.2) << "keys: the left arrow did not turn the craft";
+    // The mission's load, counted with the target's resources.
+    const size_t loadedAt = pad.out.find("INFO: Overseer: The mission loaded ");
+    ASSERT_NE(loadedAt, std::string::npos) << "pad script: the mission's load";
+    const std::string loaded = pad.out.substr(loadedAt, pad.out.find('\n', loadedAt) - loadedAt);
+    for (const std::string& line : {std::string("INFO: Loading start page"),
+                                    std::string("INFO: Loading mission resource m01_informant.wrl..."),
+                                    std::string("INFO: Craft \"pilot\" is now player #1."), loaded}) {
         EXPECT_EQ(Occurrences(pad.out, line), 1u) << "pad script: " << line;
         EXPECT_EQ(Occurrences(live.out, line), Occurrences(pad.out, line)) << "keys: " << line;
     }

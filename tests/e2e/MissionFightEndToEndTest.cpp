@@ -1,23 +1,27 @@
 // The sample mission's fight played as a player plays it, each way by a pad
 // script of its own (tests/e2e/m01_informant-*.pad): idling, flying with the
 // lasers alone, firing two missiles blind, striking with the lightning bolt,
-// firing the shield, the shockwave and the reflex in turn.
+// firing the shield, the shockwave and the reflex in turn; and missiles at
+// a still target, on the nose and off it.
 // Each run boots a copy of the sample disc whose mission also logs what the
 // scenario looks for (a line for each bolt that hits, each moment of a
 // lightning strike's burn), with nothing else changed, so the fight is the
-// one `make run` meets. Each scenario runs twice at once, and both runs must
+// one `make run` meets (but for the still target's, whose mission is the
+// sample's scene and pilot with the target alone). Each scenario runs twice at once, and both runs must
 // pass the same checks and log the same fight; under the sanitizers, once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/MissionLog.h"
+#include "e2e/StillTarget.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -48,14 +52,15 @@ struct SFightRun {
     std::string Tail() const { return run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0); }
 };
 
-// The script's runs on a copy of the sample disc whose mission file has the
-// lines appended.
-std::vector<std::unique_ptr<SFightRun>> PlayFight(const std::string& script, const std::string& appended,
-                                                  size_t runCount = RunsOfAScenario())
+// The script's runs on a copy of the sample disc whose mission file is the
+// one made from the sample's.
+std::vector<std::unique_ptr<SFightRun>> PlayMission(const std::string& script,
+                                                    const std::function<std::string(const std::string&)>& mission,
+                                                    size_t runCount)
 {
     auto scratch = std::make_shared<TempDir>("zov-e2e-fightdisc");
     auto disc = std::make_shared<SampleDiscCopy>(*scratch / "disc");
-    disc->SetPackItem("m01_informant.wrl", disc->PackItem("m01_informant.wrl") + appended);
+    disc->SetPackItem("m01_informant.wrl", mission(disc->PackItem("m01_informant.wrl")));
     disc->WriteIndex();
     const auto play = [script, disc] {
         auto fight = std::make_unique<SFightRun>();
@@ -77,6 +82,14 @@ std::vector<std::unique_ptr<SFightRun>> PlayFight(const std::string& script, con
     runs.push_back(play());
     for (auto& other : others) runs.push_back(other.get());
     return runs;
+}
+
+// The script's runs on a copy of the sample disc whose mission file has the
+// lines appended.
+std::vector<std::unique_ptr<SFightRun>> PlayFight(const std::string& script, const std::string& appended,
+                                                  size_t runCount = RunsOfAScenario())
+{
+    return PlayMission(script, [&](const std::string& mission) { return mission + appended; }, runCount);
 }
 
 // Where a line first is in the log; the log's end when it is not there.
@@ -217,6 +230,32 @@ TEST(MissionFightEndToEnd, TwoMissilesFiredBlindFromTheStartNeitherHitNorWin)
             EXPECT_EQ(Occurrences(log, line), 0u) << line;
     }
     ExpectTheSameFight(runs, {"Missile hit enemy", "Enemy destroyed.", "Player destroyed."});
+}
+
+// No lock without aiming: a missile locks only on a target within its cone
+// (12 degrees) of the nose. The same missiles as above, fired blind at a
+// craft sitting still 500 units ahead, 160 to the right (18 degrees off the
+// nose, and further as the player closes in): none locks, none hits. Put
+// on the nose, the same craft is hit, which shows the scenario can lock.
+TEST(MissionFightEndToEnd, AMissileLocksOnlyOnATargetTheNoseIsPutOn)
+{
+    struct SCase {
+        const char* where;
+        double right;
+        size_t hits;
+    };
+    for (const SCase& c : {SCase{"on the nose", 0.0, 1}, SCase{"18 degrees off the nose", 160.0, 0}}) {
+        SCOPED_TRACE(c.where);
+        const auto runs = PlayMission(
+            "m01_informant-target-missiles.pad",
+            [&](const std::string& mission) {
+                return stilltarget::TargetPracticeMission(mission, c.right, 500.0, "Missile hit the target.");
+            },
+            1);
+        const std::string& log = runs[0]->run.out;
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
+        EXPECT_EQ(Occurrences(log, "Missile hit the target."), c.hits) << runs[0]->Tail();
+    }
 }
 
 // The lightning bolt struck at the first enemy some 650 units ahead burns

@@ -201,6 +201,21 @@ TEST_F(MemCardTest, ACopyLargerThanACardHoldsIsRefusedByItsSizeAndTheBackupServe
     EXPECT_NE(card.GetFailure().find("S_BU: " + sizeWhy), std::string::npos) << card.GetFailure();
 }
 
+// The size limit is the card's bytes, not its count of clusters: a copy of
+// 64 clusters (the most one transfer takes), far more bytes than the card
+// has clusters, is read and checked like any other and loads.
+TEST_F(MemCardTest, ACopyOfMoreBytesThanTheCardHasClustersLoads)
+{
+    const Bytes data = Pattern(64 * mc::kClusterSize - 4, 6);
+    ASSERT_GT(data.size(), mc::kFormattedFreeClusters);
+    ASSERT_TRUE(mc::WriteMcCardFile(0, "/S", CardFile(CardFileCrc32(data.data(), uint32_t(data.size())), data)));
+    Bytes held;
+    CLogRecorder log;
+    EXPECT_EQ(Load("S", held), 1) << card.GetFailure();
+    EXPECT_EQ(held, data);
+    EXPECT_EQ(log.Count(kLogInfo, "more than a memory card holds"), 0u);
+}
+
 // A save larger than the heap's largest block: its staging buffer is refused
 // and the save fails with a line saying so, where the program would stop.
 TEST_F(MemCardTest, ASaveTheHeapCannotStageFailsWithItsSizeAndThePlayGoesOn)

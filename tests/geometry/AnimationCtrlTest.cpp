@@ -27,6 +27,7 @@
 #include "support/CaptureStdout.h"
 #include "support/ManualTimerFixture.h"
 #include "support/PackHostFixture.h"
+#include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 
 namespace {
@@ -319,7 +320,7 @@ class SampleBanner : public AnimationCtrl, public PackHostFixture {};
 
 TEST_F(SampleBanner, PlaysTheBannerClipOfTheSampleDisc) {
     const std::filesystem::path pack = SourceDir() / "data/disc/ZOVRNM/BASE.PAK";
-    if (!std::filesystem::exists(pack)) GTEST_SKIP() << "make disc has not made " << pack;
+    if (!std::filesystem::exists(pack)) ZOV_SKIP_OR_FAIL_IN_CI() << "make disc has not made " << pack;
     std::filesystem::copy_file(pack, host / "disc.pak");
     SetStorageMedium(kMediumHost);
     CResourceManager manager(0);

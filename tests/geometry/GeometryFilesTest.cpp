@@ -30,6 +30,7 @@
 #include "support/CaptureStdout.h"
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
+#include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 #include "support/EngineName.h"
@@ -519,7 +520,7 @@ TEST_F(GeometryFiles, LoadModelReadsAPackThroughTheResourceManager) {
 TEST(GeomTool, SampleGeometryPassesTheCheck) {
     // Where `make disc` makes it, before it joins the base pack.
     const std::filesystem::path dir = SourceDir() / "build/sample-geometry";
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "make disc has not made " << dir;
+    if (!std::filesystem::is_directory(dir)) ZOV_SKIP_OR_FAIL_IN_CI() << "make disc has not made " << dir;
     EnlistProgramClasses();
     RegisterStaticClasses();
     int files = 0;

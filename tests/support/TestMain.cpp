@@ -5,12 +5,15 @@
 #include <string>
 #include <system_error>
 
+#include "support/SkipPolicy.h"
+
 // Death tests fork a process that may hold threads of the I/O-processor
 // stand-in: the thread-safe style re-executes the binary instead.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    skippolicy::ListSkipsOnRequest(argv[0]);
     // Memory cards go to a directory of this run (inherited by the programs
     // a test starts), never to the tree's memcard/, unless the caller chose.
     std::string cards;

@@ -6,11 +6,8 @@
 
 #include "platform/host/SettingFile.h"
 #include "platform/host/ShownText.h"
+#include "platform/live/DefaultKeyMap.h"
 #include "platform/pad/PadButtons.h"
-
-#ifndef ZOV_DEFAULT_KEY_MAP
-#define ZOV_DEFAULT_KEY_MAP "data/keys/default.keys"
-#endif
 
 namespace {
 
@@ -76,13 +73,20 @@ bool CKeyMap::Parse(std::string_view text, const std::string& name, std::string&
             return fail("'" + host::ShownText(targetName) + "' is neither a pad button (btn_x, btn_start, ...) nor a stick "
                         "direction (stick_left_up, ..., stick_right_right)");
         if (keyName.empty()) return fail("no key after '" + host::ShownText(targetName) + "'");
-        const SDL_Scancode key = SDL_GetScancodeFromName(keyName.c_str());
+        // SDL reads a name up to its first zero byte: "A\0junk" would be A.
+        const SDL_Scancode key = keyName.find('\0') == std::string::npos ? SDL_GetScancodeFromName(keyName.c_str())
+                                                                          : SDL_SCANCODE_UNKNOWN;
         if (key == SDL_SCANCODE_UNKNOWN || uint32_t(key) >= kKeyCount) return fail("no key is named '" + host::ShownText(keyName) + "'");
         if (map.mTargets[key].kind != EKind::kNone)
             return fail("the key '" + host::ShownText(keyName) + "' is mapped already on line " + std::to_string(map.mLines[key]));
         map.mTargets[key] = target;
         map.mLines[key] = lineNumber;
         ++map.mMapped;
+    }
+    // A map that binds nothing would leave the keyboard dead without a word.
+    if (map.mMapped == 0) {
+        error = host::ShownText(name) + ": no key bound";
+        return false;
     }
     *this = map;
     return true;
@@ -95,8 +99,11 @@ bool CKeyMap::Load(const std::string& path, std::string& error)
     return Parse(text, path, error);
 }
 
-std::string CKeyMap::PathFromEnvironment()
+bool CKeyMap::LoadFromEnvironment(std::string& error)
 {
     const char* path = std::getenv(kPathSetting);
-    return path && *path ? path : ZOV_DEFAULT_KEY_MAP;
+    if (path && *path) return Load(path, error);
+    return Parse(DefaultMap(), kDefaultMapName, error);
 }
+
+std::string_view CKeyMap::DefaultMap() { return {kDefaultKeyMap, sizeof kDefaultKeyMap - 1}; }

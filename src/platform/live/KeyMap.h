@@ -9,7 +9,8 @@
 // SDL names it ("Return", "Backspace", "Left Shift", "Keypad Enter", "A"),
 // in any case. Keys are the keys' places on the keyboard, whatever the
 // layout prints on them. Several keys may serve one button; a key serves
-// one thing. Blank lines and lines starting with '#' are skipped.
+// one thing. Blank lines and lines starting with '#' are skipped; a map
+// that binds no key is refused.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -40,9 +41,13 @@ public:
 
     // The setting that names the map file.
     static constexpr const char* kPathSetting = "ZOV_KEY_MAP";
-    // The map file the program reads: the setting's, else the source
-    // tree's default map.
-    static std::string PathFromEnvironment();
+    // Reads the file the setting names, else the default map; false with
+    // the map's name in error.
+    bool LoadFromEnvironment(std::string& error);
+    // The default map, data/keys/default.keys as the program was built
+    // with it: built in, so that the program has it wherever it is run from.
+    static std::string_view DefaultMap();
+    static constexpr const char* kDefaultMapName = "default.keys (built in)";
 
 private:
     std::array<STarget, kKeyCount> mTargets{};

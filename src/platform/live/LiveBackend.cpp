@@ -15,6 +15,7 @@
 #include "platform/live/LiveAudio.h"
 #include "platform/live/LiveInput.h"
 #include "platform/live/LiveWindow.h"
+#include "platform/live/VideoDriver.h"
 #include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
@@ -63,6 +64,32 @@ void OnSwap(const CFrameBuffer& frame, void*)
 
 void PushToDevice(const int16_t* stereo, uint32_t frames) { B().audio.Push(stereo, frames); }
 
+// The libraries SDL tries in turn print their own failures (ALSA a dozen
+// lines when there is no card, libwayland one without its runtime
+// directory); the program says what came of it in one line.
+class CQuietErrorStream {
+public:
+    CQuietErrorStream()
+    {
+        std::fflush(stderr);
+        mKept = dup(STDERR_FILENO);
+        mQuiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (mKept >= 0 && mQuiet >= 0) dup2(mQuiet, STDERR_FILENO);
+    }
+    ~CQuietErrorStream()
+    {
+        if (mKept >= 0 && mQuiet >= 0) dup2(mKept, STDERR_FILENO);
+        if (mQuiet >= 0) close(mQuiet);
+        if (mKept >= 0) close(mKept);
+    }
+    CQuietErrorStream(const CQuietErrorStream&) = delete;
+    CQuietErrorStream& operator=(const CQuietErrorStream&) = delete;
+
+private:
+    int mKept = -1;
+    int mQuiet = -1;
+};
+
 bool EnsureSdl()
 {
     SBackend& b = B();
@@ -86,6 +113,19 @@ int StartLiveBackend(const std::string& caption)
         Say(std::string(host::kVideoSetting) + "=window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return kExitCodeUnavailable;
     }
+    // The key map is read before anything else is said: a refused map ends
+    // the run with its one line (the headless line would say the game
+    // plays on). It is read for a window, and for a device with the setting
+    // set, as the live input takes it.
+    const bool realTime = host::GetFrameStepMs() == 0;
+    const bool mayShowWindow = video != host::EVideoMode::kNone && display;
+    if (mayShowWindow || (audio == host::EAudioMode::kDevice && realTime)) {
+        std::string error;
+        if (!ReadLiveKeyMap(mayShowWindow, error)) {
+            Say(error);
+            return kExitCodeRefused;
+        }
+    }
     // Nothing but the disc itself can press a button here: said once, so
     // that a run that sits on its start page until the idle exit is not
     // taken for a hang.
@@ -96,14 +136,18 @@ int StartLiveBackend(const std::string& caption)
     // Headless, and no device asked for: nothing of the back end starts.
     if ((video == host::EVideoMode::kNone || !display) && audio != host::EAudioMode::kDevice) return -1;
     SBackend& b = B();
-    if (video != host::EVideoMode::kNone && display) {
+    if (mayShowWindow) {
         std::string error;
         const CFrameBuffer& frame = GetFrameBuffer();
-        if (!EnsureSdl() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        bool videoStarted = false;
+        if (!EnsureSdl()) {
             error = std::string("no window: ") + SDL_GetError();
-        } else if (!b.window.Open(caption, frame.GetWidth(), frame.GetHeight(), error)) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        } else {
+            const CQuietErrorStream quiet;
+            videoStarted = StartWindowVideo(WindowVideoDrivers(), error);
         }
+        if (videoStarted && !b.window.Open(caption, frame.GetWidth(), frame.GetHeight(), error))
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (!b.window.IsOpen()) {
             if (video == host::EVideoMode::kWindow) {
                 Say(std::string(host::kVideoSetting) + "=window: " + error);
@@ -115,28 +159,20 @@ int StartLiveBackend(const std::string& caption)
     }
     // The device follows sound time in real time only: a fixed-step run's
     // sound follows its frames instead.
-    const bool realTime = host::GetFrameStepMs() == 0;
     const bool wantSound = audio == host::EAudioMode::kDevice || (audio == host::EAudioMode::kAuto && b.window.IsOpen());
     if (wantSound && !realTime && audio == host::EAudioMode::kDevice)
         Say(std::string(host::kAudioSetting) + "=device: the sound device plays in real time only, not under " +
             host::kFrameStepSetting + "; playing on without it");
     if (wantSound && realTime) {
         std::string error;
-        // The sound libraries SDL tries in turn print their own failures
-        // (ALSA a dozen lines when there is no card); the program says what
-        // came of it in one line.
-        fflush(stderr);
-        const int keptStderr = dup(STDERR_FILENO);
-        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (keptStderr >= 0 && quiet >= 0) dup2(quiet, STDERR_FILENO);
-        if (!EnsureSdl() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = std::string("no sound device: ") + SDL_GetError();
-        } else if (!b.audio.Open(error)) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        {
+            const CQuietErrorStream quiet;
+            if (!EnsureSdl() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                error = std::string("no sound device: ") + SDL_GetError();
+            } else if (!b.audio.Open(error)) {
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
         }
-        if (keptStderr >= 0 && quiet >= 0) dup2(keptStderr, STDERR_FILENO);
-        if (quiet >= 0) close(quiet);
-        if (keptStderr >= 0) close(keptStderr);
         if (b.audio.IsOpen())
             SetSoundPacerDevice(PushToDevice);
         else

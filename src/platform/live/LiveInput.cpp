@@ -15,6 +15,7 @@ namespace {
 
 struct SLiveInput {
     bool started = false;
+    bool mapRead = false;      // the keyboard has the map for the next start
     bool controllers = false;  // the game-controller subsystem is up
     CLivePads pads;
     CKeyboardPad keyboard;
@@ -31,21 +32,31 @@ SLiveInput& Live()
 
 }  // namespace
 
-bool StartLiveInput(bool window, std::string& error)
+bool ReadLiveKeyMap(bool window, std::string& error)
 {
     SLiveInput& live = Live();
+    live.mapRead = false;
     // Without a window no key reaches the program, but a key map named by
     // the setting is still checked, so a mistake in it is heard of at once.
     const char* setting = std::getenv(CKeyMap::kPathSetting);
     const bool mapSet = setting && *setting;
     if (window || mapSet) {
         CKeyMap map;
-        if (!map.Load(CKeyMap::PathFromEnvironment(), error)) {
+        if (!map.LoadFromEnvironment(error)) {
             error = std::string(CKeyMap::kPathSetting) + " " + error;
             return false;
         }
         live.keyboard.SetMap(map);
     }
+    live.mapRead = true;
+    return true;
+}
+
+bool StartLiveInput(bool window, std::string& error)
+{
+    SLiveInput& live = Live();
+    if (!live.mapRead && !ReadLiveKeyMap(window, error)) return false;
+    live.mapRead = false;  // a later start reads the map again
     if (!window) return true;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         live.controllers = true;

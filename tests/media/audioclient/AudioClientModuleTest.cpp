@@ -27,6 +27,7 @@
 #include "soundtool/SoundToolIo.h"
 #include "support/CaptureStdout.h"
 #include "support/IopJob.h"
+#include "support/SkipPolicy.h"
 #include "support/SoundClock.h"
 #include "support/SourceTree.h"
 
@@ -217,7 +218,7 @@ public:
     {
         AudioClientOverModule::SetUp();
         if (!std::filesystem::exists(SourceDir() / "data/packs/base/sound/beep.vbx"))
-            GTEST_SKIP() << "make disc has not made the pack's sounds";
+            ZOV_SKIP_OR_FAIL_IN_CI() << "make disc has not made the pack's sounds";
         Load();
         ASSERT_EQ(Init(), 0);
         g_endedHandles.clear();

@@ -31,6 +31,7 @@
 #include "soundtool/SoundFiles.h"
 #include "support/ExternalDecoder.h"
 #include "support/IopJob.h"
+#include "support/SkipPolicy.h"
 #include "support/SoundClock.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -262,7 +263,7 @@ public:
     }
     void SetUp() override
     {
-        if (!s_missing.empty()) GTEST_SKIP() << s_missing;
+        if (!s_missing.empty()) ZOV_SKIP_OR_FAIL_IN_CI() << s_missing;
         EnlistPlatformSoundClasses();
         EnlistIopAudioClasses();
         UseSteppedSoundClock();

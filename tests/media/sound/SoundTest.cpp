@@ -20,6 +20,7 @@
 #include "support/LogRecorder.h"
 #include "support/PackHostFixture.h"
 #include "support/RecordingSoundManager.h"
+#include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 
 namespace {
@@ -172,7 +173,7 @@ struct SampleSounds : testing::Test, PackHostFixture {
     void SetUp() override
     {
         const std::filesystem::path pack = SourceDir() / "data/disc/ZOVRNM/BASE.PAK";
-        if (!std::filesystem::exists(pack)) GTEST_SKIP() << "make disc has not made " << pack;
+        if (!std::filesystem::exists(pack)) ZOV_SKIP_OR_FAIL_IN_CI() << "make disc has not made " << pack;
         std::filesystem::copy_file(pack, host / "disc.pak");
         EnlistStorageClasses();
         EnlistMediaSoundClasses();

@@ -4,6 +4,7 @@
 #include "ParticleScriptFixture.h"
 #include "engine3d/CameraView.h"
 #include "geometry/SubMesh.h"
+#include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 TEST_F(ParticleScripts, SampleSmokeRunsFromTheSampleDisc)
 {
     const std::filesystem::path pack = SourceDir() / "data/disc/ZOVRNM/BASE.PAK";
-    if (!std::filesystem::exists(pack)) GTEST_SKIP() << "make disc has not made " << pack;
+    if (!std::filesystem::exists(pack)) ZOV_SKIP_OR_FAIL_IN_CI() << "make disc has not made " << pack;
     std::filesystem::copy_file(pack, host / "disc.pak");
     std::string name;
     ASSERT_EQ(manager->LoadPackage("disc.pak", name, 0), 0);

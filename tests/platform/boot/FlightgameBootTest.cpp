@@ -155,6 +155,16 @@ TEST_F(FlightgameBoot, TheSampleDiscSetsUpTheCardOnceAndLeavesItsSavesAfterwards
     }
 }
 
+// The keyboard's default map is built into the program: a flightgame copied
+// elsewhere, or a tree moved after building, needs no file of the tree for it.
+TEST_F(FlightgameBoot, TheProgramNeedsNoFileOfTheTreeForItsDefaultKeyMap)
+{
+    const std::string program = ReadText(BuiltProgram("flightgame"));
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(program.find((SourceDir() / "data/keys").string()), std::string::npos);
+    EXPECT_NE(program.find("btn_select        Backspace"), std::string::npos) << "the default map's last line";
+}
+
 TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
 {
     ChangedDisc("mydisc", [](SampleDiscCopy& d) { d.AddAutoExecLines(""); });

@@ -3,9 +3,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/pad/PadButtons.h"
+#include "support/SourceTree.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ TEST(KeyMap, TheDefaultMapHoldsTheControlsTable)
     unsetenv("ZOV_KEY_MAP");
     CKeyMap map;
     std::string error;
-    ASSERT_TRUE(map.Load(CKeyMap::PathFromEnvironment(), error)) << error;
+    ASSERT_TRUE(map.LoadFromEnvironment(error)) << error;
     struct SCase {
         const char* key;
         const char* button;
@@ -72,7 +76,7 @@ TEST(KeyMap, ReadsNamesInAnyCaseWithSpacesCommentsAndBlankLines)
 TEST(KeyMap, RefusesABadLineNamingTheFileAndLineAndKeepsTheMapItHad)
 {
     struct SCase {
-        const char* text;
+        std::string_view text;
         const char* error;
     };
     const SCase cases[] = {
@@ -86,6 +90,9 @@ TEST(KeyMap, RefusesABadLineNamingTheFileAndLineAndKeepsTheMapItHad)
         {"btn_start\n", "my.keys:1: no key after 'btn_start'"},
         {"btn_start   \t\n", "my.keys:1: no key after 'btn_start'"},
         {"btn_start Enter\n", "my.keys:1: no key is named 'Enter'"},
+        // SDL would read the name only up to the zero byte.
+        {std::string_view("btn_x A\0junk\n", 13), "my.keys:1: no key is named 'A\\x00junk'"},
+        {std::string_view("btn_x \0\n", 8), "my.keys:1: no key is named '\\x00'"},
         {"btn_x X\n# c\nbtn_o x\n", "my.keys:3: the key 'x' is mapped already on line 1"},
     };
     for (const SCase& c : cases) {
@@ -99,15 +106,41 @@ TEST(KeyMap, RefusesABadLineNamingTheFileAndLineAndKeepsTheMapItHad)
     }
 }
 
+// A map that binds no key would leave the keyboard dead: refused, naming
+// the file.
+TEST(KeyMap, AMapThatBindsNoKeyIsRefused)
+{
+    for (const char* text : {"", "\n\n", "# nothing yet\n  \t\n# still nothing\n"}) {
+        CKeyMap map;
+        std::string error;
+        ASSERT_TRUE(map.Parse("btn_start Return\n", "good.keys", error));
+        EXPECT_FALSE(map.Parse(text, "my.keys", error)) << text;
+        EXPECT_EQ(error, "my.keys: no key bound") << text;
+        EXPECT_EQ(map.GetMappedKeyCount(), 1u) << text;
+    }
+}
+
 TEST(KeyMap, TheSettingNamesTheFileAndAMissingFileIsNamed)
 {
     setenv("ZOV_KEY_MAP", "/nonexistent/my.keys", 1);
-    EXPECT_EQ(CKeyMap::PathFromEnvironment(), "/nonexistent/my.keys");
     CKeyMap map;
     std::string error;
-    EXPECT_FALSE(map.Load(CKeyMap::PathFromEnvironment(), error));
+    EXPECT_FALSE(map.LoadFromEnvironment(error));
     EXPECT_EQ(error, "/nonexistent/my.keys: No such file or directory");
+    // Set but empty: the default map.
     setenv("ZOV_KEY_MAP", "", 1);
-    EXPECT_NE(CKeyMap::PathFromEnvironment().find("data/keys/default.keys"), std::string::npos);
+    EXPECT_TRUE(map.LoadFromEnvironment(error)) << error;
+    EXPECT_EQ(map.GetMappedKeyCount(), 26u);
     unsetenv("ZOV_KEY_MAP");
+}
+
+// The default map is built into the program from data/keys/default.keys as
+// it was at the build: the program has it wherever it is run from, and no
+// path of the tree it was built in.
+TEST(KeyMap, TheDefaultMapIsTheTreesFileBuiltIn)
+{
+    std::ifstream in(SourceDir() / "data/keys/default.keys", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(CKeyMap::DefaultMap(), file);
 }

@@ -139,6 +139,46 @@ TEST_F(LivePads, AControllerDrivesPadOneWithItsButtonsSticksAndTriggers)
     EXPECT_EQ(block[kCrossPressure], 0);
 }
 
+// Each controller button alone holds its own pad button (BACK is select,
+// START is start); the buttons the pad has not hold none.
+TEST_F(LivePads, EachControllerButtonHoldsItsPadButton)
+{
+    struct SCase {
+        SDL_GameControllerButton button;
+        const char* pad;  // nullptr: none
+    };
+    const SCase cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, "btn_x"},
+        {SDL_CONTROLLER_BUTTON_B, "btn_o"},
+        {SDL_CONTROLLER_BUTTON_X, "btn_square"},
+        {SDL_CONTROLLER_BUTTON_Y, "btn_triangle"},
+        {SDL_CONTROLLER_BUTTON_BACK, "btn_select"},
+        {SDL_CONTROLLER_BUTTON_START, "btn_start"},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, "btn_joyl"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "btn_joyr"},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "btn_l1"},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "btn_r1"},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, "btn_up"},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "btn_down"},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "btn_left"},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "btn_right"},
+        {SDL_CONTROLLER_BUTTON_GUIDE, nullptr},
+        {SDL_CONTROLLER_BUTTON_MISC1, nullptr},
+        {SDL_CONTROLLER_BUTTON_PADDLE4, nullptr},
+        {SDL_CONTROLLER_BUTTON_TOUCHPAD, nullptr},
+    };
+    CVirtualController controller;
+    Pass();
+    for (const SCase& c : cases) {
+        controller.Button(c.button, true);
+        Pass();
+        EXPECT_EQ(Held(Read(0)), c.pad ? Bit(c.pad) : 0) << SDL_GameControllerGetStringForButton(c.button);
+        controller.Button(c.button, false);
+        Pass();
+        EXPECT_EQ(Held(Read(0)), 0) << SDL_GameControllerGetStringForButton(c.button);
+    }
+}
+
 TEST_F(LivePads, PluggingAndUnpluggingFollowThePortStates)
 {
     EXPECT_EQ(scePadGetState(1, 0), kPadStateDisconnected);

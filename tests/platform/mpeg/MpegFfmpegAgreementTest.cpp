@@ -15,6 +15,7 @@
 #include "platform/mpeg/MpegHeaders.h"
 #include "support/ExternalDecoder.h"
 #include "support/RunProgram.h"
+#include "support/SkipPolicy.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_P(MpegFfmpegAgreement, DecodesAsFfmpegWithinTwoPerSample)
 {
     std::filesystem::path ffmpeg = FfmpegOnPath();
     if (ffmpeg.empty())
-        GTEST_SKIP() << "ffmpeg is not installed (tools/setup-deps.sh installs it)";
+        ZOV_SKIP_OR_FAIL_IN_CI() << "ffmpeg is not installed (tools/setup-deps.sh installs it)";
     const ClipCase &clip = GetParam();
     TempDir dir("zov-mpeg");
     dir.WriteFile("in.yuv", GeneratedClip(clip));

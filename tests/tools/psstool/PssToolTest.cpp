@@ -15,6 +15,7 @@
 #include "psstool/PssStream.h"
 #include "psstool/PssVideo.h"
 #include "support/RunProgram.h"
+#include "support/SkipPolicy.h"
 #include "support/TempDir.h"
 
 using namespace psstool;
@@ -230,7 +231,7 @@ TEST(PssTool, StreamDemultiplexesIntoTheVideoAndPcmItWasMadeOf)
 TEST(PssTool, FfmpegDecodesTheVideoToTheComputedPictures)
 {
     const std::filesystem::path ffmpeg = FindOnPath("ffmpeg");
-    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    if (ffmpeg.empty()) ZOV_SKIP_OR_FAIL_IN_CI() << "ffmpeg is not installed";
     const SVideoOptions o = SmallVideo();
     TempDir dir{"zov-psstool"};
     // ffmpeg reads the program stream itself, so its demultiplexer checks

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/RunProgram.h"
+#include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
@@ -22,7 +23,7 @@ protected:
 
     void SetUp() override
     {
-        if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make is not installed";
+        if (std::system("command -v make >/dev/null 2>&1") != 0) ZOV_SKIP_OR_FAIL_IN_CI() << "make is not installed";
         Tool("bin/cmake", "exit 0\n");
         Tool("build/release/flightgame",
              "echo \"ZOV_SOUND_WAV=$ZOV_SOUND_WAV ZOV_FRAME_STEP_MS=$ZOV_FRAME_STEP_MS\" > settings\n"
