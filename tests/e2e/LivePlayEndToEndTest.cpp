@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/PlatformStartup.h"
@@ -158,6 +159,64 @@ const SPress kPresses[] = {
     {920, "btn_r1", "e"},
 };
 
+// The frames the game has shown, read from its craft trace
+// (ZOV_CRAFT_TRACE_FD on a file) as the game writes it: a block "frame F"
+// ... "end" at each frame that passes, counted as a pad script counts them.
+class CTraceFrames {
+public:
+    explicit CTraceFrames(std::filesystem::path file) : mFile(std::move(file)) {}
+    ~CTraceFrames()
+    {
+        if (mFd >= 0) close(mFd);
+    }
+    CTraceFrames(const CTraceFrames&) = delete;
+    CTraceFrames& operator=(const CTraceFrames&) = delete;
+
+    // Waits until the game has shown the frame or a later one. False when
+    // the game ended first, or showed no new frame for a minute.
+    bool WaitFor(uint64_t frame, const std::future<SProgramRun>& running)
+    {
+        auto stalled = Clock::now() + std::chrono::seconds(60);
+        while (!mSeen || mLast < frame) {
+            if (ReadMore()) {
+                stalled = Clock::now() + std::chrono::seconds(60);
+                continue;
+            }
+            if (running.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return ReadMore() && mLast >= frame;
+            if (Clock::now() >= stalled) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // The last frame read ("none" before the first).
+    std::string Last() const { return mSeen ? std::to_string(mLast) : std::string("none"); }
+
+private:
+    // Reads what the game wrote since; whether a frame came with it.
+    bool ReadMore()
+    {
+        if (mFd < 0) mFd = open(mFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (mFd < 0) return false;
+        bool more = false;
+        char chunk[65536];
+        for (ssize_t got; (got = read(mFd, chunk, sizeof chunk)) > 0;) {
+            mPending.append(chunk, size_t(got));
+            for (size_t end; (end = mPending.find('\n')) != std::string::npos; mPending.erase(0, end + 1)) {
+                if (mPending.compare(0, 6, "frame ") != 0) continue;
+                mLast = std::stoull(mPending.substr(6, end - 6));
+                mSeen = more = true;
+            }
+        }
+        return more;
+    }
+
+    std::filesystem::path mFile;
+    int mFd = -1;
+    std::string mPending;
+    uint64_t mLast = 0;
+    bool mSeen = false;
+};
+
 class LivePlay : public testing::Test {};
 
 TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClosesWithFive)
@@ -201,7 +260,15 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
         options.environment["ZOV_KEY_MAP"] = std::nullopt;
         options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
-        run.running = std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
+        // The craft trace tells the frames the game has shown.
+        run.running = std::async(std::launch::async, [options, trace = dir / "trace.txt"]() mutable {
+            // Left open across the fork and exec: the game writes to it.
+            const int fd = ::open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            options.environment["ZOV_CRAFT_TRACE_FD"] = std::to_string(fd);
+            SProgramRun ran = RunFlightgame(SourceDir() / "data/disc", options);
+            if (fd >= 0) ::close(fd);
+            return ran;
+        });
 
         // The window, captioned with the game's caption, and its program.
         std::string window;
@@ -251,17 +318,28 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
     EXPECT_EQ(run.wrong, 0u) << "pixels of the window unlike the screen shot's at " << run.scale << "x";
     const unsigned long id = run.id;
 
-    // The keys, at the pad script's frames (paced, a frame is a 60th of a
-    // second), counted from the screen shot's frame.
+    // The keys at the pad script's frames: each pressed once the game has
+    // shown its frame and let go once it has shown the script's release
+    // frame, as the trace tells them, so a game that draws slower than the
+    // display's 60 frames a second (the sanitizer tree, a loaded machine)
+    // takes them at the same frames as the script.
     RunWithDisplay(server.Display(), "xdotool windowfocus --sync " + std::to_string(id) + " mousemove --window " +
                                          std::to_string(id) + " 10 10");
-    const auto start = Clock::now();
-    const uint32_t shotFrame = kPresses[0].frame - 100;
+    CTraceFrames frames(run.dir->Path() / "trace.txt");
+    const auto atFrame = [&](uint64_t frame) {
+        const bool reached = frames.WaitFor(frame, run.running);
+        EXPECT_TRUE(reached) << "the game did not reach frame " << frame << " (the trace's last: " << frames.Last() << ")";
+        return reached;
+    };
     for (const SPress& press : kPresses) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds((press.frame - shotFrame) * 1000 / 60));
-        RunWithDisplay(server.Display(), std::string("xdotool keydown ") + press.key + " sleep 0.1 keyup " + press.key);
+        if (!atFrame(press.frame)) break;
+        RunWithDisplay(server.Display(), std::string("xdotool keydown ") + press.key);
+        const bool released = atFrame(press.frame + 6);
+        RunWithDisplay(server.Display(), std::string("xdotool keyup ") + press.key);
+        if (!released) break;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Two seconds of play after the last key.
+    atFrame(kPresses[std::size(kPresses) - 1].frame + 120);
     display.AskToClose(id);
     const SProgramRun live = run.running.get();
     EXPECT_EQ(live.exitCode, 5) << live.err;
