@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzLines.h"
 #include "platform/live/KeyMap.h"
 #include "platform/pad/PadButtons.h"
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     size_t lines = 1;
-    for (char c : text) lines += c == '\n';
+    for (const char c : text) lines += c == '\n';
 
     // A map read before: a refused one must leave it.
     CKeyMap before;
@@ -46,17 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CKeyMap map = before;
     if (!map.Parse(text, "fuzz.keys", error)) {
         // "fuzz.keys:LINE: why", or "fuzz.keys: why" of the whole map.
-        const std::string prefix = "fuzz.keys:";
-        if (error.compare(0, prefix.size(), prefix) != 0) std::abort();
-        if (error.compare(prefix.size(), 1, " ") != 0) {
-            const size_t colon = error.find(':', prefix.size());
-            if (colon == std::string::npos || colon == prefix.size() || error.compare(colon, 2, ": ") != 0)
-                std::abort();
-            const unsigned long line = std::strtoul(error.c_str() + prefix.size(), nullptr, 10);
-            if (line < 1 || line > lines) std::abort();
-        }
-        for (const char c : error)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
+        if (!NamesALineOf(error, "fuzz.keys:", text) && error.rfind("fuzz.keys: ", 0) != 0) std::abort();
+        if (!HasNoControlBytes(error)) std::abort();
         if (!SameMap(map, before)) std::abort();
         return 0;
     }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "FuzzLines.h"
 #include "platform/host/FrameClock.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/pad/Pad.h"
@@ -167,20 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writer.join();
     host::ResetFrameClock();
 
-    size_t lines = 1;
-    for (const char c : input) lines += c == '\n';
     if (!saidText.empty()) {
-        const std::string prefix = "flightgame: ZOV_PAD_FEED_FD line ";
         const std::string suffix = "; the feed stops\n";
-        if (saidText.compare(0, prefix.size(), prefix) != 0 || saidText.size() < prefix.size() + suffix.size() ||
-            saidText.compare(saidText.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (!NamesALineOf(saidText, "flightgame: ZOV_PAD_FEED_FD line ", input) || saidText.size() < suffix.size() ||
+            saidText.compare(saidText.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+            !HasNoControlBytes(saidText))
             std::abort();
-        const unsigned long line = std::strtoul(saidText.c_str() + prefix.size(), nullptr, 10);
-        if (line < 1 || line > lines) std::abort();
-        for (size_t i = 0; i + 1 < saidText.size(); ++i) {
-            const auto c = static_cast<unsigned char>(saidText[i]);
-            if (c < 0x20 || c == 0x7F) std::abort();
-        }
         return 0;
     }
     bool syncsReached = false;
