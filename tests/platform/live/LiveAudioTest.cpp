@@ -56,11 +56,17 @@ protected:
     std::string Output() const { return (dir / "device.raw").string(); }
     // What the device has written to its file so far. The driver writes
     // through a buffered stream, so the file holds what the device played
-    // but for one block at most.
+    // but for one block (FileBlock bytes) and the buffer it is writing.
     uint64_t DeviceBytes() const
     {
         struct stat file {};
         return ::stat(Output().c_str(), &file) == 0 ? uint64_t(file.st_size) : 0;
+    }
+    uint64_t FileBlock() const
+    {
+        struct stat file {};
+        return ::stat(Output().c_str(), &file) == 0 && file.st_blksize > 0 ? uint64_t(file.st_blksize)
+                                                                           : uint64_t(BUFSIZ);
     }
     // Waits until the device has played at least frames more than it had
     // when its file held fromBytes; false after a time no loaded machine
@@ -68,10 +74,7 @@ protected:
     // for what it needs the device to have done, not for a time.
     bool WaitUntilPlayed(uint64_t fromBytes, uint32_t frames) const
     {
-        struct stat file {};
-        const uint64_t block = ::stat(Output().c_str(), &file) == 0 && file.st_blksize > 0 ? uint64_t(file.st_blksize)
-                                                                                         : uint64_t(BUFSIZ);
-        const uint64_t wanted = fromBytes + block + uint64_t(frames) * 4;
+        const uint64_t wanted = fromBytes + FileBlock() + uint64_t(frames) * 4;
         return WaitFor([&] { return DeviceBytes() >= wanted; });
     }
     static bool WaitFor(const std::function<bool()>& condition)
@@ -100,13 +103,14 @@ protected:
 
 // A second of steps as the mixer hands them over, 48 frames a millisecond,
 // as fast as the device takes them: every frame arrives, in order, after
-// the silence the device played while the queue filled its cushion (and,
+// the silence the device played until the queue filled its cushion (and,
 // on a machine so loaded that the sending thread was held back past the
 // queue's length, after the silence of an underrun, which is counted).
 TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
 {
     constexpr uint32_t kSteps = 1000, kFrames = 48;
     std::vector<int16_t> sent;
+    uint64_t playedAtCushion = 0;
     for (uint32_t step = 0; step < kSteps; ++step) {
         int16_t stereo[kFrames * 2];
         for (uint32_t i = 0; i < kFrames; ++i) {
@@ -116,6 +120,8 @@ TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
         }
         audio.Push(stereo, kFrames);
         sent.insert(sent.end(), stereo, stereo + kFrames * 2);
+        if (step * kFrames < live::CLiveAudio::kCushionFrames && (step + 1) * kFrames >= live::CLiveAudio::kCushionFrames)
+            playedAtCushion = DeviceBytes();
     }
     // What is queued played out.
     ASSERT_TRUE(WaitUntilPlayed(DeviceBytes(), live::CLiveAudio::kQueueFrames + 2 * live::CLiveAudio::kDeviceFrames));
@@ -126,8 +132,11 @@ TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
     EXPECT_EQ(FramesPlayedInOrder(sent, played), sent.size() / 2) << audio.CountUnderruns() << " underruns";
     size_t first = 0;
     while (first < played.size() && played[first] == 0) ++first;
-    // No more than the cushion and a device buffer of silence before it.
-    EXPECT_LE(first / 2, size_t(live::CLiveAudio::kCushionFrames + 2 * live::CLiveAudio::kDeviceFrames));
+    // The device plays from the cushion on: no more silence before the
+    // first frame than it had played when the cushion was filled (however
+    // late a loaded machine let the test fill it), and the buffer it was
+    // filling then.
+    EXPECT_LE(first / 2, size_t((playedAtCushion + FileBlock()) / 4 + 2 * live::CLiveAudio::kDeviceFrames));
     // Without an underrun they follow each other with no gap.
     if (audio.CountUnderruns() == 0) {
         ASSERT_LE(first + sent.size(), played.size());
