@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "core/ClassManager.h"
 #include "core/ClassMetadata.h"
 #include "core/ClassRegistration.h"
@@ -36,8 +37,7 @@ void SetUpOnce()
     SetLogEcho(0);
     EnlistProgramClasses();
     RegisterStaticClasses();
-    g_root = std::filesystem::temp_directory_path() / ("zov-classfuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(g_root);
+    g_root = MakeFuzzScratch("zov-classfuzz");
     SetStorageMedium(kMediumHost);
     SetHostRoot(g_root);
     // One database for every run (its tables are large to set up); each

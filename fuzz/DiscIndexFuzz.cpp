@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "core/Log.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "storage/CDIndex.h"
@@ -20,8 +21,7 @@ namespace {
 const std::filesystem::path& Root()
 {
     static const std::filesystem::path root = [] {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("zov-fuzz-disc-" + std::to_string(::getpid()));
+        const std::filesystem::path dir = MakeFuzzScratch("zov-fuzz-disc");
         std::filesystem::create_directories(dir / "ZOVRNM" / "DATA");
         std::ofstream(dir / "ZOVRNM" / "NOTE.TXT") << "note";
         std::ofstream(dir / "ZOVRNM" / "DATA" / "FILE.BIN") << std::string(3000, 'x');

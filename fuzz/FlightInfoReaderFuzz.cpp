@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "core/ClassManager.h"
 #include "core/ClassRegistration.h"
 #include "core/Log.h"
@@ -34,9 +35,7 @@ CResourceManager* Setup()
     SetLogEcho(0);
     EnlistProgramClasses();
     RegisterStaticClasses();
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("zov-flt-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
+    const std::filesystem::path root = MakeFuzzScratch("zov-flt-fuzz");
     SetHostRoot(root);
     SetStorageMedium(kMediumHost);
     const std::pair<const char*, const char*> files[] = {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzLines.h"
 #include "platform/pad/PadButtons.h"
 #include "platform/pad/PadScript.h"
 
@@ -16,19 +17,11 @@ namespace padscriptfuzz {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    size_t lines = 1;
-    for (char c : text) lines += c == '\n';
-
     CPadScript script;
     std::string error;
     if (!script.Parse(text, "fuzz.pad", error)) {
         // "fuzz.pad:LINE: why", the line one of the input's.
-        const std::string prefix = "fuzz.pad:";
-        if (error.compare(0, prefix.size(), prefix) != 0) std::abort();
-        const size_t colon = error.find(':', prefix.size());
-        if (colon == std::string::npos || colon == prefix.size() || colon + 2 >= error.size()) std::abort();
-        const unsigned long line = std::strtoul(error.c_str() + prefix.size(), nullptr, 10);
-        if (line < 1 || line > lines) std::abort();
+        if (!NamesALineOf(error, "fuzz.pad:", text)) std::abort();
         if (!script.GetActions().empty()) std::abort();
         return 0;
     }

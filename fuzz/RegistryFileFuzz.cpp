@@ -12,6 +12,7 @@
 #include <list>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "core/Configuration.h"
 #include "core/FileRegistry.h"
 #include "core/Log.h"
@@ -24,9 +25,7 @@ namespace {
 const std::filesystem::path& Root()
 {
     static const std::filesystem::path root = [] {
-        std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zov-fuzz-reg-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir;
+        return MakeFuzzScratch("zov-fuzz-reg");
     }();
     return root;
 }

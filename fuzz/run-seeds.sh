@@ -16,8 +16,9 @@
 # the README there) and the sample disc's files of its kind, gathered here
 # from the generated disc and the gathered base pack (`make disc` makes them; the
 # build directory's packtool unpacks the class library). The corpus of each
-# target is made afresh under <seed directory>/<Target>; nothing is written
-# elsewhere.
+# target is made afresh under <seed directory>/<Target>; nothing else is
+# left behind: the targets' temporary files go into a scratch directory the
+# script removes when it ends.
 set -u
 usage() {
     echo "usage: sh fuzz/run-seeds.sh <seed directory> <build directory> [<prefix> | --one <program>] [--only <Target>]" >&2
@@ -78,8 +79,20 @@ for need in "$PACK/AutoExec.con" "$DISC/BASE.PAK" "$DISC/ZUDADUVE.CD" "$DISC/CLA
     fi
 done
 
-rm -rf "$OUT"
+# A run of one target makes only its own corpus, log and failing inputs
+# afresh: the seed directory may hold the other targets'.
+if [ -n "$ONLY" ]; then
+    rm -rf "$OUT/$ONLY" "$OUT/$ONLY.log" "$OUT/$ONLY"-*
+else
+    rm -rf "$OUT"
+fi
 mkdir -p "$OUT"
+# The targets' scratch files (the temporary directory of each) go into one
+# directory of this run's own, removed however the run ends.
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/zov-fuzz-seeds.XXXXXX") || exit 1
+trap 'rm -rf "$SCRATCH"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # add TARGET FILE...: copies the files into the target's corpus.
 add() {
@@ -119,6 +132,7 @@ done
 # runs: a run of one target starts no process for the others).
 wanted AIFileFuzz && add AIFileFuzz $(found '*.ai')
 wanted AnimationReaderFuzz && add AnimationReaderFuzz $(found '*.ani')
+wanted KeyMapFuzz && add KeyMapFuzz "$TOP"/data/keys/*.keys
 wanted CatalogFuzz && add CatalogFuzz $(found '*.catalog')
 wanted ControllerMapFuzz && prefixed ControllerMapFuzz 000 $(found '*.ctrl')
 wanted DiscIndexFuzz && add DiscIndexFuzz "$DISC/ZUDADUVE.CD"
@@ -213,7 +227,7 @@ for source in "$HERE"/*.cpp; do
     log=$OUT/$target.log
     # libFuzzer keeps an input that fails as crash-<hash>, in the working
     # directory unless told otherwise: here, beside the log.
-    if "$exe" "$@" -runs=0 -timeout=60 -artifact_prefix="$OUT/$target-" "$corpus" >"$log" 2>&1; then
+    if TMPDIR=$SCRATCH "$exe" "$@" -runs=0 -timeout=60 -artifact_prefix="$OUT/$target-" "$corpus" >"$log" 2>&1; then
         echo "fuzz seeds: $target ran its $count seeds"
     else
         echo "fuzz seeds: $target failed on its seeds ($log):" >&2

@@ -563,55 +563,56 @@ TEST_F(Kernel, RealClockDelayDueWhileAWorseThreadRunsTakesTheCpuAtItsNextCall)
 
 // A stepper that steps the clock a millisecond at a time and waits for the
 // processor to settle after each step: each piece comes only once the step
-// before has settled, and a thread whose wait settles the processor takes
-// the next piece on its own host thread instead of waking the stepper.
-TEST_F(Kernel, SettledWorkRunsAtEachQuietPointMostlyOnTheHostThreadWhoseWaitSettledIt)
+// before has settled, one pass of the looping thread a piece, and a piece
+// runs either on the stepper's own thread or on the host thread of the
+// thread whose wait settled the processor, never on another. Which of the
+// two takes a piece is the host's scheduling (bench_IopKernelBench measures
+// the share).
+TEST_F(Kernel, SettledWorkRunsAtEachQuietPointInOrderOnTheStepperOrTheThreadWhoseWaitSettledIt)
 {
     static std::atomic<int32_t> passes{0};
     static std::atomic<bool> stop{false};
+    static std::atomic<bool> looping{false};
     static std::thread::id loopHost;
     constexpr int32_t kSteps = 40;
-    // Which host thread takes a piece is the host's scheduling: a machine
-    // crowded with other work can leave the stepper's thread awake for most
-    // of one run, so the share is asked of the best of three. Every run
-    // must keep the order.
-    int32_t onLoopHost = 0;
-    for (int32_t run = 0; run < 3 && onLoopHost < kSteps / 2; ++run) {
-        iop::AdvanceIopClock(1000 - iop::GetIopTimeMicros() % 1000);
-        passes = 0;
-        stop = false;
-        Spawn(
-            [](void*) {
-                loopHost = std::this_thread::get_id();
-                while (!stop) {
-                    ++passes;
-                    iop::RotateThreadReadyQueue(0);
-                }
-            },
-            40);
-        ASSERT_TRUE(iop::WaitIopIdle());
-        int32_t steps = 0, unsettled = 0;
-        onLoopHost = 0;
-        std::vector<int32_t> passesSeen;
-        const std::function<bool()> piece = [&] {
-            if (steps > 0 && !iop::IsIopIdle()) ++unsettled;
-            passesSeen.push_back(passes);
-            if (std::this_thread::get_id() == loopHost) ++onLoopHost;
-            if (steps == kSteps) return false;
-            ++steps;
-            iop::AdvanceIopClock(1000);
-            return true;
-        };
-        EXPECT_TRUE(iop::RunWhenIopSettles(piece, 5000));
-        EXPECT_EQ(unsettled, 0);
-        // Each step's pass had ended before the next piece: one pass a piece.
-        ASSERT_EQ(passesSeen.size(), size_t(kSteps + 1));
-        for (int32_t i = 0; i <= kSteps; ++i) EXPECT_EQ(passesSeen[size_t(i)], passesSeen[0] + i) << "piece " << i;
-        stop = true;
+    iop::AdvanceIopClock(1000 - iop::GetIopTimeMicros() % 1000);
+    passes = 0;
+    stop = false;
+    looping = false;
+    Spawn(
+        [](void*) {
+            loopHost = std::this_thread::get_id();
+            looping = true;
+            while (!stop) {
+                ++passes;
+                iop::RotateThreadReadyQueue(0);
+            }
+        },
+        40);
+    ASSERT_TRUE(iop::WaitIopIdle());
+    ASSERT_TRUE(looping);
+    const std::thread::id stepper = std::this_thread::get_id();
+    int32_t steps = 0, unsettled = 0, elsewhere = 0;
+    std::vector<int32_t> passesSeen;
+    const std::function<bool()> piece = [&] {
+        if (steps > 0 && !iop::IsIopIdle()) ++unsettled;
+        passesSeen.push_back(passes);
+        const std::thread::id here = std::this_thread::get_id();
+        if (here != stepper && here != loopHost) ++elsewhere;
+        if (steps == kSteps) return false;
+        ++steps;
         iop::AdvanceIopClock(1000);
-        ASSERT_TRUE(iop::WaitIopIdle());
-    }
-    EXPECT_GE(onLoopHost, kSteps / 2) << "pieces done by the looping thread's host thread";
+        return true;
+    };
+    EXPECT_TRUE(iop::RunWhenIopSettles(piece, 5000));
+    EXPECT_EQ(unsettled, 0);
+    EXPECT_EQ(elsewhere, 0) << "pieces run neither by the stepper nor by the looping thread's host thread";
+    // Each step's pass had ended before the next piece: one pass a piece.
+    ASSERT_EQ(passesSeen.size(), size_t(kSteps + 1));
+    for (int32_t i = 0; i <= kSteps; ++i) EXPECT_EQ(passesSeen[size_t(i)], passesSeen[0] + i) << "piece " << i;
+    stop = true;
+    iop::AdvanceIopClock(1000);
+    ASSERT_TRUE(iop::WaitIopIdle());
 }
 
 TEST_F(Kernel, InterruptThatMustNotWaitIsRefusedWhileAThreadHoldsTheCpu)
