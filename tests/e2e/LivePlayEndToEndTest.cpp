@@ -321,9 +321,10 @@ bool MachineIsLoaded()
 // Real-time play with the sound on the device (SDL's file-writing driver)
 // and in the WAV file at once: from the first sound on, the device receives
 // the same samples as the file for ten seconds, with nothing between them
-// but the silence of an underrun, and in a minute of play at the machine's
-// normal load it never runs dry. Run alone: a loaded machine holds the
-// mixing thread back past what the device has queued.
+// but the silence of an underrun, whatever the machine's load (nothing is
+// dropped: sound time follows the device's clock), and in a minute of play
+// at the machine's normal load it never runs dry. Run alone: a loaded
+// machine holds the mixing thread back past what the device has queued.
 TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
 {
     const bool sanitized = missionlog::RunsOfAScenario() == 1;
@@ -352,6 +353,7 @@ TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
     const SProgramRun run = RunFlightgame(disc, options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("no sound device"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("too late"), std::string::npos) << run.err;
     const bool dry = run.err.find("ran dry") != std::string::npos;
     if (loadedBefore || MachineIsLoaded())
         std::printf("the machine was loaded: underruns not checked (%s)\n", dry ? "some counted" : "none counted");

@@ -62,6 +62,8 @@ void OnSwap(const CFrameBuffer& frame, void*)
 }
 
 void PushToDevice(const int16_t* stereo, uint32_t frames) { B().audio.Push(stereo, frames); }
+// A step of sound (a millisecond) fits the device's ring.
+bool DeviceWantsStep() { return B().audio.WantsFrames(CLiveAudio::kRate / 1000); }
 
 bool EnsureSdl()
 {
@@ -138,7 +140,7 @@ int StartLiveBackend(const std::string& caption)
         if (quiet >= 0) close(quiet);
         if (keptStderr >= 0) close(keptStderr);
         if (b.audio.IsOpen())
-            SetSoundPacerDevice(PushToDevice);
+            SetSoundPacerDevice(PushToDevice, DeviceWantsStep);
         else
             Say(error + "; playing on without sound");
     }
@@ -200,9 +202,7 @@ void StopLiveBackend()
         SetSoundPacerDevice(nullptr);
         b.audio.Finish();
         b.audio.Close();
-        if (const uint32_t underruns = b.audio.CountUnderruns(); underruns != 0)
-            Say("the sound device ran dry " + std::to_string(underruns) + (underruns == 1 ? " time" : " times") +
-                " (underruns)");
+        if (const std::string shortfalls = b.audio.DescribeShortfalls(); !shortfalls.empty()) Say(shortfalls);
     }
     b.window.Close();
     SDL_Quit();

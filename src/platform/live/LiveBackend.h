@@ -41,8 +41,9 @@ void PumpLiveEvents();
 // to stop, and the queue running dry then is none).
 void FinishLiveSound();
 
-// Stops the input, closes the window and the device, and says once how
-// often the device ran dry, if it did. Idempotent.
+// Stops the input, closes the window and the device, and says in one line
+// how often the device ran dry and how much sound it was too late for, if
+// it did. Idempotent.
 void StopLiveBackend();
 
 }  // namespace live

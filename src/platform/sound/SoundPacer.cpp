@@ -137,6 +137,7 @@ struct Pacer {
     CWavWriter wav;
     bool haveWav = false;
     std::function<void(const int16_t*, uint32_t)> device;
+    std::function<bool()> deviceWantsStep;
 };
 
 Pacer& P()
@@ -145,7 +146,7 @@ Pacer& P()
     return *pacer;
 }
 
-void PacerLoop(Pacer& p)
+void PacerLoop(Pacer& p, const std::function<bool()>& wantsStep)
 {
     using Clock = std::chrono::steady_clock;
     bool told = false;
@@ -153,7 +154,10 @@ void PacerLoop(Pacer& p)
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(p.mu);
-            if (p.cv.wait_until(lock, next, [&] { return p.stop; })) return;
+            // A step the device has room for is mixed now, within the lead.
+            const bool early = wantsStep && next - Clock::now() < std::chrono::milliseconds(kMaxSoundLeadMs) &&
+                               wantsStep();
+            if (early ? p.stop : p.cv.wait_until(lock, next, [&] { return p.stop; })) return;
         }
         const auto now = Clock::now();
         if (now - next > kMaxBacklog) next = now;
@@ -300,16 +304,18 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
         p.frameHook = host::AddFrameHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
         p.thread = std::thread([&p] { SteppedLoop(p); });
     } else {
-        p.thread = std::thread([&p] { PacerLoop(p); });
+        p.thread = std::thread([&p, wantsStep = p.device ? p.deviceWantsStep : nullptr] { PacerLoop(p, wantsStep); });
     }
     return true;
 }
 
-void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device)
+void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device,
+                         std::function<bool()> wantsStep)
 {
     Pacer& p = P();
     std::lock_guard<std::mutex> lock(p.mu);
     p.device = std::move(device);
+    p.deviceWantsStep = std::move(wantsStep);
 }
 
 bool StartSoundPacer()

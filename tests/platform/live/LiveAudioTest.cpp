@@ -85,10 +85,10 @@ TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
         audio.Push(stereo, kFrames);
         sent.insert(sent.end(), stereo, stereo + kFrames * 2);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     audio.Finish();
     audio.Close();
-    EXPECT_EQ(audio.CountDroppedFrames(), 0u);
+    EXPECT_EQ(audio.CountLateFrames(), 0u);
     const std::vector<int16_t> played = Played();
     EXPECT_EQ(FramesPlayedInOrder(sent, played), sent.size() / 2) << audio.CountUnderruns() << " underruns";
     size_t first = 0;
@@ -118,6 +118,35 @@ TEST_F(LiveAudio, AnUnderrunIsCountedFromTheFirstSoundUntilTheEnd)
     audio.Push(cushion.data(), live::CLiveAudio::kCushionFrames);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(audio.CountUnderruns(), 1u);
+}
+
+// A device that stops taking samples holds the mixer's thread back at most
+// kMaxPushWaitMs; what it was too late for is counted, the steps after it
+// are counted at once without a wait, and said in the line at the end. Once
+// the device takes samples again, the steps reach it again.
+TEST_F(LiveAudio, WhatAStalledDeviceWasTooLateForIsCountedAndSaid)
+{
+    using Clock = std::chrono::steady_clock;
+    SDL_PauseAudioDevice(audio.GetDevice(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a callback under way ends
+    const uint32_t overflow = 480;
+    std::vector<int16_t> steps(size_t(live::CLiveAudio::kQueueFrames + overflow) * 2, 7);
+    auto start = Clock::now();
+    audio.Push(steps.data(), live::CLiveAudio::kQueueFrames + overflow);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(live::CLiveAudio::kMaxPushWaitMs));
+    EXPECT_EQ(audio.CountLateFrames(), overflow);
+    EXPECT_FALSE(audio.WantsFrames(48));
+    start = Clock::now();
+    audio.Push(steps.data(), 48);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(live::CLiveAudio::kMaxPushWaitMs / 2));
+    EXPECT_EQ(audio.CountLateFrames(), overflow + 48);
+    EXPECT_EQ(audio.DescribeShortfalls(), "the sound device was too late for 11 ms of sound, which it did not play");
+
+    SDL_PauseAudioDevice(audio.GetDevice(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    audio.Push(steps.data(), 48);
+    EXPECT_EQ(audio.CountLateFrames(), overflow + 48);
+    EXPECT_TRUE(audio.WantsFrames(48));
 }
 
 }  // namespace live_audio_test
