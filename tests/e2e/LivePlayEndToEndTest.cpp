@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,74 +31,12 @@
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
-
-extern char** environ;
+#include "support/XvfbServer.h"
 
 namespace live_play_test {
 
 using missionlog::Occurrences;
 using Clock = std::chrono::steady_clock;
-
-// A program on the search path, or empty.
-std::string FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-// An X server of the test's own on a display number it picks free itself.
-class CXvfb {
-public:
-    bool Start(const std::string& program)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            mPid = 0;
-            return false;
-        }
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        mDisplay = ":" + number;
-        return true;
-    }
-    ~CXvfb()
-    {
-        if (mPid <= 0) return;
-        kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
-    }
-    const std::string& Display() const { return mDisplay; }
-
-private:
-    pid_t mPid = 0;
-    std::string mDisplay;
-};
 
 // Runs a command with DISPLAY set; its standard output.
 std::string RunWithDisplay(const std::string& display, const std::string& command)
@@ -375,6 +312,59 @@ TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
             break;
     }
     EXPECT_EQ(next, end) << "the device differs from the file at frame " << (next / 2 - wavFirst) << " of the sound";
+}
+
+// The display going away under a windowed game, each way it can: the X
+// server ending, the program's connection killed (xkill), the window
+// destroyed by another program. The game ends as when its window is closed,
+// every time: exit 5, one line naming the display, no crash.
+TEST_F(LivePlay, ALostDisplayEndsTheGameWithFiveAndOneLine)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it): no display to open the window on";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (make test installs it)";
+    for (const char* way : {"the X server ends", "xkill", "destroyed from outside"}) {
+        CXvfb server;
+        ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
+        TempDir dir("zov-live-lost");
+        SFlightgameOptions options;
+        options.workingDirectory = dir.Path();
+        options.hostRoot = dir.MakeDir("host");
+        options.paced = true;
+        options.timeoutSeconds = 120.0;
+        options.environment["DISPLAY"] = server.Display();
+        options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+        options.environment["ZOV_VIDEO"] = "window";
+        options.environment["ZOV_AUDIO"] = "none";
+        options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
+        options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+        std::future<SProgramRun> running =
+            std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
+        std::string window;
+        for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
+            window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(window.empty()) << way << ": no window captioned \"Project Voskar\"";
+        // Into the intro movie, frames coming from its decoder.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::string way_ = way;
+        if (way_ == "xkill")
+            RunWithDisplay(server.Display(), "xdotool windowkill " + window);
+        else if (way_ == "destroyed from outside") {
+            // The test's own connection ends before any server does.
+            CLiveDisplay display;
+            ASSERT_TRUE(display.Open(server.Display())) << server.Display();
+            display.Destroy(std::stoul(window));
+        } else
+            server.Stop(SIGKILL);
+        const SProgramRun run = running.get();
+        EXPECT_FALSE(run.timedOut) << way;
+        EXPECT_EQ(run.signal, 0) << way << ": " << run.err;
+        EXPECT_EQ(run.exitCode, 5) << way << ": " << run.err;
+        EXPECT_EQ(Occurrences(run.err, "flightgame: the display " + server.Display() + " was lost ("), 1u)
+            << way << ": " << run.err;
+    }
 }
 
 }  // namespace live_play_test

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/PlatformStartup.h"
 #include "platform/graphics/FrameBuffer.h"
@@ -15,6 +18,7 @@
 #include "platform/live/LiveAudio.h"
 #include "platform/live/LiveInput.h"
 #include "platform/live/LiveWindow.h"
+#include "platform/live/WindowThread.h"
 #include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
@@ -25,10 +29,11 @@ namespace {
 struct SBackend {
     bool live = false;  // SDL is initialised
     bool input = false;
-    bool closeAsked = false;
+    bool inputRefused = false;  // the live input refused its key map
+    std::atomic<bool> closeRun{false};
     CloseHandler onClose = nullptr;
     void* closeContext = nullptr;
-    CLiveWindow window;
+    CWindowThread window;
     CLiveAudio audio;
 };
 
@@ -38,7 +43,7 @@ SBackend* g_backend = nullptr;
 
 SBackend& B()
 {
-    if (!g_backend) g_backend = new SBackend;  // lives to process exit, as the hooks may
+    if (!g_backend) g_backend = new SBackend;  // lives to process exit, as the hooks and the window's thread may
     return *g_backend;
 }
 
@@ -53,12 +58,14 @@ bool HasDisplay()
 
 void Say(const std::string& line) { std::fprintf(stderr, "flightgame: %s\n", line.c_str()); }
 
-// At each swap: the frame to the window, then the events of the frame.
+// At each swap, on whichever thread swaps: the frame handed to the window's
+// thread, and a close asked for there acted on here, once the game can
+// hear of it.
 void OnSwap(const CFrameBuffer& frame, void*)
 {
     SBackend& b = B();
-    if (b.window.IsOpen()) b.window.Present(frame.GetFrontBuffer(), frame.GetWidth(), frame.GetHeight());
-    PumpLiveEvents();
+    b.window.Hand(frame.GetFrontBuffer(), frame.GetWidth(), frame.GetHeight());
+    if (b.onClose && b.window.IsCloseAsked() && !b.closeRun.exchange(true)) b.onClose(b.closeContext);
 }
 
 void PushToDevice(const int16_t* stereo, uint32_t frames) { B().audio.Push(stereo, frames); }
@@ -101,12 +108,26 @@ int StartLiveBackend(const std::string& caption)
     if (video != host::EVideoMode::kNone && display) {
         std::string error;
         const CFrameBuffer& frame = GetFrameBuffer();
-        if (!EnsureSdl() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // The live input starts on the window's thread, which pumps its
+        // events; a key map it refuses ends the program.
+        CWindowThread::SHandlers handlers;
+        handlers.started = [&b](std::string& refusal) {
+            b.input = StartLiveInput(true, refusal);
+            b.inputRefused = !b.input;
+            return b.input;
+        };
+        handlers.event = HandleLiveInputEvent;
+        handlers.passEnd = FinishLiveInputPass;
+        handlers.stopping = StopLiveInput;
+        if (!EnsureSdl()) {
             error = std::string("no window: ") + SDL_GetError();
-        } else if (!b.window.Open(caption, frame.GetWidth(), frame.GetHeight(), error)) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        } else if (!b.window.Start(caption, frame.GetWidth(), frame.GetHeight(), std::move(handlers), error) &&
+                   b.inputRefused) {
+            Say(error);
+            StopLiveBackend();
+            return kExitCodeRefused;
         }
-        if (!b.window.IsOpen()) {
+        if (!b.window.IsRunning()) {
             if (video == host::EVideoMode::kWindow) {
                 Say(std::string(host::kVideoSetting) + "=window: " + error);
                 StopLiveBackend();
@@ -118,7 +139,8 @@ int StartLiveBackend(const std::string& caption)
     // The device follows sound time in real time only: a fixed-step run's
     // sound follows its frames instead.
     const bool realTime = host::GetFrameStepMs() == 0;
-    const bool wantSound = audio == host::EAudioMode::kDevice || (audio == host::EAudioMode::kAuto && b.window.IsOpen());
+    const bool wantSound =
+        audio == host::EAudioMode::kDevice || (audio == host::EAudioMode::kAuto && b.window.IsRunning());
     if (wantSound && !realTime && audio == host::EAudioMode::kDevice)
         Say(std::string(host::kAudioSetting) + "=device: the sound device plays in real time only, not under " +
             host::kFrameStepSetting + "; playing on without it");
@@ -145,45 +167,36 @@ int StartLiveBackend(const std::string& caption)
             Say(error + "; playing on without sound");
     }
     if (!b.live) return -1;
+    if (b.window.IsRunning()) {
+        GetFrameBuffer().SetPresentHook(OnSwap, nullptr);
+        return -1;
+    }
+    // No window: the key map named by its setting is still checked.
     std::string error;
-    if (!StartLiveInput(b.window.IsOpen(), error)) {
+    if (!StartLiveInput(false, error)) {
         Say(error);
         StopLiveBackend();
         return kExitCodeRefused;
     }
     b.input = true;
-    GetFrameBuffer().SetPresentHook(OnSwap, nullptr);
     return -1;
 }
 
-bool HasLiveWindow() { return g_backend && g_backend->window.IsOpen(); }
+bool HasLiveWindow() { return g_backend && g_backend->window.IsRunning(); }
 bool HasLiveSound() { return g_backend && g_backend->audio.IsOpen(); }
-const CLiveWindow& GetLiveWindow() { return B().window; }
+
+bool ReadLiveWindow(std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    return g_backend && g_backend->window.ReadBack(pixels, width, height);
+}
+
+uint32_t CountLiveWindowCallsOffThread() { return g_backend ? g_backend->window.CountCallsOffThread() : 0; }
 
 void SetLiveCloseHandler(CloseHandler handler, void* context)
 {
     if (!g_backend) return;
     g_backend->onClose = handler;
     g_backend->closeContext = context;
-}
-
-void PumpLiveEvents()
-{
-    if (!g_backend || !g_backend->live) return;
-    SBackend& b = *g_backend;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        const bool close = event.type == SDL_QUIT ||
-                           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
-        if (close) {
-            if (!b.closeAsked && b.onClose) b.onClose(b.closeContext);
-            b.closeAsked = true;
-            continue;
-        }
-        if (b.window.HandleKey(event)) continue;
-        if (b.input) HandleLiveInputEvent(event);
-    }
-    if (b.input) FinishLiveInputPass();
 }
 
 void FinishLiveSound()
@@ -196,18 +209,24 @@ void StopLiveBackend()
     if (!g_backend || !g_backend->live) return;
     SBackend& b = *g_backend;
     GetFrameBuffer().SetPresentHook(nullptr, nullptr);
-    if (b.input) StopLiveInput();
+    // The window's thread stops the live input itself, on its thread.
+    const bool window = b.window.IsRunning();
+    b.window.Stop();
+    if (b.input && !window) StopLiveInput();
     b.input = false;
+    b.inputRefused = false;
     if (b.audio.IsOpen()) {
         SetSoundPacerDevice(nullptr);
         b.audio.Finish();
         b.audio.Close();
         if (const std::string shortfalls = b.audio.DescribeShortfalls(); !shortfalls.empty()) Say(shortfalls);
     }
-    b.window.Close();
-    SDL_Quit();
+    // Every thread that used SDL has stopped: the window's, the device's.
+    // A display whose connection broke is left alone: shutting SDL's
+    // video down would ask it again.
+    if (!CLiveWindow::IsConnectionLost()) SDL_Quit();
     b.live = false;
-    b.closeAsked = false;
+    b.closeRun = false;
 }
 
 }  // namespace live
