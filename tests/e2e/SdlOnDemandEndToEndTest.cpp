@@ -1,0 +1,72 @@
+// SDL is loaded only when something live is asked for: the libraries a run
+// of flightgame has mapped, read from its /proc/PID/maps while it runs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "support/SampleDiscCopy.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
+
+namespace sdl_on_demand_test {
+
+// The maps of this process's child named flightgame, or "" while there is
+// none.
+std::string ChildMaps()
+{
+    const std::string parent = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string id, name, state, ppid;
+        if (!(stat >> id >> name >> state >> ppid) || name != "(flightgame)" || ppid != parent) continue;
+        std::ifstream maps(entry.path() / "maps");
+        return std::string(std::istreambuf_iterator<char>(maps), {});
+    }
+    return {};
+}
+
+// A run of a few seconds, its maps read every 50 ms: the last read.
+std::string MapsOfARun(const SFlightgameOptions& options)
+{
+    std::future<SProgramRun> running =
+        std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
+    std::string last;
+    while (running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (std::string maps = ChildMaps(); !maps.empty()) last = std::move(maps);
+    running.get();
+    return last;
+}
+
+TEST(SdlOnDemand, AHeadlessRunMapsNoSdlLibraryAndOneWithASoundDeviceDoes)
+{
+    TempDir dir("zov-sdl-on-demand");
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = dir.MakeDir("host");
+    options.timeoutSeconds = 4.0;  // stopped then: the maps were read meanwhile
+    options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    const std::string headless = MapsOfARun(options);
+    ASSERT_NE(headless.find("libc.so"), std::string::npos) << "the run's maps were never read";
+    EXPECT_EQ(headless.find("libSDL2"), std::string::npos) << headless;
+    EXPECT_EQ(headless.find("libX11"), std::string::npos) << headless;
+
+    // The same with the sound on a device (SDL's file-writing driver).
+    options.environment.erase("ZOV_FRAME_STEP_MS");
+    options.environment["ZOV_AUDIO"] = "device";
+    options.environment["SDL_AUDIODRIVER"] = "disk";
+    options.environment["SDL_DISKAUDIOFILE"] = (dir / "device.raw").string();
+    const std::string live = MapsOfARun(options);
+    EXPECT_NE(live.find("libSDL2-2.0.so.0"), std::string::npos) << live;
+}
+
+}  // namespace sdl_on_demand_test
