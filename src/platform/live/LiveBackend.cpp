@@ -111,7 +111,7 @@ int StartLiveBackend(const std::string& caption)
         // The live input starts on the window's thread, which pumps its
         // events; a key map it refuses ends the program.
         CWindowThread::SHandlers handlers;
-        handlers.started = [&b](std::string& refusal) {
+        handlers.started = [&b](CLiveWindow&, std::string& refusal) {
             b.input = StartLiveInput(true, refusal);
             b.inputRefused = !b.input;
             return b.input;

@@ -201,10 +201,16 @@ void CLiveWindow::WatchDisplay()
 #endif
 }
 
-void CLiveWindow::GetRealSize(int& width, int& height) const
+void CLiveWindow::GetRealSize(int& width, int& height)
 {
     width = height = 0;
     if (!m_window) return;
+    if (m_realSizeKnown) {
+        width = m_realWidth;
+        height = m_realHeight;
+        return;
+    }
+    m_realSizeKnown = true;
 #ifdef SDL_VIDEO_DRIVER_X11
     if (m_xDisplay && g_xlib.getGeometry && !g_displayLost.load(std::memory_order_acquire)) {
         Window root = 0;
@@ -212,13 +218,32 @@ void CLiveWindow::GetRealSize(int& width, int& height) const
         unsigned w = 0, h = 0, border = 0, depth = 0;
         if (g_xlib.getGeometry(static_cast<Display*>(m_xDisplay), Window(m_xWindow), &root, &x, &y, &w, &h, &border,
                                &depth)) {
-            width = int(w);
-            height = int(h);
+            width = m_realWidth = int(w);
+            height = m_realHeight = int(h);
             return;
         }
     }
 #endif
     SDL_GetWindowSizeInPixels(m_window, &width, &height);
+    m_realWidth = width;
+    m_realHeight = height;
+}
+
+void CLiveWindow::NoteEvent(const SDL_Event& event)
+{
+    NoteThread();
+    if (event.type != SDL_WINDOWEVENT) return;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED: m_realSizeKnown = false; break;
+    default: break;
+    }
 }
 
 namespace {
@@ -315,6 +340,7 @@ void CLiveWindow::Close()
 #endif
     m_xDisplay = nullptr;
     m_xWindow = 0;
+    m_realSizeKnown = false;
     m_texture = nullptr;
     m_renderer = nullptr;
     m_window = nullptr;
@@ -374,6 +400,7 @@ void CLiveWindow::ToggleFullScreen()
     if (!m_window) return;
     const bool full = !m_fullScreen;
     if (SDL_SetWindowFullscreen(m_window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) m_fullScreen = full;
+    m_realSizeKnown = false;
 }
 
 }  // namespace live

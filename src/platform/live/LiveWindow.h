@@ -57,6 +57,11 @@ public:
     // true when it took the event, which then goes no further.
     bool HandleKey(const SDL_Event& event);
     void ToggleFullScreen();
+    // Every other event the window's thread takes: a change to the window
+    // (its size, its place, shown again) has its real size asked for again
+    // at the next frame, and only then (asking is a round trip to the
+    // display, and it allocates).
+    void NoteEvent(const SDL_Event& event);
     bool IsFullScreen() const { return m_fullScreen; }
 
     // Where the last frame went in the window (pixels).
@@ -67,8 +72,8 @@ public:
     SDL_Window* GetWindow() const { return m_window; }
     // Null when the window's surface is drawn directly.
     SDL_Renderer* GetRenderer() const { return m_renderer; }
-    // The window's size as the display has it.
-    void GetRealSize(int& width, int& height) const;
+    // The window's size as the display has it (as last asked).
+    void GetRealSize(int& width, int& height);
     // What the window shows, as 0xAABBGGRR words (tests, the benchmark).
     bool ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) const;
 
@@ -110,6 +115,8 @@ private:
     // X11's display and window, when the window is on one.
     void* m_xDisplay = nullptr;
     unsigned long m_xWindow = 0;
+    bool m_realSizeKnown = false;
+    int m_realWidth = 0, m_realHeight = 0;
     std::thread::id m_owner;
     mutable std::atomic<uint32_t> m_callsOffThread{0};
 };

@@ -35,7 +35,7 @@ void CWindowThread::Run(std::string caption, uint32_t width, uint32_t height)
         error = std::string("no window: ") + SDL_GetError();
     } else {
         ok = m_window.Open(caption, width, height, error);
-        if (ok && m_handlers.started && !m_handlers.started(error)) {
+        if (ok && m_handlers.started && !m_handlers.started(m_window, error)) {
             ok = false;
             m_window.Close();
         }
@@ -64,7 +64,10 @@ void CWindowThread::Run(std::string caption, uint32_t width, uint32_t height)
                 present = true;
             }
         }
-        if (present) m_window.Present(m_shown.pixels.data(), m_shown.width, m_shown.height);
+        if (present) {
+            m_window.Present(m_shown.pixels.data(), m_shown.width, m_shown.height);
+            m_shownCount.fetch_add(1, std::memory_order_release);
+        }
         Pump();
         const Clock::time_point now = Clock::now();
         if (present || now - lastPass >= std::chrono::milliseconds(kPassMs)) {
@@ -98,6 +101,7 @@ void CWindowThread::Pump()
             continue;
         }
         if (m_window.HandleKey(event)) continue;
+        m_window.NoteEvent(event);
         if (m_handlers.event) m_handlers.event(event);
     }
 }

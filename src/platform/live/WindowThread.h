@@ -11,6 +11,7 @@
 // the handler given. A pass of events ends (the pass-end handler) when a
 // new frame arrives, as a pad is read once a frame, or after kPassMs
 // without one.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -33,7 +34,7 @@ public:
     struct SHandlers {
         // On the window's thread once the window is open; false (with the
         // message in error) ends the start.
-        std::function<bool(std::string& error)> started;
+        std::function<bool(CLiveWindow& window, std::string& error)> started;
         std::function<void(const SDL_Event&)> event;
         std::function<void()> passEnd;
         // On the window's thread before the window closes.
@@ -72,6 +73,9 @@ public:
     // Calls to the window made off the thread that opened it: none by
     // design, whichever thread swaps (tests).
     uint32_t CountCallsOffThread() const { return m_window.CountCallsOffThread(); }
+    // Frames shown so far, and the thread (the benchmark times both).
+    uint64_t CountShown() const { return m_shownCount.load(std::memory_order_acquire); }
+    std::thread::native_handle_type GetNativeHandle() { return m_thread.native_handle(); }
 
 private:
     struct SFrame {
@@ -91,6 +95,7 @@ private:
     SFrame m_filling, m_newest, m_shown;
     std::mutex m_fillMu;  // one swap at a time (two threads may swap)
     bool m_fresh = false;
+    std::atomic<uint64_t> m_shownCount{0};
     bool m_stop = false;
     bool m_started = false;  // the start has been decided (ok or not)
     bool m_ok = false;

@@ -61,9 +61,18 @@ protected:
     std::vector<uint32_t> Show(const std::vector<uint32_t>& frame, uint32_t width, uint32_t height, int windowWidth,
                                int windowHeight, int& outWidth, int& outHeight)
     {
-        SDL_SetWindowSize(window.GetWindow(), windowWidth, windowHeight);
+        Resize(windowWidth, windowHeight);
         window.Present(frame.data(), width, height);
         return ReadBack(window, outWidth, outHeight);
+    }
+
+    // The window's new size, and the events saying so noted by the window
+    // as its thread notes them.
+    void Resize(int width, int height)
+    {
+        SDL_SetWindowSize(window.GetWindow(), width, height);
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) window.NoteEvent(event);
     }
 
     live::CLiveWindow window;
@@ -184,10 +193,11 @@ TEST_F(LiveWindow, PresentingAFrameAllocatesNothingOnceItsSizeIsKnown)
 {
     std::string error;
     ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
-    SDL_SetWindowSize(window.GetWindow(), 1280, 896);
+    Resize(1280, 896);
     const std::vector<uint32_t> frame = PatternFrame(640, 448);
     window.Present(frame.data(), 640, 448);
     window.Present(frame.data(), 640, 448);
+    EXPECT_EQ(window.GetFrameRect().width, 1280);
     // SDL's own allocations, counted from here on.
     const CSdlAllocationCount sdlAllocations;
     for (int i = 0; i < 50; ++i) window.Present(frame.data(), 640, 448);
@@ -216,7 +226,8 @@ TEST(LiveWindowOnX, FullScreenWithoutAWindowManagerKeepsTheFrameFittedToTheRealW
         for (int toggle = 0; toggle < 3; ++toggle) {
             const std::string label = "after " + std::to_string(toggle) + " switches";
             for (int i = 0; i < 30; ++i) {
-                SDL_PumpEvents();
+                SDL_Event event;
+                while (SDL_PollEvent(&event)) window.NoteEvent(event);
                 SDL_Delay(10);
             }
             int realWidth = 0, realHeight = 0;
