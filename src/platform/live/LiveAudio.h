@@ -34,7 +34,7 @@ public:
     // Filled to this before playing, at the start and after an underrun: a
     // device buffer and 20 ms more.
     static constexpr uint32_t kCushionFrames = kDeviceFrames + kRate / 50;
-    static constexpr uint32_t kMaxPushWaitMs = 200;
+    static constexpr uint32_t kMaxPushWaitMs = 500;
 
     CLiveAudio() = default;
     ~CLiveAudio() { Close(); }
@@ -55,8 +55,11 @@ public:
     // system grants it without privileges.
     void Push(const int16_t* stereo, uint32_t frames);
     // Whether the ring has room for a step of frames and the device takes
-    // them: the mixer may mix ahead of real time.
+    // them: the mixer may mix ahead, filling the whole ring (the most a
+    // mixer held back can be late by without the device running dry).
     bool WantsFrames(uint32_t frames) const;
+    // Frames in the ring, not yet taken by the device (tests).
+    uint32_t CountQueuedFrames() const { return m_ring.GetSize(); }
     // The device's side: fills bytes of out (interleaved 16-bit stereo).
     // Never waits.
     void Fill(uint8_t* out, int bytes);

@@ -91,6 +91,7 @@ ZOV_SDL_CALL(void, SDL_Quit, (void), ())
 ZOV_SDL_CALL(void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 ZOV_SDL_CALL(Uint64, SDL_GetTicks64, (void), ())
 ZOV_SDL_CALL(int, SDL_PollEvent, (SDL_Event * event), (event))
+ZOV_SDL_CALL(void, SDL_TLSCleanup, (void), ())
 // Sound.
 ZOV_SDL_CALL(SDL_AudioDeviceID, SDL_OpenAudioDevice,
              (const char* device, int iscapture, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,

@@ -48,7 +48,10 @@ void CWindowThread::Run(std::string caption, uint32_t width, uint32_t height)
         m_error = error;
     }
     m_done.notify_all();
-    if (!ok) return;
+    if (!ok) {
+        SDL_TLSCleanup();
+        return;
+    }
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastPass = Clock::now();
@@ -84,6 +87,9 @@ void CWindowThread::Run(std::string caption, uint32_t width, uint32_t height)
     if (m_handlers.stopping) m_handlers.stopping();
     m_window.Close();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // What SDL keeps for this thread (its error text) goes with it: SDL
+    // frees it by itself only for the threads it made.
+    SDL_TLSCleanup();
     {
         std::lock_guard<std::mutex> lock(m_mu);
         m_ended = true;

@@ -36,9 +36,10 @@ bool StartSoundPacerWithOutput(const std::string& wavPath);
 // A second receiver of every step's output beside the WAV file (the sound
 // device), called on the thread that mixed the step; null for none. Taken
 // when the pacer starts. In real time, while wantsStep (when given) says
-// the receiver has room for a step, the pacer steps at once rather than
-// when the step is due, up to kMaxSoundLeadMs ahead of real time: the
-// device's queue is kept full, and sound time follows the device's clock.
+// the receiver wants a step, the pacer mixes one at once beside those the
+// clock makes due: the device's queue is kept filled ahead, and sound time
+// follows the device's clock where that runs fast, up to kMaxSoundLeadMs
+// and a tenth of real time ahead of the clock.
 void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device,
                          std::function<bool()> wantsStep = nullptr);
 constexpr uint32_t kMaxSoundLeadMs = 100;

@@ -51,6 +51,15 @@ protected:
         unsetenv("SDL_DISKAUDIOFILE");
     }
     std::string Output() const { return (dir / "device.raw").string(); }
+    // Until the device has taken every frame pushed (a loaded machine runs
+    // its thread late), and a device buffer more, so the last is written.
+    void WaitUntilPlayed()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (audio.CountQueuedFrames() != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     // The device's file as interleaved samples.
     std::vector<int16_t> Played() const
     {
@@ -85,7 +94,7 @@ TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
         audio.Push(stereo, kFrames);
         sent.insert(sent.end(), stereo, stereo + kFrames * 2);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitUntilPlayed();
     audio.Finish();
     audio.Close();
     EXPECT_EQ(audio.CountLateFrames(), 0u);
@@ -108,15 +117,15 @@ TEST_F(LiveAudio, AnUnderrunIsCountedFromTheFirstSoundUntilTheEnd)
 {
     std::vector<int16_t> silence(size_t(live::CLiveAudio::kCushionFrames) * 2, 0);
     audio.Push(silence.data(), live::CLiveAudio::kCushionFrames);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitUntilPlayed();
     EXPECT_EQ(audio.CountUnderruns(), 0u);
     std::vector<int16_t> cushion(size_t(live::CLiveAudio::kCushionFrames) * 2, 100);
     audio.Push(cushion.data(), live::CLiveAudio::kCushionFrames);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitUntilPlayed();
     EXPECT_EQ(audio.CountUnderruns(), 1u);  // once: it then waits for the cushion again
     audio.Finish();
     audio.Push(cushion.data(), live::CLiveAudio::kCushionFrames);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    WaitUntilPlayed();
     EXPECT_EQ(audio.CountUnderruns(), 1u);
 }
 
