@@ -1,13 +1,13 @@
 // SDL is loaded only when something live is asked for: the libraries a run
 // of flightgame has mapped, read from its /proc/PID/maps while it runs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -28,8 +28,14 @@ std::string ChildMaps()
         std::ifstream stat(entry.path() / "stat");
         std::string id, name, state, ppid;
         if (!(stat >> id >> name >> state >> ppid) || name != "(flightgame)" || ppid != parent) continue;
-        std::ifstream maps(entry.path() / "maps");
-        return std::string(std::istreambuf_iterator<char>(maps), {});
+        // Read with the system's calls: the process may end meanwhile, and
+        // the read then fails, which is no error here.
+        std::string maps;
+        const int fd = open((entry.path() / "maps").c_str(), O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        for (ssize_t got = 0; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;) maps.append(buffer, size_t(got));
+        if (fd >= 0) close(fd);
+        return maps;
     }
     return {};
 }
