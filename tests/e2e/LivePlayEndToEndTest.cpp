@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -152,9 +154,15 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         ASSERT_GT(pid, 0);
 
         ASSERT_TRUE(WaitForFile(inotify, "screen.tga", std::chrono::seconds(120))) << "no screen shot";
-        kill(pid, SIGSTOP);
-        const SWindowImage shown = display.ReadWindow(run.id);
-        kill(pid, SIGCONT);
+        // The window's own thread shows a frame a moment after its swap: a
+        // few looks, the program held for each, while the shot is written.
+        std::vector<SWindowImage> looks;
+        for (int look = 0; look < 5; ++look) {
+            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(pid, SIGSTOP);
+            looks.push_back(display.ReadWindow(run.id));
+            kill(pid, SIGCONT);
+        }
         close(inotify);
         SScreenShot shot;
         for (auto end = Clock::now() + std::chrono::seconds(30); shot.Empty() && Clock::now() < end;) {
@@ -163,16 +171,23 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         }
         ASSERT_FALSE(shot.Empty());
         ASSERT_GT(shot.width, 0u);
-        run.scale = shown.width / int(shot.width);
-        ASSERT_GE(run.scale, 1);
-        ASSERT_EQ(shown.width, int(shot.width) * run.scale);
-        ASSERT_EQ(shown.height, int(shot.height) * run.scale);
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                const auto rgb = shot.Rgb(uint32_t(x / run.scale), uint32_t(y / run.scale));
-                const uint32_t expected = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
-                run.wrong += shown.rgb[size_t(y) * shown.width + x] != expected;
-            }
+        // The look that shows the shot's frame, if one does: the fewest
+        // pixels unlike it.
+        run.wrong = SIZE_MAX;
+        for (const SWindowImage& shown : looks) {
+            run.scale = shown.width / int(shot.width);
+            ASSERT_GE(run.scale, 1);
+            ASSERT_EQ(shown.width, int(shot.width) * run.scale);
+            ASSERT_EQ(shown.height, int(shot.height) * run.scale);
+            size_t wrong = 0;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x) {
+                    const auto rgb = shot.Rgb(uint32_t(x / run.scale), uint32_t(y / run.scale));
+                    const uint32_t expected = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+                    wrong += shown.rgb[size_t(y) * shown.width + x] != expected;
+                }
+            run.wrong = std::min(run.wrong, wrong);
+        }
     };
     SLiveRun run;
     launch(run);

@@ -10,6 +10,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
@@ -40,16 +41,24 @@ std::string ChildMaps()
     return {};
 }
 
-// A run of a few seconds, its maps read every 50 ms: the last read.
-std::string MapsOfARun(const SFlightgameOptions& options)
+// A run of a few seconds, its maps read every 50 ms: every read (the last
+// may be cut short as the run ends).
+std::vector<std::string> MapsOfARun(const SFlightgameOptions& options)
 {
     std::future<SProgramRun> running =
         std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
-    std::string last;
+    std::vector<std::string> reads;
     while (running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        if (std::string maps = ChildMaps(); !maps.empty()) last = std::move(maps);
+        if (std::string maps = ChildMaps(); !maps.empty()) reads.push_back(std::move(maps));
     running.get();
-    return last;
+    return reads;
+}
+
+size_t ReadsNaming(const std::vector<std::string>& reads, const char* library)
+{
+    size_t naming = 0;
+    for (const std::string& maps : reads) naming += maps.find(library) != std::string::npos;
+    return naming;
 }
 
 TEST(SdlOnDemand, AHeadlessRunMapsNoSdlLibraryAndOneWithASoundDeviceDoes)
@@ -61,18 +70,19 @@ TEST(SdlOnDemand, AHeadlessRunMapsNoSdlLibraryAndOneWithASoundDeviceDoes)
     options.timeoutSeconds = 4.0;  // stopped then: the maps were read meanwhile
     options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
     options.environment["ZOV_FRAME_STEP_MS"] = "16";
-    const std::string headless = MapsOfARun(options);
-    ASSERT_NE(headless.find("libc.so"), std::string::npos) << "the run's maps were never read";
-    EXPECT_EQ(headless.find("libSDL2"), std::string::npos) << headless;
-    EXPECT_EQ(headless.find("libX11"), std::string::npos) << headless;
+    const std::vector<std::string> headless = MapsOfARun(options);
+    ASSERT_GT(ReadsNaming(headless, "libc.so"), 0u) << "the run's maps were never read";
+    EXPECT_EQ(ReadsNaming(headless, "libSDL2"), 0u) << headless.back();
+    EXPECT_EQ(ReadsNaming(headless, "libX11"), 0u) << headless.back();
 
     // The same with the sound on a device (SDL's file-writing driver).
     options.environment.erase("ZOV_FRAME_STEP_MS");
     options.environment["ZOV_AUDIO"] = "device";
     options.environment["SDL_AUDIODRIVER"] = "disk";
     options.environment["SDL_DISKAUDIOFILE"] = (dir / "device.raw").string();
-    const std::string live = MapsOfARun(options);
-    EXPECT_NE(live.find("libSDL2-2.0.so.0"), std::string::npos) << live;
+    const std::vector<std::string> live = MapsOfARun(options);
+    ASSERT_GT(ReadsNaming(live, "libc.so"), 0u) << "the run's maps were never read";
+    EXPECT_GT(ReadsNaming(live, "libSDL2-2.0.so.0"), 0u) << live.back();
 }
 
 }  // namespace sdl_on_demand_test

@@ -40,6 +40,7 @@ struct SXlib {
     ErrorHandler (*setErrorHandler)(ErrorHandler) = nullptr;
     Status (*getGeometry)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*,
                           unsigned*) = nullptr;
+    int (*sync)(Display*, Bool) = nullptr;
     ErrorHandler previousErrorHandler = nullptr;
     std::atomic<Window> window{0};
     bool installed = false;
@@ -193,6 +194,7 @@ void CLiveWindow::WatchDisplay()
     g_xlib.setIoErrorHandler = reinterpret_cast<decltype(g_xlib.setIoErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
     g_xlib.setErrorHandler = reinterpret_cast<decltype(g_xlib.setErrorHandler)>(dlsym(library, "XSetErrorHandler"));
     g_xlib.getGeometry = reinterpret_cast<decltype(g_xlib.getGeometry)>(dlsym(library, "XGetGeometry"));
+    g_xlib.sync = reinterpret_cast<decltype(g_xlib.sync)>(dlsym(library, "XSync"));
     // Kept loaded: SDL holds it too, and the handlers stay in place.
     if (!g_xlib.setIoErrorHandler || !g_xlib.setErrorHandler) return;
     g_xlib.setIoErrorHandler(OnConnectionLost);
@@ -334,6 +336,14 @@ void CLiveWindow::Close()
         if (m_texture) SDL_DestroyTexture(m_texture);
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
         if (m_window) SDL_DestroyWindow(m_window);
+#ifdef SDL_VIDEO_DRIVER_X11
+        // A window destroyed from outside fails its destruction too: the
+        // failure is taken here, by the handler that knows the window is
+        // gone, before SDL's video puts Xlib's own back (which ends the
+        // process on any failure) and closes the display.
+        if (m_xDisplay && g_displayLost.load(std::memory_order_acquire) && g_xlib.sync)
+            g_xlib.sync(static_cast<Display*>(m_xDisplay), False);
+#endif
     }
 #ifdef SDL_VIDEO_DRIVER_X11
     if (m_xWindow != 0 && g_xlib.window == Window(m_xWindow)) g_xlib.window = 0;
