@@ -360,7 +360,10 @@ TEST_F(LivePlay, ALostDisplayEndsTheGameWithFiveAndOneLine)
             window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
             if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_FALSE(window.empty()) << way << ": no window captioned \"Project Voskar\"";
+        if (window.empty()) {
+            const SProgramRun run = running.get();
+            FAIL() << way << ": no window captioned \"Project Voskar\" (exit " << run.exitCode << "): " << run.err;
+        }
         // Into the intro movie, frames coming from its decoder.
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const std::string way_ = way;
