@@ -52,6 +52,18 @@ std::string RunWithDisplay(const std::string& display, const std::string& comman
     return out;
 }
 
+// The game's window on the display (its id, as xdotool gives it), once it
+// is there; empty when it does not come within a minute.
+std::string WaitForGameWindow(const std::string& display)
+{
+    std::string window;
+    for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
+        window = RunWithDisplay(display, "xdotool search --name '^Project Voskar$'");
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return window;
+}
+
 // Waits until a file appears in dir (its name starting with stem), up to
 // the time given.
 bool WaitForFile(int inotify, const std::string& stem, std::chrono::seconds limit)
@@ -143,11 +155,7 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         run.running = std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
 
         // The window, captioned with the game's caption, and its program.
-        std::string window;
-        for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
-            window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
-            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const std::string window = WaitForGameWindow(server.Display());
         ASSERT_FALSE(window.empty()) << "no window captioned \"Project Voskar\"";
         run.id = std::stoul(window);
         const pid_t pid = pid_t(std::stol(RunWithDisplay(server.Display(), "xdotool getwindowpid " + window)));
@@ -355,11 +363,7 @@ TEST_F(LivePlay, ALostDisplayEndsTheGameWithFiveAndOneLine)
         options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
         std::future<SProgramRun> running =
             std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
-        std::string window;
-        for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
-            window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
-            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const std::string window = WaitForGameWindow(server.Display());
         if (window.empty()) {
             const SProgramRun run = running.get();
             FAIL() << way << ": no window captioned \"Project Voskar\" (exit " << run.exitCode << "): " << run.err;
