@@ -49,3 +49,10 @@ void CLiveDisplay::AskToClose(unsigned long window) const
     XSendEvent(Of(m_display), window, False, NoEventMask, &event);
     XFlush(Of(m_display));
 }
+
+void CLiveDisplay::Destroy(unsigned long window) const
+{
+    if (!m_display) return;
+    XDestroyWindow(Of(m_display), window);
+    XSync(Of(m_display), False);
+}

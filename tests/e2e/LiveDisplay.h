@@ -24,6 +24,8 @@ public:
     SWindowImage ReadWindow(unsigned long window) const;
     // WM_DELETE_WINDOW, as the close button of a window manager sends it.
     void AskToClose(unsigned long window) const;
+    // Destroys another program's window from outside.
+    void Destroy(unsigned long window) const;
 
 private:
     void* m_display = nullptr;

@@ -9,13 +9,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,74 +38,12 @@
 #include "support/SkipPolicy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
-
-extern char** environ;
+#include "support/XvfbServer.h"
 
 namespace live_play_test {
 
 using missionlog::Occurrences;
 using Clock = std::chrono::steady_clock;
-
-// A program on the search path, or empty.
-std::string FindProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-// An X server of the test's own on a display number it picks free itself.
-class CXvfb {
-public:
-    bool Start(const std::string& program)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            mPid = 0;
-            return false;
-        }
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        mDisplay = ":" + number;
-        return true;
-    }
-    ~CXvfb()
-    {
-        if (mPid <= 0) return;
-        kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
-    }
-    const std::string& Display() const { return mDisplay; }
-
-private:
-    pid_t mPid = 0;
-    std::string mDisplay;
-};
 
 // Runs a command with DISPLAY set; its standard output.
 std::string RunWithDisplay(const std::string& display, const std::string& command)
@@ -117,6 +55,18 @@ std::string RunWithDisplay(const std::string& display, const std::string& comman
     while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
     pclose(pipe);
     return out;
+}
+
+// The game's window on the display (its id, as xdotool gives it), once it
+// is there; empty when it does not come within a minute.
+std::string WaitForGameWindow(const std::string& display)
+{
+    std::string window;
+    for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
+        window = RunWithDisplay(display, "xdotool search --name '^Project Voskar$'");
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return window;
 }
 
 // Waits until a file appears in dir (its name starting with stem), up to
@@ -307,20 +257,22 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         run.running = std::async(std::launch::async, [options, disc] { return RunFlightgame(disc, options); });
 
         // The window, captioned with the game's caption, and its program.
-        std::string window;
-        for (auto end = Clock::now() + std::chrono::seconds(60); window.empty() && Clock::now() < end;) {
-            window = RunWithDisplay(server.Display(), "xdotool search --name '^Project Voskar$'");
-            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const std::string window = WaitForGameWindow(server.Display());
         ASSERT_FALSE(window.empty()) << "no window captioned \"Project Voskar\"";
         run.id = std::stoul(window);
         const pid_t pid = pid_t(std::stol(RunWithDisplay(server.Display(), "xdotool getwindowpid " + window)));
         ASSERT_GT(pid, 0);
 
         ASSERT_TRUE(WaitForFile(inotify, "screen.tga", std::chrono::seconds(120))) << "no screen shot";
-        kill(pid, SIGSTOP);
-        const SWindowImage shown = display.ReadWindow(run.id);
-        kill(pid, SIGCONT);
+        // The window's own thread shows a frame a moment after its swap: a
+        // few looks, the program held for each, while the shot is written.
+        std::vector<SWindowImage> looks;
+        for (int look = 0; look < 5; ++look) {
+            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(pid, SIGSTOP);
+            looks.push_back(display.ReadWindow(run.id));
+            kill(pid, SIGCONT);
+        }
         close(inotify);
         SScreenShot shot;
         for (auto end = Clock::now() + std::chrono::seconds(30); shot.Empty() && Clock::now() < end;) {
@@ -329,16 +281,23 @@ TEST_F(LivePlay, KeysInTheWindowPlayAsThePadDoesAndTheWindowShowsTheFrameAndClos
         }
         ASSERT_FALSE(shot.Empty());
         ASSERT_GT(shot.width, 0u);
-        run.scale = shown.width / int(shot.width);
-        ASSERT_GE(run.scale, 1);
-        ASSERT_EQ(shown.width, int(shot.width) * run.scale);
-        ASSERT_EQ(shown.height, int(shot.height) * run.scale);
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) {
-                const auto rgb = shot.Rgb(uint32_t(x / run.scale), uint32_t(y / run.scale));
-                const uint32_t expected = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
-                run.wrong += shown.rgb[size_t(y) * shown.width + x] != expected;
-            }
+        // The look that shows the shot's frame, if one does: the fewest
+        // pixels unlike it.
+        run.wrong = SIZE_MAX;
+        for (const SWindowImage& shown : looks) {
+            run.scale = shown.width / int(shot.width);
+            ASSERT_GE(run.scale, 1);
+            ASSERT_EQ(shown.width, int(shot.width) * run.scale);
+            ASSERT_EQ(shown.height, int(shot.height) * run.scale);
+            size_t wrong = 0;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x) {
+                    const auto rgb = shot.Rgb(uint32_t(x / run.scale), uint32_t(y / run.scale));
+                    const uint32_t expected = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+                    wrong += shown.rgb[size_t(y) * shown.width + x] != expected;
+                }
+            run.wrong = std::min(run.wrong, wrong);
+        }
     };
     SLiveRun run;
     launch(run);
@@ -440,9 +399,10 @@ bool MachineIsLoaded()
 // Real-time play with the sound on the device (SDL's file-writing driver)
 // and in the WAV file at once: from the first sound on, the device receives
 // the same samples as the file for ten seconds, with nothing between them
-// but the silence of an underrun, and in a minute of play at the machine's
-// normal load it never runs dry. Run alone: a loaded machine holds the
-// mixing thread back past what the device has queued.
+// but the silence of an underrun, whatever the machine's load (nothing is
+// dropped: sound time follows the device's clock), and in a minute of play
+// at the machine's normal load it never runs dry. Run alone: a loaded
+// machine holds the mixing thread back past what the device has queued.
 TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
 {
     const bool sanitized = missionlog::RunsOfAScenario() == 1;
@@ -471,6 +431,7 @@ TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
     const SProgramRun run = RunFlightgame(disc, options);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err.find("no sound device"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("too late"), std::string::npos) << run.err;
     const bool dry = run.err.find("ran dry") != std::string::npos;
     if (loadedBefore || MachineIsLoaded())
         std::printf("the machine was loaded: underruns not checked (%s)\n", dry ? "some counted" : "none counted");
@@ -492,6 +453,58 @@ TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
             break;
     }
     EXPECT_EQ(next, end) << "the device differs from the file at frame " << (next / 2 - wavFirst) << " of the sound";
+}
+
+// The display going away under a windowed game, each way it can: the X
+// server ending, the program's connection killed (xkill), the window
+// destroyed by another program. The game ends as when its window is closed,
+// every time: exit 5, one line naming the display, no crash.
+TEST_F(LivePlay, ALostDisplayEndsTheGameWithFiveAndOneLine)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it): no display to open the window on";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (make test installs it)";
+    for (const char* way : {"the X server ends", "xkill", "destroyed from outside"}) {
+        CXvfb server;
+        ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
+        TempDir dir("zov-live-lost");
+        SFlightgameOptions options;
+        options.workingDirectory = dir.Path();
+        options.hostRoot = dir.MakeDir("host");
+        options.paced = true;
+        options.timeoutSeconds = 120.0;
+        options.environment["DISPLAY"] = server.Display();
+        options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+        options.environment["ZOV_VIDEO"] = "window";
+        options.environment["ZOV_AUDIO"] = "none";
+        options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
+        options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+        std::future<SProgramRun> running =
+            std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
+        const std::string window = WaitForGameWindow(server.Display());
+        if (window.empty()) {
+            const SProgramRun run = running.get();
+            FAIL() << way << ": no window captioned \"Project Voskar\" (exit " << run.exitCode << "): " << run.err;
+        }
+        // Into the intro movie, frames coming from its decoder.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::string way_ = way;
+        if (way_ == "xkill")
+            RunWithDisplay(server.Display(), "xdotool windowkill " + window);
+        else if (way_ == "destroyed from outside") {
+            // The test's own connection ends before any server does.
+            CLiveDisplay display;
+            ASSERT_TRUE(display.Open(server.Display())) << server.Display();
+            display.Destroy(std::stoul(window));
+        } else
+            server.Stop(SIGKILL);
+        const SProgramRun run = running.get();
+        EXPECT_FALSE(run.timedOut) << way;
+        EXPECT_EQ(run.signal, 0) << way << ": " << run.err;
+        EXPECT_EQ(run.exitCode, 5) << way << ": " << run.err;
+        EXPECT_EQ(Occurrences(run.err, "flightgame: the display " + server.Display() + " was lost ("), 1u)
+            << way << ": " << run.err;
+    }
 }
 
 }  // namespace live_play_test

@@ -1,30 +1,51 @@
 #include "platform/live/LiveAudio.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace live {
 
 namespace {
 void FillFromDevice(void* self, Uint8* out, int bytes) { static_cast<CLiveAudio*>(self)->Fill(out, bytes); }
-}  // namespace
 
-CLiveAudio::CLiveAudio() = default;
+// A mixing thread held back by the game's own threads is what makes the
+// device run dry: the calling thread asks to be preferred to them, as far
+// as the system's limit for an unprivileged process goes (RLIMIT_NICE;
+// most systems allow none, and then nothing changes). Once a thread.
+void PreferThisThread()
+{
+    thread_local bool asked = false;
+    if (asked) return;
+    asked = true;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0) return;
+    // The limit is 20 less the lowest nice value allowed.
+    const int lowest = 20 - int(std::min<rlim_t>(limit.rlim_cur, 40));
+    const id_t thread = id_t(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    if (errno != 0) return;
+    const int wanted = std::max(lowest, now - 10);
+    if (wanted < now) (void)setpriority(PRIO_PROCESS, thread, wanted);
+}
+}  // namespace
 
 bool CLiveAudio::Open(std::string& error)
 {
     Close();
-    m_ring.resize(size_t(kQueueFrames) * 2);
-    {
-        std::lock_guard<std::mutex> lock(m_mu);
-        m_read = m_count = 0;
-        m_playing = m_closing = m_stalled = m_heard = false;
-    }
+    m_ring.Reset();
+    m_stalled = false;
+    m_readAtStall = 0;
+    m_playing = m_heard = false;
     m_underruns = 0;
-    m_dropped = 0;
+    m_late = 0;
     m_finished = false;
     SDL_AudioSpec want{};
     want.freq = int(kRate);
@@ -41,6 +62,7 @@ bool CLiveAudio::Open(std::string& error)
         error = std::string("no sound device: ") + SDL_GetError();
         return false;
     }
+    m_open.store(true, std::memory_order_release);
     SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
@@ -48,62 +70,85 @@ bool CLiveAudio::Open(std::string& error)
 void CLiveAudio::Close()
 {
     if (m_device == 0) return;
-    {
-        std::lock_guard<std::mutex> lock(m_mu);
-        m_closing = true;
-    }
-    m_room.notify_all();
+    // A Push waiting for room gives up within a millisecond.
+    m_open.store(false, std::memory_order_release);
     SDL_CloseAudioDevice(m_device);
     m_device = 0;
 }
 
+bool CLiveAudio::WantsFrames(uint32_t frames) const
+{
+    return m_open.load(std::memory_order_acquire) && !m_stalled.load(std::memory_order_relaxed) &&
+           m_ring.GetRoom() >= frames;
+}
+
 void CLiveAudio::Push(const int16_t* stereo, uint32_t frames)
 {
-    std::unique_lock<std::mutex> lock(m_mu);
-    if (m_device == 0 || m_closing) return;
-    if (frames > kQueueFrames) frames = kQueueFrames;
-    if (m_count + frames > kQueueFrames &&
-        (m_stalled || !m_room.wait_for(lock, std::chrono::milliseconds(kMaxPushWaitMs),
-                                       [&] { return m_closing || m_count + frames <= kQueueFrames; }))) {
-        m_stalled = true;
-        m_dropped += frames;
-        return;
+    if (!m_open.load(std::memory_order_acquire)) return;
+    PreferThisThread();
+    if (m_stalled.load(std::memory_order_relaxed)) {
+        // Still taking nothing: this step too is too late for it.
+        if (m_ring.CountRead() == m_readAtStall) {
+            m_late.fetch_add(frames, std::memory_order_relaxed);
+            return;
+        }
+        m_stalled.store(false, std::memory_order_relaxed);
     }
-    if (m_closing) return;
-    for (uint32_t i = 0; i < frames; ++i) {
-        const uint32_t at = (m_read + m_count + i) % kQueueFrames;
-        m_ring[size_t(at) * 2] = stereo[size_t(i) * 2];
-        m_ring[size_t(at) * 2 + 1] = stereo[size_t(i) * 2 + 1];
+    using Clock = std::chrono::steady_clock;
+    uint32_t done = 0;
+    uint64_t lastRead = m_ring.CountRead();
+    Clock::time_point lastTaken{};
+    for (;;) {
+        done += m_ring.WriteWith(frames - done, [&](uint32_t* target, uint32_t from, uint32_t count) {
+            std::memcpy(target, stereo + size_t(done + from) * 2, size_t(count) * 4);
+        });
+        if (done == frames || !m_open.load(std::memory_order_acquire)) return;
+        // The ring is full: wait for the device to take frames, a
+        // millisecond at a time, for as long as it goes on taking them.
+        const Clock::time_point now = Clock::now();
+        const uint64_t read = m_ring.CountRead();
+        if (read != lastRead || lastTaken == Clock::time_point{}) {
+            lastRead = read;
+            lastTaken = now;
+        } else if (now - lastTaken >= std::chrono::milliseconds(kMaxPushWaitMs)) {
+            m_readAtStall = read;
+            m_stalled.store(true, std::memory_order_relaxed);
+            m_late.fetch_add(frames - done, std::memory_order_relaxed);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    m_count += frames;
-    if (m_count >= kCushionFrames) m_playing = true;
 }
 
 void CLiveAudio::Fill(uint8_t* out, int bytes)
 {
     const uint32_t wanted = uint32_t(bytes) / 4;
     uint32_t given = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mu);
-        if (m_playing) {
-            given = std::min(wanted, m_count);
-            for (uint32_t i = 0; i < given; ++i) {
-                const uint32_t at = (m_read + i) % kQueueFrames;
-                m_heard = m_heard || m_ring[size_t(at) * 2] != 0 || m_ring[size_t(at) * 2 + 1] != 0;
-                std::memcpy(out + size_t(i) * 4, &m_ring[size_t(at) * 2], 4);
-            }
-            m_read = (m_read + given) % kQueueFrames;
-            m_count -= given;
-            if (given > 0) m_stalled = false;
-            // Ran dry: counted, and the queue fills to its cushion again.
-            if (given < wanted) {
-                m_playing = false;
-                if (m_heard) ++m_underruns;
-            }
+    if (!m_playing && m_ring.GetSize() >= std::min(kCushionFrames, m_ring.GetCapacity())) m_playing = true;
+    if (m_playing) {
+        given = m_ring.Read(out, wanted);
+        for (uint32_t i = 0; i < given * 4 && !m_heard; ++i) m_heard = out[i] != 0;
+        // Ran dry: counted, and the ring fills to its cushion again.
+        if (given < wanted) {
+            m_playing = false;
+            if (m_heard) m_underruns.fetch_add(1, std::memory_order_relaxed);
         }
     }
-    if (given > 0) m_room.notify_all();
     std::memset(out + size_t(given) * 4, 0, size_t(wanted - given) * 4);
+}
+
+std::string CLiveAudio::DescribeShortfalls() const
+{
+    const uint32_t underruns = CountUnderruns();
+    const uint64_t lateMs = (CountLateFrames() * 1000 + kRate - 1) / kRate;
+    std::string line;
+    if (underruns != 0)
+        line = "the sound device ran dry " + std::to_string(underruns) + (underruns == 1 ? " time" : " times") +
+               " (underruns)";
+    if (lateMs != 0)
+        line += (line.empty() ? "the sound device " : " and ") + std::string("was too late for ") +
+                std::to_string(lateMs) + " ms of sound, which it did not play";
+    return line;
 }
 
 }  // namespace live

@@ -1,38 +1,42 @@
 #pragma once
 // The sound device (SDL2): plays the sound mixer's 48 kHz stereo output as
-// it is mixed. The mixer's thread hands each step's samples over (Push);
-// SDL's own thread takes them. At most 50 ms are queued, the device's
-// buffer included: when the queue is full the mixer's thread waits a
+// it is mixed. The mixer's thread hands each step's samples over (Push)
+// into a ring that SDL's own thread takes them from (Fill), with no lock
+// between them: the device's callback never waits for the mixer.
+//
+// At most 100 ms lie between the mixer and the speaker: the device's buffer
+// (about 21 ms, as desktop games ask for) and the ring's frames. The mixer
+// fills the ring ahead (WantsFrames) and, when the ring is full, waits a
 // little for room, so sound time follows the device's clock where that runs
-// slow; it never waits longer than kMaxPushWaitMs, and a device that let
-// it wait that long (it stopped taking samples) has the steps dropped
-// without a wait until it takes samples again, so sound time goes on. The queue is filled to a
-// cushion before it plays, at the start and after each underrun (the
-// device found it empty), which is counted once the device has played
-// sound: before the first sound (the start-up, whose module loading holds
-// the mixer back) a gap is silence in silence.
+// slow; it never waits longer than kMaxPushWaitMs, and a device that let it
+// wait that long (it stopped taking samples) has the steps it was too late
+// for dropped without a wait, and counted, until it takes samples again, so
+// sound time goes on. The ring is filled to a cushion before it plays, at
+// the start and after each underrun (the device found it empty), which is
+// counted once the device has played sound: before the first sound (the
+// start-up, whose module loading holds the mixer back) a gap is silence in
+// silence.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
+
+#include "platform/live/FrameRing.h"
 
 namespace live {
 
 class CLiveAudio {
 public:
     static constexpr uint32_t kRate = 48000;
-    // The device's buffer, 5 ms: the less it holds, the more of the 50 ms
-    // the queue keeps against a mixing thread held back.
-    static constexpr uint32_t kDeviceFrames = 240;
-    // What the queue holds at most: 50 ms with the device's buffer.
-    static constexpr uint32_t kQueueFrames = 2400 - kDeviceFrames;
-    // Filled to this before playing, at the start and after an underrun.
-    static constexpr uint32_t kCushionFrames = 960;
-    static constexpr uint32_t kMaxPushWaitMs = 100;
+    // The device's buffer: 1024 frames, 21 ms.
+    static constexpr uint32_t kDeviceFrames = 1024;
+    // What the ring holds at most: 100 ms with the device's buffer.
+    static constexpr uint32_t kQueueFrames = kRate / 10 - kDeviceFrames;
+    // Filled to this before playing, at the start and after an underrun: a
+    // device buffer and 20 ms more.
+    static constexpr uint32_t kCushionFrames = kDeviceFrames + kRate / 50;
+    static constexpr uint32_t kMaxPushWaitMs = 500;
 
-    CLiveAudio();
+    CLiveAudio() = default;
     ~CLiveAudio() { Close(); }
     CLiveAudio(const CLiveAudio&) = delete;
     CLiveAudio& operator=(const CLiveAudio&) = delete;
@@ -43,35 +47,52 @@ public:
     bool Open(std::string& error);
     void Close();
     bool IsOpen() const { return m_device != 0; }
+    // SDL's device (tests pause it).
+    uint32_t GetDevice() const { return m_device; }
 
-    // The mixer's side: frames of interleaved left, right samples.
+    // The mixer's side: frames of interleaved left, right samples. The
+    // calling thread asks once for a higher scheduling priority, where the
+    // system grants it without privileges.
     void Push(const int16_t* stereo, uint32_t frames);
+    // Whether the ring has room for a step of frames and the device takes
+    // them: the mixer may mix ahead, filling the whole ring (the most a
+    // mixer held back can be late by without the device running dry).
+    bool WantsFrames(uint32_t frames) const;
+    // Frames in the ring, not yet taken by the device (tests).
+    uint32_t CountQueuedFrames() const { return m_ring.GetSize(); }
     // The device's side: fills bytes of out (interleaved 16-bit stereo).
+    // Never waits.
     void Fill(uint8_t* out, int bytes);
 
-    // Underruns from the start until Finish (the queue running dry as the
+    // Underruns from the start until Finish (the ring running dry as the
     // mixer stops is no underrun).
-    uint32_t CountUnderruns() const { return m_finished ? m_underrunsAtFinish : m_underruns.load(); }
+    uint32_t CountUnderruns() const
+    {
+        return m_finished ? m_underrunsAtFinish : m_underruns.load(std::memory_order_relaxed);
+    }
     void Finish()
     {
-        if (!m_finished) m_underrunsAtFinish = m_underruns.load();
+        if (!m_finished) m_underrunsAtFinish = m_underruns.load(std::memory_order_relaxed);
         m_finished = true;
     }
-    uint32_t CountDroppedFrames() const { return m_dropped.load(); }
+    // The frames the device was too late for (dropped after a wait of
+    // kMaxPushWaitMs for room).
+    uint64_t CountLateFrames() const { return m_late.load(std::memory_order_relaxed); }
+    // One line on both, or "" when the device played every frame in time.
+    std::string DescribeShortfalls() const;
 
 private:
     uint32_t m_device = 0;
-    std::mutex m_mu;
-    std::condition_variable m_room;
-    std::vector<int16_t> m_ring;  // kQueueFrames stereo frames
-    uint32_t m_read = 0;          // frame index of the oldest queued frame
-    uint32_t m_count = 0;         // frames queued
-    bool m_playing = false;       // the cushion was reached
-    bool m_closing = false;
-    bool m_stalled = false;       // the last wait for room ran out
-    bool m_heard = false;         // a sound (not silence) was played
+    CFrameRing m_ring{kQueueFrames};
+    // The mixer's own.
+    std::atomic<bool> m_open{false};  // Push hands frames over
+    std::atomic<bool> m_stalled{false};  // the last wait for room ran out
+    uint64_t m_readAtStall = 0;       // the device's frames read then
+    // The device's own.
+    bool m_playing = false;  // the cushion was reached
+    bool m_heard = false;    // a sound (not silence) was played
     std::atomic<uint32_t> m_underruns{0};
-    std::atomic<uint32_t> m_dropped{0};
+    std::atomic<uint64_t> m_late{0};
     uint32_t m_underrunsAtFinish = 0;
     bool m_finished = false;
 };

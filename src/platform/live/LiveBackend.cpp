@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/PlatformStartup.h"
 #include "platform/graphics/FrameBuffer.h"
@@ -16,6 +19,7 @@
 #include "platform/live/LiveInput.h"
 #include "platform/live/LiveWindow.h"
 #include "platform/live/VideoDriver.h"
+#include "platform/live/WindowThread.h"
 #include "platform/pad/PadScript.h"
 #include "platform/sound/SoundPacer.h"
 
@@ -26,10 +30,11 @@ namespace {
 struct SBackend {
     bool live = false;  // SDL is initialised
     bool input = false;
-    bool closeAsked = false;
+    bool inputRefused = false;  // the live input refused its key map
+    std::atomic<bool> closeRun{false};
     CloseHandler onClose = nullptr;
     void* closeContext = nullptr;
-    CLiveWindow window;
+    CWindowThread window;
     CLiveAudio audio;
 };
 
@@ -39,7 +44,7 @@ SBackend* g_backend = nullptr;
 
 SBackend& B()
 {
-    if (!g_backend) g_backend = new SBackend;  // lives to process exit, as the hooks may
+    if (!g_backend) g_backend = new SBackend;  // lives to process exit, as the hooks and the window's thread may
     return *g_backend;
 }
 
@@ -54,15 +59,19 @@ bool HasDisplay()
 
 void Say(const std::string& line) { std::fprintf(stderr, "flightgame: %s\n", line.c_str()); }
 
-// At each swap: the frame to the window, then the events of the frame.
+// At each swap, on whichever thread swaps: the frame handed to the window's
+// thread, and a close asked for there acted on here, once the game can
+// hear of it.
 void OnSwap(const CFrameBuffer& frame, void*)
 {
     SBackend& b = B();
-    if (b.window.IsOpen()) b.window.Present(frame.GetFrontBuffer(), frame.GetWidth(), frame.GetHeight());
-    PumpLiveEvents();
+    b.window.Hand(frame.GetFrontBuffer(), frame.GetWidth(), frame.GetHeight());
+    if (b.onClose && b.window.IsCloseAsked() && !b.closeRun.exchange(true)) b.onClose(b.closeContext);
 }
 
 void PushToDevice(const int16_t* stereo, uint32_t frames) { B().audio.Push(stereo, frames); }
+// A step of sound (a millisecond) fits the device's ring.
+bool DeviceWantsStep() { return B().audio.WantsFrames(CLiveAudio::kRate / 1000); }
 
 // The libraries SDL tries in turn print their own failures (ALSA a dozen
 // lines when there is no card, libwayland one without its runtime
@@ -139,16 +148,30 @@ int StartLiveBackend(const std::string& caption)
     if (mayShowWindow) {
         std::string error;
         const CFrameBuffer& frame = GetFrameBuffer();
-        bool videoStarted = false;
+        // The live input starts on the window's thread, which pumps its
+        // events; a key map it refuses ends the program.
+        CWindowThread::SHandlers handlers;
+        handlers.started = [&b](CLiveWindow&, std::string& refusal) {
+            b.input = StartLiveInput(true, refusal);
+            b.inputRefused = !b.input;
+            return b.input;
+        };
+        handlers.event = HandleLiveInputEvent;
+        handlers.passEnd = FinishLiveInputPass;
+        handlers.stopping = StopLiveInput;
         if (!EnsureSdl()) {
             error = std::string("no window: ") + SDL_GetError();
         } else {
+            // The window's thread starts SDL's video while this one waits.
             const CQuietErrorStream quiet;
-            videoStarted = StartWindowVideo(WindowVideoDrivers(), error);
+            b.window.Start(caption, frame.GetWidth(), frame.GetHeight(), std::move(handlers), error);
         }
-        if (videoStarted && !b.window.Open(caption, frame.GetWidth(), frame.GetHeight(), error))
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (!b.window.IsOpen()) {
+        if (b.inputRefused) {
+            Say(error);
+            StopLiveBackend();
+            return kExitCodeRefused;
+        }
+        if (!b.window.IsRunning()) {
             if (video == host::EVideoMode::kWindow) {
                 Say(std::string(host::kVideoSetting) + "=window: " + error);
                 StopLiveBackend();
@@ -159,7 +182,8 @@ int StartLiveBackend(const std::string& caption)
     }
     // The device follows sound time in real time only: a fixed-step run's
     // sound follows its frames instead.
-    const bool wantSound = audio == host::EAudioMode::kDevice || (audio == host::EAudioMode::kAuto && b.window.IsOpen());
+    const bool wantSound =
+        audio == host::EAudioMode::kDevice || (audio == host::EAudioMode::kAuto && b.window.IsRunning());
     if (wantSound && !realTime && audio == host::EAudioMode::kDevice)
         Say(std::string(host::kAudioSetting) + "=device: the sound device plays in real time only, not under " +
             host::kFrameStepSetting + "; playing on without it");
@@ -174,50 +198,41 @@ int StartLiveBackend(const std::string& caption)
             }
         }
         if (b.audio.IsOpen())
-            SetSoundPacerDevice(PushToDevice);
+            SetSoundPacerDevice(PushToDevice, DeviceWantsStep);
         else
             Say(error + "; playing on without sound");
     }
     if (!b.live) return -1;
+    if (b.window.IsRunning()) {
+        GetFrameBuffer().SetPresentHook(OnSwap, nullptr);
+        return -1;
+    }
+    // No window: the key map named by its setting is still checked.
     std::string error;
-    if (!StartLiveInput(b.window.IsOpen(), error)) {
+    if (!StartLiveInput(false, error)) {
         Say(error);
         StopLiveBackend();
         return kExitCodeRefused;
     }
     b.input = true;
-    GetFrameBuffer().SetPresentHook(OnSwap, nullptr);
     return -1;
 }
 
-bool HasLiveWindow() { return g_backend && g_backend->window.IsOpen(); }
+bool HasLiveWindow() { return g_backend && g_backend->window.IsRunning(); }
 bool HasLiveSound() { return g_backend && g_backend->audio.IsOpen(); }
-const CLiveWindow& GetLiveWindow() { return B().window; }
+
+bool ReadLiveWindow(std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    return g_backend && g_backend->window.ReadBack(pixels, width, height);
+}
+
+uint32_t CountLiveWindowCallsOffThread() { return g_backend ? g_backend->window.CountCallsOffThread() : 0; }
 
 void SetLiveCloseHandler(CloseHandler handler, void* context)
 {
     if (!g_backend) return;
     g_backend->onClose = handler;
     g_backend->closeContext = context;
-}
-
-void PumpLiveEvents()
-{
-    if (!g_backend || !g_backend->live) return;
-    SBackend& b = *g_backend;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        const bool close = event.type == SDL_QUIT ||
-                           (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
-        if (close) {
-            if (!b.closeAsked && b.onClose) b.onClose(b.closeContext);
-            b.closeAsked = true;
-            continue;
-        }
-        if (b.window.HandleKey(event)) continue;
-        if (b.input) HandleLiveInputEvent(event);
-    }
-    if (b.input) FinishLiveInputPass();
 }
 
 void FinishLiveSound()
@@ -230,20 +245,24 @@ void StopLiveBackend()
     if (!g_backend || !g_backend->live) return;
     SBackend& b = *g_backend;
     GetFrameBuffer().SetPresentHook(nullptr, nullptr);
-    if (b.input) StopLiveInput();
+    // The window's thread stops the live input itself, on its thread.
+    const bool window = b.window.IsRunning();
+    b.window.Stop();
+    if (b.input && !window) StopLiveInput();
     b.input = false;
+    b.inputRefused = false;
     if (b.audio.IsOpen()) {
         SetSoundPacerDevice(nullptr);
         b.audio.Finish();
         b.audio.Close();
-        if (const uint32_t underruns = b.audio.CountUnderruns(); underruns != 0)
-            Say("the sound device ran dry " + std::to_string(underruns) + (underruns == 1 ? " time" : " times") +
-                " (underruns)");
+        if (const std::string shortfalls = b.audio.DescribeShortfalls(); !shortfalls.empty()) Say(shortfalls);
     }
-    b.window.Close();
-    SDL_Quit();
+    // Every thread that used SDL has stopped: the window's, the device's.
+    // A display whose connection broke is left alone: shutting SDL's
+    // video down would ask it again.
+    if (!CLiveWindow::IsConnectionLost()) SDL_Quit();
     b.live = false;
-    b.closeAsked = false;
+    b.closeRun = false;
 }
 
 }  // namespace live

@@ -3,10 +3,13 @@
 // (controllers, keyboard and mouse), started as the settings ZOV_VIDEO and
 // ZOV_AUDIO say (platform/host/Settings.h), and met by the rest of the
 // program only through the stand-ins' seams: the frame buffer's present
-// hook shows each swapped frame and pumps SDL's events, the sound pacer's
-// device receiver plays the mix. With no display and no device asked for,
+// hook hands each swapped frame to the window's own thread (WindowThread.h),
+// which shows it and pumps SDL's events; the sound pacer's device receiver
+// plays the mix. With no display and no device asked for,
 // nothing of it starts and the program runs headless as without it.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace live {
 
@@ -23,26 +26,25 @@ int StartLiveBackend(const std::string& caption);
 // Whether a window shows the frames; whether the sound plays on a device.
 bool HasLiveWindow();
 bool HasLiveSound();
-// The window (tests read back what it shows).
-class CLiveWindow;
-const CLiveWindow& GetLiveWindow();
+// What the window shows once the newest frame swapped is shown, read on
+// the window's thread (tests). False without a window.
+bool ReadLiveWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+// Calls to the window made off its own thread (tests: none).
+uint32_t CountLiveWindowCallsOffThread();
 
-// What closing the window does (the program ends the game as select does);
-// run once, from the pump, on the thread that swaps frames.
+// What closing the window, or losing its display, does (the program ends
+// the game as select does): run once, at the next swap, on the thread that
+// swaps.
 using CloseHandler = void (*)(void* context);
 void SetLiveCloseHandler(CloseHandler handler, void* context);
-
-// One pass over SDL's events: the window's own (close, the full-screen
-// keys), every other to the live input, then the input's end of pass. The
-// present hook runs it at each swap; nothing when the back end is not live.
-void PumpLiveEvents();
 
 // The sound device's underruns are counted until here (the mixer is about
 // to stop, and the queue running dry then is none).
 void FinishLiveSound();
 
-// Stops the input, closes the window and the device, and says once how
-// often the device ran dry, if it did. Idempotent.
+// Stops the input, closes the window and the device, and says in one line
+// how often the device ran dry and how much sound it was too late for, if
+// it did. Idempotent.
 void StopLiveBackend();
 
 }  // namespace live

@@ -137,6 +137,7 @@ struct Pacer {
     CWavWriter wav;
     bool haveWav = false;
     std::function<void(const int16_t*, uint32_t)> device;
+    std::function<bool()> deviceWantsStep;
 };
 
 Pacer& P()
@@ -145,18 +146,28 @@ Pacer& P()
     return *pacer;
 }
 
-void PacerLoop(Pacer& p)
+void PacerLoop(Pacer& p, const std::function<bool()>& wantsStep)
 {
     using Clock = std::chrono::steady_clock;
     bool told = false;
-    auto next = Clock::now() + std::chrono::milliseconds(1);
+    const auto start = Clock::now();
+    auto next = start + std::chrono::milliseconds(1);
+    uint64_t extra = 0;  // steps mixed for the device beside the clock's
     for (;;) {
+        bool early = false;
         {
             std::unique_lock<std::mutex> lock(p.mu);
-            if (p.cv.wait_until(lock, next, [&] { return p.stop; })) return;
+            // A step the device has room for is mixed now, beside the steps
+            // the clock makes due: sound time follows the device's clock
+            // where that runs fast. Within a bound, so that a device taking
+            // samples without end cannot make sound time race.
+            const uint64_t elapsedMs =
+                uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+            early = wantsStep && extra < kMaxSoundLeadMs + elapsedMs / 10 && wantsStep();
+            if (early ? p.stop : p.cv.wait_until(lock, next, [&] { return p.stop; })) return;
         }
         const auto now = Clock::now();
-        if (now - next > kMaxBacklog) next = now;
+        if (!early && now - next > kMaxBacklog) next = now;
         // The step waits for the I/O processor at most until the next is due.
         const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(next + std::chrono::milliseconds(1) - now);
         const uint32_t settleMs = room.count() > 0 ? uint32_t(room.count()) : 0;
@@ -167,7 +178,10 @@ void PacerLoop(Pacer& p)
             std::fprintf(stderr, "sound: the I/O processor had not settled when a step was due; sound time goes on\n");
             told = true;
         }
-        next += std::chrono::milliseconds(1);
+        if (early)
+            ++extra;
+        else
+            next += std::chrono::milliseconds(1);
     }
 }
 
@@ -300,16 +314,18 @@ bool StartSoundPacerWithOutput(const std::string& wavPath)
         p.frameHook = host::AddFrameHook([&p, ms](uint64_t) { HandOverSoundTime(p, ms); });
         p.thread = std::thread([&p] { SteppedLoop(p); });
     } else {
-        p.thread = std::thread([&p] { PacerLoop(p); });
+        p.thread = std::thread([&p, wantsStep = p.device ? p.deviceWantsStep : nullptr] { PacerLoop(p, wantsStep); });
     }
     return true;
 }
 
-void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device)
+void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device,
+                         std::function<bool()> wantsStep)
 {
     Pacer& p = P();
     std::lock_guard<std::mutex> lock(p.mu);
     p.device = std::move(device);
+    p.deviceWantsStep = std::move(wantsStep);
 }
 
 bool StartSoundPacer()

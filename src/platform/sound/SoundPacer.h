@@ -35,8 +35,14 @@ bool StartSoundPacerWithOutput(const std::string& wavPath);
 
 // A second receiver of every step's output beside the WAV file (the sound
 // device), called on the thread that mixed the step; null for none. Taken
-// when the pacer starts.
-void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device);
+// when the pacer starts. In real time, while wantsStep (when given) says
+// the receiver wants a step, the pacer mixes one at once beside those the
+// clock makes due: the device's queue is kept filled ahead, and sound time
+// follows the device's clock where that runs fast, up to kMaxSoundLeadMs
+// and a tenth of real time ahead of the clock.
+void SetSoundPacerDevice(std::function<void(const int16_t* stereo, uint32_t frames)> device,
+                         std::function<bool()> wantsStep = nullptr);
+constexpr uint32_t kMaxSoundLeadMs = 100;
 
 // Waits until ms milliseconds of sound time have passed, while the pacer
 // runs (with a fixed-step clock it steps them itself); at once when it does

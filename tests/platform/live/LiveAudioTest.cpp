@@ -2,15 +2,12 @@
 // is read back from its file.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -54,37 +51,14 @@ protected:
         unsetenv("SDL_DISKAUDIOFILE");
     }
     std::string Output() const { return (dir / "device.raw").string(); }
-    // What the device has written to its file so far. The driver writes
-    // through a buffered stream, so the file holds what the device played
-    // but for one block (FileBlock bytes) and the buffer it is writing.
-    uint64_t DeviceBytes() const
+    // Until the device has taken every frame pushed (a loaded machine runs
+    // its thread late), and a device buffer more, so the last is written.
+    void WaitUntilPlayed()
     {
-        struct stat file {};
-        return ::stat(Output().c_str(), &file) == 0 ? uint64_t(file.st_size) : 0;
-    }
-    uint64_t FileBlock() const
-    {
-        struct stat file {};
-        return ::stat(Output().c_str(), &file) == 0 && file.st_blksize > 0 ? uint64_t(file.st_blksize)
-                                                                           : uint64_t(BUFSIZ);
-    }
-    // Waits until the device has played at least frames more than it had
-    // when its file held fromBytes; false after a time no loaded machine
-    // takes. SDL's device thread runs when the host lets it: a test waits
-    // for what it needs the device to have done, not for a time.
-    bool WaitUntilPlayed(uint64_t fromBytes, uint32_t frames) const
-    {
-        const uint64_t wanted = fromBytes + FileBlock() + uint64_t(frames) * 4;
-        return WaitFor([&] { return DeviceBytes() >= wanted; });
-    }
-    static bool WaitFor(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (audio.CountQueuedFrames() != 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     // The device's file as interleaved samples.
     std::vector<int16_t> Played() const
@@ -103,14 +77,13 @@ protected:
 
 // A second of steps as the mixer hands them over, 48 frames a millisecond,
 // as fast as the device takes them: every frame arrives, in order, after
-// the silence the device played until the queue filled its cushion (and,
+// the silence the device played while the queue filled its cushion (and,
 // on a machine so loaded that the sending thread was held back past the
 // queue's length, after the silence of an underrun, which is counted).
 TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
 {
     constexpr uint32_t kSteps = 1000, kFrames = 48;
     std::vector<int16_t> sent;
-    uint64_t playedAtCushion = 0;
     for (uint32_t step = 0; step < kSteps; ++step) {
         int16_t stereo[kFrames * 2];
         for (uint32_t i = 0; i < kFrames; ++i) {
@@ -120,23 +93,17 @@ TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
         }
         audio.Push(stereo, kFrames);
         sent.insert(sent.end(), stereo, stereo + kFrames * 2);
-        if (step * kFrames < live::CLiveAudio::kCushionFrames && (step + 1) * kFrames >= live::CLiveAudio::kCushionFrames)
-            playedAtCushion = DeviceBytes();
     }
-    // What is queued played out.
-    ASSERT_TRUE(WaitUntilPlayed(DeviceBytes(), live::CLiveAudio::kQueueFrames + 2 * live::CLiveAudio::kDeviceFrames));
+    WaitUntilPlayed();
     audio.Finish();
     audio.Close();
-    EXPECT_EQ(audio.CountDroppedFrames(), 0u);
+    EXPECT_EQ(audio.CountLateFrames(), 0u);
     const std::vector<int16_t> played = Played();
     EXPECT_EQ(FramesPlayedInOrder(sent, played), sent.size() / 2) << audio.CountUnderruns() << " underruns";
     size_t first = 0;
     while (first < played.size() && played[first] == 0) ++first;
-    // The device plays from the cushion on: no more silence before the
-    // first frame than it had played when the cushion was filled (however
-    // late a loaded machine let the test fill it), and the buffer it was
-    // filling then.
-    EXPECT_LE(first / 2, size_t((playedAtCushion + FileBlock()) / 4 + 2 * live::CLiveAudio::kDeviceFrames));
+    // No more than the cushion and a device buffer of silence before it.
+    EXPECT_LE(first / 2, size_t(live::CLiveAudio::kCushionFrames + 2 * live::CLiveAudio::kDeviceFrames));
     // Without an underrun they follow each other with no gap.
     if (audio.CountUnderruns() == 0) {
         ASSERT_LE(first + sent.size(), played.size());
@@ -148,25 +115,47 @@ TEST_F(LiveAudio, TheDeviceReceivesEveryStepInOrder)
 // end is announced.
 TEST_F(LiveAudio, AnUnderrunIsCountedFromTheFirstSoundUntilTheEnd)
 {
-    // The cushion played out and the device's next buffer, which finds the
-    // queue dry, with the buffer it may have been filling as the frames came.
-    constexpr uint32_t kPlayedOut = live::CLiveAudio::kCushionFrames + 2 * live::CLiveAudio::kDeviceFrames;
     std::vector<int16_t> silence(size_t(live::CLiveAudio::kCushionFrames) * 2, 0);
-    uint64_t from = DeviceBytes();
     audio.Push(silence.data(), live::CLiveAudio::kCushionFrames);
-    ASSERT_TRUE(WaitUntilPlayed(from, kPlayedOut)) << "the device played nothing";
+    WaitUntilPlayed();
     EXPECT_EQ(audio.CountUnderruns(), 0u);
     std::vector<int16_t> cushion(size_t(live::CLiveAudio::kCushionFrames) * 2, 100);
     audio.Push(cushion.data(), live::CLiveAudio::kCushionFrames);
-    ASSERT_TRUE(WaitFor([&] { return audio.CountUnderruns() > 0; })) << "no underrun counted";
-    from = DeviceBytes();
-    ASSERT_TRUE(WaitUntilPlayed(from, kPlayedOut));
+    WaitUntilPlayed();
     EXPECT_EQ(audio.CountUnderruns(), 1u);  // once: it then waits for the cushion again
     audio.Finish();
-    from = DeviceBytes();
     audio.Push(cushion.data(), live::CLiveAudio::kCushionFrames);
-    ASSERT_TRUE(WaitUntilPlayed(from, kPlayedOut));
+    WaitUntilPlayed();
     EXPECT_EQ(audio.CountUnderruns(), 1u);
+}
+
+// A device that stops taking samples holds the mixer's thread back at most
+// kMaxPushWaitMs; what it was too late for is counted, the steps after it
+// are counted at once without a wait, and said in the line at the end. Once
+// the device takes samples again, the steps reach it again.
+TEST_F(LiveAudio, WhatAStalledDeviceWasTooLateForIsCountedAndSaid)
+{
+    using Clock = std::chrono::steady_clock;
+    SDL_PauseAudioDevice(audio.GetDevice(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a callback under way ends
+    const uint32_t overflow = 480;
+    std::vector<int16_t> steps(size_t(live::CLiveAudio::kQueueFrames + overflow) * 2, 7);
+    auto start = Clock::now();
+    audio.Push(steps.data(), live::CLiveAudio::kQueueFrames + overflow);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(live::CLiveAudio::kMaxPushWaitMs));
+    EXPECT_EQ(audio.CountLateFrames(), overflow);
+    EXPECT_FALSE(audio.WantsFrames(48));
+    start = Clock::now();
+    audio.Push(steps.data(), 48);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(live::CLiveAudio::kMaxPushWaitMs / 2));
+    EXPECT_EQ(audio.CountLateFrames(), overflow + 48);
+    EXPECT_EQ(audio.DescribeShortfalls(), "the sound device was too late for 11 ms of sound, which it did not play");
+
+    SDL_PauseAudioDevice(audio.GetDevice(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    audio.Push(steps.data(), 48);
+    EXPECT_EQ(audio.CountLateFrames(), overflow + 48);
+    EXPECT_TRUE(audio.WantsFrames(48));
 }
 
 }  // namespace live_audio_test

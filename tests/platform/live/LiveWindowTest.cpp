@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/PlatformStartup.h"
@@ -14,7 +17,9 @@
 #include "platform/host/FrameClock.h"
 #include "platform/live/LiveBackend.h"
 #include "platform/live/LiveWindow.h"
+#include "platform/live/WindowThread.h"
 #include "support/SdlAllocationCount.h"
+#include "support/XvfbServer.h"
 
 namespace live_window_test {
 
@@ -56,9 +61,18 @@ protected:
     std::vector<uint32_t> Show(const std::vector<uint32_t>& frame, uint32_t width, uint32_t height, int windowWidth,
                                int windowHeight, int& outWidth, int& outHeight)
     {
-        SDL_SetWindowSize(window.GetWindow(), windowWidth, windowHeight);
+        Resize(windowWidth, windowHeight);
         window.Present(frame.data(), width, height);
         return ReadBack(window, outWidth, outHeight);
+    }
+
+    // The window's new size, and the events saying so noted by the window
+    // as its thread notes them.
+    void Resize(int width, int height)
+    {
+        SDL_SetWindowSize(window.GetWindow(), width, height);
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) window.NoteEvent(event);
     }
 
     live::CLiveWindow window;
@@ -179,14 +193,70 @@ TEST_F(LiveWindow, PresentingAFrameAllocatesNothingOnceItsSizeIsKnown)
 {
     std::string error;
     ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
-    SDL_SetWindowSize(window.GetWindow(), 1280, 896);
+    Resize(1280, 896);
     const std::vector<uint32_t> frame = PatternFrame(640, 448);
     window.Present(frame.data(), 640, 448);
     window.Present(frame.data(), 640, 448);
+    EXPECT_EQ(window.GetFrameRect().width, 1280);
     // SDL's own allocations, counted from here on.
     const CSdlAllocationCount sdlAllocations;
     for (int i = 0; i < 50; ++i) window.Present(frame.data(), 640, 448);
     EXPECT_EQ(sdlAllocations.Count(), 0u);
+}
+
+// The window on an X display of the test's own with no window manager,
+// where a full-screen request is never granted though SDL takes the window
+// for the display's size: the frame stays fitted to the window's real size,
+// in full screen and back, every pixel in its place.
+TEST(LiveWindowOnX, FullScreenWithoutAWindowManagerKeepsTheFrameFittedToTheRealWindow)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    CXvfb server;
+    ASSERT_TRUE(server.Start(xvfb, "1600x1200x24"));
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        live::CLiveWindow window;
+        std::string error;
+        ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
+        EXPECT_EQ(window.GetRenderer(), nullptr) << "no graphics hardware here: the surface is drawn";
+        const std::vector<uint32_t> frame = PatternFrame(640, 448);
+        for (int toggle = 0; toggle < 3; ++toggle) {
+            const std::string label = "after " + std::to_string(toggle) + " switches";
+            for (int i = 0; i < 30; ++i) {
+                SDL_Event event;
+                while (SDL_PollEvent(&event)) window.NoteEvent(event);
+                SDL_Delay(10);
+            }
+            int realWidth = 0, realHeight = 0;
+            window.GetRealSize(realWidth, realHeight);
+            EXPECT_EQ(realWidth, 1280) << label;
+            EXPECT_EQ(realHeight, 896) << label;
+            window.Present(frame.data(), 640, 448);
+            const live::CLiveWindow::SRect rect = window.GetFrameRect();
+            EXPECT_EQ(rect.x, 0) << label;
+            EXPECT_EQ(rect.y, 0) << label;
+            EXPECT_EQ(rect.width, 1280) << label;
+            EXPECT_EQ(rect.height, 896) << label;
+            int width = 0, height = 0;
+            const std::vector<uint32_t> shown = ReadBack(window, width, height);
+            ASSERT_GE(width, 1280) << label;
+            ASSERT_GE(height, 896) << label;
+            size_t wrong = 0;
+            for (int y = 0; y < 896; ++y)
+                for (int x = 0; x < 1280; ++x)
+                    wrong += (shown[size_t(y) * size_t(width) + size_t(x)] & kColour) !=
+                             (frame[size_t(y / 2) * 640 + size_t(x / 2)] & kColour);
+            EXPECT_EQ(wrong, 0u) << label;
+            window.ToggleFullScreen();
+        }
+        EXPECT_EQ(window.CountCallsOffThread(), 0u);
+    }
+    SDL_Quit();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
 }
 
 // The program's back end on the dummy driver: every swap shows its frame,
@@ -209,7 +279,10 @@ protected:
     }
 };
 
-TEST_F(LiveBackendWindow, EverySwapShowsTheFrontBufferAndClosingAsksOnce)
+// The window's calls all on its own thread, whichever thread swaps (the
+// movie decoder swaps from its own): every swap's frame is shown, and a
+// close is seen while nothing swaps and acted on, once, at the next swap.
+TEST_F(LiveBackendWindow, EverySwapShowsTheFrontBufferOnTheWindowsThreadAndClosingAsksOnce)
 {
     ASSERT_EQ(live::StartLiveBackend("game"), -1);
     ASSERT_TRUE(live::HasLiveWindow());
@@ -217,28 +290,41 @@ TEST_F(LiveBackendWindow, EverySwapShowsTheFrontBufferAndClosingAsksOnce)
     int closes = 0;
     live::SetLiveCloseHandler([](void* count) { ++*static_cast<int*>(count); }, &closes);
     CFrameBuffer& frame = GetFrameBuffer();
-    SDL_Window* window = SDL_GetWindowFromID(1);
-    ASSERT_NE(window, nullptr);
-    SDL_SetWindowSize(window, int(frame.GetWidth()), int(frame.GetHeight()));
-    for (uint32_t pixel : {CFrameBuffer::MakePixel(200, 10, 30, 255), CFrameBuffer::MakePixel(1, 2, 250, 255)}) {
-        frame.FillBack(pixel);
-        frame.Swap();
+    const uint32_t pixels[] = {CFrameBuffer::MakePixel(200, 10, 30, 255), CFrameBuffer::MakePixel(1, 2, 250, 255),
+                               CFrameBuffer::MakePixel(9, 99, 199, 255)};
+    for (size_t i = 0; i < std::size(pixels); ++i) {
+        // The last from another thread, as the movie decoder swaps.
+        auto swap = [&] {
+            frame.FillBack(pixels[i]);
+            frame.Swap();
+        };
+        if (i + 1 == std::size(pixels))
+            std::thread(swap).join();
+        else
+            swap();
         int width = 0, height = 0;
-        const std::vector<uint32_t> shown = ReadBack(live::GetLiveWindow(), width, height);
-        ASSERT_EQ(size_t(width) * height, size_t(frame.GetWidth()) * frame.GetHeight());
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(live::ReadLiveWindow(shown, width, height));
+        // The window opens at the frame's size on the dummy driver's display.
+        ASSERT_EQ(width, int(frame.GetWidth()));
+        ASSERT_EQ(height, int(frame.GetHeight()));
         size_t wrong = 0;
-        for (size_t i = 0; i < shown.size(); ++i) wrong += (shown[i] & kColour) != (frame.GetFrontBuffer()[i] & kColour);
-        EXPECT_EQ(wrong, 0u);
+        for (size_t at = 0; at < shown.size(); ++at) wrong += (shown[at] & kColour) != (pixels[i] & kColour);
+        EXPECT_EQ(wrong, 0u) << "frame " << i;
     }
+    EXPECT_EQ(live::CountLiveWindowCallsOffThread(), 0u);
     for (int i = 0; i < 2; ++i) {
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
-        close.window.windowID = SDL_GetWindowID(window);
+        close.window.windowID = 1;
         SDL_PushEvent(&close);
+        // Pumped on the window's thread within its period, with no swap.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * live::CWindowThread::kPumpMs));
+        EXPECT_EQ(closes, i);
         frame.Swap();
+        EXPECT_EQ(closes, 1);
     }
-    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(LiveBackendWindow, NoSoundDeviceIsSaidInOneLineAndTheGamePlaysOn)
