@@ -87,6 +87,7 @@ extern "C" SDL_bool SDLCALL SDL_SetHint(const char* name, const char* value)
     return function(name, value);
 }
 
+ZOV_SDL_CALL(SDL_bool, SDL_ResetHint, (const char* name), (name))
 ZOV_SDL_CALL(void, SDL_Quit, (void), ())
 ZOV_SDL_CALL(void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 ZOV_SDL_CALL(Uint64, SDL_GetTicks64, (void), ())
