@@ -65,6 +65,9 @@ private:
     void SendStatus(uint32_t status);
 
     CPadData mData;
+    // Buttons the last reset let go that are still held: they send nothing
+    // until they are let go, and then nothing either.
+    uint16_t mSilenced = 0;
     uint8_t mInitialised = 0;
     uint8_t mPressureAvailable = 0;
     uint8_t mSuspended = 0;

@@ -46,6 +46,8 @@ private:
 
     // Bit n set while button n is held.
     uint32_t mButtons = 0;
+    // Buttons the last reset let go that are still down: silent until let go.
+    uint32_t mSilenced = 0;
     uint8_t mInitialised = 0;
     uint8_t mSuspended = 0;
     CEventPool<CPS2MouseEvent> mMotionPool;
