@@ -125,14 +125,12 @@ int32_t CPS2Joystick::PollPad()
         } else {
             SendStatus(CJoystickStatusEvent::kPadLost);
         }
-        mData = *fresh;
-        mSilenced &= mData.GetButtons();
+        Store(*fresh);
         return 0;
     }
     // A lost pad's last block is no news.
     if (!fresh->IsValid()) {
-        mData = *fresh;
-        mSilenced &= mData.GetButtons();
+        Store(*fresh);
         return 0;
     }
 
@@ -182,15 +180,21 @@ int32_t CPS2Joystick::PollPad()
             CInputManager::HandOver(takes, manager, ButtonSource(), *event);
         }
     }
-    mData = *fresh;
-    mSilenced &= mData.GetButtons();
+    Store(*fresh);
     return 0;
+}
+
+void CPS2Joystick::Store(const CPadData& fresh)
+{
+    mData = fresh;
+    mSilenced &= mData.GetButtons();
+    mUnread = 0;
 }
 
 bool CPS2Joystick::IsButtonDown(uint32_t button)
 {
     if (button + 1 > GetButtonCount()) return false;
-    return ((mData.GetButtons() & ~mSilenced) >> button) & 1;
+    return ((mData.GetButtons() & ~mUnread) >> button) & 1;
 }
 
 void CPS2Joystick::ResetState()
@@ -202,6 +206,7 @@ void CPS2Joystick::ResetState()
     // the next reading.
     const uint16_t held = mData.GetButtons() & ~mSilenced;
     mSilenced |= held;
+    mUnread = mData.GetButtons();
     if (ButtonSource().HasSinks()) {
         const bool takes = CInputManager::TakesHandOver(GetDirectSink(), ButtonSource());
         for (uint32_t button = 0; button < kButtonCount; ++button) {

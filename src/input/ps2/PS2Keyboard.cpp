@@ -73,6 +73,7 @@ int32_t CPS2Keyboard::Init(uint32_t deviceIndex, void* windowHandle)
     GetPadData(0);
     std::memset(mKeyState, 0, sizeof mKeyState);
     std::memset(mSilenced, 0, sizeof mSilenced);
+    std::memset(mUnread, 0, sizeof mUnread);
     mInitialised = 1;
     return 0;
 }
@@ -93,6 +94,7 @@ int32_t CPS2Keyboard::PollKeys()
     if (!mInitialised) return 1;
     if (mSuspended) return 0;
     const SUsbReport* report = GetUsbReport(EUsbReader::kKeyboard);
+    std::memset(mUnread, 0, sizeof mUnread);
     const uint8_t modifiers = report->keyboard[0];
     mModifiers = ((modifiers & kModifierShift) ? CKeyboardEvent::kShiftHeld : 0u) |
                  ((modifiers & kModifierControl) ? CKeyboardEvent::kControlHeld : 0u);
@@ -135,7 +137,7 @@ bool CPS2Keyboard::IsKeyDown(uint32_t keyCode)
     if (keyCode == 0x2A || keyCode == 0x36) return (mModifiers & CKeyboardEvent::kShiftHeld) != 0;
     if (keyCode == 0x1D || keyCode == 0x9D) return (mModifiers & CKeyboardEvent::kControlHeld) != 0;
     const uint8_t usage = KeyCodeToUsage(keyCode);
-    return usage != 0 && usage < kUsageCount && IsHeld(usage);
+    return usage != 0 && usage < kUsageCount && ((mKeyState[usage / 64] & ~mUnread[usage / 64]) >> (usage % 64)) & 1;
 }
 
 void CPS2Keyboard::ResetState()
@@ -147,6 +149,7 @@ void CPS2Keyboard::ResetState()
     for (uint32_t usage = kFirstUsage; usage < kUsageCount; ++usage) {
         if (!IsHeld(usage)) continue;
         mSilenced[usage / 64] |= uint64_t(1) << (usage % 64);
+        mUnread[usage / 64] |= uint64_t(1) << (usage % 64);
         SendKey(UsageToKeyCode(usage), CKeyboardEvent::kKeyReleased, handOver);
     }
 }

@@ -71,6 +71,7 @@ int32_t CPS2Mouse::PollMouse()
         CInputManager::HandOver(GetDirectSink(), MouseSource(), *event);
     }
     const uint32_t down = static_cast<uint32_t>(report->buttons) & kButtonMask;
+    mUnread = 0;
     if (const uint32_t changed = down ^ mButtons) {
         mButtons = down;
         // A button the last reset let go is let go silently.
@@ -82,7 +83,7 @@ int32_t CPS2Mouse::PollMouse()
 
 bool CPS2Mouse::IsButtonDown(uint32_t button)
 {
-    return button < kButtons && (((mButtons & ~mSilenced) >> button) & 1) != 0;
+    return button < kButtons && (((mButtons & ~mUnread) >> button) & 1) != 0;
 }
 
 void CPS2Mouse::ResetState()
@@ -92,5 +93,6 @@ void CPS2Mouse::ResetState()
     // lets them go: not pressed anew by the next report.
     const uint32_t held = mButtons & ~mSilenced;
     mSilenced |= held;
+    mUnread = mButtons;
     if (held) SendButtons(held, 0);
 }

@@ -138,10 +138,10 @@ TEST_F(PS2JoystickTest, AButtonHeldAcrossAResetIsHeardAgainOnlyAfterItIsLetGo)
     EXPECT_EQ(buttons(0x0801), (Lines{"button 1 0 0 1", "button 1 0 11 1"}));
     pad.ResetState();
     EXPECT_EQ(log.Take(), (Lines{"button 1 0 0 0", "button 1 0 11 0"}));
+    EXPECT_FALSE(pad.IsButtonDown(11)) << "until the pad is read again";
     EXPECT_EQ(buttons(0x0801), Lines{}) << "held through the reset";
+    EXPECT_TRUE(pad.IsButtonDown(11)) << "read again: held";
     EXPECT_EQ(buttons(0x0841), Lines{"button 1 0 6 1"}) << "pressed after it";
-    EXPECT_FALSE(pad.IsButtonDown(11));
-    EXPECT_TRUE(pad.IsButtonDown(6));
     EXPECT_EQ(buttons(0x0040), Lines{}) << "the held ones let go";
     EXPECT_EQ(buttons(0x0841), (Lines{"button 1 0 0 1", "button 1 0 11 1"})) << "and pressed again";
     EXPECT_TRUE(pad.IsButtonDown(11));

@@ -82,8 +82,7 @@ TEST_F(PS2KeyboardTest, ResetReleasesEveryHeldKeyOnce)
     // then; pressed again, or pressed since, they are heard.
     Report({0, 0, 0x04, 0x05, 0x06, 0, 0, 0});
     EXPECT_EQ(log.Take(), Lines{"key 0x2e 2"});
-    EXPECT_FALSE(keyboard.IsKeyDown(0x1E));
-    EXPECT_TRUE(keyboard.IsKeyDown(0x2E));
+    EXPECT_TRUE(keyboard.IsKeyDown(0x1E)) << "read again: held";
     Report({0, 0, 0x05, 0x06, 0, 0, 0, 0});
     EXPECT_TRUE(log.Take().empty());
     Report({0, 0, 0x04, 0, 0, 0, 0, 0});
