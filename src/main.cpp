@@ -193,6 +193,12 @@ int CheckCommandLine(int argc, char** argv)
     std::fprintf(stderr, "flightgame: %s\n", padScriptError.c_str());
     return kExitCodeRefused;
 }
+// The one line of a thread (or another resource) the system will not give.
+void SayTheSystemRefused(const std::system_error& error)
+{
+    std::fprintf(stderr, "flightgame: the system refused what the game asked for: %s\n", error.what());
+}
+
 // A thread the system will not start (std::system_error, thrown where no
 // caller catches it: during the boot, or on another thread) ends the program
 // with one line and the software-failure code rather than an abort. Any
@@ -203,7 +209,7 @@ int CheckCommandLine(int argc, char** argv)
         try {
             std::rethrow_exception(current);
         } catch (const std::system_error& error) {
-            std::fprintf(stderr, "flightgame: the system refused what the game asked for: %s\n", error.what());
+            SayTheSystemRefused(error);
             std::fflush(nullptr);
             std::_Exit(kExitCodeStartFailed);
         } catch (...) {
@@ -299,6 +305,10 @@ int main(int argc, char** argv)
         CSoundTail tail(game, host::ReadSoundTailMs().value_or(0));
         live::SetLiveCloseHandler(QuitOnWindowClose, &game);
         if (RunApplication(0, 0) != 0) StoreExitCode(kExitCodeStartFailed);
+    } catch (const std::system_error& error) {
+        // The game, half made or whole, has been taken down by now.
+        SayTheSystemRefused(error);
+        StoreExitCode(kExitCodeStartFailed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "flightgame: %s\n", error.what());
         StoreExitCode(kExitCodeStartFailed);

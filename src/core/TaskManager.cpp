@@ -292,7 +292,18 @@ int32_t CTaskManager::Run()
     mStatTimer.Start();
     mFramesSinceRun = 0;
     mLastTick = GetTimerTicks();
-    while (mbKeepRunning == 1) RunFrame();
+    try {
+        while (mbKeepRunning == 1) RunFrame();
+    } catch (...) {
+        // An error that leaves a frame (the system refusing a thread a task
+        // asked for) ends the loop. The frame never reached its end, so the
+        // manager is taken out of it here: whatever takes the tasks down next
+        // removes them at once, not at a frame's end that will not come.
+        mbInFrame = 0;
+        mbRemoveAllPending = 0;
+        mbKeepRunning = 0;
+        throw;
+    }
     return 0;
 }
 

@@ -233,9 +233,15 @@ void COverseer::RunStartStates()
             // already moved the state on to 4.
             mState = 2;
             if (video->PlayVideo(kIntroMovie, mDialogueVolume) != 0) {
-                Log(kLogError, "Could not start intro video (\"%s\").", kIntroMovie);
+                // The front end takes over from here; without one nothing
+                // ever would, and the game ends as a step whose mission
+                // cannot load does.
+                const bool ends = !mpUserInterface;
+                Log(kLogError, "Could not start intro video (\"%s\").%s", kIntroMovie,
+                    ends ? " With no front end to go to, the game ends." : "");
                 RaiseMainUserInterface();
                 mState = 9;
+                if (ends) EndGameOnFailure();
             }
         } else {
             // No video manager plays the intro: as a movie that ends at

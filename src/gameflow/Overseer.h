@@ -394,6 +394,9 @@ public:
     // mission is named with its pack, and the game goes back to the front
     // end or, without one, ends with the failure code, the reason logged.
     void EndWithoutMission(const std::string& mission, const std::string& reason);
+    // The game flow cannot go on and no front end takes over: the game ends
+    // with the program's failure code (the caller has said why).
+    void EndGameOnFailure();
     std::string DescribeMissionItem(const std::string& mission);
     // The player's continue on the loaded mission's loading screen.
     void LeaveLoadingScreen();

@@ -435,6 +435,11 @@ void COverseer::EndWithoutMission(const std::string& mission, const std::string&
     mStepPhase = gf::kPhaseNone;
     if (RaiseUserInterface(true) == 0) return;
     Log(kLogError, "Overseer: %s The game ends.", reason.c_str());
+    EndGameOnFailure();
+}
+
+void COverseer::EndGameOnFailure()
+{
     StoreExitCode(kExitCodeStartFailed);
     RunCommand("quit");
 }

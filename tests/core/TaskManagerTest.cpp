@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -550,6 +551,29 @@ TEST_F(TaskManagerFixture, NonZeroExecuteResultEndsLoopAfterTheFrame)
     manager->ShutdownTasks();
     EXPECT_EQ(std::count(log.begin(), log.end(), "shutdown:a"), 1);
     EXPECT_FALSE(manager->IsStarted());
+}
+
+// An error that leaves a task's Execute (a thread the system will not
+// start) leaves the loop too: the manager is out of its frame, so removing
+// every task afterwards (the game's tear-down) shuts them down and forgets
+// them at once, rather than at the end of a frame that never comes and after
+// their objects are gone.
+TEST_F(TaskManagerFixture, AnErrorLeavingAFrameLeavesTheLoopAndTheTasksAreRemovedAtOnce)
+{
+    RecordingTask& a = NewTask("a"), &b = NewTask("b");
+    a.onExecute = []() -> int32_t { throw std::runtime_error("refused"); };
+    manager->AddTask("a", &a, 0, 2);
+    manager->AddTask("b", &b, 0, 2);
+    manager->Start();
+    EXPECT_THROW(driver->RunFrames({10, 10}), std::runtime_error);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "pulse"), 0);
+    manager->RemoveAllTasks();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "shutdown:a"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "shutdown:b"), 1);
+    EXPECT_EQ(manager->GetTask("a"), nullptr);
+    EXPECT_EQ(manager->GetTask("b"), nullptr);
+    EXPECT_FALSE(manager->IsStarted());
+    EXPECT_EQ(a.GetState(), CTask::kTaskNotStarted);
 }
 
 TEST_F(TaskManagerFixture, FailingStartUndoesTheTasksAlreadyStarted)

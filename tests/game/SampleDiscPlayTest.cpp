@@ -175,6 +175,37 @@ TEST_F(SampleDiscPlay, ThePauseMenuIsDrawnOverThePlayersCraftSpinningBehindIt)
     EXPECT_GT(covered, boxes / 4) << "pixels of the labels' boxes where the craft lies behind them";
 }
 
+// START held some two seconds raises the pause menu once: the menu's own map,
+// which takes START as its choice, comes 750 ms later while START is still
+// held, and a button held across a change of map acts no more until it is
+// let go. The next press continues, and play stays unpaused. Spare buttons
+// log which map is up: L3 in the menu's, R3 in play's.
+TEST_F(SampleDiscPlay, StartHeldAcrossThePauseMenusRisingActsOnceAndTheNextPressContinues)
+{
+    SampleDiscCopy disc(dir / "disc");
+    Bind(disc, "menu.ctrl", "btn_joyl, down, Print, probe-menu\n");
+    Bind(disc, "default.ctrl", "btn_joyr, down, Print, probe-play\n");
+    const auto probe = [](uint32_t frame) {
+        const std::string at = std::to_string(frame) + " press ", off = std::to_string(frame + 4) + " release ";
+        return at + "btn_joyl\n" + at + "btn_joyr\n" + off + "btn_joyl\n" + off + "btn_joyr\n";
+    };
+    const std::string script = IntoPlay() + "900 press btn_start\n1020 release btn_start\n" + probe(1050) +
+                               "1080 press btn_start\n1089 release btn_start\n" + probe(1150) +
+                               Tap(1200, "btn_select");
+    const SPlayed played = Play(disc, dir.Path(), script);
+    EXPECT_EQ(played.run.exitCode, 5) << played.run.err;
+    EXPECT_EQ(ErrorLines(played.run.err), "") << played.run.err;
+    std::vector<std::string> seen;
+    std::istringstream lines(played.run.out);
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* mark : {"onraisepausemenu.con", "onlowerpausemenu.con", "probe-menu", "probe-play"})
+            if (line.find(mark) != std::string::npos && line.find("ResLoad") == std::string::npos) seen.push_back(mark);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"onraisepausemenu.con", "probe-menu", "onlowerpausemenu.con",
+                                              "probe-play"}))
+        << played.run.out;
+}
+
 // The first mission's soundtrack starts with play and loops: the pause menu
 // holds it, and it goes on through the success sequence, which begins with
 // the mission's cue for a won mission and whose flyby brings

@@ -38,6 +38,7 @@
 #include <ostream>
 #include <memory>
 #include <set>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -1516,6 +1517,45 @@ TEST_F(VoskarGameTest, AStartUpThatFailsAfterNamingTheDirectorLeavesNoNameOfItBe
     EXPECT_EQ(Named("Director"), nullptr);
     EXPECT_EQ(Named("FontMgr"), nullptr);
     EXPECT_EQ(Named("DebugOut"), nullptr);
+}
+
+// A thread the system will not start, asked for by a task in the middle of
+// the staged start-up, ends the loop by its error; the game, half made, is
+// then destroyed without its shut-down and takes down what it made, touching
+// no task or object it has already deleted.
+TEST_F(VoskarGameTest, AnErrorThatLeavesAFrameEndsTheRunAndTheHalfMadeGameIsTakenDown)
+{
+    class CRefusedTask : public CTask {
+    public:
+        int32_t Execute(float, float) override
+        {
+            if (++runs == 50) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return 0;
+        }
+        int runs = 0;
+    } refused;
+    autoexec = "ShowVersion\n";
+    Build("\"LogToCout\"=1\r\n", kRendererKeys);
+    game->GetTaskManager().AddTask("zzrefused", &refused, 0, CTaskManager::kTaskAtEnd);
+    bool thrown = false;
+    {
+        CaptureStdout quiet;
+        ASSERT_EQ(game->Initialize(0, 0), 0);
+        try {
+            game->Run();
+        } catch (const std::system_error&) {
+            thrown = true;
+        }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(refused.runs, 50);
+    EXPECT_LT(game->GetInitPulses(), 380u) << "the start-up was under way";
+    EXPECT_NE(CAbsGameObjectDB::GetGOD(), nullptr);
+    game.reset();  // no shut-down
+    EXPECT_EQ(refused.GetState(), CTask::kTaskNotStarted);
+    EXPECT_EQ(CAbsGameObjectDB::GetGOD(), nullptr);
+    EXPECT_EQ(Named("Overseer"), nullptr);
+    EXPECT_EQ(Named("TaskMgr"), nullptr);
 }
 
 TEST_F(VoskarGameTest, TheMainLoopRunsTheStartUpAndQuitEndsIt)

@@ -185,6 +185,16 @@ protected:
         CaptureStdout quiet;
         overseer->Frame();
     }
+    // "Quit" counts its runs in quits instead of ending the test's game.
+    void CountQuits()
+    {
+        CScriptEngine* script = game->GetScriptEngine();
+        script->RemoveCommands("Quit");
+        script->RegisterCommand("Quit", "", &quits, [](void* owner, CValueList&, std::string&, int32_t&) {
+            ++*static_cast<int*>(owner);
+            return 0;
+        });
+    }
     template <class Manager>
     Manager* UseVideoManager()
     {
@@ -221,6 +231,7 @@ protected:
     std::unique_ptr<CZOVObject> video;
     std::unique_ptr<CLogRecorder> log;
     std::vector<std::string> lines;
+    int quits = 0;  // with CountQuits
     CGameARC arc;
 };
 
@@ -266,13 +277,7 @@ TEST_F(OverseerGameFlow, AMissionStepWithOnlyItsMissionWaitsBehindTheLoadingScre
 // ends with the program's failure code.
 TEST_F(OverseerGameFlow, AMissionThatCannotLoadEndsItsStepAndTheGameWithTheFailureCode)
 {
-    int quits = 0;
-    CScriptEngine* script = game->GetScriptEngine();
-    script->RemoveCommands("Quit");
-    script->RegisterCommand("Quit", "", &quits, [](void* owner, CValueList&, std::string&, int32_t&) {
-        ++*static_cast<int*>(owner);
-        return 0;
-    });
+    CountQuits();
     RunSteps({{"m01", {{"Type", "mission"}, {"Mission", "nosuch.wrl"}}}});
     Frame();
     EXPECT_EQ(overseer->GetStepPhase(), 0);
@@ -568,11 +573,20 @@ TEST_F(OverseerGameFlow, TheStartUpPlaysTheIntroOnTheVideoManagerItJoined)
     EXPECT_EQ(movies->stops, 1);
     EXPECT_EQ(overseer->GetOverseerState(), 4);
 
+    // An intro that will not start (the system refused the player what it
+    // needs) leaves nothing to follow without a front end: the game ends
+    // with the failure code and one line, instead of waiting for ever.
+    CountQuits();
     movies->playResult = 1;
     overseer->SetOverseerState(1);
     overseer->StartStates();
-    EXPECT_TRUE(log->Has(kLogError, "Could not start intro video (\"ZOVIntro.pss\")."));
+    EXPECT_EQ(log->Count(kLogError, ""), 1u);
+    EXPECT_TRUE(log->Has(kLogError, "Could not start intro video (\"ZOVIntro.pss\"). With no front end to go to, "
+                                    "the game ends."));
     EXPECT_EQ(overseer->GetOverseerState(), 9);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(GetExitCode(), kExitCodeStartFailed);
+    SetExitCode(0);
 
     // After the shut-down the overseer hears no more movies.
     overseer->Shutdown();

@@ -125,12 +125,12 @@ int32_t CPS2Joystick::PollPad()
         } else {
             SendStatus(CJoystickStatusEvent::kPadLost);
         }
-        mData = *fresh;
+        Store(*fresh);
         return 0;
     }
     // A lost pad's last block is no news.
     if (!fresh->IsValid()) {
-        mData = *fresh;
+        Store(*fresh);
         return 0;
     }
 
@@ -166,9 +166,10 @@ int32_t CPS2Joystick::PollPad()
     takes = CInputManager::TakesHandOver(manager, ButtonSource());
     if (takes || ButtonSource().HasSinks()) {
         const uint16_t now = fresh->GetButtons();
-        // The changed buttons, lowest first.
-        for (uint32_t changed = (mData.GetButtons() ^ now) & ((1u << kButtonCount) - 1); changed != 0;
-             changed &= changed - 1) {
+        // The changed buttons, lowest first; a button the last reset let go
+        // is let go silently, and until then says nothing.
+        for (uint32_t changed = (mData.GetButtons() ^ now) & ~uint32_t(mSilenced) & ((1u << kButtonCount) - 1);
+             changed != 0; changed &= changed - 1) {
             const uint32_t button = static_cast<uint32_t>(std::countr_zero(changed));
             CStdButtonEvent* event = mButtonPool.Take();
             if (!event) continue;
@@ -179,22 +180,35 @@ int32_t CPS2Joystick::PollPad()
             CInputManager::HandOver(takes, manager, ButtonSource(), *event);
         }
     }
-    mData = *fresh;
+    Store(*fresh);
     return 0;
+}
+
+void CPS2Joystick::Store(const CPadData& fresh)
+{
+    mData = fresh;
+    mSilenced &= mData.GetButtons();
+    mUnread = 0;
 }
 
 bool CPS2Joystick::IsButtonDown(uint32_t button)
 {
     if (button + 1 > GetButtonCount()) return false;
-    return (mData.GetButtons() >> button) & 1;
+    return ((mData.GetButtons() & ~mUnread) >> button) & 1;
 }
 
 void CPS2Joystick::ResetState()
 {
     if (!mInitialised) return;
+    // The held buttons are let go for the game, and stay so until the
+    // player lets them go: a button held across a change of its binding
+    // (a menu rising, a map pushed) acted once, and is not pressed anew by
+    // the next reading.
+    const uint16_t held = mData.GetButtons() & ~mSilenced;
+    mSilenced |= held;
+    mUnread = mData.GetButtons();
     if (ButtonSource().HasSinks()) {
         const bool takes = CInputManager::TakesHandOver(GetDirectSink(), ButtonSource());
-        const uint16_t held = mData.GetButtons();
         for (uint32_t button = 0; button < kButtonCount; ++button) {
             if (!((held >> button) & 1)) continue;
             CStdButtonEvent* event = mButtonPool.Take();
@@ -206,7 +220,6 @@ void CPS2Joystick::ResetState()
             CInputManager::HandOver(takes, GetDirectSink(), ButtonSource(), *event);
         }
     }
-    mData.ClearButtons();
 }
 
 bool CPS2Joystick::HasButtonPressure(uint32_t button)

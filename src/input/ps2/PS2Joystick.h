@@ -63,8 +63,17 @@ private:
     // One step of the setup; the port must be stable or finding its pad.
     void StepSetup();
     void SendStatus(uint32_t status);
+    // Keeps a new reading: the silenced buttons let go are silenced no more,
+    // and the reading is read.
+    void Store(const CPadData& fresh);
 
     CPadData mData;
+    // What a reset changes about the reading kept: the buttons it let go
+    // that are still held send nothing until they are let go, and then
+    // nothing either (silenced); until the next reading no button reads as
+    // held (unread).
+    uint16_t mSilenced = 0;
+    uint16_t mUnread = 0;
     uint8_t mInitialised = 0;
     uint8_t mPressureAvailable = 0;
     uint8_t mSuspended = 0;

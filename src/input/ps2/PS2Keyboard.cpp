@@ -72,6 +72,8 @@ int32_t CPS2Keyboard::Init(uint32_t deviceIndex, void* windowHandle)
     CKeyboard::Init(deviceIndex, windowHandle);
     GetPadData(0);
     std::memset(mKeyState, 0, sizeof mKeyState);
+    std::memset(mSilenced, 0, sizeof mSilenced);
+    std::memset(mUnread, 0, sizeof mUnread);
     mInitialised = 1;
     return 0;
 }
@@ -92,6 +94,7 @@ int32_t CPS2Keyboard::PollKeys()
     if (!mInitialised) return 1;
     if (mSuspended) return 0;
     const SUsbReport* report = GetUsbReport(EUsbReader::kKeyboard);
+    std::memset(mUnread, 0, sizeof mUnread);
     const uint8_t modifiers = report->keyboard[0];
     mModifiers = ((modifiers & kModifierShift) ? CKeyboardEvent::kShiftHeld : 0u) |
                  ((modifiers & kModifierControl) ? CKeyboardEvent::kControlHeld : 0u);
@@ -115,6 +118,11 @@ int32_t CPS2Keyboard::PollKeys()
             const uint32_t bit = static_cast<uint32_t>(std::countr_zero(changed));
             // Each key's state changes just before its event goes out.
             mKeyState[word] ^= uint64_t(1) << bit;
+            // A key the last reset let go is let go silently.
+            if ((mSilenced[word] >> bit) & 1) {
+                mSilenced[word] &= ~(uint64_t(1) << bit);
+                continue;
+            }
             SendKey(UsageToKeyCode(word * 64 + bit),
                     (((fresh[word] >> bit) & 1) ? CKeyboardEvent::kKeyPressed : CKeyboardEvent::kKeyReleased) |
                         mModifiers,
@@ -129,15 +137,19 @@ bool CPS2Keyboard::IsKeyDown(uint32_t keyCode)
     if (keyCode == 0x2A || keyCode == 0x36) return (mModifiers & CKeyboardEvent::kShiftHeld) != 0;
     if (keyCode == 0x1D || keyCode == 0x9D) return (mModifiers & CKeyboardEvent::kControlHeld) != 0;
     const uint8_t usage = KeyCodeToUsage(keyCode);
-    return usage != 0 && usage < kUsageCount && IsHeld(usage);
+    return usage != 0 && usage < kUsageCount && ((mKeyState[usage / 64] & ~mUnread[usage / 64]) >> (usage % 64)) & 1;
 }
 
 void CPS2Keyboard::ResetState()
 {
     const bool handOver = CInputManager::TakesHandOver(GetDirectSink(), KeyboardSource());
+    // Held keys are let go for the game and stay so until the player lets
+    // them go: a key held across a change of its binding is not pressed
+    // anew by the next report.
     for (uint32_t usage = kFirstUsage; usage < kUsageCount; ++usage) {
         if (!IsHeld(usage)) continue;
-        mKeyState[usage / 64] &= ~(uint64_t(1) << (usage % 64));
+        mSilenced[usage / 64] |= uint64_t(1) << (usage % 64);
+        mUnread[usage / 64] |= uint64_t(1) << (usage % 64);
         SendKey(UsageToKeyCode(usage), CKeyboardEvent::kKeyReleased, handOver);
     }
 }

@@ -53,10 +53,16 @@ private:
     uint8_t mSuspended = 0;
     static constexpr uint32_t kStateWords = kUsageCount / 64;
     static_assert(kUsageCount % 64 == 0);
-    bool IsHeld(uint32_t usage) const { return (mKeyState[usage / 64] >> (usage % 64)) & 1; }
+    // Down, and not let go by a reset since it went down.
+    bool IsHeld(uint32_t usage) const { return ((mKeyState[usage / 64] & ~mSilenced[usage / 64]) >> (usage % 64)) & 1; }
 
     // Bit n set while usage n is held.
     uint64_t mKeyState[kStateWords] = {};
+    // What a reset changes: the keys it let go that are still down send
+    // nothing until they are let go, and then nothing either (silenced);
+    // until the next poll no key reads as down (unread).
+    uint64_t mSilenced[kStateWords] = {};
+    uint64_t mUnread[kStateWords] = {};
     uint32_t mModifiers = 0;
     CEventPool<CKeyboardEvent> mPool;
 };

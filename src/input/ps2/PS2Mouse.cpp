@@ -71,19 +71,28 @@ int32_t CPS2Mouse::PollMouse()
         CInputManager::HandOver(GetDirectSink(), MouseSource(), *event);
     }
     const uint32_t down = static_cast<uint32_t>(report->buttons) & kButtonMask;
+    mUnread = 0;
     if (const uint32_t changed = down ^ mButtons) {
         mButtons = down;
-        SendButtons(changed, down);
+        // A button the last reset let go is let go silently.
+        if (const uint32_t heard = changed & ~mSilenced) SendButtons(heard, down);
+        mSilenced &= down;
     }
     return 0;
 }
 
-bool CPS2Mouse::IsButtonDown(uint32_t button) { return button < kButtons && ((mButtons >> button) & 1) != 0; }
+bool CPS2Mouse::IsButtonDown(uint32_t button)
+{
+    return button < kButtons && (((mButtons & ~mUnread) >> button) & 1) != 0;
+}
 
 void CPS2Mouse::ResetState()
 {
     if (!mInitialised) return;
-    const uint32_t held = mButtons;
-    mButtons = 0;
+    // Held buttons are let go for the game and stay so until the player
+    // lets them go: not pressed anew by the next report.
+    const uint32_t held = mButtons & ~mSilenced;
+    mSilenced |= held;
+    mUnread = mButtons;
     if (held) SendButtons(held, 0);
 }

@@ -46,6 +46,11 @@ private:
 
     // Bit n set while button n is held.
     uint32_t mButtons = 0;
+    // What a reset changes: the buttons it let go that are still down send
+    // nothing until they are let go, and then nothing either (silenced);
+    // until the next report no button reads as down (unread).
+    uint32_t mSilenced = 0;
+    uint32_t mUnread = 0;
     uint8_t mInitialised = 0;
     uint8_t mSuspended = 0;
     CEventPool<CPS2MouseEvent> mMotionPool;

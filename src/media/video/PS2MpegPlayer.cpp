@@ -74,16 +74,11 @@ private:
 // The read ring
 // ---------------------------------------------------------------------------
 
-bool CPssRingBuffer::Create()
+void CPssRingBuffer::Create()
 {
     Free();
-    mpData = static_cast<uint8_t*>(::operator new(size_t(mSize), kBufferAlignment, std::nothrow));
-    if (!mpData) {
-        LogString("Could not allocate ring buffer space!\n", kLogError);
-        return false;
-    }
+    mpData = static_cast<uint8_t*>(::operator new(size_t(mSize), kBufferAlignment));
     mWrite = mCount = 0;
-    return true;
 }
 
 void CPssRingBuffer::Free()
@@ -274,7 +269,7 @@ int32_t CPS2MpegPlayer::InitializeAll(const char* path, uint32_t sector, uint32_
     WriteHardwareRegister(D_CTRL, ReadHardwareRegister(D_CTRL) | 0x3);
     WriteHardwareRegister(D_STAT, 4);
     mbAudioStarted = false;
-    if (!mRing.Create()) return -1;
+    mRing.Create();
     sceMpegInit();
     // The parts, each a single instance the library callbacks reach.
     mpVideo = GetVideoDecoder();
@@ -290,8 +285,10 @@ int32_t CPS2MpegPlayer::InitializeAll(const char* path, uint32_t sector, uint32_
             mpBuffers[i] = offset ? DmaArenaPointer(offset, uint32_t(kBufferSizes[i])) : nullptr;
             ok = mpBuffers[i] != nullptr;
         } else {
-            mpBuffers[i] = static_cast<uint8_t*>(::operator new(size_t(kBufferSizes[i]), kBufferAlignment, std::nothrow));
-            ok = mpBuffers[i] != nullptr;
+            // The player's fixed needs: memory the system will not give stops
+            // the program with its one line, not the intro with several.
+            mpBuffers[i] = static_cast<uint8_t*>(::operator new(size_t(kBufferSizes[i]), kBufferAlignment));
+            ok = true;
         }
         if (!ok) return -1;
     }

@@ -32,7 +32,9 @@ public:
     CPssRingBuffer(const CPssRingBuffer&) = delete;
     CPssRingBuffer& operator=(const CPssRingBuffer&) = delete;
 
-    bool Create();
+    // Memory the system will not give stops the program with its one line,
+    // as every fixed need of the game does.
+    void Create();
     void Free();
     // Where free space starts, and how much there is.
     uint8_t* FreeSpace(int32_t* bytes);

@@ -124,6 +124,10 @@ TEST_F(DeviceHandOverTest, EventsOfAPollCarryThePollsTimeAndGoBackToThePadsPools
     EXPECT_EQ(recorder.Take(), (Lines{"stick 0 -1 @30", "stick 1 -1 @30", "button 1 0 @30", "button 0 0 @40"}));
 
     // More frames than a pool holds events: every delivered one came back.
+    // (Button 0 is let go first: held through the reset, it is not heard.)
+    Poll(45.0f, 0, 0x0000);
+    manager->DispatchEvents();
+    EXPECT_EQ(recorder.Take().size(), 2u);
     for (int frame = 0; frame < 3 * int(CPS2Joystick::kPoolSize); ++frame) {
         Poll(50.0f + float(frame), uint8_t(frame % 2 ? 0 : 255), uint16_t((frame + 1) % 2));
         manager->DispatchEvents();

@@ -112,9 +112,46 @@ TEST_F(PS2JoystickTest, ResetReleasesAHeldButtonOnce)
     pad.ResetState();
     EXPECT_EQ(log.Take(), Lines{"button 1 0 6 0"});
     EXPECT_FALSE(pad.IsButtonDown(6));
+    pad.ResetState();
+    EXPECT_TRUE(log.Take().empty());
     pad::SetPadButtons(0, 0);
     pad.Poll();
     EXPECT_EQ(log.Take(), (Lines{"stick 0 0 0.000 0.000", "stick 0 1 0.000 0.000"}));
+}
+
+// A reset (a control map pushed or popped) lets the held buttons go for the
+// game: one still held when the pad is read again is not a new press, and
+// its letting go is not heard either; pressed again, it acts. A button
+// pressed after the reset, or one not held at it, acts as ever.
+TEST_F(PS2JoystickTest, AButtonHeldAcrossAResetIsHeardAgainOnlyAfterItIsLetGo)
+{
+    CPS2Joystick pad;
+    Ready(pad);
+    const auto buttons = [&](uint16_t word) {
+        pad::SetPadButtons(0, word);
+        pad.Poll();
+        Lines heard;
+        for (const std::string& line : log.Take())
+            if (line.starts_with("button")) heard.push_back(line);
+        return heard;
+    };
+    EXPECT_EQ(buttons(0x0801), (Lines{"button 1 0 0 1", "button 1 0 11 1"}));
+    pad.ResetState();
+    EXPECT_EQ(log.Take(), (Lines{"button 1 0 0 0", "button 1 0 11 0"}));
+    EXPECT_FALSE(pad.IsButtonDown(11)) << "until the pad is read again";
+    EXPECT_EQ(buttons(0x0801), Lines{}) << "held through the reset";
+    EXPECT_TRUE(pad.IsButtonDown(11)) << "read again: held";
+    EXPECT_EQ(buttons(0x0841), Lines{"button 1 0 6 1"}) << "pressed after it";
+    EXPECT_EQ(buttons(0x0040), Lines{}) << "the held ones let go";
+    EXPECT_EQ(buttons(0x0841), (Lines{"button 1 0 0 1", "button 1 0 11 1"})) << "and pressed again";
+    EXPECT_TRUE(pad.IsButtonDown(11));
+    // A second reset lets go only what was pressed since the first.
+    pad.ResetState();
+    EXPECT_EQ(log.Take(), (Lines{"button 1 0 0 0", "button 1 0 6 0", "button 1 0 11 0"}));
+    pad.ResetState();
+    EXPECT_TRUE(log.Take().empty());
+    EXPECT_EQ(buttons(0), Lines{});
+    EXPECT_EQ(buttons(0x0800), Lines{"button 1 0 11 1"});
 }
 
 TEST_F(PS2JoystickTest, SticksAtRestReadNoDeflectionAndTheirEndsReadOne)

@@ -78,6 +78,16 @@ TEST_F(PS2KeyboardTest, ResetReleasesEveryHeldKeyOnce)
     keyboard.ResetState();
     EXPECT_TRUE(log.Take().empty());
     EXPECT_FALSE(keyboard.IsKeyDown(0x1E));
+    // Keys held through the reset say nothing until let go, and nothing
+    // then; pressed again, or pressed since, they are heard.
+    Report({0, 0, 0x04, 0x05, 0x06, 0, 0, 0});
+    EXPECT_EQ(log.Take(), Lines{"key 0x2e 2"});
+    EXPECT_TRUE(keyboard.IsKeyDown(0x1E)) << "read again: held";
+    Report({0, 0, 0x05, 0x06, 0, 0, 0, 0});
+    EXPECT_TRUE(log.Take().empty());
+    Report({0, 0, 0x04, 0, 0, 0, 0, 0});
+    EXPECT_EQ(log.Take(), (Lines{"key 0x1e 2", "key 0x2e 1"}));
+    EXPECT_TRUE(keyboard.IsKeyDown(0x1E));
 }
 
 TEST_F(PS2KeyboardTest, OnlyIndexZeroIsAKeyboard)

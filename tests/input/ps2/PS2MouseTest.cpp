@@ -62,6 +62,18 @@ TEST_F(PS2MouseTest, CountsAreScaledPastTheFirstAndButtonsChangeOnce)
     EXPECT_TRUE(log.Take().empty());
     mouse.ResetState();
     EXPECT_EQ(log.Take(), Lines{"button 2 0 2 0"});
+    EXPECT_FALSE(mouse.IsButtonDown(2));
+    // Held through the reset: silent until let go, and then; pressed again,
+    // heard.
+    mouse.mInvertX = 0;
+    mouse.mInvertY = 0;
+    Report({0x05, 1, 1, 0});
+    EXPECT_EQ(log.Take(), (Lines{"mouse 0 0.000 0.000 0.000", "button 2 0 0 1"}));
+    Report({0x01, 1, 1, 0});
+    EXPECT_EQ(log.Take(), Lines{"mouse 0 0.000 0.000 0.000"});
+    Report({0x05, 1, 1, 0});
+    EXPECT_EQ(log.Take(), (Lines{"mouse 0 0.000 0.000 0.000", "button 2 0 2 1"}));
+    EXPECT_TRUE(mouse.IsButtonDown(2));
 }
 
 TEST_F(PS2MouseTest, WithoutTheUsbLinkTheMouseStaysSilent)

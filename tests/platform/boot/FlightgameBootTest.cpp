@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -574,14 +576,20 @@ TEST_F(FlightgameBoot, TheSampleDiscBeforeItsFilesAreMadeIsNamedInOneLine)
 
 extern "C" void __asan_init() __attribute__((weak));
 
+namespace {
+
+// The sanitizer tree links its programs with AddressSanitizer, whose shadow
+// memory alone is beyond any address-space limit the game would meet.
+bool UnderAddressSanitizer() { return &__asan_init != nullptr; }
+
+}  // namespace
+
 // Under a small address-space limit the system will not map the game's
 // memory or start its threads (whichever the boot asks first): one line and
 // the software-failure code, not an abort.
 TEST_F(FlightgameBoot, MemoryOrAThreadTheSystemWillNotGiveEndsTheRunWithOneLine)
 {
-    // The sanitizer tree links its programs with AddressSanitizer, whose
-    // shadow memory alone is beyond the limit.
-    if (&__asan_init != nullptr) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is beyond the limit";
+    if (UnderAddressSanitizer()) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is beyond the limit";
     SFlightgameOptions options;
     options.workingDirectory = dir.Path();
     options.hostRoot = host.Path();
@@ -595,6 +603,61 @@ TEST_F(FlightgameBoot, MemoryOrAThreadTheSystemWillNotGiveEndsTheRunWithOneLine)
                 run.err.starts_with("Out of memory: the system would not map "))
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// Limits from 560 MB to 1,000 MB stop the game at one point or another of the
+// boot, the start-up or the game flow's intro (a memory map, a thread, the
+// movie player's buffers), or not at all; which point moves with the limit
+// and with the address space the threads' own heaps take. Every run ends by
+// itself with the software-failure code and one line, or plays to its end
+// (select on the start page, then on the end splash): none waits for ever on
+// a step that could not start, and none dies by a signal taking down a game
+// that was only half made.
+TEST_F(FlightgameBoot, UnderAnyAddressSpaceLimitTheRunEndsWithOneLineOrPlaysToItsEnd)
+{
+    if (UnderAddressSanitizer()) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is beyond the limit";
+    const std::filesystem::path pad = dir.WriteFile(
+        "quit.pad", "560 press btn_select\n566 release btn_select\n660 press btn_select\n666 release btn_select\n");
+    const auto run = [&](uint64_t megabytes) {
+        const std::filesystem::path root = dir / ("run" + std::to_string(megabytes));
+        SFlightgameOptions options;
+        options.workingDirectory = dir.Path();
+        options.hostRoot = root / "host";
+        options.environment["ZOV_CARD_ROOT"] = (root / "cards").string();
+        options.environment["ZOV_FRAME_STEP_MS"] = "16";
+        options.environment["ZOV_PAD_SCRIPT"] = pad.string();
+        options.addressSpaceLimit = megabytes << 20;
+        options.timeoutSeconds = 60.0;
+        return RunFlightgame(kSampleDisc, options);
+    };
+    std::vector<uint64_t> limits;
+    for (uint64_t megabytes = 560; megabytes <= 1000; megabytes += 20) limits.push_back(megabytes);
+    // Four runs at a time: a run takes about a second and a half.
+    std::map<uint64_t, SProgramRun> runs;
+    for (size_t first = 0; first < limits.size(); first += 4) {
+        std::vector<std::future<SProgramRun>> batch;
+        for (size_t i = first; i < std::min(first + 4, limits.size()); ++i)
+            batch.push_back(std::async(std::launch::async, run, limits[i]));
+        for (size_t i = 0; i < batch.size(); ++i) runs[limits[first + i]] = batch[i].get();
+    }
+    size_t stopped = 0;
+    for (const auto& [megabytes, result] : runs) {
+        const std::string label = std::to_string(megabytes) + " MB:\n" + result.err;
+        EXPECT_FALSE(result.timedOut) << label;
+        EXPECT_EQ(result.signal, 0) << label;
+        const auto lines = std::count(result.err.begin(), result.err.end(), '\n');
+        if (result.exitCode == kExitCodeStartFailed) {
+            ++stopped;
+            EXPECT_EQ(lines, 1) << label;
+            EXPECT_FALSE(result.err.starts_with("\n")) << label;
+        } else {
+            EXPECT_EQ(result.exitCode, 5) << label;
+            EXPECT_EQ(result.err, "") << label;
+        }
+    }
+    // The sweep reaches the limits that stop the game: the smallest always.
+    EXPECT_GT(stopped, 0u);
+    EXPECT_EQ(runs[560].exitCode, kExitCodeStartFailed) << runs[560].err;
 }
 
 // A screen shot or a sound file that cannot be written is named with why,
