@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include "platform/host/ReplaceableOutput.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
 std::atomic<void (*)(const char*)> g_beforeRename{nullptr};
+
+// The target as a message names it: a path from a setting may hold anything.
+std::string Shown(const std::filesystem::path& path) { return host::ShownText(path.string()); }
 
 bool IsTemporarySuffixCharacter(char c)
 {
@@ -89,7 +93,7 @@ bool CAtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t size, 
 
 bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t size, std::string* error)
 {
-    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
+    if (m_fd < 0) return Fail(error, "cannot write " + Shown(m_target) + ": not open", 0);
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written =
@@ -97,9 +101,9 @@ bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t si
         if (written < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
-            return Fail(error, "cannot write " + m_target.string(), code);
+            return Fail(error, "cannot write " + Shown(m_target), code);
         }
-        if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
+        if (written == 0) return Fail(error, "cannot write " + Shown(m_target), ENOSPC);
         bytes += written;
         size -= size_t(written);
         if (offset) *offset += uint64_t(written);
@@ -109,16 +113,16 @@ bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t si
 
 bool CAtomicFileWriter::Commit(std::string* error)
 {
-    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
+    if (m_fd < 0) return Fail(error, "cannot write " + Shown(m_target) + ": not open", 0);
     if (::fsync(m_fd) != 0) {
         const int code = errno;
-        return Fail(error, "cannot write " + m_target.string(), code);
+        return Fail(error, "cannot write " + Shown(m_target), code);
     }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
         const int code = errno;
-        return Fail(error, "cannot write " + m_target.string(), code);
+        return Fail(error, "cannot write " + Shown(m_target), code);
     }
     if (void (*hook)(const char*) = g_beforeRename.load()) hook(m_temporary.c_str());
     // Asked again: the target may have changed while the output was made.

@@ -343,6 +343,34 @@ TEST_F(FlightgameBoot, ARefusedSettingShowsItsValueEscapedInOneLine)
     }
 }
 
+// A path the user set is the user's text too: each line that names one
+// shows it escaped, so a name with a newline or terminal codes neither
+// starts a line of its own nor colours the terminal.
+TEST_F(FlightgameBoot, APathFromASettingIsShownEscapedOnTheErrorStream)
+{
+    const std::string strange = "a\x1b[31m\nFAKE: b";
+    const std::filesystem::path directory = dir.MakeDir(strange);
+    const std::filesystem::path file = dir.WriteFile(strange + ".file", std::string("x"));
+    const struct {
+        const char* label;
+        std::string discRoot;
+        std::map<std::string, std::optional<std::string>> settings;
+    } cases[] = {
+        {"ZOV_DISC_ROOT", (dir.Path() / (strange + ".none")).string(), {}},
+        {"ZOV_PAD_SCRIPT", QuittingDisc(), {{"ZOV_PAD_SCRIPT", directory.string()}}},
+        {"ZOV_SOUND_WAV", QuittingDisc(), {{"ZOV_SOUND_WAV", directory.string()}}},
+        {"ZOV_CARD_ROOT", QuittingDisc(), {{"ZOV_CARD_ROOT", file.string()}}},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::optional<std::string>> settings = c.settings;
+        settings["ZOV_NO_PACING"] = "1";
+        const SProgramRun run = Boot(c.discRoot, {}, false, settings);
+        EXPECT_NE(run.err.find("a\\x1b[31m\\nFAKE: b"), std::string::npos) << c.label << "\n" << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << c.label << "\n" << run.err;
+        EXPECT_EQ(run.err.find("\nFAKE"), std::string::npos) << c.label << "\n" << run.err;
+    }
+}
+
 TEST_F(FlightgameBoot, AMissingOrDamagedBootFileEndsTheProgramWithOneLineNamingIt)
 {
     struct SCase {
