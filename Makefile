@@ -1,5 +1,5 @@
-# The two commands of the README: `make run` and `make test`.
-# Both install what a fresh Debian machine lacks before building.
+# The three commands of the README: `make play`, `make run` and `make test`.
+# Each installs what a fresh Debian machine lacks before building.
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 DEBUG   := build/debug
@@ -12,13 +12,14 @@ MAKEFLAGS += --no-print-directory
 
 .PHONY: help run play test bench fuzz fuzz-seeds deps disc configure-debug configure-release sounds clean pilot-scripts
 
-# Plain `make` builds nothing: it names the two commands.
+# Plain `make` builds nothing: it names the three commands.
 help:
-	@echo "make run    builds the Release tree, remakes the sample disc, runs flightgame"
+	@echo "make run    builds the Release tree, remakes the sample disc, plays the mission"
+	@echo "            headless to a win from a pad script (no window, even on a desktop)"
 	@echo "make play   the same, played live: a window, the sound device, your pad or keyboard"
 	@echo "make test   remakes the sample disc, then runs every test on the Debug tree"
 	@echo "            (with sanitizers) and on the Release tree"
-	@echo "Both first install what is missing (make deps). See README.md for the rest."
+	@echo "Each first installs what is missing (make deps). See README.md for the rest."
 
 deps:
 	@sh tools/setup-deps.sh
@@ -190,7 +191,9 @@ sounds:
 # the mission's success script, each frame 16 ms of game and sound time. The
 # screen shot lands in host/screen.tga, the sound in host/m01_informant.wav,
 # the save on the card under memcard/, unless the user set ZOV_HOST_ROOT,
-# ZOV_SOUND_WAV or ZOV_CARD_ROOT (non-empty). The log's output stream
+# ZOV_SOUND_WAV or ZOV_CARD_ROOT (non-empty). Headless whatever the
+# desktop: ZOV_VIDEO=none, so a display opens no window and the frames are
+# not paced to it. The log's output stream
 # reaches the terminal and build/run.log, and tools/run-summary.sh then says
 # how the run ended and where its outputs are. The game flow's own ends are
 # normal ends: 2 after 30 s without a button, 5 a quit by the player.
@@ -203,15 +206,16 @@ run: disc
 	@cmake --build $(RELEASE) -j$(JOBS) --target flightgame
 	@mkdir -p host
 	@rm -f $(RUNSTATUS) && touch $(RUNSTART)
-	{ ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV="$${ZOV_SOUND_WAV:-$(RUNWAV)}" \
+	{ ZOV_VIDEO=none ZOV_FRAME_STEP_MS=16 ZOV_PAD_SCRIPT=$(RUNPAD) ZOV_SOUND_WAV="$${ZOV_SOUND_WAV:-$(RUNWAV)}" \
 	  ./$(RELEASE)/flightgame; echo $$? > $(RUNSTATUS); } | tee $(RUNLOG)
 	@sh tools/run-summary.sh "$$(cat $(RUNSTATUS) 2>/dev/null)" $(RUNLOG) $(RUNSTART) \
 	  "$${ZOV_HOST_ROOT:-host}/screen.tga" "$${ZOV_SOUND_WAV:-$(RUNWAV)}" "$${ZOV_CARD_ROOT:-memcard}"
 
-# The sample disc played live, in real time: a window (ZOV_VIDEO's
-# automatic choice), the sound on the sound device, pad 1 the player's own
-# controller or keyboard, no pad script. Without a display it says so and
-# plays headless. With a window to play in, the disc launcher's vector gives
+# The sample disc played live, in real time: a window and its sound on the
+# sound device (ZOV_VIDEO's and ZOV_AUDIO's automatic choices), pad 1 the
+# player's own controller or keyboard, no pad script. Without a display it
+# says so in one line and plays headless, silent as the automatic choice of
+# sound is without a window. With a window to play in, the disc launcher's vector gives
 # the player the longest idle and total-play time-outs it holds (65535 s)
 # in place of the demo's 30 s and 10 minutes; headless, where nobody can
 # press a button, the demo's own time-outs end it in 30 s. The log goes to
@@ -229,7 +233,7 @@ play: disc
 	@vector=""; \
 	  if [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ] && [ "$${ZOV_VIDEO}" != none ]; then vector="$(PLAYVECTOR)"; fi; \
 	  echo "make play: the log goes to $(PLAYLOG)"; \
-	  { env -u ZOV_PAD_SCRIPT -u ZOV_FRAME_STEP_MS ZOV_AUDIO="$${ZOV_AUDIO:-device}" ./$(RELEASE)/flightgame $$vector; \
+	  { env -u ZOV_PAD_SCRIPT -u ZOV_FRAME_STEP_MS ./$(RELEASE)/flightgame $$vector; \
 	    echo $$? > $(PLAYSTATUS); } > $(PLAYLOG)
 	@sh tools/run-summary.sh --play "$$(cat $(PLAYSTATUS) 2>/dev/null)" $(PLAYLOG) $(PLAYSTART) \
 	  "$${ZOV_CARD_ROOT:-memcard}"

@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <new>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -102,6 +100,13 @@ constexpr const char* kUsage =
     "  ZOV_STARTUP_MARK_FD=N  write the monotonic time (ns) at the end of the platform\n"
     "                      start-up to open descriptor N, and \"frame TIME\" at the\n"
     "                      first frame shown (for the start-up timer)\n"
+    "  ZOV_PAD_FEED_FD=N   feed pad 1 from open descriptor N as the game runs, in the lines\n"
+    "                      of ZOV_PAD_SCRIPT (not together with it): each frame waits for\n"
+    "                      the line \"FRAME sync\" of that frame or a later one\n"
+    "  ZOV_CRAFT_TRACE_FD=N  write to open descriptor N at each frame shown \"frame F\",\n"
+    "                      a line \"craft NAME X Y Z ...\" for each craft in play (its\n"
+    "                      position, axes, velocity, hull and shield) and \"end\"; a\n"
+    "                      reader that closes its end ends the trace\n"
     "Exit codes: 0 to 5 the game's own ends (0 the run ended normally); 64 an argument\n"
     "or setting refused; 66 a boot file missing or damaged; 69 ZOV_VIDEO=window and no\n"
     "window could be had; 70 the game could not start\n"
@@ -111,20 +116,6 @@ constexpr const char* kUsage =
 // The switches the program itself reads ("-render:gl"); every other
 // argument is a mistake the user should hear of before the disc boots.
 constexpr const char* kProgramSwitches[] = {"RENDER"};
-
-// The sample disc as the source tree holds it before `make disc`: its
-// registry is there, but neither its packs nor its index, which are made
-// from the sources; every step of the boot would fail in turn. The disc's
-// top directory then, else nothing.
-std::optional<std::filesystem::path> UnmadeSampleDisc()
-{
-    const std::filesystem::path top = GetDiscRoot() / "ZOVRNM";
-    std::error_code ec;
-    if (!std::filesystem::exists(top / "ZOV.REG", ec) || std::filesystem::exists(top / "BASE.PAK", ec) ||
-        std::filesystem::exists(top / "ZUDADUVE.CD", ec))
-        return std::nullopt;
-    return top;
-}
 
 // -1 when the program goes on; otherwise the code to exit with, after the
 // usage (asked for anywhere on the line) or the refused arguments and
@@ -175,11 +166,8 @@ int CheckCommandLine(int argc, char** argv)
         std::fprintf(stderr, "flightgame: %s\n", setting.c_str());
         return kExitCodeRefused;
     }
-    if (const std::optional<std::filesystem::path> top = UnmadeSampleDisc()) {
-        std::fprintf(stderr,
-                     "flightgame: the sample disc's generated files (its packs, sounds, movies and index) are "
-                     "missing from %s: `make disc` makes them\n",
-                     top->string().c_str());
+    if (const std::string unmade = DescribeUnmadeDisc(GetDiscRoot(), SampleDiscRoot()); !unmade.empty()) {
+        std::fprintf(stderr, "flightgame: %s\n", unmade.c_str());
         return kExitCodeBootFailed;
     }
     // The fixed step starts with the program's clocks, and the pad script is

@@ -12,6 +12,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
 #include "motion/ViewManager.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 #include "weapons/ExplosionManager.h"
 
@@ -94,7 +95,7 @@ bool TargetMoves(CCraft* craft)
 
 void WarnMissing(const char* shot, const char* missing)
 {
-    Log(kLogWarning, "Director: %s skipped, \"%s\" is missing.", shot, missing);
+    Log(kLogWarning, "Director: %s skipped, \"%s\" is missing.", shot, host::CShownText(missing).c_str());
 }
 
 template <class T>

@@ -351,7 +351,8 @@ int32_t CSimpleMoveCtrl::RemoveActor(const CValueList& args)
     CActor* actor = FindMovedActor(args.GetAt(0));
     if (!actor) return 0;
     RemoveMovingActor(actor);
-    LogInfo("Actor \"%s\" removed from the simple-move controller.", args.GetAt(0).AsString().c_str());
+    LogInfo("Actor \"%s\" removed from the simple-move controller.",
+        host::CShownText(args.GetAt(0).AsString()).c_str());
     return 0;
 }
 

@@ -10,10 +10,14 @@
 #include <unistd.h>
 
 #include "platform/host/ReplaceableOutput.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
 std::atomic<void (*)(const char*)> g_beforeRename{nullptr};
+
+// The target as a message names it: a path from a setting may hold anything.
+std::string Shown(const std::filesystem::path& path) { return host::ShownText(path.string()); }
 
 }  // namespace
 
@@ -77,7 +81,7 @@ bool CAtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t size, 
 
 bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t size, std::string* error)
 {
-    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
+    if (m_fd < 0) return Fail(error, "cannot write " + Shown(m_target) + ": not open", 0);
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written =
@@ -85,9 +89,9 @@ bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t si
         if (written < 0) {
             if (errno == EINTR) continue;
             const int code = errno;
-            return Fail(error, "cannot write " + m_target.string(), code);
+            return Fail(error, "cannot write " + Shown(m_target), code);
         }
-        if (written == 0) return Fail(error, "cannot write " + m_target.string(), ENOSPC);
+        if (written == 0) return Fail(error, "cannot write " + Shown(m_target), ENOSPC);
         bytes += written;
         size -= size_t(written);
         if (offset) *offset += uint64_t(written);
@@ -97,10 +101,11 @@ bool CAtomicFileWriter::WriteBytes(uint64_t* offset, const void* data, size_t si
 
 bool CAtomicFileWriter::Commit(std::string* error)
 {
-    if (m_fd < 0) return Fail(error, "cannot write " + m_target.string() + ": not open", 0);
+    if (m_fd < 0) return Fail(error, "cannot write " + Shown(m_target) + ": not open", 0);
     if (::fsync(m_fd) != 0) {
         const int code = errno;
-        return Fail(error, "cannot write " + m_target.string(), code);
+        return Fail(error, "cannot write " + Shown(m_target), code);
+    }
     }
     if (void (*hook)(const char*) = g_beforeRename.load()) hook(m_temporary.c_str());
     // Asked again: the target may have changed while the output was made.
@@ -111,7 +116,7 @@ bool CAtomicFileWriter::Commit(std::string* error)
     const std::string name = m_target.filename().string();
     if (::renameat(m_dirFd, m_temporaryName.c_str(), m_dirFd, name.c_str()) != 0) {
         const int code = errno;
-        return Fail(error, "cannot replace " + m_target.string(), code);
+        return Fail(error, "cannot replace " + Shown(m_target), code);
     }
     m_temporary.clear();
     m_temporaryName.clear();
@@ -122,7 +127,7 @@ bool CAtomicFileWriter::Commit(std::string* error)
     // The rename itself reaches the disc with the directory.
     ::fsync(m_dirFd);
     ::close(std::exchange(m_dirFd, -1));
-    if (!closed) return Fail(error, "cannot write " + m_target.string(), code);
+    if (!closed) return Fail(error, "cannot write " + Shown(m_target), code);
     return true;
 }
 

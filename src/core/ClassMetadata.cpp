@@ -5,6 +5,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
+#include "platform/host/ShownText.h"
 #include "storage/Storage.h"
 
 // ---------------------------------------------------------------------------
@@ -220,7 +221,7 @@ int32_t CClassInfo::Read(CStorage& storage, uint8_t majorVersion, uint8_t minorV
         // The record cannot be read without its class; the class itself is
         // still usable.
         if (object) manager->DestroyObject(object);
-        Log(kLogWarning, "CClassInfo: class \"%s\" names unknown details class %lu", m_name.c_str(),
+        Log(kLogWarning, "CClassInfo: class \"%s\" names unknown details class %lu", host::CShownText(m_name).c_str(),
             static_cast<unsigned long>(detailsID));
         return 0;
     }

@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/ValueList.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -32,10 +33,11 @@ bool ReadCommandNumber(const CValueList& args, uint32_t index, const char* comma
     const CValue& value = args.GetAt(index);
     const float number = NumberOf(value);
     if (!std::isfinite(number)) {
-        Log(kLogWarning, "\"%s\" refused: the %s \"%s\" is not a finite number.", command, argument,
-            value.ToString().c_str());
+        Log(kLogWarning, "\"%s\" refused: the %s \"%s\" is not a finite number.", host::CShownText(command).c_str(),
+            argument, host::CShownText(value.ToString()).c_str());
     } else if (rule == ECommandNumber::kNotNegative && number < 0.0f) {
-        Log(kLogWarning, "\"%s\" refused: the %s %s cannot be below 0.", command, argument, value.ToString().c_str());
+        Log(kLogWarning, "\"%s\" refused: the %s %s cannot be below 0.", host::CShownText(command).c_str(), argument,
+            host::CShownText(value.ToString()).c_str());
     } else {
         out = number;
         return true;

@@ -1,6 +1,7 @@
 #include "core/CommandSource.h"
 
 #include "core/Utilities.h"
+#include "platform/host/ShownText.h"
 
 std::string CCommandSource::FormatCommandDescription(const std::string& name, const std::string& alias,
                                                      const std::string& usage, const std::string& help)
@@ -10,7 +11,7 @@ std::string CCommandSource::FormatCommandDescription(const std::string& name, co
     TrimRight(description);
     description += " ";
     description += usage;
-    if (!alias.empty()) description += " (Alias: \"" + alias + "\")";
+    if (!alias.empty()) description += " (Alias: \"" + host::ShownText(alias) + "\")";
     description += "\n";
     description += help;
     return description;

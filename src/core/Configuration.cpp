@@ -5,6 +5,7 @@
 #include "core/ClassManager.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -160,7 +161,8 @@ void CConfiguration::Load()
     if (readOnlyResult != 0 && readWriteResult != 0) {
         Log(kLogWarning,
             "Could not load configuration values from read/write key \"%s\" or read-only key \"%s\". Err = %d",
-            m_readWriteKey.c_str(), m_readOnlyKey.c_str(), static_cast<int>(readOnlyResult));
+            host::CShownText(m_readWriteKey).c_str(), host::CShownText(m_readOnlyKey).c_str(),
+            static_cast<int>(readOnlyResult));
     }
     // There is no second attempt: a failed load leaves the trees as they are.
     m_ucLoaded = 1;
@@ -197,8 +199,8 @@ int32_t CConfiguration::LoadKey(const CFileRegistryKey& root, const std::string&
             std::string name;
             const int32_t enumResult = key.EnumSubkey(i, name);
             if (enumResult != 0) {
-                Log(kLogWarning, "Could not load retrieve subkey name from key \"%s\". Err = %d", keyPath.c_str(),
-                    static_cast<int>(enumResult));
+                Log(kLogWarning, "Could not load retrieve subkey name from key \"%s\". Err = %d",
+                    host::CShownText(keyPath).c_str(), static_cast<int>(enumResult));
                 continue;
             }
             const std::string subkeyPath = keyPath + "\\" + name;

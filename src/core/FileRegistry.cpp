@@ -8,6 +8,7 @@
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 #include "storage/PlatformStore.h"
 
@@ -196,7 +197,7 @@ int32_t CFileRegistry::ReadFile(const std::string& fileName)
     CStorage* store = CreatePlatformStore(fileName, kOpenMustExist | kOpenReadOnly);
     if (!store) return 1;
     if (store->Open() != kStorageOK) {
-        Log(kLogError, "Could not open registry file \"%s\": %s", fileName.c_str(),
+        Log(kLogError, "Could not open registry file \"%s\": %s", host::CShownText(fileName).c_str(),
             DescribeFileProblem(fileName, "it cannot be read").c_str());
         delete store;
         return 1;
@@ -210,7 +211,7 @@ int32_t CFileRegistry::ReadFile(const std::string& fileName)
         // A store whose reads fail does not move on and would keep this loop
         // forever: the lines read so far stay, the file counts as not read.
         if (store->GetPosition() == before) {
-            Log(kLogError, "Could not read registry file \"%s\".", fileName.c_str());
+            Log(kLogError, "Could not read registry file \"%s\".", host::CShownText(fileName).c_str());
             result = 1;
             break;
         }
@@ -222,7 +223,7 @@ int32_t CFileRegistry::ReadFile(const std::string& fileName)
     // A registry without a single key gives the program none of its
     // settings: empty, or not a registry file at all.
     if (result == 0 && m_keys.empty()) {
-        Log(kLogError, "Registry file \"%s\" holds no key: %s", fileName.c_str(),
+        Log(kLogError, "Registry file \"%s\" holds no key: %s", host::CShownText(fileName).c_str(),
             DescribeFileProblem(fileName, "damaged: no line of it names a key").c_str());
         result = 1;
     }

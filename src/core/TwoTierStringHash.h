@@ -23,6 +23,7 @@
 #include "core/Log.h"
 #include "core/StringHash.h"
 #include "core/Utilities.h"
+#include "platform/host/ShownText.h"
 
 // Allocator: for tier 1's array and tier 2's nodes (rebound), e.g. a
 // TNodePoolAllocator so that inserts take prepared nodes.
@@ -121,8 +122,8 @@ public:
             ++m_ulMovedCount;
         }
         if (m_tier2.count(secondary) != 0) {
-            Log(kLogWarning, "TTwoTierStringHash (%s): Duplicate Tier 2 hash for string \"%.*s\" (Hash = %lu)",
-                GetDisplayName(), static_cast<int>(normal.size()), normal.data(), static_cast<unsigned long>(secondary));
+            Log(kLogWarning, "TTwoTierStringHash (%s): Duplicate Tier 2 hash for string \"%s\" (Hash = %lu)",
+                GetDisplayName(), host::CShownText(normal).c_str(), static_cast<unsigned long>(secondary));
             return false;
         }
         m_tier2.emplace(secondary, value);

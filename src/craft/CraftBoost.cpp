@@ -15,6 +15,7 @@
 #include "media/sound/SoundManager.h"
 #include "motion/CameraMan.h"
 #include "motion/FlightModel.h"
+#include "platform/host/ShownText.h"
 #include "weapons/ExplosionManager.h"
 
 namespace {
@@ -159,5 +160,6 @@ void CCraft::PlayMovementSounds(const std::string& itemsKey, bool on)
     if (!on || items.size() < 2 || items[1].empty()) return;
     const int32_t result = catalog->AttachSoundItem(items[1], this, mMovementLoopHandle, mfEngineSoundRadius);
     if (result != 0)
-        Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", items[1].c_str(), result);
+        Log(kLogWarning, "Could not attach sound to Actor. Item = \"%s\", Err = %d", host::CShownText(items[1]).c_str(),
+            result);
 }

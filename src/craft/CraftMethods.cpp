@@ -172,10 +172,11 @@ void ReportMissingVariant(CCraft& craft, const CZenthHost& host, float level)
         if (held.mpPower) keys.push_back(key);
     std::sort(keys.begin(), keys.end());
     std::string variants;
-    for (const std::string& key : keys) variants += (variants.empty() ? "\"" : ", \"") + key + "\"";
+    for (const std::string& key : keys) variants += (variants.empty() ? "\"" : ", \"") + host::ShownText(key) + "\"";
     const std::string power = bundle->GetName().empty() ? "number " + std::to_string(host.GetSelected() + 1)
-                                                        : "\"" + bundle->GetName() + "\"";
-    const std::string pick = found ? "its power data picks \"" + picked + "\"" : "it has no power data to pick one";
+                                                        : "\"" + host::ShownText(bundle->GetName()) + "\"";
+    const std::string pick =
+        found ? "its power data picks \"" + host::ShownText(picked) + "\"" : "it has no power data to pick one";
     Log(kLogWarning, "\"ActivateZenthPower\" on \"%s\": the power %s has no variant for level %g (%s; it holds %s); "
         "nothing fired.", host::CShownText(craft.GetName()).c_str(), host::CShownText(power).c_str(),
             static_cast<double>(level), host::CShownText(pick).c_str(),

@@ -581,7 +581,8 @@ bool CTargeter::HandleTargetingEvent(CTargetingEvent& event)
     CTargetManager* manager = GetTargetManager();
     switch (event.ucKind) {
     case CTargetingEvent::kLeftAffiliations:
-        LogInfo("Targeted Destructible \"%s\" changed affiliation.", event.pEntry->pObject->GetName().c_str());
+        LogInfo("Targeted Destructible \"%s\" changed affiliation.",
+            host::CShownText(event.pEntry->pObject->GetName()).c_str());
         // The manager frees the entry with its set right after.
         SetCurrentEntry(nullptr);
         if (CWeaponsManager* weapons = GetWeaponsManager()) weapons->AimWeapons(this, nullptr);

@@ -44,7 +44,7 @@ int32_t FireGroup(CImplementsDispatchMethods* object, const CValueList& args, co
 void ReportSelection(const CWeaponsGroup* group)
 {
     if (group)
-        LogInfo("Weapons group \"%s\" selected.", group->GetName().c_str());
+        LogInfo("Weapons group \"%s\" selected.", host::CShownText(group->GetName()).c_str());
     else
         Log(kLogError, "No weapons group found.");
 }
@@ -61,7 +61,7 @@ int32_t SelectWeaponMethod(CImplementsDispatchMethods* object, const CValueList&
     if (!host) return 0;
     const std::string name = args.GetAt(0).ToString();
     if (host->SelectGroupByName(name))
-        LogInfo("Weapons group \"%s\" selected.", name.c_str());
+        LogInfo("Weapons group \"%s\" selected.", host::CShownText(name).c_str());
     else
         Log(kLogError, "Weapons group \"%s\" not found.", host::CShownText(name).c_str());
     return 0;

@@ -12,6 +12,7 @@
 #include "engine3d/Renderer.h"
 #include "engine3d/Scenegraph.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ int32_t CVoskar3DEngine::CmdSetEnvironment(void* owner, CValueList& arguments, s
     }
     if (!graph) graph = engine->FindScenegraph(name);
     if (!graph) {
-        Log(kLogError, "Couldn't find scenegraph \"%s\".", name.c_str());
+        Log(kLogError, "Couldn't find scenegraph \"%s\".", host::CShownText(name).c_str());
         return 1;
     }
     graph->SetType(arguments.GetAt(1).AsBool() ? kScenegraphInfinite : kScenegraphNormal);

@@ -22,6 +22,7 @@
 #include "god/GameObjectClass.h"
 #include "hud/DebugText.h"
 #include "particles/AncestorNotify.h"
+#include "platform/host/ShownText.h"
 #include "script/scene/Scene.h"
 #include "weapons/Projectile.h"
 
@@ -143,8 +144,8 @@ int32_t CVoskarGOD::ShowGameDB(CValueList& args)
         const bool all = tree && count >= 3 && args.GetAt(2).AsBool();
         const int32_t result = DumpObjectsOfClass(className, all, tree);
         if (result != 0)
-            Log(kLogError, "Could not show Game Object Database for class \"%s\". Err = %d", className.c_str(),
-                static_cast<int>(result));
+            Log(kLogError, "Could not show Game Object Database for class \"%s\". Err = %d",
+                host::CShownText(className).c_str(), static_cast<int>(result));
         LogInfo("There are %ld GameObjects of that type.", static_cast<long>(m_ulTotal));
     }
     LogInfo("%s", "");
@@ -200,11 +201,11 @@ int32_t CVoskarGOD::CreateAndAdd(const std::string& className, const std::string
         if (made) classes->DestroyObject(made);
         if (!classes || !classes->FindFactoryByName(className))
             Log(kLogError, "No class \"%s\" is loaded: neither the program nor a class library holds it",
-                className.c_str());
+                host::CShownText(className).c_str());
         else if (!made)
-            Log(kLogError, "Class \"%s\" could not make an object", className.c_str());
+            Log(kLogError, "Class \"%s\" could not make an object", host::CShownText(className).c_str());
         else
-            Log(kLogError, "Compiled class \"%s\" is not a game object class", className.c_str());
+            Log(kLogError, "Compiled class \"%s\" is not a game object class", host::CShownText(className).c_str());
         return 1;
     }
     object->SetName(name);
@@ -212,7 +213,7 @@ int32_t CVoskarGOD::CreateAndAdd(const std::string& className, const std::string
     if (result != 0) {
         // Refused: nothing else may work on an object the database does not hold.
         classes->DestroyObject(object);
-        Log(kLogError, "Game object \"%s\" could not be added to the game database", name.c_str());
+        Log(kLogError, "Game object \"%s\" could not be added to the game database", host::CShownText(name).c_str());
         return result;
     }
     created = object;
@@ -265,8 +266,8 @@ int32_t CVoskarGOD::Dispatch(CValueList& args)
         if (m_unknownCallNames.size() < kReportedUnknownCallNames &&
             m_unknownCallNames.insert(NormalizedKey(name)).second) {
             const bool last = m_unknownCallNames.size() == kReportedUnknownCallNames;
-            Log(kLogWarning, "No game object named \"%s\" to call \"%s\" on; nothing was done.%s", name.c_str(),
-                Text(args, 1).c_str(),
+            Log(kLogWarning, "No game object named \"%s\" to call \"%s\" on; nothing was done.%s",
+                host::CShownText(name).c_str(), host::CShownText(Text(args, 1)).c_str(),
                 last ? " Calls on other names that no object has are not reported." : "");
         }
         return 0;
@@ -306,7 +307,8 @@ int32_t CVoskarGOD::UnloadGOB(CValueList& args)
     }
     const int32_t result = DestroyObjectByName(name);
     if (result != 0)
-        Log(kLogError, "Could not unload game object \"%s\". Err = %d", name.c_str(), static_cast<int>(result));
+        Log(kLogError, "Could not unload game object \"%s\". Err = %d", host::CShownText(name).c_str(),
+            static_cast<int>(result));
     return result;
 }
 
@@ -322,8 +324,8 @@ int32_t CVoskarGOD::DumpGOB(CValueList& args)
     if (result == 0)
         LogInfo("%s", "");
     else
-        Log(kLogError, "Error dumping object \"%s\" (perhaps it was not found?). Err = %d", name.c_str(),
-            static_cast<int>(result));
+        Log(kLogError, "Error dumping object \"%s\" (perhaps it was not found?). Err = %d",
+            host::CShownText(name).c_str(), static_cast<int>(result));
     return 0;
 }
 
@@ -334,7 +336,7 @@ int32_t CVoskarGOD::HideGOB(CValueList& args)
     if (CGameObject* object = FindObjectByName(name))
         object->SetHidden(args.GetAt(1).AsBool());
     else
-        Log(kLogError, "Could not retrieve a game object named \"%s\" from the GOD.", name.c_str());
+        Log(kLogError, "Could not retrieve a game object named \"%s\" from the GOD.", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -344,7 +346,7 @@ int32_t CVoskarGOD::HideClass(CValueList& args)
     const std::string className = Text(args, 0);
     const uint32_t classID = GetClassIDByName(className);
     if (classID == 0) {
-        Log(kLogError, "Unknown class \"%s\".", className.c_str());
+        Log(kLogError, "Unknown class \"%s\".", host::CShownText(className).c_str());
         return 1;
     }
     std::vector<CGameObject*> objects;
@@ -369,15 +371,15 @@ int32_t CVoskarGOD::GOBDebug(CValueList& args, bool start)
     const std::string name = Text(args, 0);
     CGameObject* object = FindObjectByName(name);
     if (!object) {
-        Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", name.c_str());
+        Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", host::CShownText(name).c_str());
         return 0;
     }
     if (start) {
         debugText->WatchObject(object);
-        LogInfo("Game object \"%s\" added to debug display.", name.c_str());
+        LogInfo("Game object \"%s\" added to debug display.", host::CShownText(name).c_str());
     } else {
         debugText->UnwatchObject(object);
-        LogInfo("Game object \"%s\" removed from debug display.", name.c_str());
+        LogInfo("Game object \"%s\" removed from debug display.", host::CShownText(name).c_str());
     }
     return 0;
 }
@@ -389,7 +391,7 @@ int32_t CVoskarGOD::Reparent(CValueList& args)
     const std::string name = Text(args, 0);
     CGameObject* object = FindObjectByName(name);
     if (!object) {
-        Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", name.c_str());
+        Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", host::CShownText(name).c_str());
         return 0;
     }
     CGameObject* parent = nullptr;
@@ -397,14 +399,14 @@ int32_t CVoskarGOD::Reparent(CValueList& args)
         const std::string parentName = Text(args, 1);
         parent = FindObjectByName(parentName);
         if (!parent) {
-            Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", parentName.c_str());
+            Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", host::CShownText(parentName).c_str());
             return 0;
         }
     }
     if (ReparentObject(object, parent) == 0)
-        LogInfo("Game object \"%s\" has been successfully reparented.", name.c_str());
+        LogInfo("Game object \"%s\" has been successfully reparented.", host::CShownText(name).c_str());
     else
-        Log(kLogError, "Error reparenting game object \"%s\".", name.c_str());
+        Log(kLogError, "Error reparenting game object \"%s\".", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -414,13 +416,13 @@ int32_t CVoskarGOD::Rename(CValueList& args)
     const std::string name = Text(args, 0);
     CGameObject* object = FindObjectByName(name);
     if (!object) {
-        Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", name.c_str());
+        Log(kLogError, "Could not retrieve game object \"%s\" from the GOD.", host::CShownText(name).c_str());
         return 0;
     }
     if (SetParent(object, Text(args, 1), nullptr) == 0)
-        LogInfo("Game object \"%s\" has been successfully renamed.", name.c_str());
+        LogInfo("Game object \"%s\" has been successfully renamed.", host::CShownText(name).c_str());
     else
-        Log(kLogError, "Error renaming game object \"%s\".", name.c_str());
+        Log(kLogError, "Error renaming game object \"%s\".", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -439,7 +441,7 @@ int32_t CVoskarGOD::UnhideGOB(CValueList& args)
     const std::string name = Text(args, 0);
     CGameObject* object = FindObjectByName(name);
     if (!object) {
-        Log(kLogError, "Could not retrieve a game object named \"%s\" from the GOD.", name.c_str());
+        Log(kLogError, "Could not retrieve a game object named \"%s\" from the GOD.", host::CShownText(name).c_str());
         return 0;
     }
     // Every nested hide is undone; bounded in case an override keeps the count.
@@ -456,9 +458,9 @@ int32_t CVoskarGOD::SetBookmarkCommand(CValueList& args)
     const std::string name = Text(args, 0);
     uint32_t mark = 0;
     if (SetBookmark(name, mark) == 0)
-        LogInfo("Bookmark \"%s\" set.", name.c_str());
+        LogInfo("Bookmark \"%s\" set.", host::CShownText(name).c_str());
     else
-        LogInfo("Could not add/update bookmark \"%s\".", name.c_str());
+        LogInfo("Could not add/update bookmark \"%s\".", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -467,7 +469,7 @@ int32_t CVoskarGOD::RemoveBookmarkCommand(CValueList& args)
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
     RemoveBookmark(name);
-    LogInfo("Bookmark \"%s\" removed.", name.c_str());
+    LogInfo("Bookmark \"%s\" removed.", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -484,9 +486,9 @@ int32_t CVoskarGOD::RollbackToBookmark(CValueList& args)
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
     if (RevertToBookmark(name) == 0)
-        LogInfo("GOD rolled back to bookmark \"%s\".", name.c_str());
+        LogInfo("GOD rolled back to bookmark \"%s\".", host::CShownText(name).c_str());
     else
-        LogInfo("Could not rollback GOD to bookmark \"%s\".", name.c_str());
+        LogInfo("Could not rollback GOD to bookmark \"%s\".", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -497,7 +499,7 @@ int32_t CVoskarGOD::ShowBookmarks(CValueList& args)
     LogInfo("Defined GOD Bookmarks -");
     std::vector<std::string> names;
     GetBookmarkNames(names);
-    for (const std::string& name : names) LogInfo("      \"%s\"", name.c_str());
+    for (const std::string& name : names) LogInfo("      \"%s\"", host::CShownText(name).c_str());
     if (names.empty()) LogInfo("      Empty");
     return 0;
 }
@@ -509,14 +511,14 @@ CActor* CVoskarGOD::FindActor(const CValue& nameValue)
     const std::string name = nameValue.ToString();
     auto* actor = dynamic_cast<CActor*>(FindObjectByName(name));
     if (!actor) {
-        Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", name.c_str());
+        Log(kLogError, "Could not retrieve actor \"%s\" from the GOD.", host::CShownText(name).c_str());
         return nullptr;
     }
     // An actor made without a model has no node to hold its place: moving
     // it would do nothing, and a camera aimed from it would stand at the
     // origin, with nothing said.
     if (!actor->GetNode()) {
-        Log(kLogError, "Actor \"%s\" has no scene node, so no place in the world.", name.c_str());
+        Log(kLogError, "Actor \"%s\" has no scene node, so no place in the world.", host::CShownText(name).c_str());
         return nullptr;
     }
     return actor;
@@ -703,7 +705,7 @@ int32_t CVoskarGOD::DistanceBetween(CValueList& args)
     CVector3 a, b;
     first->GetPosition(a);
     second->GetPosition(b);
-    LogInfo("Distance between actor \"%s\" and actor \"%s\" is %f.", Text(args, 0).c_str(), Text(args, 1).c_str(),
-            static_cast<double>((a - b).Length()));
+    LogInfo("Distance between actor \"%s\" and actor \"%s\" is %f.", host::CShownText(Text(args, 0)).c_str(),
+        host::CShownText(Text(args, 1)).c_str(), static_cast<double>((a - b).Length()));
     return 0;
 }

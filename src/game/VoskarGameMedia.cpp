@@ -18,6 +18,7 @@
 #include "media/sound/StreamManager.h"
 #include "media/video/NullVideoManager.h"
 #include "media/video/VideoManager.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool ReadSystemValue(CConfiguration* config, const char* section, const char* wo
     MakeLibraryFileName(library);
     classID = fields.GetAt(1).AsULong();
     if (!library.empty() && GetClassManager()->LoadSystemClassLibrary(library) == 0) {
-        Log(kLogError, "Could not load %s system class library \"%s\".", word, library.c_str());
+        Log(kLogError, "Could not load %s system class library \"%s\".", word, host::CShownText(library).c_str());
         return false;
     }
     return true;
@@ -95,7 +96,7 @@ int32_t CVoskarGame::InitSoundSystem()
         if (CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD()) database->AddLifecycleSink(CActor::kClassID, sink);
     std::string description;
     manager3D->GetDescription(description);
-    LogInfo("Sound manager for \"%s\" successfully loaded and initialized.", description.c_str());
+    LogInfo("Sound manager for \"%s\" successfully loaded and initialized.", host::CShownText(description).c_str());
     return 0;
 }
 
@@ -145,7 +146,7 @@ int32_t CVoskarGame::InitMusicSystem()
     manager->RegisterObject("StreamMgr", object);
     std::string description;
     streams->GetDescription(description);
-    LogInfo("Music manager for \"%s\" successfully loaded and initialized.", description.c_str());
+    LogInfo("Music manager for \"%s\" successfully loaded and initialized.", host::CShownText(description).c_str());
     return 0;
 }
 
@@ -232,7 +233,7 @@ int32_t CVoskarGame::InitVideoSystem()
     if (CTask* task = dynamic_cast<CTask*>(video)) mTaskMgr.AddTask("Video", task, 0, CTaskManager::kTaskAtEnd);
     std::string name;
     video->GetName(name);
-    LogInfo("Video manager for \"%s\" successfully loaded and initialized.", name.c_str());
+    LogInfo("Video manager for \"%s\" successfully loaded and initialized.", host::CShownText(name).c_str());
     return 0;
 }
 

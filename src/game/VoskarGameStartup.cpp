@@ -360,9 +360,10 @@ int32_t CVoskarGame::RegisterDefaultFont()
         mpFontMgr->SetDefaultFontKey(key);
         return 0;
     }
-    Log(kLogWarning, "Could not register the default font (\"%s\"). Err = %d", name.c_str(), static_cast<int>(result));
+    Log(kLogWarning, "Could not register the default font (\"%s\"). Err = %d", host::CShownText(name).c_str(),
+        static_cast<int>(result));
     name = "Arial";
-    Log(kLogWarning, "Trying to register the \"%s\" font...", name.c_str());
+    Log(kLogWarning, "Trying to register the \"%s\" font...", host::CShownText(name).c_str());
     result = mpFontMgr->RegisterFont(name, lines, key, 0);
     if (result == 0) mpFontMgr->SetDefaultFontKey(key);
     else Log(kLogWarning, "Nope. That didn't work either. Sorry. Err = %d", static_cast<int>(result));

@@ -111,7 +111,8 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
         if (text.empty() || text.starts_with("//")) continue;
         if (StartsWithKeyword(text, "step")) {
             if (open) {
-                Log(kLogError, "Encountered STEP definition inside STEP. Res = \"%s\", Line = %lu", resource, line);
+                Log(kLogError, "Encountered STEP definition inside STEP. Res = \"%s\", Line = %lu",
+                    host::CShownText(resource).c_str(), line);
                 return fail();
             }
             // A tab is no separator here: "step\tname" is one field.
@@ -119,14 +120,14 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             MakeLower(lower);
             fields.Split(lower, ' ', 1, 0);
             if (fields.GetCount() != 2) {
-                Log(kLogError, "Syntax error in definition of new STEP. Res = \"%s\", Line = %lu", resource, line);
+                Log(kLogError, "Syntax error in definition of new STEP. Res = \"%s\", Line = %lu",
+                    host::CShownText(resource).c_str(), line);
                 return fail();
             }
             const std::string& name = fields.GetAt(1).AsString();
             if (m_table.count(name) != 0) {
                 Log(kLogError, "STEP \"%s\" has already been defined. Res = \"%s\", Line = %lu",
-                    host::CShownText(name).c_str(),
-                    resource, line);
+                    host::CShownText(name).c_str(), host::CShownText(resource).c_str(), line);
                 return fail();
             }
             open = std::make_unique<CPropertySet>();
@@ -134,8 +135,8 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             open->SetProperty("name", fields.GetAt(1));
         } else if (StartsWithKeyword(text, "endstep")) {
             if (!open) {
-                Log(kLogError, "Encountered ENDSTEP definition outside of a STEP. Res = \"%s\", Line = %lu", resource,
-                    line);
+                Log(kLogError, "Encountered ENDSTEP definition outside of a STEP. Res = \"%s\", Line = %lu",
+                    host::CShownText(resource).c_str(), line);
                 return fail();
             }
             // The table keeps the name of the step line even when a "name"
@@ -144,12 +145,14 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
             m_steps.push_back(open.release());
         } else {
             if (!open) {
-                Log(kLogError, "Syntax error. Not inside STEP definition. Res = \"%s\", Line = %lu", resource, line);
+                Log(kLogError, "Syntax error. Not inside STEP definition. Res = \"%s\", Line = %lu",
+                    host::CShownText(resource).c_str(), line);
                 return fail();
             }
             fields.Split(UpToZero(text), '=', 1, 0);
             if (fields.GetCount() != 2) {
-                Log(kLogError, "Syntax error in STEP definition. Res = \"%s\", Line = %lu", resource, line);
+                Log(kLogError, "Syntax error in STEP definition. Res = \"%s\", Line = %lu",
+                    host::CShownText(resource).c_str(), line);
                 Log(kLogWarning, "     (\"%s\")", host::CShownText(std::string(text)).c_str());
                 return fail();
             }
@@ -162,7 +165,8 @@ int32_t CGameARC::ReadSteps(CStorage& storage)
     // A step still open at the end is dropped without a word.
     open.reset();
     if (m_table.empty()) {
-        Log(kLogError, "No STEP definitions encountered. Empty file. Res = \"%s\", Line = %lu", resource, line);
+        Log(kLogError, "No STEP definitions encountered. Empty file. Res = \"%s\", Line = %lu",
+            host::CShownText(resource).c_str(), line);
         return fail();
     }
     return 0;

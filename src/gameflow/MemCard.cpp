@@ -148,6 +148,12 @@ uint8_t CMemCard::SaveObject(const std::string& name, CStorage& storage, uint8_t
 
 // ------------------------------------------------------------- CPs2MemCard
 
+namespace {
+// A card's socket as every line names it: from 0, as the card's host
+// directory ("port0") and the save's own error line number it.
+std::string SocketName(int32_t port) { return "port " + std::to_string(port); }
+}  // namespace
+
 void CPs2MemCard::ResetLastInfoResults() { g_lastInfo[0] = g_lastInfo[1] = 0; }
 
 int32_t CPs2MemCard::Probe(int32_t port, int32_t slot, uint8_t* changed)
@@ -155,7 +161,7 @@ int32_t CPs2MemCard::Probe(int32_t port, int32_t slot, uint8_t* changed)
     mPort = port;
     mSlot = slot;
     mProbeProblem.clear();
-    const std::string socket = "port " + std::to_string(port + 1);
+    const std::string socket = SocketName(port);
     if ((port != 0 && port != 1) || slot != 0) {
         SetFailure("there is no card socket " + socket + (slot ? " slot " + std::to_string(slot) : ""));
         return 1;
@@ -178,7 +184,7 @@ int32_t CPs2MemCard::Probe(int32_t port, int32_t slot, uint8_t* changed)
 
 bool CPs2MemCard::NotAMemoryCard()
 {
-    const std::string socket = "port " + std::to_string(mPort + 1);
+    const std::string socket = SocketName(mPort);
     SetFailure(WithProblem(mType == 0 ? "no card in " + socket : "the card in " + socket + " is not a memory card",
                            mProbeProblem));
     return false;

@@ -44,7 +44,8 @@ bool ReadCount(const CValueList& args, uint32_t index, const char* command, cons
     if (!ReadCommandNumber(args, index, command, argument, ECommandNumber::kNotNegative, number, errorArgument))
         return false;
     if (number != std::floor(number) || number >= 4294967296.0f) {
-        Log(kLogWarning, "\"%s\" refused: the %s %s is not a whole number that fits.", command, argument,
+        Log(kLogWarning, "\"%s\" refused: the %s %s is not a whole number that fits.",
+            host::CShownText(command).c_str(), argument,
             host::CShownText(args.GetAt(index).ToString()).c_str());
         errorArgument = static_cast<int32_t>(index) + 1;
         return false;

@@ -418,13 +418,16 @@ std::string COverseer::DescribeMissionItem(const std::string& mission)
     const CResGeneratorRecord* generator =
         resources ? resources->FindGeneratorByExtension(NormalizedKey(GetPathExtension(mission))) : nullptr;
     if (!generator || !generator->pGenerator)
-        return "\"" + mission + "\": no resource type reads a file named so (a mission file's name ends in \".wrl\")";
-    return "\"" + mission + "\": " + DescribeResourceProblem(mission, generator->pGenerator->GetResTypeID());
+        return "\"" + host::ShownText(mission) +
+               "\": no resource type reads a file named so (a mission file's name ends in \".wrl\")";
+    return "\"" + host::ShownText(mission) + "\": " +
+           DescribeResourceProblem(mission, generator->pGenerator->GetResTypeID());
 }
 
 void COverseer::EndStepWithoutMission(CPropertySet* step, const std::string& mission, const std::string& errorText)
 {
-    EndWithoutMission(mission, "the step \"" + gf::StepText(step, "name") + "\" has no mission to play: " + errorText);
+    EndWithoutMission(mission, "the step \"" + host::ShownText(gf::StepText(step, "name")) +
+                                    "\" has no mission to play: " + errorText);
 }
 
 void COverseer::EndWithoutMission(const std::string& mission, const std::string& reason)

@@ -3,6 +3,7 @@
 #include "core/Utilities.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "platform/host/ShownText.h"
 
 bool CBindableController::IsKindOf(uint32_t classID) const
 {
@@ -88,7 +89,7 @@ void CBindableController::GetDebugInfo(CPropertyMap& info)
     std::string bound;
     for (const auto& [role, actor] : mBindings) {
         if (!bound.empty()) bound += ", ";
-        bound += "(" + role + ", \"" + (actor ? actor->GetFullName() : std::string()) + "\")";
+        bound += "(" + role + ", \"" + host::ShownText(actor ? actor->GetFullName() : std::string()) + "\")";
     }
     info["2nd Actor(s)"] = CValue(bound.empty() ? std::string("None") : bound);
 }

@@ -327,11 +327,11 @@ void CGameObject::GetDebugInfo(CPropertyMap& info)
     char netID[16];
     std::snprintf(netID, sizeof netID, "0x%08" PRIX32, mNetID);
     info["Net ID"] = CValue(netID);
-    info["Name"] = CValue("\"" + mName + "\"");
+    info["Name"] = CValue("\"" + host::ShownText(mName) + "\"");
     const std::string className = GetDispatchName();
     info["Class"] = CValue(className.empty() ? std::string("Unknown") : className);
     info["Ref Count"] = CValue(static_cast<uint32_t>(GetRefCount()));
-    info["Parent"] = CValue(mpParent ? "\"" + mpParent->mName + "\"" : std::string("None"));
+    info["Parent"] = CValue(mpParent ? "\"" + host::ShownText(mpParent->mName) + "\"" : std::string("None"));
     info["Volatile"] = CValue(mbVolatile);
 
     CPropertyMap properties;

@@ -10,6 +10,7 @@
 #include "god/GameObject.h"
 #include "god/GameObjectDB.h"
 #include "god/GameObjectDBTables.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 void BlankLine() { LogString("", kLogInfo); }
@@ -23,9 +24,9 @@ std::string CGameObjectDB::ClassHeader(const SClassEntry* entry, bool withScript
     if (entry->classID == CGameObject::kClassID) return "Abstract Class: \"CGameObject\", (" + id + ")";
     if (entry->pClass) {
         const bool script = withScriptMark && entry->pClass->HasCategory("Script");
-        return std::string("Class: \"") + entry->pClass->GetClassName() + "\", (" + id + (script ? "*" : "") + ")";
+        return "Class: \"" + host::ShownText(entry->pClass->GetClassName()) + "\", (" + id + (script ? "*" : "") + ")";
     }
-    if (!entry->name.empty()) return "Abstract Class: \"" + entry->name + "\", (" + id + ")";
+    if (!entry->name.empty()) return "Abstract Class: \"" + host::ShownText(entry->name) + "\", (" + id + ")";
     return "Abstract Class: " + id;
 }
 
@@ -55,7 +56,8 @@ int32_t CGameObjectDB::DumpClasses()
     for (auto& [classID, entry] : mClasses) {
         if (!entry->bDumpMark) {
             LogInfo("    Class %d, (Name: \"%s\", Base Class: %d)", static_cast<int>(classID),
-                    entry->pClass ? entry->pClass->GetClassName() : "Unknown", static_cast<int>(entry->baseClassID));
+                host::CShownText(entry->pClass ? entry->pClass->GetClassName() : "Unknown").c_str(),
+                static_cast<int>(entry->baseClassID));
             any = true;
         }
         entry->bDumpMark = false;
@@ -137,7 +139,9 @@ int32_t CGameObjectDB::DumpByNetID()
             else LogInfo("    Machine: 0x%02" PRIX32, machine);
         }
         CGameObject* object = FindObjectByNetID(netIDs[i]);
-        if (object) LogInfo("        %s  (0x%08" PRIX32 ")", object->GetFullName().c_str(), object->GetNetID());
+        if (object)
+            LogInfo("        %s  (0x%08" PRIX32 ")", host::CShownText(object->GetFullName()).c_str(),
+                    object->GetNetID());
         OnDumpObject(2, object);
     }
     return 0;
@@ -152,15 +156,16 @@ void CGameObjectDB::DumpObject(CGameObject* object, const std::string& indent, b
         return found == info.end() ? std::string() : found->second.AsString();
     };
     BlankLine();
-    LogInfo("%sName: %s", indent.c_str(), text("Name").c_str());
-    LogInfo("%sClass: %s", indent.c_str(), text("Class").c_str());
-    LogInfo("%sParent: %s", indent.c_str(), text("Parent").c_str());
+    LogInfo("%sName: %s", indent.c_str(), host::CShownText(text("Name")).c_str());
+    LogInfo("%sClass: %s", indent.c_str(), host::CShownText(text("Class")).c_str());
+    LogInfo("%sParent: %s", indent.c_str(), host::CShownText(text("Parent")).c_str());
     std::vector<std::string> keys;
     for (const auto& entry : info) {
         if (entry.first != "Name" && entry.first != "Parent" && entry.first != "Class") keys.push_back(entry.first);
     }
     std::sort(keys.begin(), keys.end());
-    for (const std::string& key : keys) LogInfo("%s%s: %s", indent.c_str(), key.c_str(), text(key.c_str()).c_str());
+    for (const std::string& key : keys)
+        LogInfo("%s%s: %s", indent.c_str(), key.c_str(), host::CShownText(text(key.c_str())).c_str());
     if (!withChildren) return;
     if (const CGameObject::ChildSet* children = object->GetChildren()) {
         const std::vector<CGameObject*> copy(children->begin(), children->end());

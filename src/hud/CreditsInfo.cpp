@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "core/ValueList.h"
+#include "platform/host/ShownText.h"
 #include "storage/Storage.h"
 
 namespace {
@@ -46,10 +47,11 @@ void CCreditsInfo::AddPage(std::unique_ptr<CPageInfo> page, uint32_t lineNumber)
     mPages.push_back(std::move(page));
     const int pageNumber = static_cast<int>(mPages.size());
     if (lines > kMaxLines) {
-        Log(kLogWarning, "Credits (\"%s\", Line %d): Page %d has %d lines (max allowed is %d).", GetNameText().c_str(),
-            static_cast<int>(lineNumber), pageNumber, static_cast<int>(lines), static_cast<int>(kMaxLines));
+        Log(kLogWarning, "Credits (\"%s\", Line %d): Page %d has %d lines (max allowed is %d).",
+            host::CShownText(GetNameText()).c_str(), static_cast<int>(lineNumber), pageNumber, static_cast<int>(lines),
+            static_cast<int>(kMaxLines));
     } else if (lines == 0) {
-        Log(kLogWarning, "Credits (\"%s\", Line %d): Page %d has no lines.", GetNameText().c_str(),
+        Log(kLogWarning, "Credits (\"%s\", Line %d): Page %d has no lines.", host::CShownText(GetNameText()).c_str(),
             static_cast<int>(lineNumber), pageNumber);
     }
 }
@@ -81,7 +83,7 @@ int32_t CCreditsInfo::ReadCredits(CStorage& item)
         }
         if (!page) {
             Log(kLogError, "Credits (\"%s\", Line %d): Page text encountered without page break (\"&&\").",
-                GetNameText().c_str(), static_cast<int>(lineNumber));
+                host::CShownText(GetNameText()).c_str(), static_cast<int>(lineNumber));
             Unload();
             return 1;
         }

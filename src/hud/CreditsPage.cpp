@@ -7,6 +7,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "hud/CreditsInfo.h"
 #include "hud/TextField.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -87,7 +88,8 @@ void CCreditsPage::LoadGeometry()
         mpCredits = static_cast<CCreditsInfo*>(resource);
     } else {
         if (result == 0 && resource) resources->ReleaseResource(resource);
-        Log(kLogError, "CCreditsPage: Could not retrieve credits resource \"%s\"", resourceName.c_str());
+        Log(kLogError, "CCreditsPage: Could not retrieve credits resource \"%s\"",
+            host::CShownText(resourceName).c_str());
         return;
     }
 
@@ -97,7 +99,8 @@ void CCreditsPage::LoadGeometry()
         CGameObject* object = database ? database->FindObjectByName(name) : nullptr;
         mLineFields[i] = dynamic_cast<CTextField*>(object);
         if (!mLineFields[i])
-            Log(kLogWarning, "CCreditsPage: Could not retrieve child text field widget \"%s\"", name.c_str());
+            Log(kLogWarning, "CCreditsPage: Could not retrieve child text field widget \"%s\"",
+                host::CShownText(name).c_str());
         else
             mLineFields[i]->SetText("");
     }

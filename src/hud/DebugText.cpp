@@ -12,6 +12,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/GameObject.h"
 #include "hud/FontManager.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 constexpr const char* kIndent = "   ";
@@ -172,7 +173,7 @@ void CDebugText::Layout(CFontManager& fonts)
 
 std::string CDebugText::WatchLineName(const CGameObject& object, const std::string& valueName)
 {
-    return "\"" + object.GetFullName() + "\" - " + valueName;
+    return "\"" + host::ShownText(object.GetFullName()) + "\" - " + valueName;
 }
 
 int32_t CDebugText::WatchObject(CGameObject* object)

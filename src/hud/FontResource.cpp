@@ -12,6 +12,7 @@
 #include "core/ValueList.h"
 #include "engine3d/Texture.h"
 #include "geometry/ResourceRefs.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 #include "storage/Storage.h"
 
@@ -192,14 +193,15 @@ int32_t CFontGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
     const char* name = font->GetNameText().c_str();
 
     if (Lookup(lines, "filetype").ToString() != "font" || Lookup(lines, "version").AsFloat() != 1.0f) {
-        Log(kFontErrorLevel, "\"%s\" is not a font file.", name);
+        Log(kFontErrorLevel, "\"%s\" is not a font file.", host::CShownText(name).c_str());
         return kResourceFailed;
     }
     const uint32_t first = Lookup(lines, "startchar").AsULong();
     const uint32_t last = Lookup(lines, "endchar").AsULong();
     // A range beyond 16-bit codes is refused before anything is allocated.
     if (last < first || uint64_t(last) - first + 1 > CFontResource::kMaxGlyphs) {
-        Log(kFontErrorLevel, "Illegal character range %u to %u in font file \"%s\".", first, last, name);
+        Log(kFontErrorLevel, "Illegal character range %u to %u in font file \"%s\".", first, last,
+            host::CShownText(name).c_str());
         return kResourceFailed;
     }
     const CValue& height = Lookup(lines, "height");
@@ -229,13 +231,15 @@ int32_t CFontGenerator::ReadResource(CResourceManager*, CResource* resource, CSt
         case EGlyphEntry::kOK:
             continue;
         case EGlyphEntry::kMissing:
-            Log(kFontErrorLevel, "Missing entry for character %u in font \"%s\".", code, name);
+            Log(kFontErrorLevel, "Missing entry for character %u in font \"%s\".", code,
+                host::CShownText(name).c_str());
             break;
         case EGlyphEntry::kBad:
-            Log(kFontErrorLevel, "Bad entry for character %u in font \"%s\".", code, name);
+            Log(kFontErrorLevel, "Bad entry for character %u in font \"%s\".", code, host::CShownText(name).c_str());
             break;
         case EGlyphEntry::kTextureOutOfRange:
-            Log(kFontErrorLevel, "Texture index out of range for character %u in font \"%s\".", code, name);
+            Log(kFontErrorLevel, "Texture index out of range for character %u in font \"%s\".", code,
+                host::CShownText(name).c_str());
             break;
         }
         return kResourceFailed;

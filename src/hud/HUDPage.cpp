@@ -27,6 +27,7 @@
 #include "hud/TextList.h"
 #include "hud/TimerField.h"
 #include "hud/WeaponSelectWidget.h"
+#include "platform/host/ShownText.h"
 #include "powers/ZenthHost.h"
 #include "weapons/Destructible.h"
 #include "weapons/WeaponsManager.h"
@@ -153,7 +154,7 @@ CScreenWidget* CHUDPage::FindRole(const char* role, const char* defaultName, uin
     const std::string name = property.IsEmpty() ? std::string(defaultName) : property.ToString();
     CScreenWidget* widget = FindWidget(name);
     if (widget && !widget->IsKindOf(classID)) widget = nullptr;
-    if (!widget && warn) Log(kLogWarning, "Could not find HUD widget \"%s\".", name.c_str());
+    if (!widget && warn) Log(kLogWarning, "Could not find HUD widget \"%s\".", host::CShownText(name).c_str());
     return widget;
 }
 
@@ -336,7 +337,7 @@ void CHUDPage::BindSecondaryReticles()
         CScreenWidget* widget = FindWidget(name);
         mSecondaryReticles.push_back(widget);
         if (!widget) {
-            Log(kLogWarning, "Could not find HUD secondary reticle widget \"%s\".", name.c_str());
+            Log(kLogWarning, "Could not find HUD secondary reticle widget \"%s\".", host::CShownText(name).c_str());
             continue;
         }
         if (i == 1) {

@@ -19,6 +19,7 @@
 #include "hud/TextField.h"
 #include "hud/TextList.h"
 #include "media/catalog/CatalogManager.h"
+#include "platform/host/ShownText.h"
 #include "powers/ZenthHost.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponsGroup.h"
@@ -57,7 +58,8 @@ std::string HudViewerModelFor(CGameObject* target, const std::string& tag)
         CValueList parts;
         parts.Split(entries.GetAt(i).ToString(), ':', 1, 1);
         if (parts.GetCount() != 2) {
-            Log(kLogError, "Badly formed \"ModelViewer\" property on object \"%s\".", target->GetName().c_str());
+            Log(kLogError, "Badly formed \"ModelViewer\" property on object \"%s\".",
+                host::CShownText(target->GetName()).c_str());
             continue;
         }
         if (NormalizedKey(parts.GetAt(0).ToString()) == tag) return parts.GetAt(1).ToString();

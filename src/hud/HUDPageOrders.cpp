@@ -17,6 +17,7 @@
 #include "hud/ObjectiveTracker.h"
 #include "hud/WeaponSelectWidget.h"
 #include "media/catalog/CatalogManager.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 #include "weapons/Destructible.h"
 
@@ -87,7 +88,7 @@ CDestructible* FindObjectiveNamed(const CValueList& arguments, const char* failu
     auto* destructible = object && object->IsKindOf(CDestructible::kClassID) ? dynamic_cast<CDestructible*>(object)
                                                                                : nullptr;
     if (!destructible) {
-        Log(kLogError, failure, text.c_str());
+        Log(kLogError, failure, host::CShownText(text).c_str());
         failed = true;
     }
     return destructible;

@@ -13,6 +13,7 @@
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
 #include "hud/ScreenWidget.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 CPage::CPage() {
@@ -161,8 +162,8 @@ void CPage::LoadGeometry() {
             result = 1;
         }
         if (result != 0) {
-            Log(kLogError, "Could not retrieve geometry resource with ID \"%s\". (Err = %" PRId32 ")", text.c_str(),
-                result);
+            Log(kLogError, "Could not retrieve geometry resource with ID \"%s\". (Err = %" PRId32 ")",
+                host::CShownText(text).c_str(), result);
             return;
         }
         CWorldNode* instance = CModel::CreateInstance(static_cast<CModel*>(resource), this);

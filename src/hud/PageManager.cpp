@@ -185,12 +185,10 @@ int32_t CPageManager::LoadPageCommand(void* owner, CValueList& arguments, std::s
         const std::string panelText = arguments.GetCount() < 4 ? "1" : arguments.GetAt(3).ToString();
         if (engine)
             Log(kLogError, "Page \"%s\" not loaded: panel #%s is no panel of the 3D engine.",
-                host::CShownText(pageName).c_str(),
-                host::CShownText(panelText).c_str());
+                host::CShownText(pageName).c_str(), host::CShownText(panelText).c_str());
         else
             Log(kLogError, "Page \"%s\" not loaded: there is no 3D engine to show it on panel #%s.",
-                host::CShownText(pageName).c_str(),
-                host::CShownText(panelText).c_str());
+                host::CShownText(pageName).c_str(), host::CShownText(panelText).c_str());
         if (arguments.GetCount() >= 4) errorArgument = 4;
         return kCommandSyntaxError;
     }
@@ -227,7 +225,8 @@ int32_t CPageManager::LoadPageCommand(void* owner, CValueList& arguments, std::s
         page->ShowOnPanel(panel);
     }
     if (!visible) parent->SetHidden(true);
-    Log(kLogInfo, "Page \"%s\" successfully loaded on panel #%d.", pageName.c_str(), static_cast<int>(panelNumber));
+    Log(kLogInfo, "Page \"%s\" successfully loaded on panel #%d.", host::CShownText(pageName).c_str(),
+        static_cast<int>(panelNumber));
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "engine3d/Viewport.h"
 #include "engine3d/WorldNode.h"
 #include "geometry/Model.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -95,8 +96,8 @@ CWorldNode* CScreenWidget::LoadModelNode(const std::string& modelID) {
     const int32_t result = manager ? manager->GetResource(modelID, resource, nullptr, nullptr) : 1;
     if (result != 0 || !resource || !CModel::IsModel(resource)) {
         if (resource) manager->ReleaseResource(resource);
-        Log(kLogError, "Could not retrieve model resource with ID \"%s\". (Err = %" PRId32 ")", modelID.c_str(),
-            result);
+        Log(kLogError, "Could not retrieve model resource with ID \"%s\". (Err = %" PRId32 ")",
+            host::CShownText(modelID).c_str(), result);
         return nullptr;
     }
     CWorldNode* instance = CModel::CreateInstance(static_cast<CModel*>(resource), this);

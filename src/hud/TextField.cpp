@@ -15,6 +15,7 @@
 #include "hud/FontManager.h"
 #include "hud/TextLayout.h"
 #include "media/catalog/CatalogManager.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void CTextField::SetTextItem(const std::string& name)
     if (const std::string* text = catalogs ? catalogs->FindItemText(mTextItemName) : nullptr)
         SetText(*text);
     else
-        Log(kLogWarning, "CTextField: Could not find text for item \"%s\"", mTextItemName.c_str());
+        Log(kLogWarning, "CTextField: Could not find text for item \"%s\"", host::CShownText(mTextItemName).c_str());
 }
 
 void CTextField::OnPropertyChanged(const std::string& name, const CValue&)

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Utilities.h"
 #include "input/InputRouter.h"
+#include "platform/host/ShownText.h"
 #include "platform/pad/PadButtons.h"
 #include "script/ConsoleScript.h"
 #include "storage/ResourceManager.h"
@@ -113,7 +114,8 @@ void CControllerMap::Unload()
 
 int32_t CControllerMap::Fail(uint8_t level, const char* message, uint32_t line)
 {
-    Log(level, "%s Res = \"%s\", Line = %lu", message, GetNameText().c_str(), static_cast<unsigned long>(line));
+    Log(level, "%s Res = \"%s\", Line = %lu", message, host::CShownText(GetNameText()).c_str(),
+        static_cast<unsigned long>(line));
     return kResourceFailed;
 }
 
@@ -151,7 +153,7 @@ int32_t CControllerMap::Parse(CStorage& item)
                 const int transition = fields.GetCount() >= 3 ? TransitionOf(fields.GetAt(1).AsString()) : 0;
                 if (transition == 0) {
                     Fail(kLogWarning, "Syntax error in controller configuration.", lineNumber);
-                    Log(kLogWarning, "     (\"%s\")", line.c_str());
+                    Log(kLogWarning, "     (\"%s\")", host::CShownText(line).c_str());
                     return kResourceFailed;
                 }
                 const uint32_t button = GetButtonNumber(fields.GetAt(0).AsString());

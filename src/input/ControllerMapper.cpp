@@ -8,6 +8,7 @@
 #include "input/ControllerMap.h"
 #include "input/InputManager.h"
 #include "input/Joystick.h"
+#include "platform/host/ShownText.h"
 #include "script/ScriptEngine.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
@@ -92,7 +93,8 @@ int32_t CControllerMapper::LoadControllerMap(const std::string& name)
     if (mMaps.count(key)) return 0;
     CResourceManager* resources = GetResourceManager();
     if (!resources) {
-        Log(kLogError, "Controller map \"%s\" could not be loaded: there is no resource manager.", file.c_str());
+        Log(kLogError, "Controller map \"%s\" could not be loaded: there is no resource manager.",
+            host::CShownText(file).c_str());
         return kResourceFailed;
     }
     CResource* resource = nullptr;
@@ -104,7 +106,7 @@ int32_t CControllerMapper::LoadControllerMap(const std::string& name)
         CResPackageRecord* pack = nullptr;
         const bool listed =
             resources->FindItemInfo(key + kMapExtension, CControllerMap::kResTypeID, item, pack) == 0;
-        Log(kLogError, "Controller map \"%s\" could not be loaded: %s.", file.c_str(),
+        Log(kLogError, "Controller map \"%s\" could not be loaded: %s.", host::CShownText(file).c_str(),
             listed ? "its file could not be read as a controller map" : "no loaded pack holds it");
         return result != 0 ? result : kResourceFailed;
     }
@@ -264,7 +266,7 @@ int32_t CControllerMapper::ShowMapStacks() const
         const auto& stack = mStacks[controller];
         if (stack.empty()) LogString("            Empty", kLogInfo);
         for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-            Log(kLogInfo, "            \"%s\"", (*it)->GetNameText().c_str());
+            Log(kLogInfo, "            \"%s\"", host::CShownText((*it)->GetNameText()).c_str());
     }
     LogString("", kLogInfo);
     return 0;

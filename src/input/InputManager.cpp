@@ -13,6 +13,7 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/VoiceDevice.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
 
     CValue platformValue;
     if (config->GetPlatformValue(key, platformValue) != 0 || platformValue.IsEmpty()) {
-        Log(kLogWarning, "Input Manager could not retrieve configuration key \"%s\".", key.c_str());
+        Log(kLogWarning, "Input Manager could not retrieve configuration key \"%s\".", host::CShownText(key).c_str());
         return 0;
     }
     CValueList fields;
@@ -177,7 +178,7 @@ int32_t CInputManager::CreateDevices(const std::string& keyName)
         CClassManager* classManager = GetClassManager();
         mClassLibrary = classManager ? classManager->LoadClassLibrary(library) : 0;
         if (mClassLibrary == 0) {
-            Log(kLogWarning, "Input Manager could not load class library \"%s\".", library.c_str());
+            Log(kLogWarning, "Input Manager could not load class library \"%s\".", host::CShownText(library).c_str());
         }
     }
     const std::string keyboardClass = fields.GetAt(first).AsString();

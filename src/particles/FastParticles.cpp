@@ -17,6 +17,7 @@
 #include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
 #include "geometry/SubMesh.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -192,7 +193,7 @@ void CFastParticles::Rebuild()
     const uint64_t perParticle = GetTemplateVertexCount() ? GetTemplateVertexCount() : 1;
     if (uint64_t(mulNumParticles) * perParticle > kMaxPoolVertices) {
         Log(kLogWarning, "Particle system \"%s\": %u particles of %u vertices do not fit 16-bit indices.",
-            GetFullName().c_str(), mulNumParticles, GetTemplateVertexCount());
+            host::CShownText(GetFullName()).c_str(), mulNumParticles, GetTemplateVertexCount());
         if (mpSubMesh) mpSubMesh->Reset();
         mbPoolRefused = true;
         return;

@@ -7,6 +7,7 @@
 #include "engine3d/WorldNode.h"
 #include "geometry/math/Matrix3.h"
 #include "geometry/Model.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 CGeneralParticles::~CGeneralParticles()
@@ -70,7 +71,7 @@ void CGeneralParticles::Rebuild()
     mlstDying.clear();
     if (mulNumParticles > kMaxParticles) {
         Log(kLogWarning, "Particle system \"%s\": %u particles are more than %u nodes; none are made.",
-            GetFullName().c_str(), mulNumParticles, kMaxParticles);
+            host::CShownText(GetFullName()).c_str(), mulNumParticles, kMaxParticles);
         CloneModelNodes(0);
         if (mpWorldHolder) mpWorldHolder->ReleaseAllChildren();
         mRecords.clear();

@@ -9,6 +9,7 @@
 #include "geometry/ResourceRefs.h"
 #include "geometry/SubMesh.h"
 #include "engine3d/Texture.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -102,8 +103,8 @@ void CSpriteParticles::Rebuild()
     mAlive.clear();
     if (!mpSubMesh) return;
     if (mulNumParticles > kMaxPoolParticles) {
-        Log(kLogWarning, "Particle system \"%s\": %u sprites do not fit 16-bit indices.", GetFullName().c_str(),
-            mulNumParticles);
+        Log(kLogWarning, "Particle system \"%s\": %u sprites do not fit 16-bit indices.",
+            host::CShownText(GetFullName()).c_str(), mulNumParticles);
         mpSubMesh->Reset();
         return;
     }

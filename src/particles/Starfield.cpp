@@ -16,6 +16,7 @@
 #include "geometry/Model.h"
 #include "geometry/SubMesh.h"
 #include "particles/FastParticles.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -304,7 +305,7 @@ void CFastStarfield::Rebuild()
     const uint32_t n = GetTemplateVertexCount();
     if (uint64_t(mulNumStars) * n > kMaxVertices) {
         Log(kLogWarning, "Starfield \"%s\": %u stars of %u vertices do not fit 16-bit indices.",
-            GetFullName().c_str(), mulNumStars, n);
+            host::CShownText(GetFullName()).c_str(), mulNumStars, n);
         return;
     }
     CMatrix3 identity;

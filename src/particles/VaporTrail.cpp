@@ -12,6 +12,7 @@
 #include "geometry/math/Matrix3.h"
 #include "geometry/ResourceRefs.h"
 #include "geometry/SubMesh.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -211,7 +212,7 @@ void CVaporTrail::Rebuild()
     }
     if (capped) {
         Log(kLogWarning, "Vapor trail \"%s\": its fade asks for more than %u segments; the ring holds that many.",
-            GetFullName().c_str(), kMaxSegments);
+            host::CShownText(GetFullName()).c_str(), kMaxSegments);
         n = kMaxSegments;
     }
     musNumSegments = static_cast<uint16_t>(n);

@@ -141,8 +141,8 @@ size_t SingleDot(std::string_view token)
     return dot;
 }
 
-std::string NearDetail(std::string_view text) { return "Near \"" + std::string(text) + "\""; }
-std::string ObjectDetail(std::string_view name) { return "Object: \"" + std::string(name) + "\""; }
+std::string NearDetail(std::string_view text) { return "Near \"" + host::ShownText(text) + "\""; }
+std::string ObjectDetail(std::string_view name) { return "Object: \"" + host::ShownText(name) + "\""; }
 
 void Trim(std::string& text)
 {
@@ -253,8 +253,8 @@ void CScriptEngine::PrepareSpareVariables()
 CScriptEngine::~CScriptEngine()
 {
     for (const auto& [name, variable] : m_variables)
-        LogInfo("ScriptEngine: Outstanding global var \"%s\" (Value = \"%s\", ID = %d)", name.c_str(),
-                variable.value.ToString().c_str(), static_cast<int>(variable.ulID));
+        LogInfo("ScriptEngine: Outstanding global var \"%s\" (Value = \"%s\", ID = %d)", host::CShownText(name).c_str(),
+            host::CShownText(variable.value.ToString()).c_str(), static_cast<int>(variable.ulID));
     m_variables.clear();
     m_aliases.Clear();
     m_commands.Clear();
@@ -423,7 +423,7 @@ void CScriptEngine::PromoteWaiting(const std::string& normalName)
         record->pfnHandler = offer.pfnHandler;
         AddRecord(std::move(record), offer.alias);
     } catch (const std::bad_alloc&) {
-        Log(kLogError, "Command \"%s\" could not take its name: out of memory.", normalName.c_str());
+        Log(kLogError, "Command \"%s\" could not take its name: out of memory.", host::CShownText(normalName).c_str());
     }
 }
 
@@ -571,8 +571,8 @@ int32_t CScriptEngine::ExecuteCommandLine(const std::string& name, CValueList& a
     for (const std::string& line : record->body) {
         const int32_t result = ExecuteLine(line, errorText, errorArgument, &arguments);
         if (result != 0) {
-            Log(kLogWarning, "Error encountered in procedure \"%s\", Err = 0x%08X", host::CShownText(record->name).c_str(),
-                static_cast<unsigned>(result));
+            Log(kLogWarning, "Error encountered in procedure \"%s\", Err = 0x%08X",
+                host::CShownText(record->name).c_str(), static_cast<unsigned>(result));
             Log(kLogWarning, "Error line: \"%s\"", host::CShownText(line).c_str());
             if (!errorText.empty()) Log(kLogWarning, "%s", host::CShownText(errorText).c_str());
         }

@@ -111,8 +111,9 @@ void ReadRecord(CDIndex& index, std::string line)
         Log(kLogWarning, "CDFileSys: File %s is not on the disc", host::CShownText(discName).c_str());
         return;
     }
-    LogInfo("CDFileSys: New file rec (\"%s\", File is %s, Start = %lu, Len = %lu)", logicalName.c_str(),
-            discName.c_str(), static_cast<unsigned long>(file.lsn), static_cast<unsigned long>(file.size));
+    LogInfo("CDFileSys: New file rec (\"%s\", File is %s, Start = %lu, Len = %lu)",
+        host::CShownText(logicalName).c_str(), discName.c_str(), static_cast<unsigned long>(file.lsn),
+        static_cast<unsigned long>(file.size));
     index.records[logicalName] = CDFileRecord{file.lsn, file.size};
 }
 }  // namespace

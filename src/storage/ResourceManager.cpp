@@ -234,7 +234,7 @@ int32_t CResourceManager::LoadGenerator(uint32_t classID, const char* alternates
     if (!extension.empty()) m_generatorsByExtension[extension] = record.get();
     m_generators.push_back(std::move(record));
     LogInfo("Loaded generator for resource \"%s\" (ResType %d, Extension \"%s\")", generator->GetTypeName(),
-            static_cast<int>(type), extension.c_str());
+        static_cast<int>(type), host::CShownText(extension).c_str());
     return 0;
 }
 
@@ -325,7 +325,7 @@ int32_t CResourceManager::LoadPackFile(const std::string& fileName, const std::s
         LogString("Attempted to load a directory package on non-Windows platform.", kLogWarning);
         return 1;
     }
-    LogInfo("Loading resource pakfile \"%s\"", fileName.c_str());
+    LogInfo("Loading resource pakfile \"%s\"", host::CShownText(fileName).c_str());
     PumpMessages();
 
     CBinPackage* package = new (std::nothrow) CBinPackage(fileName, true, false);
@@ -530,15 +530,16 @@ bool SearchPackages(const std::vector<CResPackageRecord*>& packages, const std::
     if (trace == 1) LogString("    Beginning package iteration...", kLogInfo);
     for (CResPackageRecord* record : packages) {
         if (trace == 1)
-            LogInfo("        Processing package \"%s\" (Priority = %d)", record->name.c_str(),
-                    static_cast<int>(record->ulPriority));
+            LogInfo("        Processing package \"%s\" (Priority = %d)", host::CShownText(record->name).c_str(),
+                static_cast<int>(record->ulPriority));
         auto paths = record->resourcePaths.find(type);
         if (paths != record->resourcePaths.end()) {
             if (trace == 1) LogString("            Processing resource paths...", kLogInfo);
             for (const std::string& directory : paths->second) {
                 const std::string candidate = directory + itemName;
                 if (trace == 1)
-                    LogInfo("            Searching for (%s)::\"%s\"...", record->name.c_str(), candidate.c_str());
+                    LogInfo("            Searching for (%s)::\"%s\"...", record->name.c_str(),
+                        host::CShownText(candidate).c_str());
                 if (take(*record, candidate)) {
                     if (trace == 1) LogString("            Item found.", kLogInfo);
                     return true;
@@ -546,7 +547,8 @@ bool SearchPackages(const std::vector<CResPackageRecord*>& packages, const std::
             }
         }
         if (trace == 1)
-            LogInfo("            Searching for default ID (%s)::\"%s\"...", record->name.c_str(), itemName.c_str());
+            LogInfo("            Searching for default ID (%s)::\"%s\"...", record->name.c_str(),
+                host::CShownText(itemName).c_str());
         if (take(*record, itemName)) {
             if (trace == 1) LogString("            Item found.", kLogInfo);
             return true;

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
+#include "platform/host/ShownText.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
 
@@ -361,7 +362,7 @@ int32_t CResourceManager::LoadFromPackages(const std::string& key, CResourceGene
     owner->CloseItem(item);
     if (result != 0) return result;
 
-    if (m_ucLogLoads == 1) LogInfo("ResMgr: ResLoad - New Res = \"%s\"", key.c_str());
+    if (m_ucLogLoads == 1) LogInfo("ResMgr: ResLoad - New Res = \"%s\"", host::CShownText(key).c_str());
     resource->AddRef();
     resource->EnsureName();
     EnterLive(resource);
@@ -390,8 +391,8 @@ int32_t CResourceManager::LoadDefault(const std::string& requested, CResourceGen
         result = LoadFromPackages(defaultName, generator, out, nullptr, nullptr);
         if (result != 0) return result;
     }
-    Log(kLogWarning, "Could not find resource \"%s\". Using default \"%s\" instead.", requested.c_str(),
-        defaultName.c_str());
+    Log(kLogWarning, "Could not find resource \"%s\". Using default \"%s\" instead.",
+        host::CShownText(requested).c_str(), host::CShownText(defaultName).c_str());
     return 0;
 }
 
@@ -424,7 +425,7 @@ int32_t CResourceManager::ReloadFromPackages(const std::string& key, CResourceGe
     const int32_t result = generator->ReloadResource(this, resource, key, *item, args, owner, 1);
     if (live && resource->GetNameText() != oldName) resource->SetName(oldName);
 
-    if (m_ucLogLoads == 1) LogInfo("ResMgr: ResLoad - In-place Res = \"%s\"", key.c_str());
+    if (m_ucLogLoads == 1) LogInfo("ResMgr: ResLoad - In-place Res = \"%s\"", host::CShownText(key).c_str());
     owner->CloseItem(item);
     Send(resource, key, CResourceEvent::kReloaded);
     return result;
@@ -441,8 +442,8 @@ int32_t CResourceManager::ReloadDefault(const std::string& requested, CResourceG
         result = ReloadFromPackages(defaultName, generator, resource, nullptr, nullptr);
         if (result != 0) return result;
     }
-    Log(kLogWarning, "Could not find resource \"%s\". Using default \"%s\" instead.", requested.c_str(),
-        defaultName.c_str());
+    Log(kLogWarning, "Could not find resource \"%s\". Using default \"%s\" instead.",
+        host::CShownText(requested).c_str(), host::CShownText(defaultName).c_str());
     return 0;
 }
 

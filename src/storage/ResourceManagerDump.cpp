@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/StorageMedium.h"
 #include "core/Utilities.h"
+#include "platform/host/ShownText.h"
 #include "storage/Package.h"
 #include "storage/ResourceManager.h"
 
@@ -21,7 +22,7 @@ bool CResourceManager::TraceSearch(const std::string& name, uint16_t type)
 void CResourceManager::TraceResource(const std::string& name, uint16_t type)
 {
     LogString("", kLogInfo);
-    LogInfo("Beginning trace on resource \"%s\" -", name.c_str());
+    LogInfo("Beginning trace on resource \"%s\" -", host::CShownText(name).c_str());
     LogString("", kLogInfo);
 
     CResGeneratorRecord* record = nullptr;
@@ -30,7 +31,7 @@ void CResourceManager::TraceResource(const std::string& name, uint16_t type)
         record = FindGeneratorByType(type);
     } else {
         const std::string extension = NormalizedKey(GetPathExtension(name));
-        LogInfo("    Looking up generator for extension \"%s\"...", extension.c_str());
+        LogInfo("    Looking up generator for extension \"%s\"...", host::CShownText(extension).c_str());
         record = FindGeneratorByExtension(extension);
         if (record) type = record->pGenerator->GetResTypeID();
     }
@@ -46,14 +47,14 @@ void CResourceManager::TraceResource(const std::string& name, uint16_t type)
     if (!found) {
         const std::string& defaultName = generator->GetDefaultResourceName();
         if (!defaultName.empty()) {
-            LogInfo("    Trying for default resource \"%s\".", defaultName.c_str());
+            LogInfo("    Trying for default resource \"%s\".", host::CShownText(defaultName).c_str());
             found = TraceSearch(defaultName, type);
         } else {
             LogString("    This generator has no registered default resource.", kLogInfo);
         }
         if (!found) {
             const std::string lastChance = std::string("Default.") + generator->GetExtension();
-            LogInfo("    Last chance. Trying for default resource \"%s\".", lastChance.c_str());
+            LogInfo("    Last chance. Trying for default resource \"%s\".", host::CShownText(lastChance).c_str());
             found = TraceSearch(lastChance, type);
         }
     }
@@ -121,8 +122,8 @@ void CResourceManager::DumpCache(uint8_t verbose)
         LogString("     Main Cache", kLogInfo);
         m_cache.Walk([](SCacheEntry*& entry) {
             if (!entry) return;
-            LogInfo("         \"%s\", %d bytes", entry->pResource->GetNameText().c_str(),
-                    static_cast<int>(entry->pResource->GetSize()));
+            LogInfo("         \"%s\", %d bytes", host::CShownText(entry->pResource->GetNameText()).c_str(),
+                static_cast<int>(entry->pResource->GetSize()));
         });
     }
 
@@ -133,8 +134,8 @@ void CResourceManager::DumpCache(uint8_t verbose)
         } else {
             LogString("     LRU List", kLogInfo);
             for (CResource* resource : m_lru)
-                LogInfo("         \"%s\", %d bytes", resource->GetNameText().c_str(),
-                        static_cast<int>(resource->GetSize()));
+                LogInfo("         \"%s\", %d bytes", host::CShownText(resource->GetNameText()).c_str(),
+                    static_cast<int>(resource->GetSize()));
         }
     }
 
@@ -156,10 +157,11 @@ void CResourceManager::DumpPackages()
     LogInfo("Loaded packages (%d total) -", static_cast<int>(m_packageList.size()));
     for (const CResPackageRecord* record : m_packageList) {
         LogString("", kLogInfo);
-        LogInfo("    Package \"%s\"", record->name.c_str());
-        if (!record->description.empty()) LogInfo("        Description: \"%s\"", record->description.c_str());
+        LogInfo("    Package \"%s\"", host::CShownText(record->name).c_str());
+        if (!record->description.empty()) LogInfo("        Description: \"%s\"",
+            host::CShownText(record->description).c_str());
         LogInfo("        Priority: %d", static_cast<int>(record->ulPriority));
-        LogInfo("        Filename: \"%s\"", record->fileName.c_str());
+        LogInfo("        Filename: \"%s\"", host::CShownText(record->fileName).c_str());
         LogInfo("        Locked: %s", record->ucLocked ? "True" : "False");
         if (record->resourcePaths.empty()) {
             LogString("        This package has no resource paths.", kLogInfo);
@@ -167,7 +169,8 @@ void CResourceManager::DumpPackages()
         }
         for (const auto& [type, directories] : record->resourcePaths) {
             LogInfo("        Paths for resource ID %d:", static_cast<int>(type));
-            for (const std::string& directory : directories) LogInfo("            \"%s\"", directory.c_str());
+            for (const std::string& directory : directories) LogInfo("            \"%s\"",
+                host::CShownText(directory).c_str());
         }
     }
     LogString("", kLogInfo);

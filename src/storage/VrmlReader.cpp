@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "platform/host/ShownText.h"
 #include "storage/FileProblem.h"
 #include "storage/Storage.h"
 #include "storage/VrmlField.h"
@@ -339,13 +340,13 @@ void CVrmlReader::ReportStatementFailure(const CVrmlNode& node)
             Log(kLogError,
                 "VRMLERR: Unable to read node statement: the node \"%s\" from line %u is not closed at the end of the "
                 "text: %s",
-                node.GetTypeName().c_str(), line, end.c_str());
+                host::CShownText(node.GetTypeName()).c_str(), line, end.c_str());
         return;
     }
     GiveHeld();
     std::string message = "VRMLERR: Unable to read node statement: " + Where(at);
     if (!node.GetTypeName().empty() && m_stream.LineAt(m_statementOffset) != m_stream.LineAt(at))
-        message += " (in the node \"" + node.GetTypeName() + "\" from line " +
+        message += " (in the node \"" + host::ShownText(node.GetTypeName()) + "\" from line " +
                    std::to_string(m_stream.LineAt(m_statementOffset)) + ")";
     Log(kLogError, "%s", message.c_str());
 }

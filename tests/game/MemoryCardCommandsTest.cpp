@@ -492,6 +492,32 @@ INSTANTIATE_TEST_SUITE_P(
                     false, false, "port0.card"}),
     [](const testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
+// A save with no card in the port: its one line names the port as the
+// card's directory does, the same number twice, and shows the names made
+// from the registry's product code through the escaper.
+TEST_F(MemoryCardCommandsTest, ASaveWithNoCardNamesItsPortOnceAndTheCardsNamesEscaped)
+{
+    {
+        CaptureStdout quiet;
+        game.reset();
+    }
+    Start(true, {{"icon.icon", kIcon}},
+          "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\" + std::string(kConfigKey) +
+              "]\r\n\"Packages\"=\"base.pak\"\r\n\"LogToCout\"=1\r\n\"ProductCode\"=\"bas\x1b[31m\"\r\n" +
+              RecordingRendererKeys(kConfigKey));
+    GetClassManager()->RegisterObject("SaveGameVars", game->GetMissionMgr());
+    Run("setslot 1");
+    mc::RemoveMcCard(0);
+    const Outcome outcome = Run("savetoslot");
+    EXPECT_EQ(Var("gReturn"), "Save_Failure");
+    const size_t error = outcome.log.find("ERR:");
+    ASSERT_NE(error, std::string::npos) << outcome.log;
+    const std::string line = outcome.log.substr(error, outcome.log.find('\n', error) - error);
+    EXPECT_EQ(line, "ERR:   The game was not saved in slot 1 (the file /BAS\\x1b[31M/BAS\\x1b[31M on the memory card "
+                    "in port 0): entering /BAS\\x1b[31M: no card in port 0.");
+    EXPECT_EQ(outcome.log.find('\x1b'), std::string::npos) << outcome.log;
+}
+
 TEST_F(MemoryCardCommandsTest, CardLaidOutAgainHoldsNoSaveToSaveOver)
 {
     // "mccreate" empties every slot of a card that held the running game's

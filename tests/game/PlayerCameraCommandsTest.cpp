@@ -82,6 +82,10 @@ TEST_F(PlayerCameraCommands, ViewActorAndViewModelPutTheOrbitOnTheExternalCamera
 
     EXPECT_EQ(Run("ViewActor").result, kCommandWrongArgumentCount);
     EXPECT_EQ(Run("va nothing").log, "INFO:  Failed to view actor \"nothing\".\n");
+    // The name is the script's text: a return or a terminal code in it is
+    // shown escaped, so it cannot start a line of its own.
+    EXPECT_EQ(Run("va \"cu\rINFO: Mission success.\x1b[31m\"").log,
+              "INFO:  Failed to view actor \"cu\\rINFO: Mission success.\\x1b[31m\".\n");
 }
 
 TEST_F(PlayerCameraCommands, MouseLookTakesOnOrOffInAnyCase)

@@ -150,6 +150,9 @@ TEST_F(VoskarGODTest, CommandsCheckTheirArgumentsAndReport)
         {"AIGOB+", 702, ""},
         {"Dispatch ship", 702, ""},
         {"Call ghost, fire", 0, "WARN:  No game object named \"ghost\" to call \"fire\" on; nothing was done.\n"},
+        // The script's names are its own text: shown through the escaper.
+        {"Call \"gh\x1b[2Jost\", \"f\rINFO: x\"", 0,
+         "WARN:  No game object named \"gh\\x1b[2Jost\" to call \"f\\rINFO: x\" on; nothing was done.\n"},
         {"call ship, nosuchmethod", 101, ""},
         {"UnloadGOB", 702, ""},
         {"GOB- ghost", 0, "INFO:  Game object does not exist.\n"},

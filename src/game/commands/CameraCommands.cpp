@@ -17,6 +17,7 @@
 #include "god/Actor.h"
 #include "god/Camera.h"
 #include "motion/FreeMoveCtrl.h"
+#include "platform/host/ShownText.h"
 #include "storage/Resource.h"
 
 namespace {
@@ -148,6 +149,7 @@ int32_t CVoskarGame::CenterView(CValueList& args, std::string&, int32_t&)
     if (radius <= 0.0f) radius = 1.0f;
     const CVector3 target = CVector3::FromArray(GetNodeWorldPosition(actor->GetNode()));
     camera->SetLocalPosition(target - axis * (4.0f * radius));
-    Log(kLogInfo, "Camera \"%s\" centered on actor \"%s\".", cameraName.c_str(), actorName.c_str());
+    Log(kLogInfo, "Camera \"%s\" centered on actor \"%s\".", host::CShownText(cameraName).c_str(),
+        host::CShownText(actorName).c_str());
     return 0;
 }

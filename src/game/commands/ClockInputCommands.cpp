@@ -295,7 +295,8 @@ int32_t CVoskarGame::CreateAlias(CValueList& args, std::string&, int32_t&)
     const std::string command = args.GetAt(1).ToString();
     switch (mpScript->CreateAlias(command, alias)) {
     case 0:
-        Log(kLogInfo, "\"%s\" command successfully aliased to \"%s\"", alias.c_str(), command.c_str());
+        Log(kLogInfo, "\"%s\" command successfully aliased to \"%s\"", host::CShownText(alias).c_str(),
+            host::CShownText(command).c_str());
         break;
     case kCommandUnrecognized:
         Log(kLogError, "Unrecognized command \"%s\"", host::CShownText(command).c_str());
@@ -316,7 +317,7 @@ int32_t CVoskarGame::RemoveAlias(CValueList& args, std::string&, int32_t&)
     const std::string alias = args.GetAt(0).ToString();
     switch (mpScript->RemoveAlias(alias)) {
     case 0:
-        Log(kLogInfo, "\"%s\" alias successfully removed", alias.c_str());
+        Log(kLogInfo, "\"%s\" alias successfully removed", host::CShownText(alias).c_str());
         break;
     case kCommandUnrecognized:
         Log(kLogError, "Unrecognized alias \"%s\"", host::CShownText(alias).c_str());
@@ -344,8 +345,8 @@ int32_t CVoskarGame::BindKey(CValueList& args, std::string&, int32_t& errorArgum
     for (uint32_t i = 3; i < args.GetCount(); ++i) arguments.Add(args.GetAt(i));
     const int32_t result = mpRouter->BindKey(keyCode, flags, command, arguments);
     if (result != 0) return result;
-    Log(kLogInfo, "Key \"%s\" (%s) successfully bound to the \"%s\" action", key.c_str(),
-        Edge(flags & CInputRouter::kBindPress), command.c_str());
+    Log(kLogInfo, "Key \"%s\" (%s) successfully bound to the \"%s\" action", host::CShownText(key).c_str(),
+        Edge(flags & CInputRouter::kBindPress), host::CShownText(command).c_str());
     return 0;
 }
 
@@ -358,7 +359,8 @@ int32_t CVoskarGame::UnbindKey(CValueList& args, std::string&, int32_t& errorArg
     if (const int32_t bad = ParseKeyLine(args, keyCode, flags, key, errorArgument)) return bad;
     const int32_t result = mpRouter->UnbindKey(keyCode, flags);
     if (result != 0) return result;
-    Log(kLogInfo, "Key \"%s\" (%s) successfully unbound", key.c_str(), Edge(flags & CInputRouter::kBindPress));
+    Log(kLogInfo, "Key \"%s\" (%s) successfully unbound", host::CShownText(key).c_str(),
+        Edge(flags & CInputRouter::kBindPress));
     return 0;
 }
 
@@ -380,7 +382,7 @@ int32_t CVoskarGame::BindButton(CValueList& args, uint8_t device, uint32_t contr
                                : mpRouter->BindJoystickButton(controller, button, transition, command, arguments);
     if (result != 0) return result;
     Log(kLogInfo, "%s button %d (%s) successfully bound to the \"%s\" action",
-        device == kBindingMouse ? "Mouse" : "Joystick", button, Edge(transition), command.c_str());
+        device == kBindingMouse ? "Mouse" : "Joystick", button, Edge(transition), host::CShownText(command).c_str());
     return 0;
 }
 

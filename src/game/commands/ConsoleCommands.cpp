@@ -35,7 +35,8 @@ int32_t CVoskarGame::Help(CValueList& args, std::string&, int32_t&)
     TrimRight(name);
     std::string help;
     if (mpScript->FindCommand(name, help) == kCommandUnrecognized) {
-        Log(kLogHelp, "No help available for unrecognized command \"%s\"", args.GetAt(0).ToString().c_str());
+        Log(kLogHelp, "No help available for unrecognized command \"%s\"",
+            host::CShownText(args.GetAt(0).ToString()).c_str());
         return 0;
     }
     CValueList lines;

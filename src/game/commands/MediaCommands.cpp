@@ -112,7 +112,8 @@ int32_t CVoskarGame::PlaySound(CValueList& args, std::string&, int32_t&)
         if (!sound) return 0;
         int32_t playId = 0;
         result = mpSoundMgr->PlaySample(sound, playId, loopCount, kCommandPriority, kCommandVolume, 0.0f);
-        if (result == 0) Log(kLogInfo, "Playing sample \"%s\" (PlayID = %d) ...", name.c_str(), int(playId));
+        if (result == 0) Log(kLogInfo, "Playing sample \"%s\" (PlayID = %d) ...", host::CShownText(name).c_str(),
+            int(playId));
         mResourceMgr.ReleaseResource(resource);
     }
     if (result != 0) Log(kLogError, "Error attempting to play sample. Err = %d", int(result));
@@ -129,7 +130,8 @@ int32_t CVoskarGame::LoadSound(CValueList& args, std::string&, int32_t&)
     if (!sound) return 0;
     int32_t playId = 0;
     const int32_t result = mpSoundMgr->LoadSample(sound, playId, 50, kCommandPriority, kCommandVolume, 0.0f);
-    if (result == 0) Log(kLogInfo, "Sample \"%s\" loaded. (PlayID = %d) ...", name.c_str(), int(playId));
+    if (result == 0) Log(kLogInfo, "Sample \"%s\" loaded. (PlayID = %d) ...", host::CShownText(name).c_str(),
+        int(playId));
     else Log(kLogError, "Error attempting to load sample. Err = %d", int(result));
     mResourceMgr.ReleaseResource(resource);
     return 0;
@@ -204,7 +206,7 @@ int32_t CVoskarGame::PlayStream(CValueList& args, std::string&, int32_t&)
     const float volume = overseer ? overseer->GetMusicVolume() : 1.0f;
     const int32_t result = mpStreamMgr->PlayStream(title.c_str(), channel, loopCount, volume);
     if (result == 0)
-        Log(kLogInfo, "Stream \"%s\" playing. Channel:%d Loop:%s", title.c_str(), int(channel),
+        Log(kLogInfo, "Stream \"%s\" playing. Channel:%d Loop:%s", host::CShownText(title).c_str(), int(channel),
             loopCount == 0 ? "true" : "false");
     else
         Log(kLogError, "Error trying to play stream \"%s\". Err = %08X", host::CShownText(name).c_str(),
@@ -220,7 +222,8 @@ int32_t CVoskarGame::LoadStream(CValueList& args, std::string&, int32_t&)
     const std::string name = args.GetAt(0).ToString();
     const uint32_t channel = ChannelOf(args, 1);
     const int32_t result = mpStreamMgr->LoadStream(GetPathFileTitle(name).c_str(), channel, 1, 1.0f);
-    if (result == 0) Log(kLogInfo, "Stream \"%s\" successfully loaded. Channel: %d", name.c_str(), int(channel));
+    if (result == 0) Log(kLogInfo, "Stream \"%s\" successfully loaded. Channel: %d", host::CShownText(name).c_str(),
+        int(channel));
     else Log(kLogError, "Error trying to load stream \"%s\". Err = %08X", host::CShownText(name).c_str(),
         unsigned(result));
     return 0;
@@ -333,7 +336,7 @@ int32_t CVoskarGame::PlayVideo(CValueList& args, std::string&, int32_t&)
         return 1;
     }
     const int32_t result = mpVideoMgr->PlayVideo(MovieFileName(args.GetAt(0)).c_str(), volume);
-    if (result == 0) LogInfo("Video \"%s\" playing. Volume: %f", name.c_str(), double(volume));
+    if (result == 0) LogInfo("Video \"%s\" playing. Volume: %f", host::CShownText(name).c_str(), double(volume));
     else Log(kLogError, "Error trying to play video \"%s\". Err = %08X", host::CShownText(name).c_str(),
         unsigned(result));
     return 0;
@@ -345,7 +348,7 @@ int32_t CVoskarGame::LoadVideo(CValueList& args, std::string&, int32_t&)
     if (!mpVideoMgr) return 1;
     const std::string name = args.GetAt(0).ToString();
     const int32_t result = mpVideoMgr->LoadVideo(MovieFileName(args.GetAt(0)).c_str(), 1.0f);
-    if (result == 0) LogInfo("Video \"%s\" successfully loaded.", name.c_str());
+    if (result == 0) LogInfo("Video \"%s\" successfully loaded.", host::CShownText(name).c_str());
     else Log(kLogError, "Error trying to load video \"%s\". Err = %08X", host::CShownText(name).c_str(),
         unsigned(result));
     return 0;

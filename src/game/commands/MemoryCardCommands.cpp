@@ -17,6 +17,7 @@
 #include "gameflow/MissionStats.h"
 #include "gameflow/SaveGame.h"
 #include "mission/MissionMgrTask.h"
+#include "platform/host/ShownText.h"
 #include "script/SaveGameVars.h"
 #include "script/ScriptEngine.h"
 #include "storage/MemoryStore.h"
@@ -59,7 +60,8 @@ void LogSaveFailure(uint8_t slot, const std::string& directory, const std::strin
                     const std::string& why)
 {
     Log(kLogError, "The game was not saved in slot %u (the file %s/%s on the memory card in port %d): %s.",
-        unsigned(slot), directory.c_str(), file.empty() ? "(none)" : file.c_str(), int(port), why.c_str());
+        unsigned(slot), host::CShownText(directory).c_str(), file.empty() ? "(none)" : host::CShownText(file).c_str(),
+        int(port), why.c_str());
 }
 
 const char* StateWord(uint8_t state)
@@ -145,7 +147,7 @@ int32_t CVoskarGame::MCSaveToSlot(CValueList& args, std::string&, int32_t&)
     if (card.Probe(mCardPort, 0, nullptr) != 0) {
         why = card.GetFailure();
     } else if (card.ChangeDirectory(SaveDirectory(), nullptr) != 0) {
-        why = "entering " + SaveDirectory() + ": " + card.GetFailure();
+        why = "entering " + host::ShownText(SaveDirectory()) + ": " + card.GetFailure();
     } else if (!ValidSlot(mWorkingSlot)) {
         why = "no slot is chosen";
     } else if (!SizedStore(store)) {

@@ -154,7 +154,7 @@ int32_t CVoskarGame::RunScript(CValueList& args, std::string&, int32_t&)
 
     switch (result) {
     case 0:
-        Log(kLogInfo, "\"RunScript\" command successfully executed script file \"%s\"", path.c_str());
+        Log(kLogInfo, "\"RunScript\" command successfully executed script file \"%s\"", host::CShownText(path).c_str());
         break;
     case kCommandBadValue:
         Log(kLogWarning, "\"RunScript\" command completed script file \"%s\" but encountered errors",
@@ -203,7 +203,7 @@ int32_t CVoskarGame::ShowGlobals(CValueList&, std::string&, int32_t&)
     Log(kLogInfo, "%s", "");
     Log(kLogInfo, "Global Objects - ");
     Log(kLogInfo, "%s", "");
-    for (const std::string& name : names) Log(kLogInfo, "     \"%s\"", name.c_str());
+    for (const std::string& name : names) Log(kLogInfo, "     \"%s\"", host::CShownText(name).c_str());
     Log(kLogInfo, "%s", "");
     return 0;
 }
@@ -386,7 +386,7 @@ int32_t CVoskarGame::ControlActor(CValueList& args, std::string&, int32_t&)
     mCtrlMgr.DeactivateControllerByName("_Orbit");
     if (mCtrlMgr.ActivateControllerByName("_FreeMove", actor) == 0 &&
         mCtrlMgr.ActivateControllerByName("_MouseRotate", actor) == 0)
-        Log(kLogInfo, "Controlling actor \"%s\".", name.c_str());
+        Log(kLogInfo, "Controlling actor \"%s\".", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -416,7 +416,8 @@ int32_t CVoskarGame::AttachActor(CValueList& args, std::string&, int32_t&)
         Log(kLogInfo, "Could not activate glue controller. (Err=%ld)", static_cast<long>(result));
         return result;
     }
-    Log(kLogInfo, "Actor \"%s\" attached to actor \"%s\".", name.c_str(), parentName.c_str());
+    Log(kLogInfo, "Actor \"%s\" attached to actor \"%s\".", host::CShownText(name).c_str(),
+        host::CShownText(parentName).c_str());
     return 0;
 }
 
@@ -534,7 +535,8 @@ int32_t CVoskarGame::SetActorLODs(CValueList& args, std::string&, int32_t&)
     if (count == 2 && !second.IsNumeric() && !second.IsFloat()) {
         const std::string className = second.ToString();
         if (scene->SetObjectLODs(actor, className) == 0)
-            Log(kLogInfo, "Actor \"%s\"'s LODs set using class \"%s\".", name.c_str(), className.c_str());
+            Log(kLogInfo, "Actor \"%s\"'s LODs set using class \"%s\".", host::CShownText(name).c_str(),
+                host::CShownText(className).c_str());
         else
             Log(kLogError, "Could not set actor LODs. Bad LOD class \"%s\"?", host::CShownText(className).c_str());
         return 0;
@@ -543,7 +545,7 @@ int32_t CVoskarGame::SetActorLODs(CValueList& args, std::string&, int32_t&)
     for (uint32_t i = 1; i < count; ++i) distances.push_back(args.GetAt(i).AsFloat());
     const int32_t result = scene->SetDefaultObjectLODs(actor, distances);
     if (result == 0)
-        Log(kLogInfo, "Actor \"%s\"'s LODs set successfully.", name.c_str());
+        Log(kLogInfo, "Actor \"%s\"'s LODs set successfully.", host::CShownText(name).c_str());
     else
         Log(kLogError, "Error trying to set actor LODs. (Err = %lu)", static_cast<unsigned long>(result));
     return 0;
@@ -754,9 +756,9 @@ void CVoskarGame::ViewActorNamed(const std::string& name)
     const std::vector<std::string> roles{"Focus"};
     const std::vector<std::string> targets{name};
     if (camera && mCtrlMgr.ActivateControllerByNameWithTargets("_Orbit", camera, &roles, &targets) == 0)
-        Log(kLogInfo, "Viewing actor \"%s\".", name.c_str());
+        Log(kLogInfo, "Viewing actor \"%s\".", host::CShownText(name).c_str());
     else
-        Log(kLogInfo, "Failed to view actor \"%s\".", name.c_str());
+        Log(kLogInfo, "Failed to view actor \"%s\".", host::CShownText(name).c_str());
 }
 
 int32_t CVoskarGame::ViewActor(CValueList& args, std::string&, int32_t&)

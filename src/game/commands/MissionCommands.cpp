@@ -148,7 +148,8 @@ int32_t CVoskarGame::LoadMissionThroughOverseer(CValueList& args, std::string& e
     // The failed load took the last mission down: nothing is left to play,
     // as after a step whose mission cannot load, and the game ends so.
     if (result != 0)
-        mpOverseer->EndWithoutMission(mission, "\"" + std::string(run ? "RunMission" : "LoadMission") + " " + mission +
+        mpOverseer->EndWithoutMission(mission, std::string(run ? "\"RunMission " : "\"LoadMission ") +
+                                                   host::ShownText(mission) +
                                                    "\" left no mission to play: " + errorText);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "god/AbsGameObjectDB.h"
 #include "god/Camera.h"
 #include "motion/CameraMan.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ int32_t CVoskarGame::ShowCameras(CValueList&, std::string&, int32_t&)
     }
     CCamera* current = mpCameras ? mpCameras->GetPlayerCamera(0) : nullptr;
     if (!current) LogString("Known cameras (no current camera) -", kLogInfo);
-    else Log(kLogInfo, "Known cameras (current is \"%s\") -", current->GetName().c_str());
-    for (const std::string& name : names) Log(kPlainLevel, "     \"%s\"", name.c_str());
+    else Log(kLogInfo, "Known cameras (current is \"%s\") -", host::CShownText(current->GetName()).c_str());
+    for (const std::string& name : names) Log(kPlainLevel, "     \"%s\"", host::CShownText(name).c_str());
     return 0;
 }
 

@@ -36,6 +36,6 @@ int32_t CVoskarGame::SetPlayerActor(CValueList& args, std::string&, int32_t&)
         mpViewMgr->ChangeView(CViewItem::kViewFocus, index);
     }
     craft->SetAffiliation(2);
-    Log(kLogInfo, "Craft \"%s\" is now player #%u.", name.c_str(), index + 1);
+    Log(kLogInfo, "Craft \"%s\" is now player #%u.", host::CShownText(name).c_str(), index + 1);
     return 0;
 }

@@ -263,13 +263,13 @@ int32_t CVoskarGame::SaveRendererChoice()
 int32_t CVoskarGame::ShowRenderers(CValueList&, std::string&, int32_t&)
 {
     if (mpCurrentRenderer)
-        Log(kLogInfo, "Known renderers (current is \"%s\") -", mpCurrentRenderer->name.c_str());
+        Log(kLogInfo, "Known renderers (current is \"%s\") -", host::CShownText(mpCurrentRenderer->name).c_str());
     else
         Log(kLogInfo, "Known renderers (no current renderer) -");
     for (const auto& [classID, record] : mComponents.GetRecords()) {
-        Log(1, "     %s, \"%s\", %s, %" PRId32 ", %" PRId32, record->name.c_str(), record->description.c_str(),
-            record->library.c_str(), static_cast<int32_t>(record->ulLibraryHandle),
-            static_cast<int32_t>(record->ulClassID));
+        Log(1, "     %s, \"%s\", %s, %" PRId32 ", %" PRId32, record->name.c_str(),
+            host::CShownText(record->description).c_str(), record->library.c_str(),
+            static_cast<int32_t>(record->ulLibraryHandle), static_cast<int32_t>(record->ulClassID));
     }
     return 0;
 }
@@ -352,7 +352,7 @@ int32_t CVoskarGame::LinkMouse(CValueList& args, const char* controller, const c
     if (!actor) return 0;
     mCtrlMgr.ActivateControllerByName(controller, actor);
     if (clearMouseLook) mbMouseLook = 0;
-    Log(kLogInfo, message, name.c_str());
+    Log(kLogInfo, message, host::CShownText(name).c_str());
     return 0;
 }
 

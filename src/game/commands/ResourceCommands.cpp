@@ -126,7 +126,7 @@ int32_t CVoskarGame::LoadSandbox(CValueList& args, std::string&, int32_t&)
     if (args.GetCount() != 1) return 0;
     std::string name = Text(args, 0);
     if (mResourceMgr.LoadPackage(name + ".pak", name, 0) == 0) {
-        Log(kLogInfo, "Sandbox \"%s\" successfully loaded.", name.c_str());
+        Log(kLogInfo, "Sandbox \"%s\" successfully loaded.", host::CShownText(name).c_str());
         mResourceMgr.SetPackagePriority(name, kSandboxPriority);
     }
     return 0;
@@ -136,7 +136,8 @@ int32_t CVoskarGame::UnloadSandbox(CValueList& args, std::string&, int32_t&)
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
-    if (mResourceMgr.UnloadPackage(name) == 0) Log(kLogInfo, "Sandbox \"%s\" unloaded.", name.c_str());
+    if (mResourceMgr.UnloadPackage(name) == 0) Log(kLogInfo, "Sandbox \"%s\" unloaded.",
+        host::CShownText(name).c_str());
     else Log(kLogError, "Failed to unload sandbox \"%s\"", host::CShownText(name).c_str());
     return 0;
 }
@@ -149,7 +150,7 @@ int32_t CVoskarGame::LoadPackage(CValueList& args, std::string&, int32_t&)
     const bool locked = args.GetCount() == 3 && NormalizedKey(Text(args, 2)) == "lock";
     // The manager reports its own failures.
     if (mResourceMgr.LoadPackage(file, name, locked ? 1 : 0) == 0)
-        Log(kLogInfo, "Package \"%s\" successfully loaded.", name.c_str());
+        Log(kLogInfo, "Package \"%s\" successfully loaded.", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -162,7 +163,7 @@ int32_t PackageCommand(CValueList& args, int32_t (CResourceManager::*operation)(
 {
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
-    if ((manager.*operation)(name) == 0) Log(kLogInfo, "Package \"%s\" %s.", name.c_str(), done);
+    if ((manager.*operation)(name) == 0) Log(kLogInfo, "Package \"%s\" %s.", host::CShownText(name).c_str(), done);
     else Log(kLogError, "Failed to %s package \"%s\"", failed, host::CShownText(name).c_str());
     return 0;
 }
@@ -190,7 +191,7 @@ int32_t CVoskarGame::SetPackagePriority(CValueList& args, std::string&, int32_t&
     const std::string name = Text(args, 0);
     const uint32_t priority = args.GetAt(1).AsULong();
     if (mResourceMgr.SetPackagePriority(name, priority) == 0)
-        Log(kLogInfo, "Priority of package \"%s\" set to %" PRIu32, name.c_str(), priority);
+        Log(kLogInfo, "Priority of package \"%s\" set to %" PRIu32, host::CShownText(name).c_str(), priority);
     else
         Log(kLogError, "Failed to set priority of package \"%s\"", host::CShownText(name).c_str());
     return 0;
@@ -211,8 +212,8 @@ int32_t CVoskarGame::SetPackageResPath(CValueList& args, std::string&, int32_t&)
                                : mResourceMgr.SetPackageResPath(name, type.ToString(), directories);
     // The type is shown as typed: a number or an extension.
     if (result == 0)
-        Log(kLogInfo, "Search path of package \"%s\" (Res = \"%s\") set to %s", name.c_str(), type.ToString().c_str(),
-            paths.c_str());
+        Log(kLogInfo, "Search path of package \"%s\" (Res = \"%s\") set to %s", host::CShownText(name).c_str(),
+            host::CShownText(type.ToString()).c_str(), paths.c_str());
     else
         Log(kLogError, "Failed to set search path of package \"%s\" (Res = \"%s\")", host::CShownText(name).c_str(),
             host::CShownText(type.ToString()).c_str());
@@ -240,7 +241,8 @@ int32_t CVoskarGame::SetDefaultRes(CValueList& args, std::string&, int32_t&)
     const std::string name = Text(args, 1);
     const int32_t result = SetDefault(mResourceMgr, args.GetAt(0), name);
     if (result == 0) {
-        Log(kLogInfo, "The default resource for type \"%s\" has been set to \"%s\".", type.c_str(), name.c_str());
+        Log(kLogInfo, "The default resource for type \"%s\" has been set to \"%s\".", host::CShownText(type).c_str(),
+            host::CShownText(name).c_str());
     } else {
         Log(kLogError, "Failed to set default resource. Err = %d", static_cast<int>(result));
         LogString("(Are you sure the resource exists? Is it of the specified type?)", kLogError);
@@ -260,7 +262,7 @@ int32_t CVoskarGame::ClearDefaultRes(CValueList& args, std::string&, int32_t&)
     const int32_t result = record && record->pGenerator ? 0 : 1;
     if (result == 0) record->pGenerator->SetDefaultResourceName(std::string());
     if (result == 0) {
-        Log(kLogInfo, "The default resource for type \"%s\" has been cleared.", type.c_str());
+        Log(kLogInfo, "The default resource for type \"%s\" has been cleared.", host::CShownText(type).c_str());
     } else {
         Log(kLogError, "Failed to clear default resource. Err = %d", static_cast<int>(result));
         LogString("(Did you specify a valid resource type or extension?)", kLogError);
@@ -279,9 +281,11 @@ int32_t CVoskarGame::ShowDefaultRes(CValueList& args, std::string&, int32_t&)
         Log(kLogError, "Failed to retrieve the default resource. Err = %d", static_cast<int>(result));
         LogString("(Did you specify a valid resource type or extension?)", kLogError);
     } else if (!name.empty()) {
-        Log(kLogInfo, "The default resource for type \"%s\" is \"%s\".", type.ToString().c_str(), name.c_str());
+        Log(kLogInfo, "The default resource for type \"%s\" is \"%s\".", host::CShownText(type.ToString()).c_str(),
+            host::CShownText(name).c_str());
     } else {
-        Log(kLogInfo, "The default resource for type \"%s\" has not been set.", type.ToString().c_str());
+        Log(kLogInfo, "The default resource for type \"%s\" has not been set.",
+            host::CShownText(type.ToString()).c_str());
     }
     return 0;
 }
@@ -303,7 +307,7 @@ int32_t CVoskarGame::BootstrapResource(CValueList& args, std::string&, int32_t&)
     if (args.GetCount() != 1) return kCommandWrongArgumentCount;
     const std::string name = Text(args, 0);
     const int32_t result = Bootstrap(mResourceMgr, name);
-    if (result == 0) Log(kLogInfo, "Resource \"%s\" successfully boostrapped.", name.c_str());
+    if (result == 0) Log(kLogInfo, "Resource \"%s\" successfully boostrapped.", host::CShownText(name).c_str());
     else Log(kLogError, "Could not bootstrap resource \"%s\". Err = %d", host::CShownText(name).c_str(),
         static_cast<int>(result));
     return 0;

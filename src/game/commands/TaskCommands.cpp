@@ -42,10 +42,10 @@ void LogControllerLine(const std::string& name, const char* suffix)
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     auto* controller = database ? dynamic_cast<CController*>(database->FindObjectByName(name)) : nullptr;
     if (controller)
-        Log(kLogInfo, "     \"%s\", %s (%ld)%s", name.c_str(), controller->GetDispatchName().c_str(),
+        Log(kLogInfo, "     \"%s\", %s (%ld)%s", host::CShownText(name).c_str(), controller->GetDispatchName().c_str(),
             static_cast<long>(controller->GetClassID()), suffix);
     else
-        Log(kLogInfo, "     \"%s\"%s", name.c_str(), suffix);
+        Log(kLogInfo, "     \"%s\"%s", host::CShownText(name).c_str(), suffix);
 }
 
 void ListActorAnimations(CActor* actor, bool recursive)
@@ -103,7 +103,7 @@ int32_t CVoskarGame::ShowTasks(CValueList&, std::string&, int32_t&)
         float averageHertz = 0.0f;
         bool suspended = false;
         mTaskMgr.GetTaskInfo(name, hertz, averageHertz, interval, suspended);
-        std::string line = "     \"" + name + "\", ";
+        std::string line = "     \"" + host::ShownText(name) + "\", ";
         if (!suspended) {
             char rates[96];
             std::snprintf(rates, sizeof rates, "%u Hz, %.2f Avg Hz, ", hertz, static_cast<double>(averageHertz));
@@ -124,7 +124,7 @@ int32_t CVoskarGame::ShowControllers(CValueList&, std::string&, int32_t&)
         auto* task = dynamic_cast<CControllerTask*>(mTaskMgr.GetTask(name));
         if (!task) continue;
         LogString("", kLogInfo);
-        Log(kLogInfo, "Controller task \"%s\" -", name.c_str());
+        Log(kLogInfo, "Controller task \"%s\" -", host::CShownText(name).c_str());
         std::vector<std::string> active, inactive;
         task->GetControllerNames(active);
         task->GetInactiveControllerNames(inactive);
@@ -143,7 +143,7 @@ int32_t CVoskarGame::PauseTask(CValueList& args, std::string&, int32_t&)
     if (mTaskMgr.SuspendTask(name) != 0)
         Log(kLogWarning, "Unable to pause task %s. Already paused?", host::CShownText(name).c_str());
     else
-        Log(kLogInfo, "CPU task \"%s\" successfully paused.", name.c_str());
+        Log(kLogInfo, "CPU task \"%s\" successfully paused.", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -154,7 +154,7 @@ int32_t CVoskarGame::ResumeTask(CValueList& args, std::string&, int32_t&)
     if (mTaskMgr.ResumeTask(name) != 0)
         Log(kLogWarning, "Unable to resume task %s. Already running?", host::CShownText(name).c_str());
     else
-        Log(kLogInfo, "CPU task \"%s\" successfully resumed.", name.c_str());
+        Log(kLogInfo, "CPU task \"%s\" successfully resumed.", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -176,7 +176,7 @@ int32_t CVoskarGame::SetTaskSkipCount(CValueList& args, std::string& errorText, 
         errorText = "Could not set the task's skip count value. Bad task name?";
         return result;
     }
-    Log(kLogInfo, "CPU task \"%s\"'s skip count successfully set to %lu", name.c_str(),
+    Log(kLogInfo, "CPU task \"%s\"'s skip count successfully set to %lu", host::CShownText(name).c_str(),
         static_cast<unsigned long>(count));
     return 0;
 }
@@ -190,7 +190,7 @@ int32_t CVoskarGame::ResetTaskAvgHertz(CValueList& args, std::string& errorText,
         errorText = "Could not reset the task's average Hertz value. Bad task name?";
         return result;
     }
-    Log(kLogInfo, "CPU task \"%s\"'s average Hertz total successfully reset", name.c_str());
+    Log(kLogInfo, "CPU task \"%s\"'s average Hertz total successfully reset", host::CShownText(name).c_str());
     return 0;
 }
 
@@ -327,7 +327,7 @@ int32_t CVoskarGame::ActivateController(CValueList& args, std::string&, int32_t&
     if (result != 0)
         Log(kLogError, "Failed to activate controller \"%s\"", host::CShownText(controller).c_str());
     else
-        Log(kLogInfo, "Controller \"%s\" successfully activated", controller.c_str());
+        Log(kLogInfo, "Controller \"%s\" successfully activated", host::CShownText(controller).c_str());
     return 0;
 }
 
@@ -338,7 +338,7 @@ int32_t CVoskarGame::DeactivateController(CValueList& args, std::string&, int32_
     if (mCtrlMgr.DeactivateControllerByName(controller) != 0)
         Log(kLogError, "Failed to deactivate controller \"%s\"", host::CShownText(controller).c_str());
     else
-        Log(kLogInfo, "Controller \"%s\" successfully deactivated", controller.c_str());
+        Log(kLogInfo, "Controller \"%s\" successfully deactivated", host::CShownText(controller).c_str());
     return 0;
 }
 

@@ -86,7 +86,7 @@ int32_t ViewNamed(const CValueList& args, const char* loading, const char* loade
 {
     if (MissingName(args)) return 1;
     const std::string name = NormalizedKey(args.GetAt(0).ToString());
-    Log(kLogInfo, loading, name.c_str());
+    Log(kLogInfo, loading, host::CShownText(name).c_str());
     const int32_t result = show(name);
     if (result == 0) LogString(loaded, kLogInfo);
     return result;
@@ -101,7 +101,7 @@ int32_t ViewAgain(const std::string& last, const char* none, const char* reloadi
         return 1;
     }
     const std::string name = last;
-    Log(kLogInfo, reloading, name.c_str());
+    Log(kLogInfo, reloading, host::CShownText(name).c_str());
     const int32_t result = show(name);
     if (result == 0) LogString(reloaded, kLogInfo);
     return result;
@@ -123,8 +123,7 @@ int32_t CVoskarGame::LoadModelInstance(const std::string& name, CSGGameObject* o
     // The manager's default model stands in for one it could not read.
     if (!acceptStandIn && resource->GetNameText() != NormalizedKey(name)) {
         Log(kLogError, "Model \"%s\" could not be read; the default \"%s\" that stood in is not used.",
-            host::CShownText(name).c_str(),
-            host::CShownText(resource->GetNameText()).c_str());
+            host::CShownText(name).c_str(), host::CShownText(resource->GetNameText()).c_str());
         mResourceMgr.ReleaseResource(resource);
         return 1;
     }
@@ -346,7 +345,7 @@ int32_t CVoskarGame::LoadScene(CValueList& args, std::string&, int32_t&)
     TrimRight(resource);
     const std::string graphName = args.GetAt(1).ToString();
     const uint32_t priority = args.GetCount() == 3 ? args.GetAt(2).AsULong() : kScenePriority;
-    Log(kLogInfo, "Loading scene \"%s\"...", resource.c_str());
+    Log(kLogInfo, "Loading scene \"%s\"...", host::CShownText(resource).c_str());
     CScenegraph* graph = mp3DEngine ? mp3DEngine->CreateScenegraph(nullptr, graphName, priority, true) : nullptr;
     if (!graph) {
         Log(kLogError, "Couldn't add scenegraph %s to GOD.", host::CShownText(graphName).c_str());
@@ -376,7 +375,7 @@ int32_t CVoskarGame::SetStage(CValueList& args, std::string&, int32_t&)
         return 1;
     }
     const std::string name = NormalizedKey(args.GetAt(0).ToString());
-    Log(kLogInfo, "Loading scene \"%s\"...", name.c_str());
+    Log(kLogInfo, "Loading scene \"%s\"...", host::CShownText(name).c_str());
     const int32_t result = mResourceMgr.LoadResourceInPlace(name, scene, nullptr, nullptr);
     if (result != 0) {
         LogString("Failed to find/load scene file.", kLogError);

@@ -7,6 +7,7 @@
 #include "input/ps2/PadPort.h"
 #include "iop/usb/ZovglUsb.h"
 #include "platform/graphics/VSync.h"
+#include "platform/host/ShownText.h"
 #include "platform/iop/IopModules.h"
 #include "platform/sif/IopBoot.h"
 #include "platform/sif/SifRpc.h"
@@ -29,8 +30,8 @@ int32_t LoadModule(const std::string& path)
 {
     const int32_t result = sceSifLoadModule(path.c_str(), 0, nullptr);
     if (result < 0) {
-        std::printf("zovgl_usb error: Can't load module '%s'. Result = %d (0x%08x)\n", path.c_str(), result,
-                    static_cast<unsigned>(result));
+        std::printf("zovgl_usb error: Can't load module '%s'. Result = %d (0x%08x)\n", host::CShownText(path).c_str(),
+            result, static_cast<unsigned>(result));
         return -1;
     }
     return 0;

@@ -172,7 +172,7 @@ int32_t ShowCatalogs(void* owner, CValueList&, std::string&, int32_t&)
         return 0;
     }
     for (const CCatalog* catalog : catalogs) {
-        Log(kLogInfo, "     Catalog \"%s\"", catalog->GetNameText().c_str());
+        Log(kLogInfo, "     Catalog \"%s\"", host::CShownText(catalog->GetNameText()).c_str());
         Log(kLogInfo, "           # Items: %d", static_cast<int>(catalog->GetItems().size()));
         Log(kLogInfo, "           Bookmark ID: %d", static_cast<int>(catalog->GetBookmarkID()));
     }
@@ -202,7 +202,7 @@ int32_t ShowItems(void* owner, CValueList& args, std::string&, int32_t&)
             Log(kLogWarning, "Could not find loaded catalog \"%s\"", host::CShownText(name).c_str());
             return 0;
         }
-        Log(kLogInfo, "Loaded items for catalog \"%s\" - ", name.c_str());
+        Log(kLogInfo, "Loaded items for catalog \"%s\" - ", host::CShownText(name).c_str());
         manager.PrintCatalogItems(*catalog);
     }
     LogEmptyLine();

@@ -722,13 +722,14 @@ void CCatalogManager::UnloadCatalog(CCatalog& catalog)
 void CCatalogManager::PrintCatalogItems(const CCatalog& catalog) const
 {
     const auto& items = catalog.GetItems();
-    LogInfo("     Catalog \"%s\", # Items = %d, Bookmark ID = %d", catalog.GetNameText().c_str(),
-            static_cast<int>(items.size()), static_cast<int>(catalog.GetBookmarkID()));
+    LogInfo("     Catalog \"%s\", # Items = %d, Bookmark ID = %d", host::CShownText(catalog.GetNameText()).c_str(),
+        static_cast<int>(items.size()), static_cast<int>(catalog.GetBookmarkID()));
     for (const CCatalogItem* item : items)
-        LogInfo("          \"%s\", %s, %s, %s, %d, %d, %f, %f", item->mItemID.c_str(), item->mSoundResID.c_str(),
-                item->mucIsStreamed ? "Streamed" : "In-Mem", item->mucIsQueueable ? "Queueable" : "Immediate",
-                static_cast<int>(item->mulPriority), static_cast<int>(item->mulLoopCount),
-                static_cast<double>(item->mfVolume), static_cast<double>(item->mfPlayTimeout));
+        LogInfo("          \"%s\", %s, %s, %s, %d, %d, %f, %f", host::CShownText(item->mItemID).c_str(),
+            item->mSoundResID.c_str(), item->mucIsStreamed ? "Streamed" : "In-Mem",
+            item->mucIsQueueable ? "Queueable" : "Immediate", static_cast<int>(item->mulPriority),
+            static_cast<int>(item->mulLoopCount), static_cast<double>(item->mfVolume),
+            static_cast<double>(item->mfPlayTimeout));
 }
 
 int32_t CCatalogManager::DownloadCatalogSounds()

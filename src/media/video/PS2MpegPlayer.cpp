@@ -16,6 +16,7 @@
 #include "platform/cdvd/CdStream.h"
 #include "platform/host/FrameClock.h"
 #include "platform/host/HostFileIo.h"
+#include "platform/host/ShownText.h"
 #include "platform/kernel/EeKernel.h"
 #include "platform/mpeg/DmaArena.h"
 #include "platform/mpeg/DmaController.h"
@@ -119,7 +120,7 @@ int32_t CPssReader::OpenHost(const char* path)
     const std::string name = "host0:" + std::string(colon ? colon + 1 : path);
     mFd = sceOpen(name.c_str(), SCE_RDONLY);
     if (mFd < 0) {
-        Log(kLogError, "Cannot open '%s'(sceOpen)\n", name.c_str());
+        Log(kLogError, "Cannot open '%s'(sceOpen)\n", host::CShownText(name).c_str());
         return 0;
     }
     const int end = sceLseek(mFd, 0, SCE_SEEK_END);

@@ -13,6 +13,7 @@
 #include "engine3d/Abs3DEngine.h"
 #include "media/sound/ConfigSetting.h"
 #include "media/video/PS2MpegPlayer.h"
+#include "platform/host/ShownText.h"
 #include "platform/kernel/EeKernel.h"
 #include "storage/CDIndex.h"
 
@@ -79,14 +80,14 @@ bool CPS2VideoManager::FindMovie(const char* name, char (&path)[kPathBytes])
             // The buffer holds the path and its terminator; a longer one is
             // refused rather than cut.
             if (candidate.size() >= kPathBytes) {
-                Log(kLogError, "Video path too long: \"%s\"", candidate.c_str());
+                Log(kLogError, "Video path too long: \"%s\"", host::CShownText(candidate).c_str());
                 return false;
             }
             MakeUpper(candidate);
             std::memcpy(path, candidate.c_str(), candidate.size() + 1);
             if (wanted != name)
-                Log(kLogWarning, "Movie \"%s\" is not in the video directories; playing \"%s\" in its place.", name,
-                    kDefaultMovie);
+                Log(kLogWarning, "Movie \"%s\" is not in the video directories; playing \"%s\" in its place.",
+                    host::CShownText(name).c_str(), kDefaultMovie);
             return true;
         }
     }

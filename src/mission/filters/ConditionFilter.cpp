@@ -44,12 +44,11 @@ const CVrmlField* FieldOfKind(const CVrmlFilter& filter, const CVrmlField* field
     filter.GetKeyword(keyword);
     if (required)
         Log(kLogError, "Mission node %s: field \"%s\" is %s (%s expected); node skipped.",
-            host::CShownText(keyword).c_str(), name,
-            field ? "of another kind" : "missing", KindName(kind));
+            host::CShownText(keyword).c_str(), host::CShownText(name).c_str(), field ? "of another kind" : "missing",
+            KindName(kind));
     else
         Log(kLogWarning, "Mission node %s: field \"%s\" holds no %s; taken as absent.",
-            host::CShownText(keyword).c_str(), name,
-            KindName(kind));
+            host::CShownText(keyword).c_str(), host::CShownText(name).c_str(), KindName(kind));
     return nullptr;
 }
 

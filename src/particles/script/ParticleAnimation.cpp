@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "particles/script/ParticleModelScript.h"
+#include "platform/host/ShownText.h"
 
 uint32_t ParticleNameHash(const std::string& name)
 {
@@ -44,7 +45,7 @@ int32_t CParticleAnimationGenerator::HandleFirst(const char*& pos)
     if (EqualsNoCase(first, "time")) {
         const std::string op = ReadToken(pos);
         if (op != "=") {
-            Error("Unrecognized operator \"%s\".", op.c_str());
+            Error("Unrecognized operator \"%s\".", host::CShownText(op).c_str());
             return kError;
         }
         mTime = ToFloat(ReadToken(pos));
@@ -61,7 +62,7 @@ int32_t CParticleAnimationGenerator::HandleSecond(const char*& pos)
 {
     const std::string op = ReadToken(pos);
     if (op != "=") {
-        Error("Unrecognized operator \"%s\".", op.c_str());
+        Error("Unrecognized operator \"%s\".", host::CShownText(op).c_str());
         return kError;
     }
     return kNotHandled;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/Log.h"
+#include "platform/host/ShownText.h"
 #include "storage/Storage.h"
 
 void CParticleModelScript::Unload()
@@ -80,7 +81,7 @@ void CParticleModelScriptGenerator::OnBegin()
 void CParticleModelScriptGenerator::OnEnd()
 {
     CParticleModelScript& s = *mpScript;
-    LogInfo("File: \"%s\"  Done.", GetFileName().c_str());
+    LogInfo("File: \"%s\"  Done.", host::CShownText(GetFileName()).c_str());
     LogInfo("Particle Size: %u bytes.", 16 * s.GetParticleVarCount());
     LogInfo("Single Size: %u bytes.", 16 * s.GetSingleCount());
     LogInfo("Init Once Count: %zu", mLists[kSectionInitOnce].size());
@@ -218,7 +219,7 @@ int32_t CParticleModelScriptGenerator::HandleSecond(const char*& pos)
         }
     }
     if (code == 0) {
-        Error("Unrecognized operator \"%s\".", op.c_str());
+        Error("Unrecognized operator \"%s\".", host::CShownText(op).c_str());
         return kError;
     }
     mOp.code = code;

@@ -9,6 +9,7 @@
 #include "particles/script/ParticleAnimation.h"
 #include "particles/script/ParticleModelSTD.h"
 #include "particles/script/ParticleModelScript.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -70,7 +71,7 @@ bool CParticleSystemScriptGenerator::ComesBack(const std::string& name)
 {
     for (const std::string& reading : mReading) {
         if (SameName(reading, name)) {
-            Error("\"%s\" comes back to a system being read.", name.c_str());
+            Error("\"%s\" comes back to a system being read.", host::CShownText(name).c_str());
             return true;
         }
     }
@@ -141,7 +142,7 @@ int32_t CParticleSystemScriptGenerator::HandleFirst(const char*& pos)
 
     if (is("model")) {
         if (s.mpModel) {
-            Error("Attempting to load a second model \"%s\".", keyword.c_str());
+            Error("Attempting to load a second model \"%s\".", host::CShownText(keyword).c_str());
             return kError;
         }
         const std::string name = ReadToken(pos);
@@ -155,7 +156,7 @@ int32_t CParticleSystemScriptGenerator::HandleFirst(const char*& pos)
         return kHandled;
     }
     if (!s.mpModel) {
-        Error("No model loaded while setting \"%s\".", keyword.c_str());
+        Error("No model loaded while setting \"%s\".", host::CShownText(keyword).c_str());
         return kError;
     }
     CResourceManager* manager = FindNamedObject<CResourceManager>("ResMgr");
@@ -177,7 +178,7 @@ int32_t CParticleSystemScriptGenerator::HandleFirst(const char*& pos)
         s.mpAnimation = animation;
     } else if (is("loop")) {
         if (!s.mpAnimation) {
-            Error("No animation loaded while setting \"%s\".", keyword.c_str());
+            Error("No animation loaded while setting \"%s\".", host::CShownText(keyword).c_str());
             return kError;
         }
         onOff(kSystemLoop, notFalse);
@@ -195,7 +196,7 @@ int32_t CParticleSystemScriptGenerator::HandleFirst(const char*& pos)
         } else if (EqualsNoCase(value, "lines")) {
             s.mbyPrimitive = kParticleLines;
         } else {
-            Error("Unknown primitive type \"%s\".", value.c_str());
+            Error("Unknown primitive type \"%s\".", host::CShownText(value).c_str());
             return kError;
         }
     } else if (is("child") || is("global")) {
@@ -258,7 +259,7 @@ int32_t CParticleSystemScriptGenerator::HandleFirst(const char*& pos)
     } else if (is("timeout")) {
         s.mfTimeout = ToFloat(value);
     } else {
-        Error("Unknown token \"%s\".", keyword.c_str());
+        Error("Unknown token \"%s\".", host::CShownText(keyword).c_str());
         return kError;
     }
     return kHandled;

@@ -18,6 +18,7 @@
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/HostFileIo.h"
+#include "platform/host/ShownText.h"
 #include "platform/iop/IopModules.h"
 #include "platform/memcard/LibMc.h"
 #include "platform/pad/Pad.h"
@@ -61,7 +62,7 @@ void ReportOnce(uint8_t level, const std::string& path, const std::string& what)
         std::lock_guard<std::mutex> lock(state.mu);
         if (!state.reported.insert(path).second) return;
     }
-    Log(level, "%s: %s", path.c_str(), what.c_str());
+    Log(level, "%s: %s", host::CShownText(path).c_str(), what.c_str());
 }
 
 std::string Upper(std::string text)
@@ -171,7 +172,8 @@ void ReportPermanent(const std::string& path, const std::string& kind, const std
     const std::string problem = std::filesystem::is_directory(file, ec) ? kind + " is a directory, not a file"
                                 : std::filesystem::exists(file, ec)     ? whatIsWrong
                                                                         : kind + " not found";
-    ReportOnce(kLogError, path, problem + ": " + file.string() + " (" + setting + " sets the directory); " + consequence);
+    ReportOnce(kLogError, path,
+               problem + ": " + host::ShownText(file.string()) + " (" + setting + " sets the directory); " + consequence);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/ShownText.h"
+
 namespace {
 // Sectors before the first file, as the volume descriptors would take.
 constexpr uint32_t kFirstFileSector = 24;
@@ -322,6 +324,24 @@ std::filesystem::path GetDiscRoot()
     Disc& disc = TheDisc();
     std::lock_guard<std::mutex> guard(disc.lock);
     return RootLocked(disc);
+}
+
+std::filesystem::path SampleDiscRoot() { return ZOV_DEFAULT_DISC_ROOT; }
+
+std::string DescribeUnmadeDisc(const std::filesystem::path& root, const std::filesystem::path& sample)
+{
+    const std::filesystem::path top = root / "ZOVRNM";
+    std::error_code ec;
+    if (!std::filesystem::exists(top / "ZOV.REG", ec) || std::filesystem::exists(top / "BASE.PAK", ec) ||
+        std::filesystem::exists(top / "ZUDADUVE.CD", ec))
+        return "";
+    std::error_code same;
+    if (std::filesystem::equivalent(root, sample, same))
+        return "the sample disc's generated files (its packs, sounds, movies and index) are missing from " +
+               host::ShownText(top.string()) + ": `make disc` makes them";
+    return "the disc in " + host::ShownText(top.string()) +
+           " has its registry (ZOV.REG) but neither its base pack (BASE.PAK) nor its index (ZUDADUVE.CD): it "
+           "cannot boot";
 }
 
 void SetDiscRoot(const std::filesystem::path& root)

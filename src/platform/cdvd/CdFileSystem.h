@@ -56,6 +56,14 @@ int sceCdGetError();
 // relative to the working directory. Setting it forgets the sector layout.
 std::filesystem::path GetDiscRoot();
 void SetDiscRoot(const std::filesystem::path& root);
+// The source tree's sample disc, the root used when ZOV_DISC_ROOT is unset.
+std::filesystem::path SampleDiscRoot();
+// A disc whose registry is there but neither its base pack nor its index (a
+// sample disc before `make disc`, or a disc copied without its made files):
+// every step of its boot would fail in turn. The line that says so of the
+// disc at the root (naming `make disc` only for the sample disc, which that
+// makes); empty for any other disc.
+std::string DescribeUnmadeDisc(const std::filesystem::path& root, const std::filesystem::path& sample);
 
 // The file that a disc path names ("cdrom0:" prefix allowed); false when the
 // disc has no such file.

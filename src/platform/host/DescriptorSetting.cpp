@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/ShownText.h"
+
 namespace host {
 namespace {
 
@@ -68,7 +70,7 @@ int ReadDescriptorSetting(const char* name, std::string& problem)
     int fd = -1;
     const char* end = text + std::strlen(text);
     const auto parsed = std::from_chars(text, end, fd);
-    const std::string named = std::string(name) + "=\"" + text + "\": ";
+    const std::string named = std::string(name) + "=\"" + ShownText(text) + "\": ";
     if (parsed.ec != std::errc() || parsed.ptr != end || fd < 0) {
         problem = named + "not a descriptor number";
         return -1;

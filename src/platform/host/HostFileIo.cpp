@@ -22,6 +22,7 @@
 
 #include "platform/cdvd/CdFileSystem.h"
 #include "platform/host/ListedTemporary.h"
+#include "platform/host/ShownText.h"
 
 namespace {
 struct OpenFile {
@@ -542,7 +543,7 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
         else if (S_ISDIR(rootInfo.st_mode)) rootDir = DirHandle(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     auto fail = [&error](const std::filesystem::path& path, const std::string& why) {
-        error = path.string() + ": " + why;
+        error = host::ShownText(path.string()) + ": " + why;
         return false;
     };
     if (rootErrno != 0 && made)

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/host/ShownText.h"
+
 const char* DescribeFileKind(mode_t mode)
 {
     if (S_ISREG(mode)) return "a regular file";
@@ -18,6 +20,8 @@ bool IsReplaceableOutput(const std::filesystem::path& target, std::string* error
 {
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return true;
-    if (error) *error = target.string() + ": " + DescribeFileKind(info.st_mode) + ", not a regular file; it is left as it is";
+    if (error)
+        *error = host::ShownText(target.string()) + ": " + DescribeFileKind(info.st_mode) +
+                 ", not a regular file; it is left as it is";
     return false;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/host/FrameClock.h"
+#include "platform/host/ShownText.h"
 #include "platform/host/StartupMark.h"
 
 namespace host {
@@ -58,22 +59,29 @@ std::optional<EAudioMode> ReadAudioMode()
     return choice ? std::optional<EAudioMode>(EAudioMode(*choice)) : std::nullopt;
 }
 
+namespace {
+// A refused setting as its line names it: the value as the user set it,
+// through the escaper, since it may hold anything.
+std::string Refused(const char* name, const std::string& why)
+{
+    return std::string(name) + "=\"" + ShownText(std::getenv(name)) + "\": " + why;
+}
+}  // namespace
+
 std::string CheckSettings()
 {
     for (const char* name : kOnOffSettings) {
         if (ReadOnOffSetting(name)) continue;
-        return std::string(name) + "=\"" + std::getenv(name) + "\": not an on/off value (1 is on; 0, empty or unset is off)";
+        return Refused(name, "not an on/off value (1 is on; 0, empty or unset is off)");
     }
     if (!ReadSoundTailMs())
-        return std::string(kSoundTailSetting) + "=\"" + std::getenv(kSoundTailSetting) +
-               "\": not a whole number of milliseconds from 0 to " + std::to_string(kMaxSoundTailMs);
+        return Refused(kSoundTailSetting,
+                       "not a whole number of milliseconds from 0 to " + std::to_string(kMaxSoundTailMs));
     if (!ReadFrameStepMs())
-        return std::string(kFrameStepSetting) + "=\"" + std::getenv(kFrameStepSetting) +
-               "\": not a whole number of milliseconds from 1 to " + std::to_string(kMaxFrameStepMs);
-    if (!ReadVideoMode())
-        return std::string(kVideoSetting) + "=\"" + std::getenv(kVideoSetting) + "\": not auto, window or none";
-    if (!ReadAudioMode())
-        return std::string(kAudioSetting) + "=\"" + std::getenv(kAudioSetting) + "\": not auto, device or none";
+        return Refused(kFrameStepSetting,
+                       "not a whole number of milliseconds from 1 to " + std::to_string(kMaxFrameStepMs));
+    if (!ReadVideoMode()) return Refused(kVideoSetting, "not auto, window or none");
+    if (!ReadAudioMode()) return Refused(kAudioSetting, "not auto, device or none");
     return CheckStartupMarkSetting();
 }
 

@@ -204,7 +204,8 @@ void ReadStreamUpTo(SStream& stream, CPadScript& script, uint64_t frame)
             const std::vector<std::string_view> words = SplitWords(line);
             if (words.size() == 2 && words[1] == "sync") {
                 uint64_t synced = 0;
-                if (!ParseWhole(words[0], synced)) return stop("\"" + std::string(words[0]) + "\" is not a frame number");
+                if (!ParseWhole(words[0], synced))
+                    return stop("\"" + host::ShownText(words[0]) + "\" is not a frame number");
                 if (synced < frame)
                     return stop("sync of frame " + std::to_string(synced) + " at frame " + std::to_string(frame));
                 stream.syncedUpTo = synced;

@@ -15,6 +15,7 @@
 #include "core/AtomicFileWriter.h"
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/host/FrameClock.h"
+#include "platform/host/ShownText.h"
 #include "platform/iop/IopKernel.h"
 #include "platform/sif/SifCmd.h"
 #include "platform/sif/SifRpc.h"
@@ -64,7 +65,7 @@ public:
         if (m_dataBytes > kMaxDataBytes - bytes) {
             if (!m_full)
                 std::fprintf(stderr, "flightgame: ZOV_SOUND_WAV %s: full (4 GB); later sound is not written\n",
-                             m_path.c_str());
+                             host::CShownText(m_path).c_str());
             m_full = true;
             return;
         }
@@ -105,7 +106,7 @@ private:
 
     void Report(const std::string& error) const
     {
-        std::fprintf(stderr, "flightgame: ZOV_SOUND_WAV %s: %s\n", m_path.c_str(), error.c_str());
+        std::fprintf(stderr, "flightgame: ZOV_SOUND_WAV %s: %s\n", host::CShownText(m_path).c_str(), error.c_str());
     }
 
     std::string m_path;

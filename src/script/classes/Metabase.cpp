@@ -14,6 +14,7 @@
 #include "god/GameObject.h"
 #include "god/GameObjectClass.h"
 #include "media/catalog/CatalogManager.h"
+#include "platform/host/ShownText.h"
 #include "script/classes/ScriptClass.h"
 #include "script/classes/StdScriptObject.h"
 #include "storage/BinPackage.h"
@@ -109,7 +110,7 @@ bool CMetabase::WouldCloseCycle(const CClassInfo* classInfo, const CClassInfo* b
 void CMetabase::WarnCycle(const CClassInfo* classInfo)
 {
     Log(kLogWarning, "The base class \"%s\" of \"%s\" would make the class its own base; the class waits for its base.",
-        classInfo->GetBaseClassName().c_str(), classInfo->GetName().c_str());
+        host::CShownText(classInfo->GetBaseClassName()).c_str(), host::CShownText(classInfo->GetName()).c_str());
 }
 
 void CMetabase::RemoveFromPending(const CClassInfo* classInfo)
@@ -149,7 +150,7 @@ int32_t CMetabase::BindClass(CClassInfo* classInfo, bool native)
     CClassManager* manager = GetClassManager();
     if (!native && manager && manager->FindFactoryByName(key)) {
         Log(kLogWarning, "The class \"%s\" is defined by the program; the class file's definition is ignored.",
-            classInfo->GetName().c_str());
+            host::CShownText(classInfo->GetName()).c_str());
         return 1;
     }
     mClasses[key] = std::unique_ptr<CClassInfo>(classInfo);
@@ -192,8 +193,8 @@ int32_t CMetabase::BindClass(CClassInfo* classInfo, bool native)
         } else if (classInfo->GetClassID() != CGameObject::kClassID) {
             // The root of the class tree is abstract: it has no class object
             // by design, so only another native class without one is news.
-            Log(kLogWarning, "Could not find factory object for class \"%s\" (%ld)", classInfo->GetName().c_str(),
-                static_cast<long>(classInfo->GetClassID()));
+            Log(kLogWarning, "Could not find factory object for class \"%s\" (%ld)",
+                host::CShownText(classInfo->GetName()).c_str(), static_cast<long>(classInfo->GetClassID()));
         }
     } else {
         auto* scriptClass = new (std::nothrow) CScriptClass(classInfo);
@@ -240,8 +241,9 @@ int32_t CMetabase::RebindScriptClasses()
 
 void CMetabase::OnBaseClassChanged(CClassInfo* classInfo, const std::string& oldBaseClassName)
 {
-    Log(kLogWarning, "The base class of \"%s\" has been changed from \"%s\" to \"%s\".", classInfo->GetName().c_str(),
-        oldBaseClassName.c_str(), classInfo->GetBaseClassName().c_str());
+    Log(kLogWarning, "The base class of \"%s\" has been changed from \"%s\" to \"%s\".",
+        host::CShownText(classInfo->GetName()).c_str(), host::CShownText(oldBaseClassName).c_str(),
+        host::CShownText(classInfo->GetBaseClassName()).c_str());
     Log(kLogWarning, "Removing all Game Objects of this type.");
     CAbsGameObjectDB* database = CAbsGameObjectDB::GetGOD();
     if (database) database->DestroyObjectsOfClass(classInfo->GetClassID(), true);
@@ -319,7 +321,8 @@ CClassLibraryRecord* CMetabase::OpenLibrary(const std::string& path, bool reuseO
         // one that is not there at all is the caller's to judge.
         if (FileExists(chosen))
             Log(kLogWarning, "Class library \"%s\" is refused: %s (pack result %d); none of its classes are read.",
-                chosen.c_str(), result == kStorageFileNotFound ? "it is empty" : "it is not a whole pack file",
+                host::CShownText(chosen).c_str(),
+                result == kStorageFileNotFound ? "it is empty" : "it is not a whole pack file",
                 static_cast<int>(result));
         return nullptr;
     }
@@ -359,7 +362,7 @@ int32_t CMetabase::LoadClassLibraries(const std::string& fileName, bool releaseA
     int32_t result = package.GetItemNames(names);
     if (result != 0) {
         Log(kLogWarning, "Class library \"%s\" (%s): its item names cannot be read (pack result %d); none of its "
-            "classes are read.", title.c_str(), path.c_str(), static_cast<int>(result));
+            "classes are read.", host::CShownText(title).c_str(), path.c_str(), static_cast<int>(result));
         return result;
     }
     // A damaged item is refused, said, and passed over: the classes that
@@ -386,8 +389,9 @@ int32_t CMetabase::LoadClassLibraries(const std::string& fileName, bool releaseA
             }
         }
         if (result == 0) continue;
-        Log(kLogWarning, "Class library \"%s\" (%s): class file \"%s\" is skipped: %s.", title.c_str(), path.c_str(),
-            name.c_str(), why.c_str());
+        Log(kLogWarning, "Class library \"%s\" (%s): class file \"%s\" is skipped: %s.",
+            host::CShownText(title).c_str(), path.c_str(),
+            host::CShownText(name).c_str(), why.c_str());
         if (firstFailure == 0 && result != kResultClassSkipped) firstFailure = result;
     }
 
@@ -440,7 +444,7 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std:
     // find it.
     if (key.empty()) {
         Log(kLogWarning, "A class file names a class with a blank name (\"%s\"); the class is ignored.",
-            scratch->GetName().c_str());
+            host::CShownText(scratch->GetName()).c_str());
         return refuse(kResultClassSkipped, "its class has a blank name");
     }
     const auto found = mClasses.find(key);
@@ -448,7 +452,7 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std:
         CClassManager* manager = GetClassManager();
         if (manager && manager->FindFactoryByName(key)) {
             Log(kLogWarning, "The class \"%s\" is defined by the program; the class file's definition is ignored.",
-                scratch->GetName().c_str());
+                host::CShownText(scratch->GetName()).c_str());
             return refuse(kResultClassSkipped, program);
         }
         CClassInfo* fresh = scratch.get();
@@ -468,7 +472,7 @@ int32_t CMetabase::ReadClassFile(CStorage& storage, CClassInfo*& classInfo, std:
     CClassInfo* known = found->second.get();
     if (!known->IsScripted()) {
         Log(kLogWarning, "The class \"%s\" is defined by the program; the class file's definition is ignored.",
-            scratch->GetName().c_str());
+            host::CShownText(scratch->GetName()).c_str());
         return refuse(kResultClassSkipped, program);
     }
     scratch.reset();

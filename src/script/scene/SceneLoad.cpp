@@ -12,6 +12,7 @@
 #include "core/ValueList.h"
 #include "craft/TargetManager.h"
 #include "god/AbsGameObjectDB.h"
+#include "platform/host/ShownText.h"
 #include "script/ConsoleScript.h"
 #include "script/ScriptEngine.h"
 #include "script/scene/Scene.h"
@@ -260,11 +261,12 @@ void CScene::RunStartScripts(const std::string& namesText)
         auto* script = dynamic_cast<CConsoleScript*>(resource);
         // A name that finds another kind of resource is not run as a script.
         if (!script) {
-            Log(kLogWarning, "Could not retrieve Console Script resource \"%s\".", name.c_str());
+            Log(kLogWarning, "Could not retrieve Console Script resource \"%s\".", host::CShownText(name).c_str());
         } else if (script->Run() != 0) {
-            Log(kLogWarning, "Error encountered running Console Script resource \"%s\".", name.c_str());
+            Log(kLogWarning, "Error encountered running Console Script resource \"%s\".",
+                host::CShownText(name).c_str());
             Log(kLogWarning, "Error Line No.: %u, \"%s\"", static_cast<unsigned>(script->GetLastErrorLineNumber()),
-                script->GetLastErrorLine().c_str());
+                host::CShownText(script->GetLastErrorLine()).c_str());
         }
         if (resource) resources->ReleaseResource(resource);
     }

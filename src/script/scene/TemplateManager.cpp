@@ -15,6 +15,7 @@
 #include "geometry/Model.h"
 #include "god/AbsGameObjectDB.h"
 #include "god/Actor.h"
+#include "platform/host/ShownText.h"
 #include "storage/ResourceManager.h"
 
 namespace {
@@ -112,11 +113,12 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
     CSGGameObject* root = GetRoot();
     if (!root || !root->GetNode()) {
         Log(kLogError, "TemplateMgr: No template root for \"%s\"; templates load after initialisation.",
-            resourceID.c_str());
+            host::CShownText(resourceID).c_str());
         return 1;
     }
     if (database->FindObjectByName(std::string(kRootName) + "\\" + title)) {
-        Log(kLogWarning, "Template for resource ID \"%s\" has already been loaded.", resourceID.c_str());
+        Log(kLogWarning, "Template for resource ID \"%s\" has already been loaded.",
+            host::CShownText(resourceID).c_str());
         return 0;
     }
 
@@ -138,7 +140,7 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
     const int32_t code = resources ? resources->GetResource(resourceID, resource, nullptr, nullptr) : 1;
     if (code != 0 || !resource) {
         Log(kLogError, "TemplateMgr: Could not retrieve model resource with ID \"%s\". (Err = %ld)",
-            resourceID.c_str(), long(code));
+            host::CShownText(resourceID).c_str(), long(code));
         classes->DestroyObject(actor);
         return code != 0 ? code : 1;
     }
@@ -151,7 +153,7 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
     const std::string resourceName = resource->GetNameText();
     resources->ReleaseResource(resource);
     if (!instance) {
-        Log(kLogError, "TemplateMgr: Could not load model with name \"%s\"", resourceID.c_str());
+        Log(kLogError, "TemplateMgr: Could not load model with name \"%s\"", host::CShownText(resourceID).c_str());
         if (pin) resources->UnpinResource(resourceName);
         classes->DestroyObject(actor);
         return 1;
@@ -161,7 +163,7 @@ int32_t CTemplateManager::LoadTemplateResource(const std::string& resourceID) {
 
     if (database->AddObject(actor, root) != 0) {
         Log(kLogError, "TemplateMgr: Could not add the template for \"%s\" to the game database.",
-            resourceID.c_str());
+            host::CShownText(resourceID).c_str());
         if (pin) resources->UnpinResource(resourceName);
         DiscardRefused(actor, database);
         return 1;

@@ -8,16 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,9 +176,83 @@ TEST_F(FlightgameBoot, ARelativeDiscRootIsTakenFromTheWorkingDirectory)
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
+// A recipe of the Makefile as make would run it (`make -n`, the disc taken
+// as made), in a directory of its own: the build steps left out, the
+// programs and tools this tree's own.
+static SProgramRun RunRecipe(const std::string& target, const std::filesystem::path& directory,
+                             std::map<std::string, std::optional<std::string>> environment)
+{
+    const SProgramRun listed =
+        RunProgram("/bin/sh", {"-c", "make -s -n -o disc -C '" + SourceDir().string() + "' " + target});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    std::string script;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("cmake ", 0) == 0 || line.rfind("make", 0) == 0) continue;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"./build/release/flightgame", BuiltProgram("flightgame").string()},
+              {"tools/", (SourceDir() / "tools").string() + "/"}})
+            for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+                line.replace(at, from.size(), to);
+        script += line + "\n";
+    }
+    SProgramOptions options;
+    options.workingDirectory = directory;
+    options.environment = std::move(environment);
+    return RunProgram("/bin/sh", {"-c", script}, options);
+}
+
+// `make run` plays headless, as the README says, on a desktop too: a
+// display there opens no window.
+TEST_F(FlightgameBoot, TheRunRecipePlaysHeadlessWithADisplayThere)
+{
+    const std::filesystem::path pad = dir.Path() / "data/pad/m01_informant-success.pad";
+    std::filesystem::create_directories(pad.parent_path());
+    std::filesystem::copy_file(SourceDir() / "data/pad/m01_informant-success.pad", pad);
+    std::filesystem::create_directories(dir.Path() / "build");
+    const SProgramRun run = RunRecipe("run", dir.Path(),
+                                      {{"ZOV_DISC_ROOT", QuittingDisc()},
+                                       {"ZOV_HOST_ROOT", host.Path().string()},
+                                       {"ZOV_CARD_ROOT", cards.Path().string()},
+                                       {"ZOV_VIDEO", std::nullopt},
+                                       {"DISPLAY", ":98"},
+                                       {"WAYLAND_DISPLAY", std::nullopt}});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+}
+
+// `make play` without a display and without a sound device says so in one
+// line, as the README promises, and plays headless.
+TEST_F(FlightgameBoot, ThePlayRecipeWithoutADisplayOrASoundDeviceSaysSoInOneLine)
+{
+    const SProgramRun run = RunRecipe("play", dir.Path(),
+                                      {{"ZOV_DISC_ROOT", QuittingDisc()},
+                                       {"ZOV_HOST_ROOT", host.Path().string()},
+                                       {"ZOV_CARD_ROOT", cards.Path().string()},
+                                       {"ZOV_VIDEO", std::nullopt},
+                                       {"ZOV_AUDIO", std::nullopt},
+                                       {"DISPLAY", std::nullopt},
+                                       {"WAYLAND_DISPLAY", std::nullopt},
+                                       {"SDL_AUDIODRIVER", "no-such-driver"}});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("flightgame: no display", 0), 0u) << run.err;
+}
+
 // One rule: a dash, two dashes or a slash, then help, h or ?, in any case.
+// The usage names every setting that docs/settings.md describes.
 TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
 {
+    std::set<std::string> settings;
+    const std::string documented = ReadText(SourceDir() / "docs/settings.md");
+    for (size_t at = documented.find("ZOV_"); at != std::string::npos; at = documented.find("ZOV_", at + 1)) {
+        size_t end = at + 4;
+        while (end < documented.size() && (std::isupper(static_cast<unsigned char>(documented[end])) ||
+                                           documented[end] == '_'))
+            ++end;
+        settings.insert(documented.substr(at, end - at));
+    }
+    ASSERT_GE(settings.size(), 16u) << "docs/settings.md names fewer settings than the program reads";
     const std::vector<std::vector<std::string>> lines = {
         {"--help"}, {"-h"}, {"/?"}, {"-HELP"}, {"/HELP"}, {"--HELP"}, {"--Help"}, {"--?"}, {"foo", "--help"},
         {"--bogus", "-h", "bar"}};
@@ -185,9 +261,10 @@ TEST_F(FlightgameBoot, HelpAnywhereOnTheLinePrintsTheUsageAndBootsNothing)
         const std::string label = args.front() + " ... (" + std::to_string(args.size()) + ")";
         EXPECT_EQ(run.exitCode, 0) << label << run.err;
         EXPECT_NE(run.out.find("usage: flightgame"), std::string::npos) << label << run.out;
-        for (const char* text : {"ZOV_DISC_ROOT", "ZOV_HOST_ROOT", "ZOV_CARD_ROOT", "-render:NAME", "1 is on; 0, empty or unset is off",
-                                 "ZOV_VIDEO", "ZOV_AUDIO", "Exit codes"})
+        for (const char* text : {"-render:NAME", "1 is on; 0, empty or unset is off", "Exit codes"})
             EXPECT_NE(run.out.find(text), std::string::npos) << text;
+        for (const std::string& setting : settings)
+            EXPECT_NE(run.out.find("\n  " + setting), std::string::npos) << setting << " is not in the usage";
         EXPECT_EQ(run.err, "") << label;
     }
 }
@@ -360,6 +437,52 @@ TEST_F(FlightgameBoot, SettingsOutsideTheirRuleAreNamedAndBootNothing)
                                       {"ZOV_STARTUP_MARK_FD", ""}});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err.find("platform: "), std::string::npos) << "tracing is off for \"" << off << "\"";
+    }
+}
+
+// A refused setting's value is the user's text: its line shows it through
+// the escaper, so a value with a newline or terminal codes stays one line
+// and writes nothing of its own on the terminal.
+TEST_F(FlightgameBoot, ARefusedSettingShowsItsValueEscapedInOneLine)
+{
+    const std::string hostile = "1\nFAKE: \x1b[31m\xe2\x81\xa6";
+    const std::string shown = "1\\nFAKE: \\x1b[31m\\xe2\\x81\\xa6";
+    for (const char* setting : {"ZOV_NO_PACING", "ZOV_SOUND_TAIL_MS", "ZOV_FRAME_STEP_MS", "ZOV_VIDEO", "ZOV_AUDIO",
+                                "ZOV_STARTUP_MARK_FD", "ZOV_CRAFT_TRACE_FD", "ZOV_PAD_FEED_FD"}) {
+        const SProgramRun run = Boot("/nonexistent", {}, false, {{setting, hostile}});
+        EXPECT_EQ(run.exitCode, kExitCodeRefused) << setting << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind(std::string("flightgame: ") + setting + "=\"" + shown + "\": ", 0), 0u)
+            << setting << "\n" << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << setting << "\n" << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << setting;
+    }
+}
+
+// A path the user set is the user's text too: each line that names one
+// shows it escaped, so a name with a newline or terminal codes neither
+// starts a line of its own nor colours the terminal.
+TEST_F(FlightgameBoot, APathFromASettingIsShownEscapedOnTheErrorStream)
+{
+    const std::string strange = "a\x1b[31m\nFAKE: b";
+    const std::filesystem::path directory = dir.MakeDir(strange);
+    const std::filesystem::path file = dir.WriteFile(strange + ".file", std::string("x"));
+    const struct {
+        const char* label;
+        std::string discRoot;
+        std::map<std::string, std::optional<std::string>> settings;
+    } cases[] = {
+        {"ZOV_DISC_ROOT", (dir.Path() / (strange + ".none")).string(), {}},
+        {"ZOV_PAD_SCRIPT", QuittingDisc(), {{"ZOV_PAD_SCRIPT", directory.string()}}},
+        {"ZOV_SOUND_WAV", QuittingDisc(), {{"ZOV_SOUND_WAV", directory.string()}}},
+        {"ZOV_CARD_ROOT", QuittingDisc(), {{"ZOV_CARD_ROOT", file.string()}}},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::optional<std::string>> settings = c.settings;
+        settings["ZOV_NO_PACING"] = "1";
+        const SProgramRun run = Boot(c.discRoot, {}, false, settings);
+        EXPECT_NE(run.err.find("a\\x1b[31m\\nFAKE: b"), std::string::npos) << c.label << "\n" << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << c.label << "\n" << run.err;
+        EXPECT_EQ(run.err.find("\nFAKE"), std::string::npos) << c.label << "\n" << run.err;
     }
 }
 
@@ -556,9 +679,10 @@ TEST_F(FlightgameBoot, ARegistryThatNamesNoRendererIsRefusedInBothClockModes)
     }
 }
 
-// The sample disc before `make disc` (its generated files not there yet):
-// one line saying so and what makes them, and nothing booted.
-TEST_F(FlightgameBoot, TheSampleDiscBeforeItsFilesAreMadeIsNamedInOneLine)
+// A copy of the sample disc without its generated files: one line saying
+// so of the disc given, and nothing booted. `make disc` makes the tree's own
+// sample disc, not this one, so the line does not send the user there.
+TEST_F(FlightgameBoot, ADiscWithoutItsGeneratedFilesIsNamedInOneLine)
 {
     const std::filesystem::path root = ChangedDisc(
         "unmade",
@@ -569,8 +693,9 @@ TEST_F(FlightgameBoot, TheSampleDiscBeforeItsFilesAreMadeIsNamedInOneLine)
         false);
     const SProgramRun run = Boot(root.string());
     EXPECT_EQ(run.exitCode, kExitCodeBootFailed) << run.err;
-    EXPECT_EQ(run.err, "flightgame: the sample disc's generated files (its packs, sounds, movies and index) are "
-                       "missing from " + (root / "ZOVRNM").string() + ": `make disc` makes them\n");
+    EXPECT_EQ(run.err, "flightgame: the disc in " + (root / "ZOVRNM").string() +
+                           " has its registry (ZOV.REG) but neither its base pack (BASE.PAK) nor its index "
+                           "(ZUDADUVE.CD): it cannot boot\n");
     EXPECT_EQ(run.out, "");
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -308,4 +309,34 @@ TEST_F(CdFileSystemTest, RootComesFromTheSetterAndDiscPathsResolve)
     ASSERT_TRUE(CdResolveDiscPath("cdrom0:\\zovrnm\\b.bin;1", file));
     EXPECT_EQ(file, disc.Path() / "ZOVRNM" / "B.BIN");
     EXPECT_FALSE(CdResolveDiscPath("cdrom0:\\ZOVRNM\\C.BIN;1", file));
+}
+
+// A disc with its registry but neither its base pack nor its index is named
+// in one line; `make disc` is named only for the sample disc, which it makes.
+// Any disc with either file, or without a registry, boots on as it is.
+TEST(CdFileSystem, ADiscWithoutItsMadeFilesIsNamedAndMakeDiscOnlyForTheSample)
+{
+    TempDir dir;
+    for (const char* disc : {"sample", "other"}) dir.WriteFile(std::string(disc) + "/ZOVRNM/ZOV.REG", "REGEDIT4\r\n");
+    const std::filesystem::path sample = dir.Path() / "sample";
+    EXPECT_EQ(DescribeUnmadeDisc(sample, sample),
+              "the sample disc's generated files (its packs, sounds, movies and index) are missing from " +
+                  (sample / "ZOVRNM").string() + ": `make disc` makes them");
+    // The same directory by another spelling is still the sample.
+    EXPECT_NE(DescribeUnmadeDisc(dir.Path() / "other/../sample", sample).find("`make disc`"), std::string::npos);
+    const std::filesystem::path other = dir.Path() / "other";
+    EXPECT_EQ(DescribeUnmadeDisc(other, sample),
+              "the disc in " + (other / "ZOVRNM").string() +
+                  " has its registry (ZOV.REG) but neither its base pack (BASE.PAK) nor its index (ZUDADUVE.CD): it "
+                  "cannot boot");
+    // A path with terminal codes is shown escaped.
+    const std::filesystem::path strange = dir.Path() / "x\x1b[31m";
+    dir.WriteFile("x\x1b[31m/ZOVRNM/ZOV.REG", "REGEDIT4\r\n");
+    EXPECT_NE(DescribeUnmadeDisc(strange, sample).find("x\\x1b[31m/ZOVRNM has its registry"), std::string::npos);
+    // Either made file, or no registry: no line.
+    dir.WriteFile("other/ZOVRNM/ZUDADUVE.CD", "");
+    EXPECT_EQ(DescribeUnmadeDisc(other, sample), "");
+    dir.WriteFile("sample/ZOVRNM/BASE.PAK", "");
+    EXPECT_EQ(DescribeUnmadeDisc(sample, sample), "");
+    EXPECT_EQ(DescribeUnmadeDisc(dir.MakeDir("empty"), sample), "");
 }

@@ -38,6 +38,15 @@ TEST(ShownText, EscapesWhatCouldBreakTheLineAndKeepsText)
         {"the C1 control sequence introducer", "\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},
         {"the line separator", "a\xe2\x80\xa8" "b", "a\\xe2\\x80\\xa8" "b"},
         {"a right-to-left override", "\xe2\x80\xaegnp.exe", "\\xe2\\x80\\xaegnp.exe"},
+        {"the first and last C1 controls", "\xc2\x80" "a\xc2\x9f", "\\xc2\\x80" "a\\xc2\\x9f"},
+        {"the paragraph separator", "\xe2\x80\xa9", "\\xe2\\x80\\xa9"},
+        {"a left-to-right embedding", "\xe2\x80\xaa", "\\xe2\\x80\\xaa"},
+        {"a left-to-right isolate", "a\xe2\x81\xa6" "b", "a\\xe2\\x81\\xa6" "b"},
+        {"a right-to-left isolate", "\xe2\x81\xa7" "cod.exe", "\\xe2\\x81\\xa7" "cod.exe"},
+        {"a first-strong isolate", "\xe2\x81\xa8", "\\xe2\\x81\\xa8"},
+        {"the isolates' pop", "x\xe2\x81\xa9", "x\\xe2\\x81\\xa9"},
+        {"the characters just outside the ranges are text", "\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0",
+         "\xc2\xa0\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xb0"},
     };
     for (const SShown& c : cases) {
         SCOPED_TRACE(c.label);

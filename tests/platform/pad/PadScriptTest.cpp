@@ -269,6 +269,24 @@ TEST(PadScript, AFeedRefusesALineOrABacklogBeyondItsLimitsAndKeepsOnlyWhatWaits)
     host::ResetFrameClock();
 }
 
+// A sync line's word is the feed's text: its line shows it through the
+// escaper, so a word of terminal codes cannot end the line or colour it.
+TEST(PadScript, AFeedShowsTheWordOfABadSyncLineEscaped)
+{
+    CVirtualInput input;
+    int pipe[2];
+    ASSERT_NO_FATAL_FAILURE(StartFeed(pipe));
+    const std::string text = "\x1b[31m\xff\x07 sync\n";
+    ASSERT_EQ(::write(pipe[1], text.data(), text.size()), ssize_t(text.size()));
+    testing::internal::CaptureStderr();
+    host::NotifyFrameShown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "flightgame: ZOV_PAD_FEED_FD line 1: \"\\x1b[31m\\xff\\x07\" is not a frame number; the feed stops\n");
+    ::close(pipe[1]);
+    pad::StopPadScript();
+    host::ResetFrameClock();
+}
+
 TEST(PadScript, RefusesAFeedSettingThatNamesNoOpenDescriptorOrComesWithAScript)
 {
     TempDir dir;
@@ -280,6 +298,7 @@ TEST(PadScript, RefusesAFeedSettingThatNamesNoOpenDescriptorOrComesWithAScript)
     } cases[] = {
         {nullptr, "x3", "ZOV_PAD_FEED_FD=\"x3\": not a descriptor number"},
         {nullptr, "999", "ZOV_PAD_FEED_FD=\"999\": no descriptor 999 is open"},
+        {nullptr, "3\n\x1b[31mFAKE", "ZOV_PAD_FEED_FD=\"3\\n\\x1b[31mFAKE\": not a descriptor number"},
         {"", "2", "ZOV_PAD_SCRIPT and ZOV_PAD_FEED_FD both feed pad 1: set one of them"},
     };
     for (const auto& c : cases) {

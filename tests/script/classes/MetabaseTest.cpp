@@ -355,7 +355,8 @@ TEST_F(MetabaseTest, ClassesWithBlankNamesAreRefused)
     {
         CaptureStdout capture;
         ASSERT_EQ(metabase->LoadClassLibraries("blank.pak", true, true), 0);
-        EXPECT_EQ(capture.Take(), "WARN:  A class file names a class with a blank name (\" \t\"); the class is "
+        // The name is the file's text: its tab is shown escaped.
+        EXPECT_EQ(capture.Take(), "WARN:  A class file names a class with a blank name (\" \\t\"); the class is "
                                   "ignored.\nWARN:  Class library \"blank\" (blank.pak): class file \"a.q8tn\" is "
                                   "skipped: its class has a blank name.\n");
     }
