@@ -106,7 +106,6 @@ bool CAtomicFileWriter::Commit(std::string* error)
         const int code = errno;
         return Fail(error, "cannot write " + Shown(m_target), code);
     }
-    }
     if (void (*hook)(const char*) = g_beforeRename.load()) hook(m_temporary.c_str());
     // Asked again: the target may have changed while the output was made.
     std::string refused;
