@@ -9,6 +9,7 @@
 // pass the same checks and log the same fight; under the sanitizers, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -148,18 +149,44 @@ const std::string kPilotLines =
     "\nOnMissionClock {\n  name \"ninety\"\n  time 90\n  actions [ ScriptAction { script \"Print Ninety "
     "seconds of play.\" } ]\n}\n";
 
-// A pilot that never moves the stick and fires everything at will (the
-// laser, the missiles, the lightning bolt) neither locks a missile nor wins:
-// it flies on until the hills or the enemies bring it down.
-TEST(MissionFightEndToEnd, APilotThatNeverMovesTheStickLosesWhateverItFires)
+// Scripts played at once, three at a time (each once), their runs in the
+// scripts' order.
+std::vector<std::unique_ptr<SFightRun>> PlayFights(const std::vector<std::string>& scripts,
+                                                   const std::string& appended)
+{
+    std::vector<std::unique_ptr<SFightRun>> runs;
+    for (size_t first = 0; first < scripts.size(); first += 3) {
+        std::vector<std::future<std::vector<std::unique_ptr<SFightRun>>>> batch;
+        for (size_t i = first; i < std::min(first + 3, scripts.size()); ++i)
+            batch.push_back(std::async(std::launch::async, [&, i] { return PlayFight(scripts[i], appended, 1); }));
+        for (auto& played : batch) runs.push_back(std::move(played.get().front()));
+    }
+    return runs;
+}
+
+// Pilots that never move the stick, each firing what it has as fast as it
+// can: the laser, the missiles, each power alone (standard, then held to
+// its perfect variant) and everything together. The lightning bolt reaches
+// only 300 units and the enemies never come that near a craft flying
+// straight, no missile locks, and the shockwave and the shield's ricochets
+// do not reach them: none completes the objective, and each flies on until
+// the hills or the enemies bring it down.
+TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickLoseWhateverTheyFireAndHowOften)
 {
     if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
-    const auto runs = PlayFight(PilotScript("nostick", 1), kPilotLines, 1);
-    const std::string& log = runs[0]->run.out;
-    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
-    EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[0]->Tail();
-    for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
-        EXPECT_EQ(Occurrences(log, line), 0u) << line;
+    std::vector<std::string> scripts;
+    for (const char* fire : {"laser", "missile", "bolt", "bolt-perfect", "reflex", "reflex-perfect", "shield",
+                             "shield-perfect", "shockwave", "shockwave-perfect", "all", "all-perfect"})
+        scripts.push_back(std::string("m01_informant-pilot-nostick-") + fire + ".pad");
+    const auto runs = PlayFights(scripts, kPilotLines);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(scripts[i]);
+        const std::string& log = runs[i]->run.out;
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
+        for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
+            EXPECT_EQ(Occurrences(log, line), 0u) << line;
+    }
 }
 
 // Five laser-only pilots (seeds 1 to 5): the first enemy goes down in at
@@ -219,24 +246,35 @@ TEST(MissionFightEndToEnd, TwoMissilesFiredBlindFromTheStartNeitherHitNorWin)
     ExpectTheSameFight(runs, {"Missile hit enemy", "Enemy destroyed.", "Player destroyed."});
 }
 
-// The lightning bolt struck at the first enemy some 650 units ahead burns
-// its hull through the strike's three seconds (25 points a second, one blow
-// a frame): more than 60 of its 100 points, the strike the first damage it
-// takes.
-TEST(MissionFightEndToEnd, TheLightningBoltBurnsMostOfAnEnemysHullOverItsRun)
+// The lightning bolt reaches 300 units. Struck at the first enemy some 650
+// units ahead (m01_informant-bolt.pad), it is refused as out of range: no
+// strike, no burn. Struck within its reach (m01_informant-bolt-near.pad, a
+// pilot's flight at the enemy), it burns the enemy's hull through the
+// strike's three seconds (12 points a second, one blow a frame), the strike
+// the first damage the enemy takes.
+TEST(MissionFightEndToEnd, TheLightningBoltStrikesOnlyWithinItsReachAndBurnsThroughItsRun)
 {
-    const auto runs = PlayFight("m01_informant-bolt.pad",
-                                BlowLine("OnCraftCollision", "boltburn", "enemy1", "pilot", "Bolt burns enemy1."));
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const std::string& log = runs[i]->run.out;
-        SCOPED_TRACE("run " + std::to_string(i + 1));
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
-        ASSERT_EQ(Occurrences(log, "ZPLightning (standard):  Activated."), 1u) << runs[i]->Tail();
-        // A frame's burn is 0.4 points: 150 frames of it are 60 points.
+    const std::string burns = BlowLine("OnCraftCollision", "boltburn", "enemy1", "pilot", "Bolt burns enemy1.");
+    const auto far = PlayFight("m01_informant-bolt.pad", burns);
+    for (size_t i = 0; i < far.size(); ++i) {
+        const std::string& log = far[i]->run.out;
+        SCOPED_TRACE("far, run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*far[i]));
+        EXPECT_EQ(Occurrences(log, "ZPLightning (standard):  Target not in range."), 1u) << far[i]->Tail();
+        EXPECT_EQ(Occurrences(log, "ZPLightning (standard):  Activated."), 0u);
+        EXPECT_EQ(Occurrences(log, "Bolt burns enemy1."), 0u);
+    }
+    const auto near = PlayFight("m01_informant-bolt-near.pad", burns);
+    for (size_t i = 0; i < near.size(); ++i) {
+        const std::string& log = near[i]->run.out;
+        SCOPED_TRACE("near, run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*near[i]));
+        ASSERT_EQ(Occurrences(log, "ZPLightning (standard):  Activated."), 1u) << near[i]->Tail();
+        // A frame's burn is 0.192 points: 150 frames of it, most of the run.
         EXPECT_GE(Occurrences(log, "Bolt burns enemy1."), 150u);
         EXPECT_LT(First(log, "ZPLightning (standard):  Activated."), First(log, "Enemy hit."));
     }
-    ExpectTheSameFight(runs, {"Bolt burns enemy1.", "Enemy destroyed."});
+    ExpectTheSameFight(near, {"Bolt burns enemy1.", "Enemy destroyed."});
 }
 
 // The game clock's second from one time to the next, in frames: a line at

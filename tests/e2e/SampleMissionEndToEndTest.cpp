@@ -985,9 +985,10 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
 // their models). What differs is the two crafts' pixels. The enemy, dark
 // red against the pale sky, differs from it by 40 levels or more in every
 // pixel it shows beside its marker's health bar; the player's craft lies
-// wholly below the reticle's ring (40 units ahead of the craft, drawn at
-// (320, 208), 12 pixels in radius), which stays clear, and leaves the
-// upper half of the picture, where the enemy is, to the enemy.
+// wholly below the reticle's ring (on the line of fire 400 units ahead,
+// drawn about (320, 172), 12 pixels in radius: its top edge at 240 is well
+// below the ring's lowest pixel), and leaves the upper half of the picture,
+// where the enemy is, to the enemy.
 TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTheReticleClear)
 {
     const std::string shot = "\nOnCloserThan {\n  name \"enemyat400\"\n  actor1 [ \"pilot\" ]\n  actor2 \"enemy1\"\n"
@@ -1024,13 +1025,11 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     const auto levels = [](const std::array<int, 3>& p, const std::array<int, 3>& q) {
         return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
     };
-    uint32_t enemy = 0, enemyFaint = 0, craft = 0, craftTop = a.height, inReticle = 0;
+    uint32_t enemy = 0, enemyFaint = 0, craft = 0, craftTop = a.height;
     for (uint32_t y = 0; y < a.height; ++y)
         for (uint32_t x = 0; x < a.width; ++x) {
             const int differs = levels(a.Rgb(x, y), b.Rgb(x, y));
             if (differs == 0) continue;
-            const int fromRingX = int(x) - 320, fromRingY = int(y) - 208;
-            if (fromRingX * fromRingX + fromRingY * fromRingY <= 14 * 14) ++inReticle;
             if (y < 224) {
                 ++(differs >= 40 ? enemy : enemyFaint);
             } else {
@@ -1042,9 +1041,71 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     // health bar, drawn from its centre rightwards, covers the rest).
     EXPECT_GE(enemy, 3u) << "the enemy's pixels that stand out";
     EXPECT_EQ(enemyFaint, 0u) << "the enemy's pixels that blend into the sky";
-    EXPECT_EQ(inReticle, 0u) << "the reticle's ring and what lies inside it";
     EXPECT_GT(craft, 2000u) << "the player's craft";
     EXPECT_GE(craftTop, 240u) << "the player's craft's top edge";
+}
+
+// Where the guns hit, as the reticle shows it: the first enemy placed on
+// the player's line of fire (the player starts at (0, -1500, 300), its nose
+// along +y) at 200, 400 and 800 units, facing the player, and the frame
+// taken 0.05 s into play, beside the same frame with the enemy hidden from
+// the player's view. The enemy's drawn pixels (those that differ) are
+// centred within the reticle's ring (white, 12 pixels in radius; its centre
+// is that of the frame's pure white pixels about the screen's middle with
+// the enemy hidden).
+TEST(SampleMissionEndToEnd, ATargetOnTheLineOfFireShowsInsideTheReticlesRing)
+{
+    const std::string shot = "\nOnMissionClock {\n  name \"lineshot\"\n  time 0.05\n  actions [ ScriptAction { "
+                             "script \"DumpFrame\" } ]\n}\n";
+    const std::string hidden = "\nOnMissionStart {\n  name \"hideenemy\"\n  actions [ ScriptAction { script "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy1\" } ]\n}\n";
+    TempDir scratch{"zov-e2e-line"};
+    const std::filesystem::path script = scratch.WriteFile(
+        "line.pad", PadScriptWith(kSuccessScript, kPlayFrame, {"840 press btn_select", "846 release btn_select"}));
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: Wrote out screen shot");
+    for (const int distance : {200, 400, 800}) {
+        SCOPED_TRACE(std::to_string(distance) + " units");
+        // Placed a little further, as both crafts close in over the 0.05 s.
+        const std::string place = "position 0 " + std::to_string(-1500 + distance + 16) +
+                                  " 300\n  orientation -1 0 0 0 -1 0 0 0 1";
+        SampleDiscCopy seenDisc(scratch / ("seen" + std::to_string(distance)));
+        SampleDiscCopy hiddenDisc(scratch / ("hidden" + std::to_string(distance)));
+        for (SampleDiscCopy* disc : {&seenDisc, &hiddenDisc}) {
+            ASSERT_NO_FATAL_FAILURE(
+                ChangeTheMission(*disc, "position -700 -1000 320\n  orientation 0 -1 0 1 0 0 0 0 1", place));
+        }
+        ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
+        ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
+        auto hiddenRun = std::async(std::launch::async, [&] {
+            SRunChanges changes;
+            changes.disc = hiddenDisc.Root();
+            return PlayMission(script, changes);
+        });
+        SRunChanges changes;
+        changes.disc = seenDisc.Root();
+        const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
+        for (const SMissionRun* run : {seen.get(), unseen.get()})
+            ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+        const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+        ASSERT_EQ(a.width, 640u);
+        ASSERT_EQ(b.width, a.width);
+        ASSERT_EQ(b.height, a.height);
+        double enemyX = 0, enemyY = 0, ringX = 0, ringY = 0;
+        uint32_t enemy = 0, ring = 0;
+        for (uint32_t y = 0; y < a.height; ++y)
+            for (uint32_t x = 0; x < a.width; ++x) {
+                if (a.Rgb(x, y) != b.Rgb(x, y)) enemyX += x, enemyY += y, ++enemy;
+                if (x >= 260 && x < 380 && y >= 150 && y < 300 && b.Rgb(x, y) == std::array<int, 3>{255, 255, 255})
+                    ringX += x, ringY += y, ++ring;
+            }
+        ASSERT_GT(enemy, 0u) << "the enemy's pixels";
+        ASSERT_GT(ring, 20u) << "the ring's pixels";
+        enemyX /= enemy, enemyY /= enemy, ringX /= ring, ringY /= ring;
+        EXPECT_LE(std::hypot(enemyX - ringX, enemyY - ringY), 12.0)
+            << "the enemy drawn at (" << enemyX << ", " << enemyY << "), the ring's centre at (" << ringX << ", "
+            << ringY << ")";
+    }
 }
 
 // A power charged while the pilot still meditates after the last one is

@@ -97,6 +97,8 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"pilot", {"--game", "g", "--out", "p.pad", "--fly"}, 64, "", "unknown argument \"--fly\""},
         {"pilot", {"--out", "p.pad"}, 64, "", "--game is missing"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--style", "ace"}, 64, "", "not idle, nostick, lasers or all"},
+        {"pilot", {"--game", "g", "--out", "p.pad", "--fire", "laser,gun"}, 64, "", "\"gun\" is not laser, missile, bolt, reflex, shield or shockwave"},
+        {"pilot", {"--game", "g", "--out", "p.pad", "--fire", "bolt,"}, 64, "", "\"\" is not laser"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--seed", "4294967296"}, 64, "", "--seed takes a whole number from 0 to 4294967295"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--interval", "0.5,0.3"}, 64, "", "B is less than A"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--noise", "21"}, 64, "", "--noise"},
