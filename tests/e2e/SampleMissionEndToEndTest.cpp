@@ -557,7 +557,7 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
         EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 3u);
+        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 2u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
         // The fight keeps within the play area: nobody is turned back.
@@ -1106,6 +1106,132 @@ TEST(SampleMissionEndToEnd, ATargetOnTheLineOfFireShowsInsideTheReticlesRing)
             << "the enemy drawn at (" << enemyX << ", " << enemyY << "), the ring's centre at (" << ringX << ", "
             << ringY << ")";
     }
+}
+
+// What the player sees of the enemies at fighting range and beyond: both
+// enemies placed ahead of the player (which starts at (0, -1500, 300), its
+// nose along +y), the first to the left of the nose and the raider to the
+// right, at 300, 400, 600 and 1,000 units, nose on and side on, against the
+// sky and (but at 1,000 units) against the hills below the horizon; the
+// frame taken 0.05 s into play, beside the same frame with both enemies
+// hidden from the player's view (their trails hidden in both, and the HUD's
+// marks, which follow the crafts, the same in both). Each enemy shows at
+// least 40 pixels that differ from what lies behind it by 40 levels or
+// more, and at 1,000 units at least 4; what lies behind is sky (bluer than
+// green) or hills (greener than blue), as the case says.
+struct SSightCase {
+    int distance;
+    bool sideOn;
+    bool hills;
+};
+
+std::string PrintSightCase(const testing::TestParamInfo<SSightCase>& info)
+{
+    return std::to_string(info.param.distance) + (info.param.sideOn ? "UnitsSideOn" : "UnitsNoseOn") +
+           (info.param.hills ? "AgainstTheHills" : "AgainstTheSky");
+}
+
+class EnemiesInSight : public testing::TestWithParam<SSightCase> {};
+
+TEST_P(EnemiesInSight, EachEnemyStandsOutFromWhatLiesBehindIt)
+{
+    const SSightCase sight = GetParam();
+    const std::string shot = "\nOnMissionClock {\n  name \"sightshot\"\n  time 0.05\n  actions [ ScriptAction { "
+                             "script \"DumpFrame\" } ]\n}\n";
+    const std::string trails = "\nOnMissionStart {\n  name \"hidetrails\"\n  actions [ ScriptAction { script [ "
+                               "\"Call _HiddenObjectMgr, HideVaporTrailFromPlayer1, enemy1\\_trail\" "
+                               "\"Call _HiddenObjectMgr, HideVaporTrailFromPlayer1, enemy2\\_trail\" ] } ]\n}\n";
+    const std::string hidden = "\nOnMissionStart {\n  name \"hideenemies\"\n  actions [ ScriptAction { script [ "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy1\" "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy2\" ] } ]\n}\n";
+    // Eight degrees either side of the nose; a little above the line of
+    // fire for the sky, well below it for the hills.
+    const double d = sight.distance, side = d * std::tan(8.0 * 3.14159265358979 / 180.0);
+    const double rise = d * std::tan((sight.hills ? -14.0 : 3.0) * 3.14159265358979 / 180.0);
+    const auto place = [&](double x) {
+        std::ostringstream text;
+        text << "position " << x << " " << -1500.0 + d << " " << 300.0 + rise << "\n  orientation "
+             << (sight.sideOn ? "0 1 0 -1 0 0 0 0 1" : "-1 0 0 0 -1 0 0 0 1");
+        return text.str();
+    };
+    TempDir scratch{"zov-e2e-sight"};
+    const std::filesystem::path script = scratch.WriteFile(
+        "sight.pad", PadScriptWith(kSuccessScript, kPlayFrame, {"840 press btn_select", "846 release btn_select"}));
+    SampleDiscCopy seenDisc(scratch / "seen"), hiddenDisc(scratch / "hidden");
+    for (SampleDiscCopy* disc : {&seenDisc, &hiddenDisc}) {
+        ASSERT_NO_FATAL_FAILURE(
+            ChangeTheMission(*disc, "position -700 -1000 320\n  orientation 0 -1 0 1 0 0 0 0 1", place(-side)));
+        ASSERT_NO_FATAL_FAILURE(
+            ChangeTheMission(*disc, "position 1300 1300 340\n  orientation 0 1 0 -1 0 0 0 0 1", place(side)));
+    }
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot + trails));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + trails + hidden));
+    auto hiddenRun = std::async(std::launch::async, [&] {
+        SRunChanges changes;
+        changes.disc = hiddenDisc.Root();
+        return PlayMission(script, changes);
+    });
+    SRunChanges changes;
+    changes.disc = seenDisc.Root();
+    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: Wrote out screen shot");
+    for (const SMissionRun* run : {seen.get(), unseen.get()})
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+    ASSERT_EQ(a.width, 640u);
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+    // The first enemy on the left half, the raider on the right.
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "the raider" : "the first enemy");
+        uint32_t standsOut = 0, behindHills = 0, behindSky = 0;
+        for (uint32_t y = 0; y < a.height; ++y)
+            for (uint32_t x = right ? a.width / 2 : 0; x < (right ? a.width : a.width / 2); ++x) {
+                const std::array<int, 3> p = a.Rgb(x, y), q = b.Rgb(x, y);
+                const int differs = std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+                if (differs < 40) continue;
+                ++standsOut;
+                ++(q[1] > q[2] ? behindHills : behindSky);
+            }
+        EXPECT_GE(standsOut, sight.distance >= 1000 ? 4u : 40u) << "pixels that differ by 40 levels or more";
+        EXPECT_GT(sight.hills ? behindHills : behindSky, standsOut / 2) << "pixels with the right background behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleMissionEndToEnd, EnemiesInSight,
+                         testing::Values(SSightCase{300, false, false}, SSightCase{400, false, false},
+                                         SSightCase{600, false, false}, SSightCase{1000, false, false},
+                                         SSightCase{300, true, false}, SSightCase{400, true, false},
+                                         SSightCase{600, true, false}, SSightCase{1000, true, false},
+                                         SSightCase{300, false, true}, SSightCase{400, false, true},
+                                         SSightCase{600, false, true}, SSightCase{300, true, true},
+                                         SSightCase{400, true, true}, SSightCase{600, true, true}),
+                         PrintSightCase);
+
+// A bolt that passes through the drawn enemy hits it: the first enemy
+// placed 400 units ahead of the player, nose on, its centre 7 units to the
+// right of the line of fire, where its wing is drawn (it is 20 units
+// across); one press of R1 as play begins, and the bolt's hit is logged.
+TEST(SampleMissionEndToEnd, ABoltThroughTheDrawnEnemyHitsIt)
+{
+    const std::string hit = "\nOnProjectileCollision {\n  name \"wingshot\"\n  craft \"enemy1\"\n  damager "
+                            "\"pilot\"\n  actions [ ScriptAction { script \"Print The bolt hit the wing.\" } ]\n}\n";
+    TempDir scratch{"zov-e2e-wing"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "position -700 -1000 320\n  orientation 0 -1 0 1 0 0 0 0 1",
+                                             "position 7 -1100 300\n  orientation -1 0 0 0 -1 0 0 0 1", hit));
+    const std::filesystem::path script = scratch.WriteFile(
+        "wing.pad", PadScriptWith(kSuccessScript, kPlayFrame,
+                                  {"800 press btn_r1", "803 release btn_r1", "900 press btn_select",
+                                   "906 release btn_select"}));
+    SRunChanges changes;
+    changes.disc = disc.Root();
+    const std::unique_ptr<SMissionRun> run = PlayMission(script, changes);
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: The bolt hit the wing.");
+    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    EXPECT_EQ(Occurrences(run->run.out, "The bolt hit the wing."), 1u);
 }
 
 // A power charged while the pilot still meditates after the last one is

@@ -31,8 +31,8 @@ constexpr uint64_t kPerfectChargeFrames = 130;
 constexpr double kBrakeAboveDegrees = 50.0;
 constexpr double kFloor = 260.0;
 constexpr double kCatchUpSeconds = 0.25;
-constexpr double kTooClose = 50.0;
-constexpr double kTooCloseSeconds = 1.2;
+constexpr double kTooClose = 80.0;
+constexpr double kTooCloseSeconds = 1.6;
 // Frames after an end before the quit: the death sequence's select, the
 // success menu's down and cross (its quit taken some 8 s after the kill).
 constexpr uint64_t kQuitAfterLoss = 350;
@@ -243,7 +243,8 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
         wantYaw = aim.yaw >= 0 ? yawRate : -yawRate;
         wantPitch = aim.pitch >= 0 ? pitchRate : -pitchRate;
     }
-    // Too close ahead, or closing too fast: up and over it rather than into
+    // Too close ahead, or closing too fast: the nose turned away from it,
+    // over or under it and to the side where it is not, rather than into
     // it.
     const SCraftState& own = self->second;
     const SCraftState& other = seen.at(name);
@@ -251,8 +252,8 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
     for (int i = 0; i < 3; ++i)
         closing += (own.vel[i] - other.vel[i]) * (other.pos[i] - own.pos[i]) / std::max(aim.distance, 1.0);
     if (aim.distance < kTooClose + closing * kTooCloseSeconds && aim.off < 45.0) {
-        wantPitch = pitchRate;
-        wantYaw = 0.0;
+        wantPitch = aim.pitch > 0.0 ? -pitchRate : pitchRate;
+        wantYaw = aim.yaw > 0.0 ? -yawRate : yawRate;
     }
     // Low over the hills the nose goes to the sky first, whichever way up
     // the craft is: a pull when upright, a push when inverted.
@@ -281,7 +282,8 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
         Press(frame + 6, "btn_down", 4);
         mPending.push_back({frame + 20, "release btn_l2"});
     }
-    if (mOptions.style == EStyle::kIdle) return;
+    if (mOptions.style == EStyle::kTurn && playFrame == 3) mPending.push_back({frame, "stick left 192 128"});
+    if (mOptions.style == EStyle::kIdle || mOptions.style == EStyle::kTurn) return;
     if (mOptions.style == EStyle::kNoStick) {
         FireWithoutTheStick(frame, playFrame, PickTarget(now));
         return;

@@ -32,7 +32,8 @@ const char* const kUsage =
     "ZOV_HOST_ROOT, ZOV_CARD_ROOT, ...) are the environment's; the game's own\n"
     "output goes to --log FILE, or nowhere.\n"
     "Options:\n"
-    "  --style S        idle (nothing once play begins), nostick (the weapons of\n"
+    "  --style S        idle (nothing once play begins), turn (the stick held half\n"
+    "                   right, nothing fired), nostick (the weapons of\n"
     "                   --fire, each at its fastest cadence, the stick never moved),\n"
     "                   lasers (the stick and the\n"
     "                   laser), all (the stick, the laser, the missiles and the\n"
@@ -114,10 +115,11 @@ int Run(int argc, char** argv)
         } else if (arg == "--style") {
             const std::string style = Value(i, argc, argv);
             if (style == "idle") options.style = pilot::EStyle::kIdle;
+            else if (style == "turn") options.style = pilot::EStyle::kTurn;
             else if (style == "nostick") options.style = pilot::EStyle::kNoStick;
             else if (style == "lasers") options.style = pilot::EStyle::kLasers;
             else if (style == "all") options.style = pilot::EStyle::kAll;
-            else throw SToolUsageError{"--style \"" + style + "\": not idle, nostick, lasers or all"};
+            else throw SToolUsageError{"--style \"" + style + "\": not idle, turn, nostick, lasers or all"};
         } else if (arg == "--fire") {
             options.fire = ParseFire(Value(i, argc, argv));
         } else if (arg == "--perfect") {

@@ -4,10 +4,10 @@
 #   sh tools/pilot/make-pilot-scripts.sh <pilot> <flightgame>
 # (`make pilot-scripts` runs it on the Release tree.) Each script is the
 # play of one pilot: the laser-only pilots and the pilots with every weapon
-# for five seeds each, the pilots that never move the stick (each weapon
+# for ten seeds each, the pilots that never move the stick (each weapon
 # and power alone at its fastest cadence, then all together; each power
 # standard and perfect), and the success script of `make run` (the pilot
-# with every weapon, seed 5). Any
+# with every weapon, seed 3). Any
 # change to what the fight depends on (flight models, weapons, AI files, the
 # mission, the crafts' hulls) asks for the scripts to be made again. Three
 # games run at a time; each plays on its own host root and memory card.
@@ -47,7 +47,7 @@ play() {
 # or the enemies to bring each of them down.
 NOSTICK="--max-play 240 --fire"
 jobs_list() {
-    for seed in 1 2 3 4 5; do
+    for seed in 1 2 3 4 5 6 7 8 9 10; do
         echo "lasers-$seed lasers $seed"
         echo "all-$seed all $seed"
     done
@@ -58,7 +58,7 @@ jobs_list() {
             *) echo "nostick-$fire-perfect nostick 1 $NOSTICK $fire --perfect" ;;
         esac
     done
-    echo "success all 5"
+    echo "success all 3"
 }
 
 running=0

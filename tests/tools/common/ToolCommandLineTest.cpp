@@ -96,7 +96,7 @@ TEST_F(ToolCommandLine, HelpWrongArgumentsAndBadInputGiveTheirMessageAndExitCode
         {"packtool", {"build", "@base", "x.pak", "--fast"}, 64, "", "unknown option --fast"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--fly"}, 64, "", "unknown argument \"--fly\""},
         {"pilot", {"--out", "p.pad"}, 64, "", "--game is missing"},
-        {"pilot", {"--game", "g", "--out", "p.pad", "--style", "ace"}, 64, "", "not idle, nostick, lasers or all"},
+        {"pilot", {"--game", "g", "--out", "p.pad", "--style", "ace"}, 64, "", "not idle, turn, nostick, lasers or all"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--fire", "laser,gun"}, 64, "", "\"gun\" is not laser, missile, bolt, reflex, shield or shockwave"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--fire", "bolt,"}, 64, "", "\"\" is not laser"},
         {"pilot", {"--game", "g", "--out", "p.pad", "--seed", "4294967296"}, 64, "", "--seed takes a whole number from 0 to 4294967295"},
