@@ -976,6 +976,29 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
     ExpectEachRunsFrame(PlayRuns(script, disc.Root()), milestones, rings);
 }
 
+// The frames of two runs of a script side by side, one on each disc (the
+// same but for what the second hides from the player's view), each run
+// quit by the player past the milestones; empty pictures when a run fails.
+std::pair<SScreenShot, SScreenShot> SeenAndHiddenFrames(const std::filesystem::path& script,
+                                                        const SampleDiscCopy& seenDisc,
+                                                        const SampleDiscCopy& hiddenDisc,
+                                                        const std::vector<std::string>& milestones)
+{
+    auto hiddenRun = std::async(std::launch::async, [&] {
+        SRunChanges changes;
+        changes.disc = hiddenDisc.Root();
+        return PlayMission(script, changes);
+    });
+    SRunChanges changes;
+    changes.disc = seenDisc.Root();
+    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
+    for (const SMissionRun* run : {seen.get(), unseen.get()}) {
+        ExpectQuitByThePlayer(*run, milestones);
+        if (testing::Test::HasFatalFailure()) return {};
+    }
+    return {ReadScreenShot(seen->Shot()), ReadScreenShot(unseen->Shot())};
+}
+
 // What the player sees of the first enemy closing in, 400 units off: the
 // success script's frame as the player, flying at it some 4 s into play,
 // comes within 400 units of it (select quits soon after), beside the same
@@ -1003,20 +1026,12 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
     const std::filesystem::path script = scratch.WriteFile(
         "seen.pad", PadScriptWith(kSuccessScript, 1080, {"1120 press btn_select", "1126 release btn_select"}));
-    auto hiddenRun = std::async(std::launch::async, [&] {
-        SRunChanges changes;
-        changes.disc = hiddenDisc.Root();
-        return PlayMission(script, changes);
-    });
-    SRunChanges changes;
-    changes.disc = seenDisc.Root();
-    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
     std::vector<std::string> milestones = kStartUp;
     milestones.push_back("INFO: Enemy 400 units off.");
     milestones.push_back("INFO: Wrote out screen shot");
-    for (const SMissionRun* run : {seen.get(), unseen.get()})
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
-    const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+    const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
+    ASSERT_FALSE(a.Empty());
+    ASSERT_FALSE(b.Empty());
     ASSERT_EQ(a.width, 640u);
     ASSERT_EQ(a.height, 448u);
     ASSERT_EQ(b.width, a.width);
@@ -1077,17 +1092,9 @@ TEST(SampleMissionEndToEnd, ATargetOnTheLineOfFireShowsInsideTheReticlesRing)
         }
         ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
         ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
-        auto hiddenRun = std::async(std::launch::async, [&] {
-            SRunChanges changes;
-            changes.disc = hiddenDisc.Root();
-            return PlayMission(script, changes);
-        });
-        SRunChanges changes;
-        changes.disc = seenDisc.Root();
-        const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
-        for (const SMissionRun* run : {seen.get(), unseen.get()})
-            ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
-        const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+        const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
+        ASSERT_FALSE(a.Empty());
+        ASSERT_FALSE(b.Empty());
         ASSERT_EQ(a.width, 640u);
         ASSERT_EQ(b.width, a.width);
         ASSERT_EQ(b.height, a.height);
@@ -1166,19 +1173,11 @@ TEST_P(EnemiesInSight, EachEnemyStandsOutFromWhatLiesBehindIt)
     }
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot + trails));
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + trails + hidden));
-    auto hiddenRun = std::async(std::launch::async, [&] {
-        SRunChanges changes;
-        changes.disc = hiddenDisc.Root();
-        return PlayMission(script, changes);
-    });
-    SRunChanges changes;
-    changes.disc = seenDisc.Root();
-    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
     std::vector<std::string> milestones = kStartUp;
     milestones.push_back("INFO: Wrote out screen shot");
-    for (const SMissionRun* run : {seen.get(), unseen.get()})
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
-    const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+    const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
+    ASSERT_FALSE(a.Empty());
+    ASSERT_FALSE(b.Empty());
     ASSERT_EQ(a.width, 640u);
     ASSERT_EQ(b.width, a.width);
     ASSERT_EQ(b.height, a.height);
