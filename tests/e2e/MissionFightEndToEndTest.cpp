@@ -11,6 +11,7 @@
 // pass the same checks and log the same fight; under the sanitizers, once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -150,69 +151,120 @@ std::string PilotScript(const char* style, int seed)
 
 bool InTheSanitizerTree() { return RunsOfAScenario() == 1; }
 
-// Lines of the mission's own when the first enemy goes down, and when 30 s
-// and 90 s of play have passed.
+// Lines of the mission's own for each blow of the player's bolts on the
+// enemies (a missile's hit is a projectile's too, and the mission logs it
+// apart), when the first enemy goes down, and when 30 s, 45 s and 90 s of
+// play have passed.
 const std::string kPilotLines =
     BlowLine("OnProjectileCollision", "pilotbolt", "enemy1", "pilot", "Player's bolt hit enemy1.") +
+    BlowLine("OnProjectileCollision", "pilotbolt2", "enemy2", "pilot", "Player's bolt hit enemy2.") +
     "\nOnActorDestroyed {\n  name \"enemy1gone\"\n  target \"enemy1\"\n  actions [ ScriptAction { script "
     "\"Print First enemy destroyed.\" } ]\n}\n"
     "\nOnMissionClock {\n  name \"thirty\"\n  time 30\n  actions [ ScriptAction { script \"Print Thirty "
     "seconds of play.\" } ]\n}\n"
+    "\nOnMissionClock {\n  name \"fortyfive\"\n  time 45\n  actions [ ScriptAction { script \"Print "
+    "Forty-five seconds of play.\" } ]\n}\n"
     "\nOnMissionClock {\n  name \"ninety\"\n  time 90\n  actions [ ScriptAction { script \"Print Ninety "
     "seconds of play.\" } ]\n}\n";
 
-// A pilot that never moves the stick and fires everything at will (the
-// laser, the missiles, the lightning bolt) neither locks a missile nor wins:
-// it flies on until the hills or the enemies bring it down.
-TEST(MissionFightEndToEnd, APilotThatNeverMovesTheStickLosesWhateverItFires)
+// Scripts played at once, three at a time (each once), their runs in the
+// scripts' order.
+std::vector<std::unique_ptr<SFightRun>> PlayFights(const std::vector<std::string>& scripts,
+                                                   const std::string& appended)
 {
-    if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
-    const auto runs = PlayFight(PilotScript("nostick", 1), kPilotLines, 1);
-    const std::string& log = runs[0]->run.out;
-    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
-    EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[0]->Tail();
-    for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
-        EXPECT_EQ(Occurrences(log, line), 0u) << line;
+    std::vector<std::unique_ptr<SFightRun>> runs;
+    for (size_t first = 0; first < scripts.size(); first += 3) {
+        std::vector<std::future<std::vector<std::unique_ptr<SFightRun>>>> batch;
+        for (size_t i = first; i < std::min(first + 3, scripts.size()); ++i)
+            batch.push_back(std::async(std::launch::async, [&, i] { return PlayFight(scripts[i], appended, 1); }));
+        for (auto& played : batch) runs.push_back(std::move(played.get().front()));
+    }
+    return runs;
 }
 
-// Five laser-only pilots (seeds 1 to 5): the first enemy goes down in at
-// least three of their fights, hit by the pilot's bolts, with no missile
-// and no power fired.
-TEST(MissionFightEndToEnd, LaserOnlyPilotsDestroyTheFirstEnemyInMostFights)
+// Pilots that never move the stick, each firing what it has as fast as it
+// can: the laser, the missiles, each power alone (standard, then held to
+// its perfect variant) and everything together. The lightning bolt reaches
+// only 300 units and the enemies never come that near a craft flying
+// straight, no missile locks, and the shockwave and the shield's ricochets
+// do not reach them: none completes the objective, and each flies on until
+// the hills or the enemies bring it down.
+TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickLoseWhateverTheyFireAndHowOften)
 {
     if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    std::vector<std::string> scripts;
+    for (const char* fire : {"laser", "missile", "bolt", "bolt-perfect", "reflex", "reflex-perfect", "shield",
+                             "shield-perfect", "shockwave", "shockwave-perfect", "all", "all-perfect"})
+        scripts.push_back(std::string("m01_informant-pilot-nostick-") + fire + ".pad");
+    const auto runs = PlayFights(scripts, kPilotLines);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(scripts[i]);
+        const std::string& log = runs[i]->run.out;
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
+        for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
+            EXPECT_EQ(Occurrences(log, line), 0u) << line;
+    }
+}
+
+std::vector<std::string> PilotScripts(const char* style)
+{
+    std::vector<std::string> scripts;
+    for (int seed = 1; seed <= 10; ++seed) scripts.push_back(PilotScript(style, seed));
+    return scripts;
+}
+
+// Ten laser-only pilots (seeds 1 to 10), with no missile and no power
+// fired: in at least seven of their fights the first enemy is destroyed by
+// the player's own bolts (two of them, 68 points, its whole hull, whatever
+// the wingman's bolts add), within 45 s of play.
+TEST(MissionFightEndToEnd, LaserOnlyPilotsDestroyTheFirstEnemyByTheirLasersWithinFortyFiveSeconds)
+{
+    if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    const std::vector<std::string> scripts = PilotScripts("lasers");
+    const auto runs = PlayFights(scripts, kPilotLines);
     size_t downed = 0;
-    for (int seed = 1; seed <= 5; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const auto runs = PlayFight(PilotScript("lasers", seed), kPilotLines, 1);
-        const std::string& log = runs[0]->run.out;
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(scripts[i]);
+        const std::string& log = runs[i]->run.out;
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
         for (const char* line : {"Missile hit", "ZPLightning", "ZPReflex", "ZPShield", "ZPShockwave"})
             EXPECT_EQ(Occurrences(log, line), 0u) << line;
-        if (Occurrences(log, "First enemy destroyed.") == 1 && Occurrences(log, "Player's bolt hit enemy1.") >= 1 &&
-            First(log, "Player's bolt hit enemy1.") < First(log, "First enemy destroyed."))
+        if (Occurrences(log, "First enemy destroyed.") == 1 &&
+            First(log, "First enemy destroyed.") < First(log, "Forty-five seconds of play.") &&
+            Occurrences(log, "Player's bolt hit enemy1.") >= 2)
             ++downed;
     }
-    EXPECT_GE(downed, 3u);
+    EXPECT_GE(downed, 7u);
 }
 
-// Five pilots with every weapon (seeds 1 to 5): at least four win, each
-// between 30 s and 90 s of play.
-TEST(MissionFightEndToEnd, PilotsWithEveryWeaponWinBetweenThirtyAndNinetySecondsOfPlay)
+// Ten pilots with every weapon (seeds 1 to 10): at least eight win
+// between 30 s and 90 s of play with the player's lasers dealing at least a
+// third of the 368 points the enemies lose (34 a bolt, up to each enemy's
+// hull: 68 and 300).
+TEST(MissionFightEndToEnd, PilotsWithEveryWeaponWinBetweenThirtyAndNinetySecondsMostlyByTheLasers)
 {
     if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    const std::vector<std::string> scripts = PilotScripts("all");
+    const auto runs = PlayFights(scripts, kPilotLines);
     size_t won = 0;
-    for (int seed = 1; seed <= 5; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const auto runs = PlayFight(PilotScript("all", seed), kPilotLines, 1);
-        const std::string& log = runs[0]->run.out;
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[0]));
-        if (Occurrences(log, "Mission success.") == 0) continue;
-        ++won;
-        EXPECT_LT(First(log, "Thirty seconds of play."), First(log, "Mission success."));
-        EXPECT_LT(First(log, "Mission success."), First(log, "Ninety seconds of play."));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(scripts[i]);
+        const std::string& log = runs[i]->run.out;
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        // The mission logs a missile's hit beside the projectile's blow.
+        const auto laserPoints = [&](const std::string& enemy, size_t hull) {
+            const size_t bolts =
+                Occurrences(log, "Player's bolt hit " + enemy + ".") - Occurrences(log, "Missile hit " + enemy + ".");
+            return std::min(bolts * 34, hull);
+        };
+        if (Occurrences(log, "Mission success.") == 1 &&
+            First(log, "Thirty seconds of play.") < First(log, "Mission success.") &&
+            First(log, "Mission success.") < First(log, "Ninety seconds of play.") &&
+            3 * (laserPoints("enemy1", 68) + laserPoints("enemy2", 300)) >= 368)
+            ++won;
     }
-    EXPECT_GE(won, 4u);
+    EXPECT_GE(won, 8u);
 }
 
 // Two missiles fired blind from the start, the stick untouched: the first
@@ -258,24 +310,34 @@ TEST(MissionFightEndToEnd, AMissileLocksOnlyOnATargetTheNoseIsPutOn)
     }
 }
 
-// The lightning bolt struck at the first enemy some 650 units ahead burns
-// its hull through the strike's three seconds (25 points a second, one blow
-// a frame): more than 60 of its 100 points, the strike the first damage it
-// takes.
-TEST(MissionFightEndToEnd, TheLightningBoltBurnsMostOfAnEnemysHullOverItsRun)
+// The lightning bolt reaches 300 units. Struck at the first enemy some 650
+// units ahead (m01_informant-bolt.pad), it is refused as out of range: no
+// strike, no burn. Struck within its reach (m01_informant-bolt-near.pad, a
+// pilot's flight at the enemy), it burns the enemy's hull through the
+// strike's three seconds (6 points a second, one blow a frame).
+TEST(MissionFightEndToEnd, TheLightningBoltStrikesOnlyWithinItsReachAndBurnsThroughItsRun)
 {
-    const auto runs = PlayFight("m01_informant-bolt.pad",
-                                BlowLine("OnCraftCollision", "boltburn", "enemy1", "pilot", "Bolt burns enemy1."));
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const std::string& log = runs[i]->run.out;
-        SCOPED_TRACE("run " + std::to_string(i + 1));
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
-        ASSERT_EQ(Occurrences(log, "ZPLightning (standard):  Activated."), 1u) << runs[i]->Tail();
-        // A frame's burn is 0.4 points: 150 frames of it are 60 points.
-        EXPECT_GE(Occurrences(log, "Bolt burns enemy1."), 150u);
-        EXPECT_LT(First(log, "ZPLightning (standard):  Activated."), First(log, "Enemy hit."));
+    const std::string burns = BlowLine("OnCraftCollision", "boltburn", "enemy1", "pilot", "Bolt burns enemy1.");
+    const auto far = PlayFight("m01_informant-bolt.pad", burns);
+    for (size_t i = 0; i < far.size(); ++i) {
+        const std::string& log = far[i]->run.out;
+        SCOPED_TRACE("far, run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*far[i]));
+        EXPECT_EQ(Occurrences(log, "ZPLightning (standard):  Target not in range."), 1u) << far[i]->Tail();
+        EXPECT_EQ(Occurrences(log, "ZPLightning (standard):  Activated."), 0u);
+        EXPECT_EQ(Occurrences(log, "Bolt burns enemy1."), 0u);
     }
-    ExpectTheSameFight(runs, {"Bolt burns enemy1.", "Enemy destroyed."});
+    const auto near = PlayFight("m01_informant-bolt-near.pad", burns);
+    for (size_t i = 0; i < near.size(); ++i) {
+        const std::string& log = near[i]->run.out;
+        SCOPED_TRACE("near, run " + std::to_string(i + 1));
+        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*near[i]));
+        ASSERT_EQ(Occurrences(log, "ZPLightning (standard):  Activated."), 1u) << near[i]->Tail();
+        // One blow a frame: 150 frames of burn, most of the three seconds.
+        EXPECT_GE(Occurrences(log, "Bolt burns enemy1."), 150u);
+        EXPECT_LT(First(log, "ZPLightning (standard):  Activated."), First(log, "Bolt burns enemy1."));
+    }
+    ExpectTheSameFight(near, {"Bolt burns enemy1.", "Enemy destroyed."});
 }
 
 // The game clock's second from one time to the next, in frames: a line at

@@ -557,7 +557,7 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
         EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 3u);
+        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 2u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
         // The fight keeps within the play area: nobody is turned back.
@@ -976,6 +976,29 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
     ExpectEachRunsFrame(PlayRuns(script, disc.Root()), milestones, rings);
 }
 
+// The frames of two runs of a script side by side, one on each disc (the
+// same but for what the second hides from the player's view), each run
+// quit by the player past the milestones; empty pictures when a run fails.
+std::pair<SScreenShot, SScreenShot> SeenAndHiddenFrames(const std::filesystem::path& script,
+                                                        const SampleDiscCopy& seenDisc,
+                                                        const SampleDiscCopy& hiddenDisc,
+                                                        const std::vector<std::string>& milestones)
+{
+    auto hiddenRun = std::async(std::launch::async, [&] {
+        SRunChanges changes;
+        changes.disc = hiddenDisc.Root();
+        return PlayMission(script, changes);
+    });
+    SRunChanges changes;
+    changes.disc = seenDisc.Root();
+    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
+    for (const SMissionRun* run : {seen.get(), unseen.get()}) {
+        ExpectQuitByThePlayer(*run, milestones);
+        if (testing::Test::HasFatalFailure()) return {};
+    }
+    return {ReadScreenShot(seen->Shot()), ReadScreenShot(unseen->Shot())};
+}
+
 // What the player sees of the first enemy closing in, 400 units off: the
 // success script's frame as the player, flying at it some 4 s into play,
 // comes within 400 units of it (select quits soon after), beside the same
@@ -985,9 +1008,10 @@ TEST(SampleMissionEndToEnd, TheRadarMarksTheRaiderRedAndTheWingmanGreenBeforeThe
 // their models). What differs is the two crafts' pixels. The enemy, dark
 // red against the pale sky, differs from it by 40 levels or more in every
 // pixel it shows beside its marker's health bar; the player's craft lies
-// wholly below the reticle's ring (40 units ahead of the craft, drawn at
-// (320, 208), 12 pixels in radius), which stays clear, and leaves the
-// upper half of the picture, where the enemy is, to the enemy.
+// wholly below the reticle's ring (on the line of fire 400 units ahead,
+// drawn about (320, 172), 12 pixels in radius: its top edge at 240 is well
+// below the ring's lowest pixel), and leaves the upper half of the picture,
+// where the enemy is, to the enemy.
 TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTheReticleClear)
 {
     const std::string shot = "\nOnCloserThan {\n  name \"enemyat400\"\n  actor1 [ \"pilot\" ]\n  actor2 \"enemy1\"\n"
@@ -1002,20 +1026,12 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
     const std::filesystem::path script = scratch.WriteFile(
         "seen.pad", PadScriptWith(kSuccessScript, 1080, {"1120 press btn_select", "1126 release btn_select"}));
-    auto hiddenRun = std::async(std::launch::async, [&] {
-        SRunChanges changes;
-        changes.disc = hiddenDisc.Root();
-        return PlayMission(script, changes);
-    });
-    SRunChanges changes;
-    changes.disc = seenDisc.Root();
-    const std::unique_ptr<SMissionRun> seen = PlayMission(script, changes), unseen = hiddenRun.get();
     std::vector<std::string> milestones = kStartUp;
     milestones.push_back("INFO: Enemy 400 units off.");
     milestones.push_back("INFO: Wrote out screen shot");
-    for (const SMissionRun* run : {seen.get(), unseen.get()})
-        ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
-    const SScreenShot a = ReadScreenShot(seen->Shot()), b = ReadScreenShot(unseen->Shot());
+    const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
+    ASSERT_FALSE(a.Empty());
+    ASSERT_FALSE(b.Empty());
     ASSERT_EQ(a.width, 640u);
     ASSERT_EQ(a.height, 448u);
     ASSERT_EQ(b.width, a.width);
@@ -1024,13 +1040,11 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     const auto levels = [](const std::array<int, 3>& p, const std::array<int, 3>& q) {
         return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
     };
-    uint32_t enemy = 0, enemyFaint = 0, craft = 0, craftTop = a.height, inReticle = 0;
+    uint32_t enemy = 0, enemyFaint = 0, craft = 0, craftTop = a.height;
     for (uint32_t y = 0; y < a.height; ++y)
         for (uint32_t x = 0; x < a.width; ++x) {
             const int differs = levels(a.Rgb(x, y), b.Rgb(x, y));
             if (differs == 0) continue;
-            const int fromRingX = int(x) - 320, fromRingY = int(y) - 208;
-            if (fromRingX * fromRingX + fromRingY * fromRingY <= 14 * 14) ++inReticle;
             if (y < 224) {
                 ++(differs >= 40 ? enemy : enemyFaint);
             } else {
@@ -1042,9 +1056,181 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     // health bar, drawn from its centre rightwards, covers the rest).
     EXPECT_GE(enemy, 3u) << "the enemy's pixels that stand out";
     EXPECT_EQ(enemyFaint, 0u) << "the enemy's pixels that blend into the sky";
-    EXPECT_EQ(inReticle, 0u) << "the reticle's ring and what lies inside it";
     EXPECT_GT(craft, 2000u) << "the player's craft";
     EXPECT_GE(craftTop, 240u) << "the player's craft's top edge";
+}
+
+// Where the guns hit, as the reticle shows it: the first enemy placed on
+// the player's line of fire (the player starts at (0, -1500, 300), its nose
+// along +y) at 200, 400 and 800 units, facing the player, and the frame
+// taken 0.05 s into play, beside the same frame with the enemy hidden from
+// the player's view. The enemy's drawn pixels (those that differ) are
+// centred within the reticle's ring (white, 12 pixels in radius; its centre
+// is that of the frame's pure white pixels about the screen's middle with
+// the enemy hidden).
+TEST(SampleMissionEndToEnd, ATargetOnTheLineOfFireShowsInsideTheReticlesRing)
+{
+    const std::string shot = "\nOnMissionClock {\n  name \"lineshot\"\n  time 0.05\n  actions [ ScriptAction { "
+                             "script \"DumpFrame\" } ]\n}\n";
+    const std::string hidden = "\nOnMissionStart {\n  name \"hideenemy\"\n  actions [ ScriptAction { script "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy1\" } ]\n}\n";
+    TempDir scratch{"zov-e2e-line"};
+    const std::filesystem::path script = scratch.WriteFile(
+        "line.pad", PadScriptWith(kSuccessScript, kPlayFrame, {"840 press btn_select", "846 release btn_select"}));
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: Wrote out screen shot");
+    for (const int distance : {200, 400, 800}) {
+        SCOPED_TRACE(std::to_string(distance) + " units");
+        // Placed a little further, as both crafts close in over the 0.05 s.
+        const std::string place = "position 0 " + std::to_string(-1500 + distance + 16) +
+                                  " 300\n  orientation -1 0 0 0 -1 0 0 0 1";
+        SampleDiscCopy seenDisc(scratch / ("seen" + std::to_string(distance)));
+        SampleDiscCopy hiddenDisc(scratch / ("hidden" + std::to_string(distance)));
+        for (SampleDiscCopy* disc : {&seenDisc, &hiddenDisc}) {
+            ASSERT_NO_FATAL_FAILURE(
+                ChangeTheMission(*disc, "position -700 -1000 320\n  orientation 0 -1 0 1 0 0 0 0 1", place));
+        }
+        ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
+        ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
+        const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
+        ASSERT_FALSE(a.Empty());
+        ASSERT_FALSE(b.Empty());
+        ASSERT_EQ(a.width, 640u);
+        ASSERT_EQ(b.width, a.width);
+        ASSERT_EQ(b.height, a.height);
+        double enemyX = 0, enemyY = 0, ringX = 0, ringY = 0;
+        uint32_t enemy = 0, ring = 0;
+        for (uint32_t y = 0; y < a.height; ++y)
+            for (uint32_t x = 0; x < a.width; ++x) {
+                if (a.Rgb(x, y) != b.Rgb(x, y)) enemyX += x, enemyY += y, ++enemy;
+                if (x >= 260 && x < 380 && y >= 150 && y < 300 && b.Rgb(x, y) == std::array<int, 3>{255, 255, 255})
+                    ringX += x, ringY += y, ++ring;
+            }
+        ASSERT_GT(enemy, 0u) << "the enemy's pixels";
+        ASSERT_GT(ring, 20u) << "the ring's pixels";
+        enemyX /= enemy, enemyY /= enemy, ringX /= ring, ringY /= ring;
+        EXPECT_LE(std::hypot(enemyX - ringX, enemyY - ringY), 12.0)
+            << "the enemy drawn at (" << enemyX << ", " << enemyY << "), the ring's centre at (" << ringX << ", "
+            << ringY << ")";
+    }
+}
+
+// What the player sees of the enemies at fighting range and beyond: both
+// enemies placed ahead of the player (which starts at (0, -1500, 300), its
+// nose along +y), the first to the left of the nose and the raider to the
+// right, at 300, 400, 600 and 1,000 units, nose on and side on, against the
+// sky and (but at 1,000 units) against the hills below the horizon; the
+// frame taken 0.05 s into play, beside the same frame with both enemies
+// hidden from the player's view (their trails hidden in both, and the HUD's
+// marks, which follow the crafts, the same in both). Each enemy shows at
+// least 40 pixels that differ from what lies behind it by 40 levels or
+// more, and at 1,000 units at least 4; what lies behind is sky (bluer than
+// green) or hills (greener than blue), as the case says.
+struct SSightCase {
+    int distance;
+    bool sideOn;
+    bool hills;
+};
+
+std::string PrintSightCase(const testing::TestParamInfo<SSightCase>& info)
+{
+    return std::to_string(info.param.distance) + (info.param.sideOn ? "UnitsSideOn" : "UnitsNoseOn") +
+           (info.param.hills ? "AgainstTheHills" : "AgainstTheSky");
+}
+
+class EnemiesInSight : public testing::TestWithParam<SSightCase> {};
+
+TEST_P(EnemiesInSight, EachEnemyStandsOutFromWhatLiesBehindIt)
+{
+    const SSightCase sight = GetParam();
+    const std::string shot = "\nOnMissionClock {\n  name \"sightshot\"\n  time 0.05\n  actions [ ScriptAction { "
+                             "script \"DumpFrame\" } ]\n}\n";
+    const std::string trails = "\nOnMissionStart {\n  name \"hidetrails\"\n  actions [ ScriptAction { script [ "
+                               "\"Call _HiddenObjectMgr, HideVaporTrailFromPlayer1, enemy1\\_trail\" "
+                               "\"Call _HiddenObjectMgr, HideVaporTrailFromPlayer1, enemy2\\_trail\" ] } ]\n}\n";
+    const std::string hidden = "\nOnMissionStart {\n  name \"hideenemies\"\n  actions [ ScriptAction { script [ "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy1\" "
+                               "\"Call _HiddenObjectMgr, HideFromPlayer1, enemy2\" ] } ]\n}\n";
+    // Eight degrees either side of the nose; a little above the line of
+    // fire for the sky, well below it for the hills.
+    const double d = sight.distance, side = d * std::tan(8.0 * 3.14159265358979 / 180.0);
+    const double rise = d * std::tan((sight.hills ? -14.0 : 3.0) * 3.14159265358979 / 180.0);
+    const auto place = [&](double x) {
+        std::ostringstream text;
+        text << "position " << x << " " << -1500.0 + d << " " << 300.0 + rise << "\n  orientation "
+             << (sight.sideOn ? "0 1 0 -1 0 0 0 0 1" : "-1 0 0 0 -1 0 0 0 1");
+        return text.str();
+    };
+    TempDir scratch{"zov-e2e-sight"};
+    const std::filesystem::path script = scratch.WriteFile(
+        "sight.pad", PadScriptWith(kSuccessScript, kPlayFrame, {"840 press btn_select", "846 release btn_select"}));
+    SampleDiscCopy seenDisc(scratch / "seen"), hiddenDisc(scratch / "hidden");
+    for (SampleDiscCopy* disc : {&seenDisc, &hiddenDisc}) {
+        ASSERT_NO_FATAL_FAILURE(
+            ChangeTheMission(*disc, "position -700 -1000 320\n  orientation 0 -1 0 1 0 0 0 0 1", place(-side)));
+        ASSERT_NO_FATAL_FAILURE(
+            ChangeTheMission(*disc, "position 1300 1300 340\n  orientation 0 1 0 -1 0 0 0 0 1", place(side)));
+    }
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot + trails));
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + trails + hidden));
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: Wrote out screen shot");
+    const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
+    ASSERT_FALSE(a.Empty());
+    ASSERT_FALSE(b.Empty());
+    ASSERT_EQ(a.width, 640u);
+    ASSERT_EQ(b.width, a.width);
+    ASSERT_EQ(b.height, a.height);
+    // The first enemy on the left half, the raider on the right.
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "the raider" : "the first enemy");
+        uint32_t standsOut = 0, behindHills = 0, behindSky = 0;
+        for (uint32_t y = 0; y < a.height; ++y)
+            for (uint32_t x = right ? a.width / 2 : 0; x < (right ? a.width : a.width / 2); ++x) {
+                const std::array<int, 3> p = a.Rgb(x, y), q = b.Rgb(x, y);
+                const int differs = std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+                if (differs < 40) continue;
+                ++standsOut;
+                ++(q[1] > q[2] ? behindHills : behindSky);
+            }
+        EXPECT_GE(standsOut, sight.distance >= 1000 ? 4u : 40u) << "pixels that differ by 40 levels or more";
+        EXPECT_GT(sight.hills ? behindHills : behindSky, standsOut / 2) << "pixels with the right background behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleMissionEndToEnd, EnemiesInSight,
+                         testing::Values(SSightCase{300, false, false}, SSightCase{400, false, false},
+                                         SSightCase{600, false, false}, SSightCase{1000, false, false},
+                                         SSightCase{300, true, false}, SSightCase{400, true, false},
+                                         SSightCase{600, true, false}, SSightCase{1000, true, false},
+                                         SSightCase{300, false, true}, SSightCase{400, false, true},
+                                         SSightCase{600, false, true}, SSightCase{300, true, true},
+                                         SSightCase{400, true, true}, SSightCase{600, true, true}),
+                         PrintSightCase);
+
+// A bolt that passes through the drawn enemy hits it: the first enemy
+// placed 400 units ahead of the player, nose on, its centre 7 units to the
+// right of the line of fire, where its wing is drawn (it is 20 units
+// across); one press of R1 as play begins, and the bolt's hit is logged.
+TEST(SampleMissionEndToEnd, ABoltThroughTheDrawnEnemyHitsIt)
+{
+    const std::string hit = "\nOnProjectileCollision {\n  name \"wingshot\"\n  craft \"enemy1\"\n  damager "
+                            "\"pilot\"\n  actions [ ScriptAction { script \"Print The bolt hit the wing.\" } ]\n}\n";
+    TempDir scratch{"zov-e2e-wing"};
+    SampleDiscCopy disc(scratch / "disc");
+    ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "position -700 -1000 320\n  orientation 0 -1 0 1 0 0 0 0 1",
+                                             "position 7 -1100 300\n  orientation -1 0 0 0 -1 0 0 0 1", hit));
+    const std::filesystem::path script = scratch.WriteFile(
+        "wing.pad", PadScriptWith(kSuccessScript, kPlayFrame,
+                                  {"800 press btn_r1", "803 release btn_r1", "900 press btn_select",
+                                   "906 release btn_select"}));
+    SRunChanges changes;
+    changes.disc = disc.Root();
+    const std::unique_ptr<SMissionRun> run = PlayMission(script, changes);
+    std::vector<std::string> milestones = kStartUp;
+    milestones.push_back("INFO: The bolt hit the wing.");
+    ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*run, milestones));
+    EXPECT_EQ(Occurrences(run->run.out, "The bolt hit the wing."), 1u);
 }
 
 // A power charged while the pilot still meditates after the last one is

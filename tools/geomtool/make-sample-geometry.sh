@@ -91,12 +91,14 @@ printf 'newmtl checker\nKd 1 1 1\nmap_Kd tiles.tga\n' > "$WORK/default.mtl"
 # its nose from its tail; the box stays its hit volume, drawing nothing. The
 # friendly crafts are pale grey with a blue nose; the enemies'
 # (enemyfighter.pmdl) dark red with a yellow nose, which stand out from the
-# pale fog and the green hills at fighting range.
-for craft in "fighter 170,180,200,255 40,90,230,255" "enemyfighter 130,20,20,255 255,210,40,255"; do
-    set -- $craft
-    "$TOOL" prim fighter "$OUT/$1.pmdl" 4 5 3 --color "$2" --accent "$3" --node muzzle,CEmitter,0,3,0 \
-        --node rack,CEmitter,0,2,-1.7 --node _trail,CVaporTrail,0,-2.7,0
-done
+# pale fog and the green hills at fighting range. An enemy is five times
+# the size (20 wide, 25 long and 15 tall, its nodes placed alike), so that
+# a player sees it at fighting range, some 40 pixels or more at 600 units
+# nose on, and a bolt through what is drawn hits it.
+"$TOOL" prim fighter "$OUT/fighter.pmdl" 4 5 3 --color 170,180,200,255 --accent 40,90,230,255 \
+    --node muzzle,CEmitter,0,3,0 --node rack,CEmitter,0,2,-1.7 --node _trail,CVaporTrail,0,-2.7,0
+"$TOOL" prim fighter "$OUT/enemyfighter.pmdl" 20 25 15 --color 130,20,20,255 --accent 255,210,40,255 \
+    --node muzzle,CEmitter,0,15,0 --node rack,CEmitter,0,10,-8.5 --node _trail,CVaporTrail,0,-13.5,0
 "$TOOL" prim box "$OUT/debris.pmdl" 0.5 0.3 0.2 --color 120,120,120,255
 # The lightning bolt's strike on a craft: a white ball 10 units across (the
 # hit explosion grows it), which shows against the fogged sky at fighting

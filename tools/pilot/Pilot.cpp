@@ -22,13 +22,17 @@ constexpr double kFireRange = 200.0;
 constexpr uint64_t kShotFrames = 10;  // six a second at most
 constexpr double kLockConeDegrees = 10.0;
 constexpr double kLockRange = 800.0;
+// The lightning bolt's reach (the sample bolt's "range"), a little inside it.
+constexpr double kBoltRange = 280.0;
+// A charge of 1.8 s or more fires a power's perfect variant: 2.08 s is sure of it.
+constexpr uint64_t kPerfectChargeFrames = 130;
 // A person's fixed habits: the brake in turns of more than this, the
 // ground kept below.
 constexpr double kBrakeAboveDegrees = 50.0;
 constexpr double kFloor = 260.0;
 constexpr double kCatchUpSeconds = 0.25;
-constexpr double kTooClose = 50.0;
-constexpr double kTooCloseSeconds = 1.2;
+constexpr double kTooClose = 80.0;
+constexpr double kTooCloseSeconds = 1.6;
 // Frames after an end before the quit: the death sequence's select, the
 // success menu's down and cross (its quit taken some 8 s after the kill).
 constexpr uint64_t kQuitAfterLoss = 350;
@@ -239,7 +243,8 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
         wantYaw = aim.yaw >= 0 ? yawRate : -yawRate;
         wantPitch = aim.pitch >= 0 ? pitchRate : -pitchRate;
     }
-    // Too close ahead, or closing too fast: up and over it rather than into
+    // Too close ahead, or closing too fast: the nose turned away from it,
+    // over or under it and to the side where it is not, rather than into
     // it.
     const SCraftState& own = self->second;
     const SCraftState& other = seen.at(name);
@@ -247,8 +252,8 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
     for (int i = 0; i < 3; ++i)
         closing += (own.vel[i] - other.vel[i]) * (other.pos[i] - own.pos[i]) / std::max(aim.distance, 1.0);
     if (aim.distance < kTooClose + closing * kTooCloseSeconds && aim.off < 45.0) {
-        wantPitch = pitchRate;
-        wantYaw = 0.0;
+        wantPitch = aim.pitch > 0.0 ? -pitchRate : pitchRate;
+        wantYaw = aim.yaw > 0.0 ? -yawRate : yawRate;
     }
     // Low over the hills the nose goes to the sky first, whichever way up
     // the craft is: a pull when upright, a push when inverted.
@@ -269,7 +274,7 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
 void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameState& now)
 {
     const uint64_t playFrame = frame - mPlayStart;
-    const bool all = mOptions.style == EStyle::kAll || mOptions.style == EStyle::kNoStick;
+    const bool all = mOptions.style == EStyle::kAll;
     if (mOptions.guardOrderSeconds >= 0.0 && !mGuardOrdered &&
         playFrame >= uint64_t(std::lround(mOptions.guardOrderSeconds / kFrameSeconds))) {
         mGuardOrdered = true;
@@ -277,7 +282,12 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
         Press(frame + 6, "btn_down", 4);
         mPending.push_back({frame + 20, "release btn_l2"});
     }
-    if (mOptions.style == EStyle::kIdle) return;
+    if (mOptions.style == EStyle::kTurn && playFrame == 3) mPending.push_back({frame, "stick left 192 128"});
+    if (mOptions.style == EStyle::kIdle || mOptions.style == EStyle::kTurn) return;
+    if (mOptions.style == EStyle::kNoStick) {
+        FireWithoutTheStick(frame, playFrame, PickTarget(now));
+        return;
+    }
     if (all && playFrame == 3) {
         // The opening: the shield (down, square held 55 frames), the
         // lightning bolt and with it the missiles (up), the first enemy
@@ -309,23 +319,73 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
     const SAim aim = Anticipate(seenName, driftYaw, driftPitch);
     std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
     const double judged = std::hypot(aim.yaw + noise(mRandom), aim.pitch + noise(mRandom));
-    // Without the stick every weapon is fired at will, whatever the aim.
-    const bool blind = mOptions.style == EStyle::kNoStick;
-    if (frame >= mNextShot && (blind || (aim.distance < kFireRange && judged < kFireConeDegrees))) {
+    if (frame >= mNextShot && aim.distance < kFireRange && judged < kFireConeDegrees) {
         Press(frame, "btn_r1", 3);
         mNextShot = frame + kShotFrames;
         ++mShots;
     }
     if (!all) return;
-    if (frame >= mNextMissile && (blind || (aim.distance < kLockRange && aim.off < kLockConeDegrees))) {
+    if (frame >= mNextMissile && aim.distance < kLockRange && aim.off < kLockConeDegrees) {
         Press(frame, "btn_r2", 5);
         mNextMissile = frame + 70;
     }
-    if (frame >= mNextPower && (blind || (aim.distance < 600.0 && aim.off < 15.0))) {
+    if (frame >= mNextPower && aim.distance < kBoltRange && aim.off < 15.0) {
         // The lightning bolt, charged 1.1 s and fired on release.
         Press(frame, "btn_square", 70);
         mNextPower = frame + 70 + 600;
     }
+}
+
+// Without the stick, whatever the aim: the laser pressed as often as its
+// fastest rate (doubled under the reflex) takes, the missiles' trigger
+// likewise; each power charged again and again, so that one is fired as
+// soon as the meditation allows, the powers taken in turn with the d-pad
+// when there are several.
+void CPilot::FireWithoutTheStick(uint64_t frame, uint64_t playFrame, const char* target)
+{
+    const uint32_t fire = mOptions.fire;
+    if (playFrame == 3) {
+        // The first enemy targeted (L1), as the bolt and the missiles want.
+        Press(frame, "btn_l1", 4);
+        mLastTarget = "enemy1";
+        mNextShot = frame + 10;
+        mNextMissile = frame + 10;
+        mNextPower = frame + 10;
+    }
+    if (playFrame < 10) return;
+    if (target && mLastTarget != target) {
+        Press(frame, "btn_l1", 4);
+        mLastTarget = target;
+        mNextPower = std::max(mNextPower, frame + 6);
+    }
+    if ((fire & kFireLaser) && frame >= mNextShot) {
+        Press(frame, "btn_r1", 2);
+        mNextShot = frame + 4;
+        ++mShots;
+    }
+    if ((fire & kFireMissile) && frame >= mNextMissile) {
+        Press(frame, "btn_r2", 3);
+        mNextMissile = frame + 6;
+    }
+    struct SPower {
+        uint32_t bit;
+        const char* select;
+    };
+    static constexpr SPower kPowers[] = {{kFireBolt, "btn_up"},
+                                         {kFireReflex, "btn_right"},
+                                         {kFireShield, "btn_down"},
+                                         {kFireShockwave, "btn_left"}};
+    if (frame < mNextPower) return;
+    std::vector<const SPower*> chosen;
+    for (const SPower& power : kPowers)
+        if (fire & power.bit) chosen.push_back(&power);
+    if (chosen.empty()) return;
+    const SPower& power = *chosen[mNextPowerIndex++ % chosen.size()];
+    // A standard charge is a tap; a perfect one is held past its 1.8 s.
+    const uint64_t held = mOptions.perfect ? kPerfectChargeFrames : 4;
+    Press(frame, power.select, 3);
+    Press(frame + 4, "btn_square", held);
+    mNextPower = frame + 4 + held + 2;
 }
 
 std::vector<SPadLine> StartLines()

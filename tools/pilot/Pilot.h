@@ -18,13 +18,27 @@ namespace pilot {
 // What the pilot does with its hands.
 enum class EStyle {
     kIdle,     // nothing once play has begun
-    kNoStick,  // every weapon, fired at will, the stick never moved
+    kTurn,     // the stick held half right from the start of play, nothing fired
+    kNoStick,  // the weapons of `fire`, each at its fastest cadence, the stick never moved
     kLasers,   // the stick and the laser
     kAll,      // the stick, the laser, the missiles and the powers
 };
 
+// What a stick-less pilot fires: a set of these bits.
+enum EFire : uint32_t {
+    kFireLaser = 1,
+    kFireMissile = 2,
+    kFireBolt = 4,
+    kFireReflex = 8,
+    kFireShield = 16,
+    kFireShockwave = 32,
+    kFireAll = 63,
+};
+
 struct SOptions {
     EStyle style = EStyle::kLasers;
+    uint32_t fire = kFireAll;  // the stick-less pilot's weapons and powers
+    bool perfect = false;      // its powers charged to their perfect variant
     uint32_t seed = 1;
     double reactionSeconds = 0.2;
     double noiseDegrees = 2.5;
@@ -85,6 +99,7 @@ private:
     // time ago, moved on by its drift across the view and the stick's turn.
     SAim Anticipate(const char* name, double& driftYaw, double& driftPitch) const;
     void UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameState& now);
+    void FireWithoutTheStick(uint64_t frame, uint64_t playFrame, const char* target);
     const char* PickTarget(const SFrameState& state) const;
     void End(uint64_t frame, const char* outcome);
     // The history's entry the pilot acts on: a reaction time old.
@@ -104,6 +119,7 @@ private:
     uint64_t mNextShot = 0;
     uint64_t mNextMissile = 0;
     uint64_t mNextPower = 0;
+    size_t mNextPowerIndex = 0;  // the stick-less pilot's turn through its powers
     uint64_t mEndFrame = 0;
     bool mSawEnemies = false;
     bool mBraking = false;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/ToolArguments.h"
@@ -30,10 +32,16 @@ const char* const kUsage =
     "ZOV_HOST_ROOT, ZOV_CARD_ROOT, ...) are the environment's; the game's own\n"
     "output goes to --log FILE, or nowhere.\n"
     "Options:\n"
-    "  --style S        idle (nothing once play begins), nostick (every weapon fired\n"
-    "                   at will, the stick never moved), lasers (the stick and the\n"
+    "  --style S        idle (nothing once play begins), turn (the stick held half\n"
+    "                   right, nothing fired), nostick (the weapons of\n"
+    "                   --fire, each at its fastest cadence, the stick never moved),\n"
+    "                   lasers (the stick and the\n"
     "                   laser), all (the stick, the laser, the missiles and the\n"
     "                   lightning bolt); default lasers\n"
+    "  --fire LIST      what the nostick pilot fires: \"all\" or a comma-separated\n"
+    "                   list of laser, missile, bolt, reflex, shield, shockwave\n"
+    "                   (default all; several powers are charged in turn)\n"
+    "  --perfect        the nostick pilot holds each charge to the perfect variant\n"
     "  --seed N         the noise's seed, 0 to 4294967295 (default 1)\n"
     "  --reaction S     seconds between what is seen and the hand's answer, 0 to 1\n"
     "                   (default 0.2)\n"
@@ -64,6 +72,29 @@ double Real(std::string_view option, const std::string& text, double min, double
     return value;
 }
 
+uint32_t ParseFire(const std::string& text)
+{
+    if (text == "all") return pilot::kFireAll;
+    static const std::pair<const char*, uint32_t> kNames[] = {
+        {"laser", pilot::kFireLaser},   {"missile", pilot::kFireMissile}, {"bolt", pilot::kFireBolt},
+        {"reflex", pilot::kFireReflex}, {"shield", pilot::kFireShield},   {"shockwave", pilot::kFireShockwave}};
+    uint32_t fire = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string name = text.substr(start, comma - start);
+        uint32_t bit = 0;
+        for (const auto& [known, value] : kNames)
+            if (name == known) bit = value;
+        if (bit == 0)
+            throw SToolUsageError{"--fire \"" + text + "\": \"" + name +
+                                  "\" is not laser, missile, bolt, reflex, shield or shockwave"};
+        fire |= bit;
+        start = comma + 1;
+    }
+    return fire;
+}
+
 int Run(int argc, char** argv)
 {
     pilot::SOptions options;
@@ -84,10 +115,15 @@ int Run(int argc, char** argv)
         } else if (arg == "--style") {
             const std::string style = Value(i, argc, argv);
             if (style == "idle") options.style = pilot::EStyle::kIdle;
+            else if (style == "turn") options.style = pilot::EStyle::kTurn;
             else if (style == "nostick") options.style = pilot::EStyle::kNoStick;
             else if (style == "lasers") options.style = pilot::EStyle::kLasers;
             else if (style == "all") options.style = pilot::EStyle::kAll;
-            else throw SToolUsageError{"--style \"" + style + "\": not idle, nostick, lasers or all"};
+            else throw SToolUsageError{"--style \"" + style + "\": not idle, turn, nostick, lasers or all"};
+        } else if (arg == "--fire") {
+            options.fire = ParseFire(Value(i, argc, argv));
+        } else if (arg == "--perfect") {
+            options.perfect = true;
         } else if (arg == "--seed") {
             uint64_t seed = 0;
             std::string error;
