@@ -872,11 +872,11 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: No frame at the kill.", "INFO: Wrote out screen shot"})
         milestones.push_back(line);
 
-    // The trail's white, at the picture's left edge behind the wingman:
-    // nothing else there is white (the hull is grey, the sky blue; the
-    // lightning bolt's glow is on the raider, near the middle).
+    // The trail's white, below the raider climbing away up and to the right
+    // of the reticle: nothing else there is white (its hull is red, the
+    // target marker yellow, the hills green).
     const auto trail = [](const SScreenShot& shot, const std::string& label) {
-        EXPECT_GT(CountNear(shot, 0, 270, 60, 310, {255, 255, 255}, 30), 40u) << label << ": the wingman's trail";
+        EXPECT_GT(CountNear(shot, 495, 190, 530, 240, {255, 255, 255}, 30), 40u) << label << ": the raider's trail";
     };
     ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }
