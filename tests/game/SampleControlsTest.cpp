@@ -258,11 +258,13 @@ OnMissionClock { name "over" time 19 actions [ ScriptAction { script [ "Print pr
     ASSERT_NE(run.out.find("INFO: probe: over"), std::string::npos) << run.out;
 
     // In their order: the target taken once play had begun, the order given
-    // on it, the bolt fired at it, then the shield and the reflex.
+    // on it, the bolt fired at it (the enemy still far beyond the bolt's
+    // reach, so the power answers that it is out of range), then the shield
+    // and the reflex.
     const std::vector<std::string> effects = {"INFO: probe: play",
                                               "INFO: probe: the player targets the enemy",
                                               "DBG: Attacking target.",
-                                              "INFO: ZPLightning (standard):  Activated.",
+                                              "INFO: ZPLightning (standard):  Target not in range.",
                                               "INFO: ZPShield (standard):  Activated (Ricochet).",
                                               "INFO: ZPReflex (standard):  Activated."};
     size_t at = 0;
