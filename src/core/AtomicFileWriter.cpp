@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -59,8 +60,8 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& target, std::string* e
     // Listed for the signals' clean-up: a run stopped mid-write would
     // otherwise leave its hidden file behind (and the disc index would list
     // it).
-    std::string temporary;
-    const int fd = m_listed.MakeBeside(m_dirFd, name, temporary);
+    char temporary[NAME_MAX + CListedTemporary::kNameExtra + 1];
+    const int fd = m_listed.MakeBeside(m_dirFd, name, temporary, sizeof temporary);
     const int code = errno;
     if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target.string(), code);
     m_fd = fd;

@@ -567,21 +567,21 @@ bool WriteWholeFile(const std::string& name, std::string& error, TWriteAll write
     // The temporary is listed for the signals' clean-up while it exists (a
     // run stopped mid-write leaves nothing), and held while it is written,
     // so a run starting on the same root meanwhile leaves it be.
-    std::string temporary;
+    char temporary[NAME_MAX + CListedTemporary::kNameExtra + 1];
     CListedTemporary listed;
-    const int fd = listed.MakeBeside(entry.dir.Get(), entry.name, temporary);
+    const int fd = listed.MakeBeside(entry.dir.Get(), entry.name, temporary, sizeof temporary);
     if (fd < 0)
         return fail(WalkedPath(GetHostRoot(), writer.walk, entry).parent_path(),
                     std::string("cannot create a file there: ") + std::strerror(errno));
     int writeError = writeAll(fd);
     if (::close(fd) != 0 && writeError == 0) writeError = errno;
-    if (writeError == 0 && ::renameat(entry.dir.Get(), temporary.c_str(), entry.dir.Get(), entry.name.c_str()) == 0) {
+    if (writeError == 0 && ::renameat(entry.dir.Get(), temporary, entry.dir.Get(), entry.name.c_str()) == 0) {
         listed.Unlist();
         return true;
     }
     const std::string why = writeError ? std::string("cannot write it: ") + std::strerror(writeError)
                                        : std::string("cannot replace it: ") + std::strerror(errno);
-    ::unlinkat(entry.dir.Get(), temporary.c_str(), 0);
+    ::unlinkat(entry.dir.Get(), temporary, 0);
     listed.Unlist();
     return fail(WalkedPath(GetHostRoot(), writer.walk, entry), why);
 }

@@ -113,20 +113,21 @@ bool CListedTemporary::Hold(int fd)
     return ::fstat(fd, &info) != 0 || info.st_nlink > 0;
 }
 
-int CListedTemporary::MakeBeside(int dirFd, std::string_view target, std::string& name)
+int CListedTemporary::MakeBeside(int dirFd, std::string_view target, char* name, size_t capacity)
 {
     thread_local std::mt19937_64 random{std::random_device{}() ^ uint64_t(::getpid())};
     int fd = -1;
     for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        char digits[17];
-        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
-        name = ".";
-        name.append(target);
-        name += '.';
-        name += digits;
-        name += ".tmp";
-        fd = Make(dirFd, name.c_str(), [&] {
-            return ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Made in the caller's buffer: an output written in play (the screen
+        // shot) takes nothing from the heap.
+        const int length = std::snprintf(name, capacity, ".%.*s.%016llx.tmp", int(target.size()), target.data(),
+                                         static_cast<unsigned long long>(random()));
+        if (length < 0 || size_t(length) >= capacity) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        fd = Make(dirFd, name, [&] {
+            return ::openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         });
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -59,9 +59,12 @@ public:
     // An output's temporary beside its target: ".<target>.<16 hexadecimal
     // digits>.tmp" in dirFd, made exclusively (no file or link planted
     // there is opened; a name taken tries the next), writable, the usual
-    // mode, listed and held. Answers its descriptor and its name, or -1 with
-    // errno.
-    int MakeBeside(int dirFd, std::string_view target, std::string& name);
+    // mode, listed and held. Answers its descriptor, its name written in
+    // name (capacity bytes with the terminating zero), or -1 with errno
+    // (ENAMETOOLONG for a name that does not fit).
+    int MakeBeside(int dirFd, std::string_view target, char* name, size_t capacity);
+    // The room a temporary's name needs beyond its target's.
+    static constexpr size_t kNameExtra = 22;
 
     // Takes the file off the list (when it was renamed or removed).
     void Unlist();

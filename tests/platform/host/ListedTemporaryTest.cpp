@@ -24,9 +24,10 @@ TEST(ListedTemporary, ATemporaryIsHeldFromItsMakingUntilItIsClosed)
     const int dirFd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dirFd, 0);
     CListedTemporary listed;
-    std::string name;
-    const int fd = listed.MakeBeside(dirFd, "screen.tga", name);
+    char made[64];
+    const int fd = listed.MakeBeside(dirFd, "screen.tga", made, sizeof made);
     ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string name = made;
     EXPECT_TRUE(IsOutputTemporaryName(name, "screen.tga")) << name;
     EXPECT_FALSE(IsOutputTemporaryName(name, "screen.tg")) << name;
     const auto ours = [](std::string_view file) { return IsOutputTemporaryName(file); };
@@ -36,6 +37,11 @@ TEST(ListedTemporary, ATemporaryIsHeldFromItsMakingUntilItIsClosed)
     RemoveAbandonedTemporaries(dirFd, ours);
     EXPECT_FALSE(dir.Exists(name));
     listed.Unlist();
+    // A name that does not fit the caller's room makes no file.
+    char small[16];
+    errno = 0;
+    EXPECT_EQ(listed.MakeBeside(dirFd, "screen.tga", small, sizeof small), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
     ::close(dirFd);
 }
 
