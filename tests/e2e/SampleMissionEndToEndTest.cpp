@@ -1132,11 +1132,16 @@ struct SSightCase {
     bool hills;
 };
 
-std::string PrintSightCase(const testing::TestParamInfo<SSightCase>& info)
+std::string SightCaseName(const SSightCase& sight)
 {
-    return std::to_string(info.param.distance) + (info.param.sideOn ? "UnitsSideOn" : "UnitsNoseOn") +
-           (info.param.hills ? "AgainstTheHills" : "AgainstTheSky");
+    return std::to_string(sight.distance) + (sight.sideOn ? "UnitsSideOn" : "UnitsNoseOn") +
+           (sight.hills ? "AgainstTheHills" : "AgainstTheSky");
 }
+
+std::string PrintSightCase(const testing::TestParamInfo<SSightCase>& info) { return SightCaseName(info.param); }
+
+// The listing shows the case by its name, not its bytes (padding among them).
+void PrintTo(const SSightCase& sight, std::ostream* out) { *out << SightCaseName(sight); }
 
 class EnemiesInSight : public testing::TestWithParam<SSightCase> {};
 
