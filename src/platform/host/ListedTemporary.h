@@ -28,11 +28,12 @@ public:
     CListedTemporary(const CListedTemporary&) = delete;
     CListedTemporary& operator=(const CListedTemporary&) = delete;
 
-    // Runs make, which creates the temporary file and answers its descriptor
-    // (negative, with errno, when it made none), with the signals held back,
-    // and lists the file it made as name in the directory dirFd (AT_FDCWD:
-    // name is a path; read once make has run, so make may fill it in), so no
-    // signal comes between the two; then holds the file. The directory must
+    // Lists name in the directory dirFd (AT_FDCWD: name is a path), then
+    // runs make, which creates the temporary file under that name and
+    // answers its descriptor (negative, with errno, when it made none), with
+    // this thread's signals held back; a failed make unlists the name. Listed
+    // before it is made: a signal another thread takes just after make
+    // finds the file listed already and removes it. Then holds the file. The directory must
     // stay open while the file is listed. A name too long for the table, or
     // a full table, leaves the file unlisted: the write goes on without the
     // clean-up. Answers what make answered, errno included; a file another
@@ -43,9 +44,10 @@ public:
     {
         Unlist();
         const sigset_t previous = HoldSignals();
+        m_slot = List(dirFd, name);
         const int fd = make();
         const int code = errno;
-        if (fd >= 0) m_slot = List(dirFd, name);
+        if (fd < 0) Unlist();
         RestoreSignals(previous, code);
         if (fd >= 0 && !Hold(fd)) {
             Unlist();
