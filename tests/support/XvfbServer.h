@@ -73,9 +73,25 @@ public:
     void Stop(int signal = SIGTERM)
     {
         if (mPid <= 0) return;
+        const pid_t pid = mPid;
         kill(mPid, signal);
         waitpid(mPid, nullptr, 0);
         mPid = 0;
+        // A server killed outright leaves its lock and socket: the next
+        // server to start, another test's perhaps at the same moment, would
+        // take them for stale and the two could race for the number. Only
+        // a lock that still names the dead server goes, with its socket.
+        if (signal == SIGKILL && mDisplay.size() > 1) {
+            const std::string number = mDisplay.substr(1), lock = "/tmp/.X" + number + "-lock";
+            char text[32] = {};
+            const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            const ssize_t got = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+            if (fd >= 0) close(fd);
+            if (got > 0 && std::atoi(text) == pid) {
+                unlink(("/tmp/.X11-unix/X" + number).c_str());
+                unlink(lock.c_str());
+            }
+        }
     }
     const std::string& Display() const { return mDisplay; }
 
