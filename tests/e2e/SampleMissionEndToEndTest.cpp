@@ -996,7 +996,14 @@ std::pair<SScreenShot, SScreenShot> SeenAndHiddenFrames(const std::filesystem::p
         ExpectQuitByThePlayer(*run, milestones);
         if (testing::Test::HasFatalFailure()) return {};
     }
-    return {ReadScreenShot(seen->Shot()), ReadScreenShot(unseen->Shot())};
+    std::pair<SScreenShot, SScreenShot> frames{ReadScreenShot(seen->Shot()), ReadScreenShot(unseen->Shot())};
+    // Both frames whole and of the frame buffer's size, or none: the callers
+    // compare them pixel for pixel.
+    const auto whole = [](const SScreenShot& shot) { return shot.width == 640u && shot.height == 448u; };
+    EXPECT_TRUE(whole(frames.first)) << "the seen frame is " << frames.first.width << "x" << frames.first.height;
+    EXPECT_TRUE(whole(frames.second)) << "the hidden frame is " << frames.second.width << "x" << frames.second.height;
+    if (!whole(frames.first) || !whole(frames.second)) return {};
+    return frames;
 }
 
 // What the player sees of the first enemy closing in, 400 units off: the
@@ -1030,12 +1037,7 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
     milestones.push_back("INFO: Enemy 400 units off.");
     milestones.push_back("INFO: Wrote out screen shot");
     const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
-    ASSERT_FALSE(a.Empty());
-    ASSERT_FALSE(b.Empty());
-    ASSERT_EQ(a.width, 640u);
-    ASSERT_EQ(a.height, 448u);
-    ASSERT_EQ(b.width, a.width);
-    ASSERT_EQ(b.height, a.height);
+    ASSERT_FALSE(a.Empty() || b.Empty());
 
     const auto levels = [](const std::array<int, 3>& p, const std::array<int, 3>& q) {
         return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
@@ -1093,11 +1095,7 @@ TEST(SampleMissionEndToEnd, ATargetOnTheLineOfFireShowsInsideTheReticlesRing)
         ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(seenDisc, shot));
         ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(hiddenDisc, shot + hidden));
         const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
-        ASSERT_FALSE(a.Empty());
-        ASSERT_FALSE(b.Empty());
-        ASSERT_EQ(a.width, 640u);
-        ASSERT_EQ(b.width, a.width);
-        ASSERT_EQ(b.height, a.height);
+        ASSERT_FALSE(a.Empty() || b.Empty());
         double enemyX = 0, enemyY = 0, ringX = 0, ringY = 0;
         uint32_t enemy = 0, ring = 0;
         for (uint32_t y = 0; y < a.height; ++y)
@@ -1181,11 +1179,7 @@ TEST_P(EnemiesInSight, EachEnemyStandsOutFromWhatLiesBehindIt)
     std::vector<std::string> milestones = kStartUp;
     milestones.push_back("INFO: Wrote out screen shot");
     const auto [a, b] = SeenAndHiddenFrames(script, seenDisc, hiddenDisc, milestones);
-    ASSERT_FALSE(a.Empty());
-    ASSERT_FALSE(b.Empty());
-    ASSERT_EQ(a.width, 640u);
-    ASSERT_EQ(b.width, a.width);
-    ASSERT_EQ(b.height, a.height);
+    ASSERT_FALSE(a.Empty() || b.Empty());
     // The first enemy on the left half, the raider on the right.
     for (const bool right : {false, true}) {
         SCOPED_TRACE(right ? "the raider" : "the first enemy");
