@@ -45,14 +45,7 @@ void PreferThisThread()
         const int wanted = std::max(lowest, nice - 10);
         if (wanted < nice && setpriority(PRIO_PROCESS, thread, wanted) == 0) nice = wanted;
     }
-    // The C library of the day has no wrapper; the kernel's own layout.
-    struct SSchedAttr {
-        uint32_t size, policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime, deadline, period;
-    } attr{};
+    SSchedAttr attr{};
     if (sched_getscheduler(pid_t(thread)) != SCHED_OTHER) return;
     attr.size = sizeof attr;
     attr.policy = SCHED_OTHER;

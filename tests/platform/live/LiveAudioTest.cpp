@@ -213,13 +213,7 @@ TEST_F(LiveAudio, TheCallbackNeverWaitsForAMixerWaitingForRoom)
 // threads (6.12 on), one shorter than the 3 ms it had.
 TEST_F(LiveAudio, TheMixingThreadAsksToRunBeforeBusyThreads)
 {
-    struct SSchedAttr {
-        uint32_t size, policy;
-        uint64_t flags;
-        int32_t nice;
-        uint32_t priority;
-        uint64_t runtime, deadline, period;
-    };
+    using live::SSchedAttr;
     const auto read = [] {
         SSchedAttr attr{};
         attr.size = sizeof attr;
