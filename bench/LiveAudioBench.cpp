@@ -102,7 +102,8 @@ void Play(benchmark::State& state, bool loaded)
         state.counters["underruns"] = double(audio.CountUnderruns());
         state.counters["longest_hold_ms"] = std::chrono::duration<double, std::milli>(longestHold).count();
         state.counters["holds_beyond_queue"] = double(holdsBeyondQueue);
-        state.counters["queued_ms"] = pushes == 0 ? 0.0 : double(queuedSum) / double(pushes) * 1000.0 / live::CLiveAudio::kRate;
+        state.counters["queued_ms"] =
+            pushes == 0 ? 0.0 : double(queuedSum) / double(pushes) * 1000.0 / live::CLiveAudio::kRate;
         state.counters["late_ms"] = double(audio.CountLateFrames()) * 1000.0 / live::CLiveAudio::kRate;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -45,8 +45,8 @@ void PreferThisThread()
         const int wanted = std::max(lowest, nice - 10);
         if (wanted < nice && setpriority(PRIO_PROCESS, thread, wanted) == 0) nice = wanted;
     }
-    SSchedAttr attr{};
     if (sched_getscheduler(pid_t(thread)) != SCHED_OTHER) return;
+    SSchedAttr attr{};
     attr.size = sizeof attr;
     attr.policy = SCHED_OTHER;
     attr.nice = nice;

@@ -176,7 +176,8 @@ TEST_F(LiveAudio, TheCallbackNeverWaitsForAMixerWaitingForRoom)
     constexpr uint32_t kQueue = live::CLiveAudio::kQueueFrames, kDevice = live::CLiveAudio::kDeviceFrames;
     constexpr uint32_t kWaiting = 3 * kDevice;
     std::vector<int16_t> frames;
-    for (uint32_t n = 0; n < kQueue + kWaiting; ++n) frames.insert(frames.end(), {int16_t(1 + n % 30000), int16_t(n / 30000)});
+    for (uint32_t n = 0; n < kQueue + kWaiting; ++n)
+        frames.insert(frames.end(), {int16_t(1 + n % 30000), int16_t(n / 30000)});
     audio.Push(frames.data(), kQueue);
     std::atomic<bool> pushed{false};
     std::thread mixer([&] {
