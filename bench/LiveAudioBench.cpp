@@ -4,11 +4,14 @@
 // whenever the device's ring wants it), while busy loops of the benchmark's own
 // keep every processor of the machine occupied. Reported: how often the
 // device ran dry (underruns; the goal is none) and the sound it was too late
-// for (ms), beside the same without the busy loops.
+// for (ms), beside the same without the busy loops; and, to tell why, how
+// long the mixing thread was held back from running when it was due, how
+// often longer than the ring holds, and how full it kept the ring.
 #include <SDL2/SDL.h>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,10 @@
 namespace {
 
 constexpr auto kPlayed = std::chrono::seconds(60);
+// What the ring holds at most: a mixing thread held back longer leaves the
+// device nothing to play however full it kept the ring.
+constexpr auto kQueueTime = std::chrono::microseconds(uint64_t(live::CLiveAudio::kQueueFrames) * 1'000'000 /
+                                                      live::CLiveAudio::kRate);
 
 void Play(benchmark::State& state, bool loaded)
 {
@@ -53,6 +60,13 @@ void Play(benchmark::State& state, bool loaded)
         uint64_t mixed = 0, extra = 0;
         const auto start = Clock::now();
         auto next = start;
+        // How long the mixing thread was held back from running when it
+        // was due: past the end of its sleep, or after its last step.
+        Clock::duration longestHold{};
+        uint32_t holdsBeyondQueue = 0;
+        // The frames the ring held as each step was handed over.
+        uint64_t queuedSum = 0, pushes = 0;
+        auto due = start;
         while (Clock::now() - start < kPlayed) {
             // A tone, never silent, so that every gap counts.
             for (uint32_t i = 0; i < kStep; ++i)
@@ -62,8 +76,17 @@ void Play(benchmark::State& state, bool loaded)
             const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
             const bool early =
                 extra < kMaxSoundLeadMs + uint64_t(elapsed.count()) / 10 && audio.WantsFrames(kStep);
-            if (!early) std::this_thread::sleep_until(next);
+            if (!early) {
+                std::this_thread::sleep_until(next);
+                due = std::max(due, next);
+            }
+            const Clock::duration hold = Clock::now() - due;
+            longestHold = std::max(longestHold, hold);
+            holdsBeyondQueue += hold > kQueueTime;
+            queuedSum += audio.CountQueuedFrames();
+            ++pushes;
             audio.Push(step, kStep);
+            due = Clock::now();
             mixed += kStep;
             if (early) {
                 ++extra;
@@ -77,6 +100,10 @@ void Play(benchmark::State& state, bool loaded)
         for (std::thread& thread : busy) thread.join();
         audio.Close();
         state.counters["underruns"] = double(audio.CountUnderruns());
+        state.counters["longest_hold_ms"] = std::chrono::duration<double, std::milli>(longestHold).count();
+        state.counters["holds_beyond_queue"] = double(holdsBeyondQueue);
+        state.counters["queued_ms"] =
+            pushes == 0 ? 0.0 : double(queuedSum) / double(pushes) * 1000.0 / live::CLiveAudio::kRate;
         state.counters["late_ms"] = double(audio.CountLateFrames()) * 1000.0 / live::CLiveAudio::kRate;
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

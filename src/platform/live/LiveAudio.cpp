@@ -1,7 +1,9 @@
 #include "platform/live/LiveAudio.h"
 
 #include <SDL2/SDL.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,27 +15,43 @@
 namespace live {
 
 namespace {
+// The slice the mixing thread asks for: far more than a step's mixing
+// takes, far less than the 2.8 ms or so a busy thread is given.
+constexpr uint64_t kMixerSliceNs = 500'000;
+
 void FillFromDevice(void* self, Uint8* out, int bytes) { static_cast<CLiveAudio*>(self)->Fill(out, bytes); }
 
 // A mixing thread held back by the game's own threads is what makes the
 // device run dry: the calling thread asks to be preferred to them, as far
-// as the system's limit for an unprivileged process goes (RLIMIT_NICE;
-// most systems allow none, and then nothing changes). Once a thread.
+// as the system lets an unprivileged process. A lower nice value within
+// RLIMIT_NICE (most systems allow none, and then nothing changes), and a
+// short time slice, which any thread may ask for: a thread that wakes for a
+// little work then takes the processor from a busy one at once rather than
+// at the end of the busy one's slice (kernels older than 6.12 ignore it).
+// Once a thread.
 void PreferThisThread()
 {
     thread_local bool asked = false;
     if (asked) return;
     asked = true;
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NICE, &limit) != 0) return;
-    // The limit is 20 less the lowest nice value allowed.
-    const int lowest = 20 - int(std::min<rlim_t>(limit.rlim_cur, 40));
     const id_t thread = id_t(gettid());
+    rlimit limit{};
     errno = 0;
-    const int now = getpriority(PRIO_PROCESS, thread);
+    int nice = getpriority(PRIO_PROCESS, thread);
     if (errno != 0) return;
-    const int wanted = std::max(lowest, now - 10);
-    if (wanted < now) (void)setpriority(PRIO_PROCESS, thread, wanted);
+    if (getrlimit(RLIMIT_NICE, &limit) == 0) {
+        // The limit is 20 less the lowest nice value allowed.
+        const int lowest = 20 - int(std::min<rlim_t>(limit.rlim_cur, 40));
+        const int wanted = std::max(lowest, nice - 10);
+        if (wanted < nice && setpriority(PRIO_PROCESS, thread, wanted) == 0) nice = wanted;
+    }
+    if (sched_getscheduler(pid_t(thread)) != SCHED_OTHER) return;
+    SSchedAttr attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_OTHER;
+    attr.nice = nice;
+    attr.runtime = kMixerSliceNs;
+    (void)syscall(SYS_sched_setattr, pid_t(thread), &attr, 0u);
 }
 }  // namespace
 

@@ -24,6 +24,16 @@
 
 namespace live {
 
+// A thread's scheduling as the kernel's sched_setattr and sched_getattr
+// take it (the C library of the day declares neither).
+struct SSchedAttr {
+    uint32_t size, policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime, deadline, period;
+};
+
 class CLiveAudio {
 public:
     static constexpr uint32_t kRate = 48000;

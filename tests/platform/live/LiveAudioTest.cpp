@@ -2,11 +2,17 @@
 // is read back from its file.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -156,6 +162,83 @@ TEST_F(LiveAudio, WhatAStalledDeviceWasTooLateForIsCountedAndSaid)
     audio.Push(steps.data(), 48);
     EXPECT_EQ(audio.CountLateFrames(), overflow + 48);
     EXPECT_TRUE(audio.WantsFrames(48));
+}
+
+// The device's callback with the mixer's thread held inside Push, waiting
+// for room in a full ring for more frames than a callback takes: each call
+// returns with the oldest frames, in order, while the mixer still waits;
+// the room they make lets the waiting frames in behind. A callback sharing
+// a lock with the mixer would wait until the mixer gave up.
+TEST_F(LiveAudio, TheCallbackNeverWaitsForAMixerWaitingForRoom)
+{
+    SDL_PauseAudioDevice(audio.GetDevice(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a callback under way ends
+    constexpr uint32_t kQueue = live::CLiveAudio::kQueueFrames, kDevice = live::CLiveAudio::kDeviceFrames;
+    constexpr uint32_t kWaiting = 3 * kDevice;
+    std::vector<int16_t> frames;
+    for (uint32_t n = 0; n < kQueue + kWaiting; ++n)
+        frames.insert(frames.end(), {int16_t(1 + n % 30000), int16_t(n / 30000)});
+    audio.Push(frames.data(), kQueue);
+    std::atomic<bool> pushed{false};
+    std::thread mixer([&] {
+        audio.Push(frames.data() + size_t(kQueue) * 2, kWaiting);
+        pushed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the mixer is waiting
+    std::vector<int16_t> out(size_t(kDevice) * 2);
+    size_t taken = 0;
+    bool inOrder = true, mixerWaited = true;
+    for (uint32_t call = 0; taken < frames.size(); ++call) {
+        const uint32_t count = std::min(kDevice, uint32_t(frames.size() - taken) / 2);
+        audio.Fill(reinterpret_cast<uint8_t*>(out.data()), int(count * 4));
+        inOrder = inOrder && std::equal(out.begin(), out.begin() + count * 2, frames.begin() + std::ptrdiff_t(taken));
+        taken += size_t(count) * 2;
+        // Two callbacks make room for less than the mixer waits with.
+        if (call < 2) mixerWaited = mixerWaited && !pushed;
+        // The mixer fills the room before the next callback, as the
+        // device's period gives it time to.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!pushed && audio.CountQueuedFrames() < kQueue && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    mixer.join();
+    EXPECT_TRUE(mixerWaited);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(audio.CountQueuedFrames(), 0u);
+    EXPECT_EQ(audio.CountLateFrames(), 0u);
+}
+
+// The thread that hands frames over asks, once, to be preferred to the
+// game's busy threads as far as an unprivileged process may: a nice value
+// no higher than before and, on kernels that take a slice from ordinary
+// threads (6.12 on), one shorter than the 3 ms it had.
+TEST_F(LiveAudio, TheMixingThreadAsksToRunBeforeBusyThreads)
+{
+    using live::SSchedAttr;
+    const auto read = [] {
+        SSchedAttr attr{};
+        attr.size = sizeof attr;
+        EXPECT_EQ(syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u), 0) << std::strerror(errno);
+        return attr;
+    };
+    constexpr uint64_t kLongSlice = 3'000'000;
+    SSchedAttr before{}, after{};
+    std::thread mixer([&] {
+        // A slice of its own, not the one this thread handed down.
+        before = read();
+        before.runtime = kLongSlice;
+        (void)syscall(SYS_sched_setattr, 0, &before, 0u);
+        before = read();
+        const int16_t step[96] = {};
+        audio.Push(step, 48);
+        after = read();
+    });
+    mixer.join();
+    EXPECT_EQ(after.policy, uint32_t(SCHED_OTHER));
+    EXPECT_LE(after.nice, before.nice);
+    if (before.runtime == kLongSlice) {
+        EXPECT_LT(after.runtime, kLongSlice);
+    }
 }
 
 }  // namespace live_audio_test
