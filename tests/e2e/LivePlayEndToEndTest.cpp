@@ -568,6 +568,13 @@ TEST_F(LivePlay, ADisplayLostWhileTheSaveIsWrittenEndsWithFiveAndLeavesTheSaveWh
     const std::filesystem::path slot = "port0/BASLUS-47719/BASLUS-47719", backup = "port0/BASLUS-47719/BASLUS-47719_BU";
     const std::string oldSlot = ReadCardFile(setUp / slot), oldBackup = ReadCardFile(setUp / backup);
     ASSERT_TRUE(WholeCardFile(oldSlot) && WholeCardFile(oldBackup) && !IsCampaignSave(oldSlot));
+    // The success script without the success menu's quit (its last two
+    // presses): only the lost display ends the run with 5.
+    std::ifstream success(SourceDir() / "data/pad/m01_informant-success.pad");
+    std::string fight, line;
+    while (std::getline(success, line))
+        if (line.empty() || line[0] == '#' || std::strtoul(line.c_str(), nullptr, 10) < 3700) fight += line + "\n";
+    const std::filesystem::path script = dir.WriteFile("fight.pad", fight);
 
     for (const std::string way : {"the X server ends", "destroyed from outside"}) {
         SCOPED_TRACE(way);
@@ -590,7 +597,7 @@ TEST_F(LivePlay, ADisplayLostWhileTheSaveIsWrittenEndsWithFiveAndLeavesTheSaveWh
             options.environment["ZOV_VIDEO"] = "window";
             options.environment["ZOV_AUDIO"] = "none";
             options.environment["ZOV_FRAME_STEP_MS"] = "16";
-            options.environment["ZOV_PAD_SCRIPT"] = (SourceDir() / "data/pad/m01_informant-success.pad").string();
+            options.environment["ZOV_PAD_SCRIPT"] = script.string();
             options.environment["ZOV_CARD_ROOT"] = cards.string();
             options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
             std::future<SProgramRun> running =
