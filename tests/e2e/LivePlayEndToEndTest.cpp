@@ -549,8 +549,8 @@ TEST_F(LivePlay, ADisplayLostWhileTheSaveIsWrittenEndsWithFiveAndLeavesTheSaveWh
     const std::string unreadable = "INFO: Slot 1 of the memory card cannot be read";
     // A headless boot on the card, quitting from the start page: the card
     // set up as every boot finds it from then on, with slot 1 blank.
-    const std::filesystem::path quit =
-        dir.WriteFile("quit.pad", "560 press btn_select\n566 release btn_select\n660 press btn_select\n666 release btn_select\n");
+    const std::filesystem::path quit = dir.WriteFile(
+        "quit.pad", "560 press btn_select\n566 release btn_select\n660 press btn_select\n666 release btn_select\n");
     const auto boot = [&](const std::filesystem::path& cards) {
         SFlightgameOptions options;
         options.workingDirectory = dir.Path();
@@ -632,7 +632,8 @@ TEST_F(LivePlay, ADisplayLostWhileTheSaveIsWrittenEndsWithFiveAndLeavesTheSaveWh
             EXPECT_FALSE(run.timedOut);
             EXPECT_EQ(run.signal, 0) << run.err;
             EXPECT_EQ(run.exitCode, 5) << run.err;
-            EXPECT_EQ(Occurrences(run.err, "flightgame: the display " + server.Display() + " was lost ("), 1u) << run.err;
+            EXPECT_EQ(Occurrences(run.err, "flightgame: the display " + server.Display() + " was lost ("), 1u)
+                << run.err;
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
             EXPECT_EQ(Occurrences(run.out, "INFO: Lowest incomplete mission is m02."), 1u) << "the save";
 
