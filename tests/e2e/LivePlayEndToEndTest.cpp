@@ -31,6 +31,7 @@
 
 #include "core/PlatformStartup.h"
 #include "e2e/LiveDisplay.h"
+#include "gameflow/MemCard.h"
 #include "e2e/MissionLog.h"
 #include "e2e/StillTarget.h"
 #include "support/RunProgram.h"
@@ -504,6 +505,156 @@ TEST_F(LivePlay, ALostDisplayEndsTheGameWithFiveAndOneLine)
         EXPECT_EQ(run.exitCode, 5) << way << ": " << run.err;
         EXPECT_EQ(Occurrences(run.err, "flightgame: the display " + server.Display() + " was lost ("), 1u)
             << way << ": " << run.err;
+    }
+}
+
+// A memory-card file of the sample's slots is whole when its check word
+// is its data's CRC: a write cut short leaves the placeholder word there.
+bool WholeCardFile(const std::string& file)
+{
+    if (file.size() != 4100) return false;
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | uint8_t(file[size_t(i)]);
+    return word == CardFileCrc32(reinterpret_cast<const uint8_t*>(file.data() + 4), uint32_t(file.size() - 4));
+}
+
+// A save of the campaign in use with the next mission to play.
+bool IsCampaignSave(const std::string& file)
+{
+    return WholeCardFile(file) && uint8_t(file[5]) == 1 && file.find(std::string("m02\0", 4)) != std::string::npos;
+}
+
+std::string ReadCardFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The display going away while the game writes the save the mission's
+// success makes: the game is held the moment the save's first card file is
+// begun, the display taken away (its X server killed, or the window
+// destroyed from outside), and the game let go. The run ends as any lost
+// display ends it, with 5 and one line, and the card keeps a whole save in
+// slot 1 or its backup, the new one or the old one as it was, never a cut
+// one: the next boot reads it without a word of damage.
+TEST_F(LivePlay, ADisplayLostWhileTheSaveIsWrittenEndsWithFiveAndLeavesTheSaveWhole)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) ZOV_SKIP_OR_FAIL_IN_CI() << "Xvfb is not installed (make test installs it): no display to open the window on";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (make test installs it)";
+    TempDir dir("zov-live-save");
+    const std::filesystem::path disc = SourceDir() / "data/disc";
+    const std::string noSave = "INFO: Slot 1 of the memory card holds no save: the game starts new.";
+    const std::string readBack = "INFO: The campaign was read back from the save in slot 1 of the memory card.";
+    const std::string unreadable = "INFO: Slot 1 of the memory card cannot be read";
+    // A headless boot on the card, quitting from the start page: the card
+    // set up as every boot finds it from then on, with slot 1 blank.
+    const std::filesystem::path quit = dir.WriteFile(
+        "quit.pad", "560 press btn_select\n566 release btn_select\n660 press btn_select\n666 release btn_select\n");
+    const auto boot = [&](const std::filesystem::path& cards) {
+        SFlightgameOptions options;
+        options.workingDirectory = dir.Path();
+        options.hostRoot = dir / "host";
+        options.timeoutSeconds = 300.0;
+        options.environment["ZOV_FRAME_STEP_MS"] = "16";
+        options.environment["ZOV_PAD_SCRIPT"] = quit.string();
+        options.environment["ZOV_CARD_ROOT"] = cards.string();
+        return RunFlightgame(disc, options);
+    };
+    const std::filesystem::path setUp = dir / "set-up";
+    const SProgramRun first = boot(setUp);
+    ASSERT_EQ(first.exitCode, 5) << first.err;
+    ASSERT_EQ(Occurrences(first.out, noSave), 1u);
+    const std::filesystem::path slot = "port0/BASLUS-47719/BASLUS-47719", backup = "port0/BASLUS-47719/BASLUS-47719_BU";
+    const std::string oldSlot = ReadCardFile(setUp / slot), oldBackup = ReadCardFile(setUp / backup);
+    ASSERT_TRUE(WholeCardFile(oldSlot) && WholeCardFile(oldBackup) && !IsCampaignSave(oldSlot));
+    // The success script without the success menu's quit (its last two
+    // presses): only the lost display ends the run with 5.
+    std::ifstream success(SourceDir() / "data/pad/m01_informant-success.pad");
+    std::string fight, line;
+    while (std::getline(success, line))
+        if (line.empty() || line[0] == '#' || std::strtoul(line.c_str(), nullptr, 10) < 3700) fight += line + "\n";
+    const std::filesystem::path script = dir.WriteFile("fight.pad", fight);
+
+    for (const std::string way : {"the X server ends", "destroyed from outside"}) {
+        SCOPED_TRACE(way);
+        // Held too late (a loaded machine let the save end first), the run
+        // is tried once more.
+        bool held = false;
+        for (int attempt = 0; attempt < 2 && !held; ++attempt) {
+            const std::filesystem::path cards = dir / (way + " " + std::to_string(attempt));
+            std::filesystem::copy(setUp, cards, std::filesystem::copy_options::recursive);
+            const int inotify = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(inotify_add_watch(inotify, (cards / ".tmp").c_str(), IN_CREATE), 0);
+            CXvfb server;
+            ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
+            SFlightgameOptions options;
+            options.workingDirectory = dir.Path();
+            options.hostRoot = dir / "host";
+            options.timeoutSeconds = 600.0;
+            options.environment["DISPLAY"] = server.Display();
+            options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+            options.environment["ZOV_VIDEO"] = "window";
+            options.environment["ZOV_AUDIO"] = "none";
+            options.environment["ZOV_FRAME_STEP_MS"] = "16";
+            options.environment["ZOV_PAD_SCRIPT"] = script.string();
+            options.environment["ZOV_CARD_ROOT"] = cards.string();
+            options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+            std::future<SProgramRun> running =
+                std::async(std::launch::async, [options, disc] { return RunFlightgame(disc, options); });
+            const std::string window = WaitForGameWindow(server.Display());
+            if (window.empty()) {
+                const SProgramRun run = running.get();
+                FAIL() << "no window captioned \"Project Voskar\" (exit " << run.exitCode << "): " << run.err;
+            }
+            const pid_t pid = pid_t(std::stol(RunWithDisplay(server.Display(), "xdotool getwindowpid " + window)));
+            ASSERT_GT(pid, 0);
+            // The save's first file begun in the card's temporaries: nothing
+            // before it writes to a card set up already.
+            const bool begun = WaitForFile(inotify, "w.", std::chrono::seconds(500));
+            kill(pid, SIGSTOP);
+            close(inotify);
+            held = begun && ReadCardFile(cards / backup) == oldBackup;
+            if (way == "destroyed from outside") {
+                CLiveDisplay display;
+                ASSERT_TRUE(display.Open(server.Display())) << server.Display();
+                display.Destroy(std::stoul(window));
+            } else {
+                server.Stop(SIGKILL);
+            }
+            kill(pid, SIGCONT);
+            const SProgramRun run = running.get();
+            ASSERT_TRUE(begun) << "the save never began (exit " << run.exitCode << "): " << run.err;
+            if (!held) {
+                std::printf("%s: the save had ended before the game was held: once more\n", way.c_str());
+                continue;
+            }
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_EQ(run.signal, 0) << run.err;
+            EXPECT_EQ(run.exitCode, 5) << run.err;
+            EXPECT_EQ(Occurrences(run.err, "flightgame: the display " + server.Display() + " was lost ("), 1u)
+                << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(Occurrences(run.out, "INFO: Lowest incomplete mission is m02."), 1u) << "the save";
+
+            // Each copy is the old one or the new save, whole, or (one of
+            // them at most) a write cut short whose placeholder the loader
+            // refuses; the one the loader takes is whole.
+            const std::string newSlot = ReadCardFile(cards / slot), newBackup = ReadCardFile(cards / backup);
+            for (const std::string* copy : {&newSlot, &newBackup})
+                EXPECT_TRUE(!WholeCardFile(*copy) || *copy == oldSlot || IsCampaignSave(*copy))
+                    << (copy == &newSlot ? "slot 1" : "its backup") << ": whole, but neither the old nor the new save";
+            ASSERT_TRUE(WholeCardFile(newSlot) || WholeCardFile(newBackup)) << "slot 1 and its backup both cut";
+            const bool saved = IsCampaignSave(WholeCardFile(newSlot) ? newSlot : newBackup);
+            std::printf("%s: slot 1 %s, its backup %s\n", way.c_str(),
+                        IsCampaignSave(newSlot) ? "saved" : newSlot == oldSlot ? "old" : "cut",
+                        IsCampaignSave(newBackup) ? "saved" : newBackup == oldBackup ? "old" : "cut");
+            const SProgramRun next = boot(cards);
+            EXPECT_EQ(next.exitCode, 5) << next.err;
+            EXPECT_EQ(Occurrences(next.out, unreadable), 0u) << "the next boot";
+            EXPECT_EQ(Occurrences(next.out, saved ? readBack : noSave), 1u) << "the next boot";
+        }
+        EXPECT_TRUE(held) << "the game was never held while the save was written";
     }
 }
 

@@ -43,7 +43,12 @@ public:
         int fds[2];
         if (pipe(fds) != 0) return false;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+        // No reset when the last client leaves: the server refuses a client
+        // that connects while it resets (a test's xdotool leaving as the
+        // game connects, or SDL's probe of the display just before its own
+        // connection).
+        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
+                                         "-noreset"};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
