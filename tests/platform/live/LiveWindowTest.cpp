@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -222,6 +225,7 @@ TEST(LiveWindowOnX, FullScreenWithoutAWindowManagerKeepsTheFrameFittedToTheRealW
         std::string error;
         ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
         EXPECT_EQ(window.GetRenderer(), nullptr) << "no graphics hardware here: the surface is drawn";
+        EXPECT_TRUE(window.UsesOwnSharedMemory()) << "a local X server shares memory with the program";
         const std::vector<uint32_t> frame = PatternFrame(640, 448);
         for (int toggle = 0; toggle < 3; ++toggle) {
             const std::string label = "after " + std::to_string(toggle) + " switches";
@@ -252,6 +256,102 @@ TEST(LiveWindowOnX, FullScreenWithoutAWindowManagerKeepsTheFrameFittedToTheRealW
             EXPECT_EQ(wrong, 0u) << label;
             window.ToggleFullScreen();
         }
+        EXPECT_EQ(window.CountCallsOffThread(), 0u);
+    }
+    SDL_Quit();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+}
+
+// Every allocation of the process, on every thread and in every library
+// (SDL's, the X library's): counted by the C library's allocation
+// functions below while gCounting is set. The sanitizer tree keeps those
+// functions to its run-time.
+std::atomic<bool> gCounting{false};
+std::atomic<uint64_t> gAllocations{0};
+void NoteAllocation()
+{
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Shows the frame, trying again while the window says it must wait; false
+// when it waited more than two seconds.
+bool PresentShown(live::CLiveWindow& window, const std::vector<uint32_t>& frame)
+{
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+        if (window.Present(frame.data(), 640, 448)) return true;
+    return false;
+}
+
+// The frame read back from the window is the frame given, at 2x.
+size_t WrongPixels(const live::CLiveWindow& window, const std::vector<uint32_t>& frame)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = ReadBack(window, width, height);
+    if (width < 1280 || height < 896) return SIZE_MAX;
+    size_t wrong = 0;
+    for (int y = 0; y < 896; ++y)
+        for (int x = 0; x < 1280; ++x)
+            wrong += (shown[size_t(y) * size_t(width) + size_t(x)] & kColour) !=
+                     (frame[size_t(y / 2) * 640 + size_t(x / 2)] & kColour);
+    return wrong;
+}
+
+// The window's own shared memory on an X display: a frame is never drawn
+// over an image the display has not read yet (it waits, and is shown once
+// the display has caught up), and showing frames takes nothing from the
+// heap anywhere in the process, as no answer comes back from the display.
+TEST(LiveWindowOnX, AFrameWaitsForTheDisplayToReadTheLastAndShowingAllocatesNothing)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+    CXvfb server;
+    ASSERT_TRUE(server.Start(xvfb, "1600x1200x24"));
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        live::CLiveWindow window;
+        std::string error;
+        ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
+        ASSERT_TRUE(window.UsesOwnSharedMemory());
+        SDL_Event event;
+        for (int i = 0; i < 10; ++i) {
+            while (SDL_PollEvent(&event)) window.NoteEvent(event);
+            SDL_Delay(10);
+        }
+        const std::vector<uint32_t> first = PatternFrame(640, 448);
+        std::vector<uint32_t> second = first, third = first;
+        for (uint32_t& pixel : second) pixel ^= 0x00FF00FFu;
+        for (uint32_t& pixel : third) pixel ^= 0x0000FF00u;
+        ASSERT_TRUE(PresentShown(window, first));
+        ASSERT_EQ(window.GetFrameRect().width, 1280);
+
+#ifndef ZOV_SANITIZED_TESTS
+        gAllocations = 0;
+        gCounting = true;
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_TRUE(PresentShown(window, i % 2 ? first : second));
+            while (SDL_PollEvent(&event)) window.NoteEvent(event);
+        }
+        gCounting = false;
+        EXPECT_EQ(gAllocations.load(), 0u) << "allocations in 60 frames shown";
+#endif
+
+        // The display stopped once it has read the first frame: the second
+        // is put, the third waits and draws nothing over it.
+        ASSERT_TRUE(PresentShown(window, first));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(server.Pid(), SIGSTOP);
+        EXPECT_TRUE(window.Present(second.data(), 640, 448));
+        EXPECT_FALSE(window.Present(third.data(), 640, 448));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(window.Present(third.data(), 640, 448));
+        EXPECT_EQ(WrongPixels(window, second), 0u) << "the image the display was still to read was drawn over";
+        kill(server.Pid(), SIGCONT);
+        EXPECT_TRUE(PresentShown(window, third)) << "the display caught up and the frame was still not shown";
+        EXPECT_EQ(WrongPixels(window, third), 0u);
         EXPECT_EQ(window.CountCallsOffThread(), 0u);
     }
     SDL_Quit();
@@ -375,3 +475,27 @@ TEST_F(LiveBackendWindow, AWindowAskedForWithoutADisplayEndsTheProgramUnavailabl
 }
 
 }  // namespace live_window_test
+
+#ifndef ZOV_SANITIZED_TESTS
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+
+void* malloc(size_t size)
+{
+    live_window_test::NoteAllocation();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    live_window_test::NoteAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, size_t size)
+{
+    live_window_test::NoteAllocation();
+    return __libc_realloc(pointer, size);
+}
+}
+#endif
