@@ -455,6 +455,24 @@ TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
     EXPECT_EQ(next, end) << "the device differs from the file at frame " << (next / 2 - wavFirst) << " of the sound";
 }
 
+// A paced run in a window on the display given, without sound, in a
+// directory of its own.
+SFlightgameOptions WindowedWithoutSound(const std::string& display, const TempDir& dir, double timeoutSeconds)
+{
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = dir.MakeDir("host");
+    options.paced = true;
+    options.timeoutSeconds = timeoutSeconds;
+    options.environment["DISPLAY"] = display;
+    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    options.environment["ZOV_VIDEO"] = "window";
+    options.environment["ZOV_AUDIO"] = "none";
+    options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
+    options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+    return options;
+}
+
 // The window closed while the game's thread is held without showing a
 // frame, as a long load holds it (here by the pad feed, whose first line
 // never comes): the game ends within a tenth of a second of the close, not
@@ -477,17 +495,7 @@ TEST_F(LivePlay, ClosingTheWindowWhileTheGameShowsNoFramesEndsItWithinATenthOfAS
     ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
     CLiveDisplay display;
     ASSERT_TRUE(display.Open(server.Display())) << server.Display();
-    SFlightgameOptions options;
-    options.workingDirectory = dir.Path();
-    options.hostRoot = dir.MakeDir("host");
-    options.paced = true;
-    options.timeoutSeconds = 60.0;
-    options.environment["DISPLAY"] = server.Display();
-    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
-    options.environment["ZOV_VIDEO"] = "window";
-    options.environment["ZOV_AUDIO"] = "none";
-    options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
-    options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+    SFlightgameOptions options = WindowedWithoutSound(server.Display(), dir, 60.0);
     options.environment["ZOV_PAD_FEED_FD"] = std::to_string(feed[0]);
     std::future<SProgramRun> running =
         std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
@@ -530,17 +538,7 @@ TEST_F(LivePlay, ALostDisplayEndsTheGameWithFiveAndOneLine)
         CXvfb server;
         ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
         TempDir dir("zov-live-lost");
-        SFlightgameOptions options;
-        options.workingDirectory = dir.Path();
-        options.hostRoot = dir.MakeDir("host");
-        options.paced = true;
-        options.timeoutSeconds = 120.0;
-        options.environment["DISPLAY"] = server.Display();
-        options.environment["WAYLAND_DISPLAY"] = std::nullopt;
-        options.environment["ZOV_VIDEO"] = "window";
-        options.environment["ZOV_AUDIO"] = "none";
-        options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
-        options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+        const SFlightgameOptions options = WindowedWithoutSound(server.Display(), dir, 120.0);
         std::future<SProgramRun> running =
             std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
         const std::string window = WaitForGameWindow(server.Display());
