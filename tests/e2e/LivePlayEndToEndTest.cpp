@@ -479,8 +479,9 @@ SFlightgameOptions WindowedWithoutSound(const std::string& display, const TempDi
 // when the thread is free again, as a close ends it otherwise: exit 5 and
 // the closing line last. Timed from the close's sending to the program's
 // end as the test sees it; the margin is the test's own share of that (its
-// X request, waking on the program's end) and the sanitizer tree's slower
-// teardown of the process.
+// X request, the X server's turn, waking on the program's end), a loaded
+// machine's late wake-ups, and the sanitizer tree's slower teardown of the
+// process.
 TEST_F(LivePlay, ClosingTheWindowWhileTheGameShowsNoFramesEndsItWithinATenthOfASecond)
 {
     const std::string xvfb = FindProgram("Xvfb");
@@ -520,7 +521,9 @@ TEST_F(LivePlay, ClosingTheWindowWhileTheGameShowsNoFramesEndsItWithinATenthOfAS
     while (!last.empty() && last.back() == '\n') last.pop_back();
     last = last.substr(last.rfind('\n') + 1);
     EXPECT_EQ(last, "flightgame: ended with 5") << run.out.substr(run.out.size() - std::min<size_t>(run.out.size(), 2000));
-    const double marginMs = sanitized ? 100.0 : 30.0;
+    // 50 to 60 ms end to end on a quiet machine; the margin takes a busy
+    // machine's late wake-ups of the program's threads and the test's.
+    const double marginMs = sanitized ? 150.0 : 60.0;
     std::printf("the program ended %.1f ms after the close\n", ms);
     EXPECT_LT(ms, 100.0 + marginMs) << "the close waited for the game's thread";
 }

@@ -528,25 +528,6 @@ TEST_F(LiveBackendWindow, AWindowAskedForWithoutADisplayEndsTheProgramUnavailabl
 }  // namespace live_window_test
 
 #ifndef ZOV_SANITIZED_TESTS
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-
-void* malloc(size_t size)
-{
-    live_window_test::NoteAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    live_window_test::NoteAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, size_t size)
-{
-    live_window_test::NoteAllocation();
-    return __libc_realloc(pointer, size);
-}
-}
+#include "support/LibraryAllocationCount.h"
+void CountLibraryAllocation() { live_window_test::NoteAllocation(); }
 #endif
