@@ -331,7 +331,14 @@ void CLiveWindow::DrawFitted(const uint32_t* pixels, uint32_t width, uint32_t he
             continue;
         }
         const uint32_t* source = pixels + size_t(frameRow) * width;
-        if (!swapRedBlue) {
+        if (uint32_t(r.width) == 2 * width) {
+            // Twice the frame's width, the usual window: each pixel twice,
+            // with no column table.
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t pixel = swapRedBlue ? SwapRedBlue(source[x]) : source[x];
+                target[2 * x] = target[2 * x + 1] = pixel;
+            }
+        } else if (!swapRedBlue) {
             for (int32_t x = 0; x < r.width; ++x) target[x] = source[m_columns[size_t(x)]];
         } else {
             for (int32_t x = 0; x < r.width; ++x) target[x] = SwapRedBlue(source[m_columns[size_t(x)]]);
