@@ -218,6 +218,9 @@ bool CXShmPresenter::Size(int width, int height)
     auto* image = x.shmCreateImage(dpy, static_cast<Visual*>(m_visual), unsigned(m_depth), ZPixmap, nullptr, &info,
                                    unsigned(width), unsigned(height));
     if (!image) return false;
+    // The record it points to is this function's; Put hands it one of its
+    // own each time (XDestroyImage would free it).
+    image->obdata = nullptr;
     m_image = image;
     if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst || image->bytes_per_line % 4 != 0) {
         FreeImage();
@@ -234,7 +237,6 @@ bool CXShmPresenter::Size(int width, int height)
         return false;
     }
     image->data = static_cast<char*>(m_imageSegment.address);
-    image->obdata = nullptr;
     m_width = width;
     m_height = height;
     m_pitch = image->bytes_per_line / 4;
