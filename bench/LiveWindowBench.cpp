@@ -2,13 +2,13 @@
 // the 640 x 448 frame buffer alone, and the same swap with the window's own
 // thread showing each frame scaled to 1280 x 896, on SDL's dummy video
 // driver and on an X display of the benchmark's own (Xvfb, no graphics
-// hardware: the window's surface, a shared-memory image). Each swap waits
+// hardware: the window's own shared-memory image). Each swap waits
 // until its frame is shown before the next, so every frame counted was
 // shown. Reported a frame: the game thread's CPU time in the swap (the
 // window's share is the difference from the headless swap), the window
 // thread's CPU time, and the heap allocations of the whole process (the
 // program's, SDL's and the X library's, on every thread), which must be
-// none.
+// none: any is an error.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -68,9 +68,14 @@ void Swaps(benchmark::State& state, live::CWindowThread* window)
         shown(next);
     }
     const double frames = double(state.iterations());
-    state.counters["allocations/frame"] = double(gMallocs.load() - allocations) / frames;
+    const uint64_t allocated = gMallocs.load() - allocations;
+    state.counters["allocations/frame"] = double(allocated) / frames;
     state.counters["game_thread_us/frame"] = game / frames;
     if (windowTimed) state.counters["window_thread_us/frame"] = (CpuMicros(windowClock) - windowStart) / frames;
+    if (allocated != 0)
+        state.SkipWithError((std::to_string(allocated) + " allocations in " + std::to_string(state.iterations()) +
+                             " frames shown; there must be none")
+                                .c_str());
 }
 
 void BM_SwapHeadless(benchmark::State& state) { Swaps(state, nullptr); }

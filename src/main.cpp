@@ -241,6 +241,16 @@ void QuitOnWindowClose(void* context)
     int32_t errorArgument = 0;
     static_cast<CVoskarGame*>(context)->Quit(args, errorText, errorArgument);
 }
+
+// Closing the window while the game shows no frames (a long load) ends the
+// run at once, not when the load is done: with the code closing it has
+// otherwise, the sound output completed, the cards and the other outputs
+// as the game left them, and the closing line.
+void EndOnUnheededWindowClose(void*)
+{
+    live::FinishLiveSound();
+    EndProcessAtOnce(StopSoundPacer() ? 5 : kExitCodeOutputFailed);
+}
 }  // namespace
 
 ZOV_ROUTE_GLOBAL_ALLOCATION_THROUGH_HOOKS()
@@ -291,7 +301,7 @@ int main(int argc, char** argv)
         CProgramArgs programArgs(argc, argv);
         CVoskarGame game;
         CSoundTail tail(game, host::ReadSoundTailMs().value_or(0));
-        live::SetLiveCloseHandler(QuitOnWindowClose, &game);
+        live::SetLiveCloseHandler(QuitOnWindowClose, &game, EndOnUnheededWindowClose);
         if (RunApplication(0, 0) != 0) StoreExitCode(kExitCodeStartFailed);
     } catch (const std::system_error& error) {
         // The game, half made or whole, has been taken down by now.

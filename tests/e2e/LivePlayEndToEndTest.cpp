@@ -456,6 +456,79 @@ TEST_F(LivePlay, TheSoundDeviceReceivesTheWavFilesSamplesWithoutUnderruns)
     EXPECT_EQ(next, end) << "the device differs from the file at frame " << (next / 2 - wavFirst) << " of the sound";
 }
 
+// A paced run in a window on the display given, without sound, in a
+// directory of its own.
+SFlightgameOptions WindowedWithoutSound(const std::string& display, const TempDir& dir, double timeoutSeconds)
+{
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = dir.MakeDir("host");
+    options.paced = true;
+    options.timeoutSeconds = timeoutSeconds;
+    options.environment["DISPLAY"] = display;
+    options.environment["WAYLAND_DISPLAY"] = std::nullopt;
+    options.environment["ZOV_VIDEO"] = "window";
+    options.environment["ZOV_AUDIO"] = "none";
+    options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
+    options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+    return options;
+}
+
+// The window closed while the game's thread is held without showing a
+// frame, as a long load holds it (here by the pad feed, whose first line
+// never comes): the game ends within a tenth of a second of the close, not
+// when the thread is free again, as a close ends it otherwise: exit 5 and
+// the closing line last. Timed from the close's sending to the program's
+// end as the test sees it; the margin is the test's own share of that (its
+// X request, the X server's turn, waking on the program's end), a loaded
+// machine's late wake-ups, and the sanitizer tree's slower teardown of the
+// process.
+TEST_F(LivePlay, ClosingTheWindowWhileTheGameShowsNoFramesEndsItWithinATenthOfASecond)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) ZOV_SKIP_OR_FAIL_IN_CI() << "Xvfb is not installed (make test installs it): no display to open the window on";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is not installed (make test installs it)";
+    const bool sanitized = missionlog::RunsOfAScenario() == 1;
+    TempDir dir("zov-live-held");
+    // Left open across the fork and exec, and never written to.
+    int feed[2] = {-1, -1};
+    ASSERT_EQ(::pipe(feed), 0);
+    CXvfb server;
+    ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
+    CLiveDisplay display;
+    ASSERT_TRUE(display.Open(server.Display())) << server.Display();
+    SFlightgameOptions options = WindowedWithoutSound(server.Display(), dir, 60.0);
+    options.environment["ZOV_PAD_FEED_FD"] = std::to_string(feed[0]);
+    std::future<SProgramRun> running =
+        std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
+    const std::string window = WaitForGameWindow(server.Display());
+    if (window.empty()) {
+        const SProgramRun run = running.get();
+        FAIL() << "no window captioned \"Project Voskar\" (exit " << run.exitCode << "): " << run.err;
+    }
+    // The boot done, the game's first frame waiting for its line.
+    std::this_thread::sleep_for(std::chrono::seconds(sanitized ? 5 : 2));
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    const auto closed = Clock::now();
+    display.AskToClose(std::stoul(window));
+    running.wait();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - closed).count();
+    const SProgramRun run = running.get();
+    ::close(feed[0]);
+    ::close(feed[1]);
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    std::string last = run.out;
+    while (!last.empty() && last.back() == '\n') last.pop_back();
+    last = last.substr(last.rfind('\n') + 1);
+    EXPECT_EQ(last, "flightgame: ended with 5") << run.out.substr(run.out.size() - std::min<size_t>(run.out.size(), 2000));
+    // 50 to 60 ms end to end on a quiet machine; the margin takes a busy
+    // machine's late wake-ups of the program's threads and the test's.
+    const double marginMs = sanitized ? 150.0 : 60.0;
+    std::printf("the program ended %.1f ms after the close\n", ms);
+    EXPECT_LT(ms, 100.0 + marginMs) << "the close waited for the game's thread";
+}
+
 // The display going away under a windowed game, each way it can: the X
 // server ending, the program's connection killed (xkill), the window
 // destroyed by another program. The game ends as when its window is closed,
@@ -469,17 +542,7 @@ TEST_F(LivePlay, ALostDisplayEndsTheGameWithFiveAndOneLine)
         CXvfb server;
         ASSERT_TRUE(server.Start(xvfb)) << "Xvfb did not start";
         TempDir dir("zov-live-lost");
-        SFlightgameOptions options;
-        options.workingDirectory = dir.Path();
-        options.hostRoot = dir.MakeDir("host");
-        options.paced = true;
-        options.timeoutSeconds = 120.0;
-        options.environment["DISPLAY"] = server.Display();
-        options.environment["WAYLAND_DISPLAY"] = std::nullopt;
-        options.environment["ZOV_VIDEO"] = "window";
-        options.environment["ZOV_AUDIO"] = "none";
-        options.environment["ZOV_CARD_ROOT"] = dir.MakeDir("cards").string();
-        options.environment["ASAN_OPTIONS"] = LiveSanitizerOptions();
+        const SFlightgameOptions options = WindowedWithoutSound(server.Display(), dir, 120.0);
         std::future<SProgramRun> running =
             std::async(std::launch::async, [options] { return RunFlightgame(SourceDir() / "data/disc", options); });
         const std::string window = WaitForGameWindow(server.Display());

@@ -311,29 +311,11 @@ TEST(PlayAllocation, TheSampleMissionPlaysFromItsFirstFrameToSuccessWithoutAlloc
 }  // namespace playallocation
 
 #ifndef ZOV_SANITIZED_TESTS
-// The C library's allocation, counted during play and then served by the
-// library itself (its free takes back what these give).
+// The C library's allocation, counted during play.
+#include "support/LibraryAllocationCount.h"
+void CountLibraryAllocation() { playallocation::NoteLibraryAllocation(); }
+
 extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* pointer, size_t size);
-
-void* malloc(size_t size)
-{
-    playallocation::NoteLibraryAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    playallocation::NoteLibraryAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, size_t size)
-{
-    playallocation::NoteLibraryAllocation();
-    return __libc_realloc(pointer, size);
-}
-
 // The library's own, found at the first record (before main).
 int __cxa_atexit(void (*destructor)(void*), void* object, void* dso)
 {

@@ -99,6 +99,7 @@ public:
         }
     }
     const std::string& Display() const { return mDisplay; }
+    pid_t Pid() const { return mPid; }
 
 private:
     pid_t mPid = 0;

@@ -36,11 +36,16 @@ struct SSlot {
 SSlot g_slots[kSlots];
 std::atomic<bool> g_handlersInstalled{false};
 
+void RemoveListed()
+{
+    for (SSlot& slot : g_slots)
+        if (slot.state.load(std::memory_order_acquire) == kSlotInUse) ::unlinkat(slot.dirFd, slot.name, 0);
+}
+
 extern "C" void RemoveTemporariesAndStop(int signalNumber)
 {
     const int savedErrno = errno;
-    for (SSlot& slot : g_slots)
-        if (slot.state.load(std::memory_order_acquire) == kSlotInUse) ::unlinkat(slot.dirFd, slot.name, 0);
+    RemoveListed();
     errno = savedErrno;
     // The default action, so the run ends as the signal says it should.
     ::signal(signalNumber, SIG_DFL);
@@ -63,6 +68,8 @@ void InstallHandlers()
 }
 
 }  // namespace
+
+void RemoveListedTemporaries() { RemoveListed(); }
 
 sigset_t CListedTemporary::HoldSignals()
 {

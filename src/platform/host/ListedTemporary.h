@@ -80,6 +80,10 @@ private:
     int m_slot = -1;
 };
 
+// Removes every temporary listed now, as the signals' handler does: for an
+// end that leaves the process without unwinding the writers.
+void RemoveListedTemporaries();
+
 // Whether a file name is an output's temporary (".<target>.<16 hexadecimal
 // digits>.tmp"), of the target given or of any.
 bool IsOutputTemporaryName(std::string_view name, std::string_view target = {});

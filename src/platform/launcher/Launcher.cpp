@@ -1,5 +1,7 @@
 #include "platform/launcher/Launcher.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -8,8 +10,10 @@
 
 #include "platform/boot/PlatformCallLog.h"
 #include "platform/host/HostThreads.h"
+#include "platform/host/ListedTemporary.h"
 #include "platform/host/ShownText.h"
 #include "platform/iop/IopKernel.h"
+#include "platform/memcard/McCardStore.h"
 #include "platform/sif/SifCmd.h"
 
 namespace {
@@ -32,6 +36,16 @@ void CloseWithoutAnEnd()
     std::fflush(stdout);
 }
 
+// The line of the game's own end, once.
+void WriteClosingLine(int32_t status)
+{
+    if (const char* program = g_closingProgram.load(); program && !g_closingWritten.exchange(true)) {
+        const char* note = g_closingNote.load();
+        std::fflush(stderr);
+        std::printf("%s: ended with %d%s%s\n", program, int(status), note ? "; " : "", note ? note : "");
+    }
+}
+
 [[noreturn]] void EndProcess(int32_t status)
 {
     // The I/O processor's threads end first: the exit destroys static
@@ -41,11 +55,7 @@ void CloseWithoutAnEnd()
     iop::EndIopThreads();
     EndSifCmdThread();
     host::EndHostThreads();
-    if (const char* program = g_closingProgram.load(); program && !g_closingWritten.exchange(true)) {
-        const char* note = g_closingNote.load();
-        std::fflush(stderr);
-        std::printf("%s: ended with %d%s%s\n", program, int(status), note ? "; " : "", note ? note : "");
-    }
+    WriteClosingLine(status);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
@@ -105,4 +115,17 @@ void ExitProgram(int32_t status)
 {
     RecordPlatformCall("Exit " + std::to_string(status));
     EndProcess(status);
+}
+
+void EndProcessAtOnce(int32_t status)
+{
+    mc::HoldMcCardsToTheEnd();
+    RemoveListedTemporaries();
+    // Both streams held to the end: no other thread writes a line after the
+    // closing one.
+    flockfile(stderr);
+    flockfile(stdout);
+    WriteClosingLine(status);
+    std::fflush(stdout);
+    ::_exit(status);
 }

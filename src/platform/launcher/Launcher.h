@@ -15,6 +15,13 @@
 [[noreturn]] void LoadExecPS2(const char* program, int32_t argc, char** argv);
 // "Exit <status>".
 [[noreturn]] void ExitProgram(int32_t status);
+// The end for a run whose game cannot be stopped in order, as it is busy on
+// another thread (a long load): from any thread, the memory cards' request
+// in flight is finished and no other begun, every output's temporary is
+// removed (the outputs keep what they held), the closing line is written
+// as the last line, and the process ends with the status at once: none of
+// the static objects the game still uses is destroyed under it.
+[[noreturn]] void EndProcessAtOnce(int32_t status);
 
 // The status LoadExecPS2 ends with for a given vector (kept apart for tests).
 int32_t LauncherExitStatus(int32_t argc, char** argv);

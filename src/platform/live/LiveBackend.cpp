@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -34,6 +35,10 @@ struct SBackend {
     std::atomic<bool> closeRun{false};
     CloseHandler onClose = nullptr;
     void* closeContext = nullptr;
+    // The handler for a close the game does not hear of, and the lock its
+    // run holds to the end.
+    std::mutex closeMu;
+    CloseHandler onCloseAtOnce = nullptr;
     CWindowThread window;
     CLiveAudio audio;
 };
@@ -67,6 +72,15 @@ void OnSwap(const CFrameBuffer& frame, void*)
     SBackend& b = B();
     b.window.Hand(frame.GetFrontBuffer(), frame.GetWidth(), frame.GetHeight());
     if (b.onClose && b.window.IsCloseAsked() && !b.closeRun.exchange(true)) b.onClose(b.closeContext);
+}
+
+// On the window's thread: a close the game has not heard of, as it shows no
+// frames.
+void OnCloseUnheeded()
+{
+    SBackend& b = B();
+    std::lock_guard<std::mutex> lock(b.closeMu);
+    if (b.onCloseAtOnce && !b.closeRun.exchange(true)) b.onCloseAtOnce(b.closeContext);
 }
 
 void PushToDevice(const int16_t* stereo, uint32_t frames) { B().audio.Push(stereo, frames); }
@@ -159,6 +173,7 @@ int StartLiveBackend(const std::string& caption)
         handlers.event = HandleLiveInputEvent;
         handlers.passEnd = FinishLiveInputPass;
         handlers.stopping = StopLiveInput;
+        handlers.closeUnheeded = OnCloseUnheeded;
         if (!EnsureSdl()) {
             error = std::string("no window: ") + SDL_GetError();
         } else {
@@ -228,11 +243,13 @@ bool ReadLiveWindow(std::vector<uint32_t>& pixels, int& width, int& height)
 
 uint32_t CountLiveWindowCallsOffThread() { return g_backend ? g_backend->window.CountCallsOffThread() : 0; }
 
-void SetLiveCloseHandler(CloseHandler handler, void* context)
+void SetLiveCloseHandler(CloseHandler handler, void* context, CloseHandler atOnce)
 {
     if (!g_backend) return;
+    std::lock_guard<std::mutex> lock(g_backend->closeMu);
     g_backend->onClose = handler;
     g_backend->closeContext = context;
+    g_backend->onCloseAtOnce = atOnce;
 }
 
 void FinishLiveSound()

@@ -34,9 +34,12 @@ uint32_t CountLiveWindowCallsOffThread();
 
 // What closing the window, or losing its display, does (the program ends
 // the game as select does): run once, at the next swap, on the thread that
-// swaps.
+// swaps. A close the game does not hear of soon because it shows no frames
+// (a long load) runs atOnce instead, when given, on the window's thread: it
+// ends the process there. One of the two runs, never both; clearing the
+// handlers waits for an atOnce that has begun (it never returns).
 using CloseHandler = void (*)(void* context);
-void SetLiveCloseHandler(CloseHandler handler, void* context);
+void SetLiveCloseHandler(CloseHandler handler, void* context, CloseHandler atOnce = nullptr);
 
 // The sound device's underruns are counted until here (the mixer is about
 // to stop, and the queue running dry then is none).

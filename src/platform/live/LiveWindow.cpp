@@ -147,6 +147,18 @@ bool CLiveWindow::Open(const std::string& caption, uint32_t width, uint32_t heig
         SDL_RenderPresent(m_renderer);
         return true;
     }
+    // On X11 the window's own shared memory, black until the first frame;
+    // SDL's surface is then never made.
+    std::string shmError;
+    if (m_xDisplay && m_shm.Open(m_xDisplay, m_xWindow, shmError)) {
+        int realWidth = 0, realHeight = 0;
+        GetRealSize(realWidth, realHeight);
+        if (m_shm.Size(realWidth, realHeight)) {
+            m_shm.Put();
+            return true;
+        }
+        m_shm.Close();
+    }
     // SDL would otherwise try OpenGL behind the surface where it finds it,
     // which is what is being avoided.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -257,19 +269,39 @@ inline uint32_t SwapRedBlue(uint32_t pixel)
 }
 }  // namespace
 
-void CLiveWindow::PresentOnSurface(const uint32_t* pixels, uint32_t width, uint32_t height)
+bool CLiveWindow::PresentOnSurface(const uint32_t* pixels, uint32_t width, uint32_t height)
 {
+    int realWidth = 0, realHeight = 0;
+    GetRealSize(realWidth, realHeight);
+    if (m_shm.IsOpen()) {
+        if (!m_shm.Size(realWidth, realHeight)) return true;
+        // The display has not read the last frame yet: drawing over it
+        // would show parts of two frames.
+        if (!m_shm.IsFree()) return false;
+        DrawFitted(pixels, width, height, m_shm.GetPixels(), m_shm.GetPitch(), m_shm.GetWidth(), m_shm.GetHeight(),
+                   m_shm.SwapsRedBlue());
+        m_shm.Put();
+        return true;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
-    if (!surface || surface->format->BytesPerPixel != 4) return;
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->pitch % 4 != 0) return true;
     const uint32_t format = surface->format->format;
     const bool same = format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888;
     const bool swapped = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
-    if (!same && !swapped) return;
+    if (!same && !swapped) return true;
     // SDL's surface takes the size SDL believes the window has; what is
     // shown is its top-left part, the window's real size.
-    int realWidth = 0, realHeight = 0;
-    GetRealSize(realWidth, realHeight);
-    const int outWidth = std::min(surface->w, realWidth), outHeight = std::min(surface->h, realHeight);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
+    DrawFitted(pixels, width, height, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
+               std::min(surface->w, realWidth), std::min(surface->h, realHeight), swapped);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(m_window);
+    return true;
+}
+
+void CLiveWindow::DrawFitted(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t* image, int pitch,
+                             int outWidth, int outHeight, bool swapRedBlue)
+{
     m_frameRect = FitFrame(width, height, outWidth, outHeight);
     const SRect r = m_frameRect;
     if (r.width <= 0 || r.height <= 0) return;
@@ -279,41 +311,48 @@ void CLiveWindow::PresentOnSurface(const uint32_t* pixels, uint32_t width, uint3
         m_columnsFor[0] = width;
         m_columnsFor[1] = uint32_t(r.width);
     }
+    auto row = [&](int32_t y) { return image + size_t(y) * size_t(pitch); };
     // The bars only: the frame covers the rest.
-    const SDL_Rect bars[4] = {{0, 0, outWidth, r.y},
-                              {0, r.y + r.height, outWidth, outHeight - r.y - r.height},
-                              {0, r.y, r.x, r.height},
-                              {r.x + r.width, r.y, outWidth - r.x - r.width, r.height}};
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, 0);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int32_t y = 0; y < outHeight; ++y) {
+        if (y < r.y || y >= r.y + r.height) {
+            std::memset(row(y), 0, size_t(outWidth) * sizeof(uint32_t));
+            continue;
+        }
+        std::memset(row(y), 0, size_t(r.x) * sizeof(uint32_t));
+        std::memset(row(y) + r.x + r.width, 0, size_t(outWidth - r.x - r.width) * sizeof(uint32_t));
+    }
     int64_t previousRow = -1;
     uint32_t* previous = nullptr;
     for (int32_t y = 0; y < r.height; ++y) {
-        auto* target = reinterpret_cast<uint32_t*>(base + size_t(r.y + y) * size_t(surface->pitch)) + r.x;
-        const int64_t row = int64_t(y) * height / r.height;
-        if (row == previousRow) {
+        uint32_t* target = row(r.y + y) + r.x;
+        const int64_t frameRow = int64_t(y) * height / r.height;
+        if (frameRow == previousRow) {
             std::memcpy(target, previous, size_t(r.width) * sizeof(uint32_t));
             continue;
         }
-        const uint32_t* source = pixels + size_t(row) * width;
-        if (same) {
+        const uint32_t* source = pixels + size_t(frameRow) * width;
+        if (uint32_t(r.width) == 2 * width) {
+            // Twice the frame's width, the usual window: each pixel twice,
+            // with no column table.
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t pixel = swapRedBlue ? SwapRedBlue(source[x]) : source[x];
+                target[2 * x] = target[2 * x + 1] = pixel;
+            }
+        } else if (!swapRedBlue) {
             for (int32_t x = 0; x < r.width; ++x) target[x] = source[m_columns[size_t(x)]];
         } else {
             for (int32_t x = 0; x < r.width; ++x) target[x] = SwapRedBlue(source[m_columns[size_t(x)]]);
         }
-        previousRow = row;
+        previousRow = frameRow;
         previous = target;
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(m_window);
 }
 
 bool CLiveWindow::ReadBack(std::vector<uint32_t>& pixels, int& width, int& height) const
 {
     NoteThread();
     if (!m_window) return false;
+    if (m_shm.IsOpen()) return m_shm.ReadBack(pixels, width, height);
     if (m_renderer) {
         if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) return false;
         pixels.resize(size_t(width) * size_t(height));
@@ -332,6 +371,7 @@ void CLiveWindow::Close()
 {
     // A connection that is gone is asked nothing more: Xlib would only
     // find it gone again.
+    m_shm.Close(!g_connectionLost.load(std::memory_order_acquire));
     if (!g_connectionLost.load(std::memory_order_acquire)) {
         if (m_texture) SDL_DestroyTexture(m_texture);
         if (m_renderer) SDL_DestroyRenderer(m_renderer);
@@ -358,21 +398,18 @@ void CLiveWindow::Close()
     m_fullScreen = false;
 }
 
-void CLiveWindow::Present(const uint32_t* pixels, uint32_t width, uint32_t height)
+bool CLiveWindow::Present(const uint32_t* pixels, uint32_t width, uint32_t height)
 {
     NoteThread();
-    if (!m_window || !pixels || width == 0 || height == 0 || g_displayLost.load(std::memory_order_acquire)) return;
-    if (!m_renderer) {
-        PresentOnSurface(pixels, width, height);
-        return;
-    }
+    if (!m_window || !pixels || width == 0 || height == 0 || g_displayLost.load(std::memory_order_acquire)) return true;
+    if (!m_renderer) return PresentOnSurface(pixels, width, height);
     if (!m_texture || width != m_textureWidth || height != m_textureHeight) {
         if (m_texture) SDL_DestroyTexture(m_texture);
         // 0xAABBGGRR words: SDL's ABGR8888, read without blending (the
         // frame's alpha is not transparency).
         m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, int(width),
                                       int(height));
-        if (!m_texture) return;
+        if (!m_texture) return true;
         SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
         m_textureWidth = width;
         m_textureHeight = height;
@@ -387,6 +424,7 @@ void CLiveWindow::Present(const uint32_t* pixels, uint32_t width, uint32_t heigh
     const SDL_Rect target{m_frameRect.x, m_frameRect.y, m_frameRect.width, m_frameRect.height};
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
     SDL_RenderPresent(m_renderer);
+    return true;
 }
 
 bool CLiveWindow::HandleKey(const SDL_Event& event)

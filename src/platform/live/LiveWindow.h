@@ -10,9 +10,12 @@
 // Where the machine has graphics hardware the frame is a texture the
 // hardware scales. Without it (no render node, or a renderer that is not
 // accelerated, or OpenGL drawn in software such as llvmpipe, whose threads
-// and copies cost more than the game) the window's own surface is drawn
-// directly (on X11 a shared-memory image): rows of the frame scaled once
-// and copied where the scale repeats them, only the bars cleared.
+// and copies cost more than the game) an image of the window's size is
+// drawn directly: rows of the frame scaled once and copied where the scale
+// repeats them, only the bars cleared. On X11 that image is shared memory
+// of the window's own (XShmPresenter.h: nothing allocated and no round
+// trip a frame); elsewhere, or where the display cannot share memory, it is
+// SDL's window surface.
 //
 // The frame is fitted to the window's real size, which on X11 is asked of
 // the display itself: without a window manager a full-screen request is
@@ -26,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/live/XShmPresenter.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -51,7 +56,9 @@ public:
     bool IsOpen() const { return m_window != nullptr; }
 
     // Shows a frame: pixels 0xAABBGGRR, rows from the top, width a row.
-    void Present(const uint32_t* pixels, uint32_t width, uint32_t height);
+    // False when the frame must wait, as the display has not yet read the
+    // image it would be drawn in: the caller presents it again shortly.
+    bool Present(const uint32_t* pixels, uint32_t width, uint32_t height);
 
     // A key event the window answers itself (the full-screen switches):
     // true when it took the event, which then goes no further.
@@ -72,6 +79,9 @@ public:
     SDL_Window* GetWindow() const { return m_window; }
     // Null when the window's surface is drawn directly.
     SDL_Renderer* GetRenderer() const { return m_renderer; }
+    // Whether the frames go to the display through shared memory of the
+    // window's own rather than SDL's surface.
+    bool UsesOwnSharedMemory() const { return m_shm.IsOpen(); }
     // The window's size as the display has it (as last asked).
     void GetRealSize(int& width, int& height);
     // What the window shows, as 0xAABBGGRR words (tests, the benchmark).
@@ -93,7 +103,11 @@ public:
     static SRect FitFrame(uint32_t width, uint32_t height, int32_t outWidth, int32_t outHeight);
 
 private:
-    void PresentOnSurface(const uint32_t* pixels, uint32_t width, uint32_t height);
+    bool PresentOnSurface(const uint32_t* pixels, uint32_t width, uint32_t height);
+    // Draws the frame fitted into an image of outWidth x outHeight (pitch
+    // words a row), clearing the bars.
+    void DrawFitted(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t* image, int pitch,
+                    int outWidth, int outHeight, bool swapRedBlue);
     bool UseRendererIfAccelerated();
     void WatchDisplay();
     void NoteThread() const
@@ -113,6 +127,7 @@ private:
     std::vector<uint32_t> m_columns;
     uint32_t m_columnsFor[2] = {0, 0};
     // X11's display and window, when the window is on one.
+    CXShmPresenter m_shm;
     void* m_xDisplay = nullptr;
     unsigned long m_xWindow = 0;
     bool m_realSizeKnown = false;

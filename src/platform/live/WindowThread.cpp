@@ -17,7 +17,7 @@ bool CWindowThread::Start(const std::string& caption, uint32_t width, uint32_t h
     {
         std::lock_guard<std::mutex> lock(m_mu);
         m_handlers = std::move(handlers);
-        m_stop = m_started = m_ok = m_ended = m_closeAsked = m_fresh = m_readAsked = false;
+        m_stop = m_started = m_ok = m_ended = m_closeAsked = m_fresh = m_readAsked = m_closeUnheededRun = false;
     }
     m_thread = std::thread([this, caption, width, height] { Run(caption, width, height); });
     std::unique_lock<std::mutex> lock(m_mu);
@@ -55,11 +55,15 @@ void CWindowThread::Run(std::string caption, uint32_t width, uint32_t height)
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastPass = Clock::now();
+    // A frame taken that the window could not show yet (the display had not
+    // read the last one): shown at the next turn, soon.
+    bool waiting = false;
     for (;;) {
         bool present = false;
         {
             std::unique_lock<std::mutex> lock(m_mu);
-            m_wake.wait_for(lock, std::chrono::milliseconds(kPumpMs), [&] { return m_stop || m_fresh || m_readAsked; });
+            const auto wait = waiting ? std::chrono::milliseconds(kRetryMs) : std::chrono::milliseconds(kPumpMs);
+            m_wake.wait_for(lock, wait, [&] { return m_stop || m_fresh || m_readAsked; });
             if (m_stop) break;
             if (m_fresh) {
                 std::swap(m_newest, m_shown);
@@ -67,18 +71,19 @@ void CWindowThread::Run(std::string caption, uint32_t width, uint32_t height)
                 present = true;
             }
         }
-        if (present) {
-            m_window.Present(m_shown.pixels.data(), m_shown.width, m_shown.height);
-            m_shownCount.fetch_add(1, std::memory_order_release);
+        if (present || waiting) {
+            waiting = !m_window.Present(m_shown.pixels.data(), m_shown.width, m_shown.height);
+            if (!waiting) m_shownCount.fetch_add(1, std::memory_order_release);
         }
         Pump();
+        CheckCloseHeard();
         const Clock::time_point now = Clock::now();
         if (present || now - lastPass >= std::chrono::milliseconds(kPassMs)) {
             if (m_handlers.passEnd) m_handlers.passEnd();
             lastPass = now;
         }
         std::lock_guard<std::mutex> lock(m_mu);
-        if (m_readAsked && !m_fresh) {
+        if (m_readAsked && !m_fresh && !waiting) {
             m_readOk = m_window.ReadBack(*m_readPixels, m_readWidth, m_readHeight);
             m_readAsked = false;
             m_done.notify_all();
@@ -103,6 +108,10 @@ void CWindowThread::Pump()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             std::lock_guard<std::mutex> lock(m_mu);
+            if (!m_closeAsked) {
+                m_closeSeenAt = std::chrono::steady_clock::now();
+                m_handedAtClose = m_handedCount;
+            }
             m_closeAsked = true;
             continue;
         }
@@ -110,6 +119,17 @@ void CWindowThread::Pump()
         m_window.NoteEvent(event);
         if (m_handlers.event) m_handlers.event(event);
     }
+}
+
+void CWindowThread::CheckCloseHeard()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mu);
+        if (!m_closeAsked || m_closeUnheededRun || m_handedCount != m_handedAtClose) return;
+        if (std::chrono::steady_clock::now() - m_closeSeenAt < std::chrono::milliseconds(kCloseGraceMs)) return;
+        m_closeUnheededRun = true;
+    }
+    if (m_handlers.closeUnheeded) m_handlers.closeUnheeded();
 }
 
 void CWindowThread::Stop()
@@ -142,6 +162,7 @@ void CWindowThread::Hand(const uint32_t* pixels, uint32_t width, uint32_t height
         std::lock_guard<std::mutex> lock(m_mu);
         std::swap(m_filling, m_newest);
         m_fresh = true;
+        ++m_handedCount;
     }
     m_wake.notify_one();
 }

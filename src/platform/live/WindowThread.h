@@ -7,11 +7,17 @@
 // handed and pumps the events at least every kPumpMs whether or not frames
 // come, so that a close or a focus change is seen during a long load.
 //
+// A close is heard by the game at its next swap. A game that hands no frame
+// for kCloseGraceMs after the close (it is busy without showing anything: a
+// long load) would not hear of it until it is done; the close-unheeded
+// handler then runs on the window's thread instead, once.
+//
 // The events go to the window itself first (the full-screen keys), then to
 // the handler given. A pass of events ends (the pass-end handler) when a
 // new frame arrives, as a pad is read once a frame, or after kPassMs
 // without one.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -30,6 +36,12 @@ class CWindowThread {
 public:
     static constexpr uint32_t kPumpMs = 8;
     static constexpr uint32_t kPassMs = 16;
+    // How soon a frame the window could not show yet is tried again.
+    static constexpr uint32_t kRetryMs = 1;
+    // Longer than the gap between two frames at the slowest rate the game
+    // shows (a loading screen's), well inside the tenth of a second a close
+    // is to be acted on in.
+    static constexpr uint32_t kCloseGraceMs = 40;
 
     struct SHandlers {
         // On the window's thread once the window is open; false (with the
@@ -39,6 +51,9 @@ public:
         std::function<void()> passEnd;
         // On the window's thread before the window closes.
         std::function<void()> stopping;
+        // On the window's thread, once, when a close was asked and no frame
+        // was handed over for kCloseGraceMs since.
+        std::function<void()> closeUnheeded;
     };
 
     CWindowThread() = default;
@@ -84,6 +99,7 @@ private:
     };
     void Run(std::string caption, uint32_t width, uint32_t height);
     void Pump();
+    void CheckCloseHeard();
 
     CLiveWindow m_window;
     SHandlers m_handlers;
@@ -101,6 +117,11 @@ private:
     bool m_ok = false;
     bool m_ended = false;  // the thread has left its loop and closed the window
     bool m_closeAsked = false;
+    // When the close was seen, and the frames handed over until then.
+    std::chrono::steady_clock::time_point m_closeSeenAt;
+    uint64_t m_handedAtClose = 0;
+    uint64_t m_handedCount = 0;
+    bool m_closeUnheededRun = false;
     std::string m_error;
     // A read back asked for, and its answer.
     bool m_readAsked = false;

@@ -745,6 +745,12 @@ bool SeamParts(int32_t port, const std::string& path, Parts& parts)
 
 }  // namespace
 
+void HoldMcCardsToTheEnd()
+{
+    // Never released: the process ends holding it.
+    S().mu.lock();
+}
+
 void SetMcHostSync(bool sync) { g_hostSync = sync; }
 
 void SetMcHostWriteDelay(uint32_t micros) { g_hostWriteDelayMicros = micros; }

@@ -150,6 +150,10 @@ std::vector<std::string> ListMcCard(int32_t port);
 // A file on the card written directly (tests lay out old saves with it).
 bool WriteMcCardFile(int32_t port, const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Waits for the request in flight, if any, and lets no other begin: for
+// a process about to end without stopping the card's server first.
+void HoldMcCardsToTheEnd();
+
 // Whether host writes sync their data before the rename (on by default;
 // suites that write many card files may leave it off: a killed process
 // still leaves every file whole, only a power cut could not).

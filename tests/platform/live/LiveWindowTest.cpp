@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -204,24 +207,68 @@ TEST_F(LiveWindow, PresentingAFrameAllocatesNothingOnceItsSizeIsKnown)
     EXPECT_EQ(sdlAllocations.Count(), 0u);
 }
 
+// Shows the frame, trying again while the window says it must wait; false
+// when it waited more than two seconds.
+bool PresentShown(live::CLiveWindow& window, const std::vector<uint32_t>& frame)
+{
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
+        if (window.Present(frame.data(), 640, 448)) return true;
+    return false;
+}
+
+// The frame read back from the window is the frame given, at 2x.
+size_t WrongPixels(const live::CLiveWindow& window, const std::vector<uint32_t>& frame)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = ReadBack(window, width, height);
+    if (width < 1280 || height < 896) return SIZE_MAX;
+    size_t wrong = 0;
+    for (int y = 0; y < 896; ++y)
+        for (int x = 0; x < 1280; ++x)
+            wrong += (shown[size_t(y) * size_t(width) + size_t(x)] & kColour) !=
+                     (frame[size_t(y / 2) * 640 + size_t(x / 2)] & kColour);
+    return wrong;
+}
+
+// A window on an X display of the test's own (Xvfb, no window manager),
+// opened for frames of 640 x 448 at twice their size.
+class LiveWindowOnX : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string xvfb = FindProgram("Xvfb");
+        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
+        ASSERT_TRUE(server.Start(xvfb, "1600x1200x24"));
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        sdl = true;
+        std::string error;
+        ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
+    }
+    void TearDown() override
+    {
+        window.Close();
+        if (sdl) SDL_Quit();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("DISPLAY");
+    }
+
+    CXvfb server;
+    bool sdl = false;
+    live::CLiveWindow window;
+};
+
 // The window on an X display of the test's own with no window manager,
 // where a full-screen request is never granted though SDL takes the window
 // for the display's size: the frame stays fitted to the window's real size,
 // in full screen and back, every pixel in its place.
-TEST(LiveWindowOnX, FullScreenWithoutAWindowManagerKeepsTheFrameFittedToTheRealWindow)
+TEST_F(LiveWindowOnX, FullScreenWithoutAWindowManagerKeepsTheFrameFittedToTheRealWindow)
 {
-    const std::string xvfb = FindProgram("Xvfb");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (make test installs it)";
-    CXvfb server;
-    ASSERT_TRUE(server.Start(xvfb, "1600x1200x24"));
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     {
-        live::CLiveWindow window;
-        std::string error;
-        ASSERT_TRUE(window.Open("game", 640, 448, error)) << error;
         EXPECT_EQ(window.GetRenderer(), nullptr) << "no graphics hardware here: the surface is drawn";
+        EXPECT_TRUE(window.UsesOwnSharedMemory()) << "a local X server shares memory with the program";
         const std::vector<uint32_t> frame = PatternFrame(640, 448);
         for (int toggle = 0; toggle < 3; ++toggle) {
             const std::string label = "after " + std::to_string(toggle) + " switches";
@@ -234,29 +281,76 @@ TEST(LiveWindowOnX, FullScreenWithoutAWindowManagerKeepsTheFrameFittedToTheRealW
             window.GetRealSize(realWidth, realHeight);
             EXPECT_EQ(realWidth, 1280) << label;
             EXPECT_EQ(realHeight, 896) << label;
-            window.Present(frame.data(), 640, 448);
+            EXPECT_TRUE(PresentShown(window, frame)) << label;
             const live::CLiveWindow::SRect rect = window.GetFrameRect();
             EXPECT_EQ(rect.x, 0) << label;
             EXPECT_EQ(rect.y, 0) << label;
             EXPECT_EQ(rect.width, 1280) << label;
             EXPECT_EQ(rect.height, 896) << label;
-            int width = 0, height = 0;
-            const std::vector<uint32_t> shown = ReadBack(window, width, height);
-            ASSERT_GE(width, 1280) << label;
-            ASSERT_GE(height, 896) << label;
-            size_t wrong = 0;
-            for (int y = 0; y < 896; ++y)
-                for (int x = 0; x < 1280; ++x)
-                    wrong += (shown[size_t(y) * size_t(width) + size_t(x)] & kColour) !=
-                             (frame[size_t(y / 2) * 640 + size_t(x / 2)] & kColour);
-            EXPECT_EQ(wrong, 0u) << label;
+            EXPECT_EQ(WrongPixels(window, frame), 0u) << label;
             window.ToggleFullScreen();
         }
         EXPECT_EQ(window.CountCallsOffThread(), 0u);
     }
-    SDL_Quit();
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("DISPLAY");
+}
+
+// Every allocation of the process, on every thread and in every library
+// (SDL's, the X library's): counted by the C library's allocation
+// functions below while gCounting is set. The sanitizer tree keeps those
+// functions to its run-time.
+std::atomic<bool> gCounting{false};
+std::atomic<uint64_t> gAllocations{0};
+void NoteAllocation()
+{
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The window's own shared memory on an X display: a frame is never drawn
+// over an image the display has not read yet (it waits, and is shown once
+// the display has caught up), and showing frames takes nothing from the
+// heap anywhere in the process, as no answer comes back from the display.
+TEST_F(LiveWindowOnX, AFrameWaitsForTheDisplayToReadTheLastAndShowingAllocatesNothing)
+{
+    {
+        ASSERT_TRUE(window.UsesOwnSharedMemory());
+        SDL_Event event;
+        for (int i = 0; i < 10; ++i) {
+            while (SDL_PollEvent(&event)) window.NoteEvent(event);
+            SDL_Delay(10);
+        }
+        const std::vector<uint32_t> first = PatternFrame(640, 448);
+        std::vector<uint32_t> second = first, third = first;
+        for (uint32_t& pixel : second) pixel ^= 0x00FF00FFu;
+        for (uint32_t& pixel : third) pixel ^= 0x0000FF00u;
+        ASSERT_TRUE(PresentShown(window, first));
+        ASSERT_EQ(window.GetFrameRect().width, 1280);
+
+#ifndef ZOV_SANITIZED_TESTS
+        gAllocations = 0;
+        gCounting = true;
+        for (int i = 0; i < 60; ++i) {
+            EXPECT_TRUE(PresentShown(window, i % 2 ? first : second));
+            while (SDL_PollEvent(&event)) window.NoteEvent(event);
+        }
+        gCounting = false;
+        EXPECT_EQ(gAllocations.load(), 0u) << "allocations in 60 frames shown";
+#endif
+
+        // The display stopped once it has read the first frame: the second
+        // is put, the third waits and draws nothing over it.
+        ASSERT_TRUE(PresentShown(window, first));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(server.Pid(), SIGSTOP);
+        EXPECT_TRUE(window.Present(second.data(), 640, 448));
+        EXPECT_FALSE(window.Present(third.data(), 640, 448));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(window.Present(third.data(), 640, 448));
+        EXPECT_EQ(WrongPixels(window, second), 0u) << "the image the display was still to read was drawn over";
+        kill(server.Pid(), SIGCONT);
+        EXPECT_TRUE(PresentShown(window, third)) << "the display caught up and the frame was still not shown";
+        EXPECT_EQ(WrongPixels(window, third), 0u);
+        EXPECT_EQ(window.CountCallsOffThread(), 0u);
+    }
 }
 
 // The program's back end on the dummy driver: every swap shows its frame,
@@ -327,6 +421,63 @@ TEST_F(LiveBackendWindow, EverySwapShowsTheFrontBufferOnTheWindowsThreadAndClosi
     }
 }
 
+// A close the game would hear of at its next swap: while frames come, it
+// does, and nothing else runs; when none comes (a long load), the handler
+// that ends the run runs instead, on the window's thread, soon after the
+// close, and the game is not asked again when it swaps later.
+TEST_F(LiveBackendWindow, ACloseWithNoFrameComingEndsTheRunFromTheWindowsThreadAndOnlyThen)
+{
+    ASSERT_EQ(live::StartLiveBackend("game"), -1);
+    struct SCloses {
+        std::atomic<int> heard{0}, atOnce{0};
+        std::atomic<std::thread::id> atOnceThread{};
+        std::chrono::steady_clock::time_point atOnceAt{};
+    } closes;
+    const live::CloseHandler heard = [](void* c) { ++static_cast<SCloses*>(c)->heard; };
+    const live::CloseHandler atOnce = [](void* c) {
+        auto* counted = static_cast<SCloses*>(c);
+        counted->atOnceAt = std::chrono::steady_clock::now();
+        counted->atOnceThread = std::this_thread::get_id();
+        ++counted->atOnce;
+    };
+    live::SetLiveCloseHandler(heard, &closes, atOnce);
+    auto close = [] {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = 1;
+        SDL_PushEvent(&event);
+    };
+    CFrameBuffer& frame = GetFrameBuffer();
+    // Frames every 10 ms: the swap hears of the close.
+    close();
+    for (int i = 0; i < 20; ++i) {
+        frame.Swap();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(closes.heard.load(), 1);
+    EXPECT_EQ(closes.atOnce.load(), 0);
+
+    live::StopLiveBackend();
+    closes.heard = 0;
+    ASSERT_EQ(live::StartLiveBackend("game"), -1);
+    live::SetLiveCloseHandler(heard, &closes, atOnce);
+    frame.Swap();
+    // No frame after the close.
+    const auto closedAt = std::chrono::steady_clock::now();
+    close();
+    for (auto end = closedAt + std::chrono::seconds(2); closes.atOnce == 0 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(closes.atOnce.load(), 1);
+    const double ms = std::chrono::duration<double, std::milli>(closes.atOnceAt - closedAt).count();
+    EXPECT_GE(ms, double(live::CWindowThread::kCloseGraceMs));
+    EXPECT_LT(ms, 100.0) << "the close is to be acted on within a tenth of a second";
+    EXPECT_NE(closes.atOnceThread.load(), std::this_thread::get_id());
+    frame.Swap();
+    EXPECT_EQ(closes.heard.load(), 0) << "both ends ran";
+    EXPECT_EQ(closes.atOnce.load(), 1);
+}
+
 TEST_F(LiveBackendWindow, NoSoundDeviceIsSaidInOneLineAndTheGamePlaysOn)
 {
     setenv("ZOV_AUDIO", "device", 1);
@@ -375,3 +526,8 @@ TEST_F(LiveBackendWindow, AWindowAskedForWithoutADisplayEndsTheProgramUnavailabl
 }
 
 }  // namespace live_window_test
+
+#ifndef ZOV_SANITIZED_TESTS
+#include "support/LibraryAllocationCount.h"
+void CountLibraryAllocation() { live_window_test::NoteAllocation(); }
+#endif
