@@ -141,8 +141,10 @@ TEST(MissionFightEndToEnd, TheWingmansLasersHitAnEnemyWhileThePlayerIdles)
 
 // The closed-loop pilots' scripts (tools/pilot, made by
 // tools/pilot/make-pilot-scripts.sh): each is one play of a pilot that flies
-// as a person does, a correction every 0.3 to 0.5 s on what it saw 0.2 s
-// earlier with 2.5 degrees of noise in its aim. They play once each, in the
+// as a person does, aiming by what the screen shows (the target drawn
+// against the reticle's ring, its lead by its motion on the screen), a
+// correction every 0.3 to 0.5 s on what it saw 0.2 s earlier with 2.5
+// degrees of noise in its aim. They play once each, in the
 // Release tree only: the sanitizer tree would take minutes over them.
 std::string PilotScript(const char* style, int seed)
 {

@@ -39,10 +39,13 @@ constexpr double kBoltConeDegrees = 15.0;
 // A charge of 1.8 s or more fires a power's perfect variant: 2.08 s is sure of it.
 constexpr uint64_t kPerfectChargeFrames = 130;
 // A person's fixed habits: the brake in a turn toward a target off the
-// screen this near, the ground kept below.
+// screen this near, or while one on it comes nearer faster than this
+// (units a second); the ground kept below.
 constexpr double kBrakeWithin = 300.0;
+constexpr double kBrakeClosing = 40.0;
 constexpr double kFloor = 260.0;
 constexpr double kCatchUpSeconds = 0.25;
+constexpr double kTurnFollowSeconds = 0.1;
 constexpr double kTooClose = 80.0;
 constexpr double kTooCloseSeconds = 1.6;
 constexpr double kTooCloseDegrees = 45.0;
@@ -51,6 +54,8 @@ constexpr double kTooCloseDegrees = 45.0;
 constexpr uint64_t kQuitAfterLoss = 350;
 constexpr uint64_t kDownAfterWin = 500;
 constexpr uint64_t kCrossAfterWin = 690;
+// A second without the HUD in play, the craft still flying: a failure.
+constexpr uint64_t kFailureFrames = 60;
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
@@ -112,7 +117,9 @@ void CPilot::End(uint64_t frame, const char* outcome)
     for (const char* button : {"btn_r1", "btn_x", "btn_square", "btn_o", "btn_l2"})
         mPending.push_back({frame + 1, std::string("release ") + button});
     mPending.push_back({frame + 1, "stick left 128 128"});
-    if (mOutcome == "success") {
+    // The success menu and the retry menu both take their quit with down
+    // and cross.
+    if (mOutcome == "success" || mOutcome == "failure") {
         Press(frame + kDownAfterWin, "btn_down", 6);
         Press(frame + kCrossAfterWin, "btn_x", 4);
     } else {
@@ -138,15 +145,26 @@ std::vector<SPadLine> CPilot::Step(uint64_t frame, const SFrameState& state)
         mHaveLastPos = true;
         if (state.crafts.count("enemy1") || state.crafts.count("enemy2")) mSawEnemies = true;
         if (mPlaying) {
-            mHistory.push_back({frame, state, mCommandedYawRate, mCommandedPitchRate});
+            // The craft's turn as the player has learned it follows the
+            // stick: most of the way to the rate asked for within a tenth
+            // of a second.
+            const double follow = std::min(1.0, kFrameSeconds / kTurnFollowSeconds);
+            mTurnYawRate += (mCommandedYawRate - mTurnYawRate) * follow;
+            mTurnPitchRate += (mCommandedPitchRate - mTurnPitchRate) * follow;
+            mHistory.push_back({frame, state, mTurnYawRate, mTurnPitchRate});
             const uint64_t delay = uint64_t(std::lround(mOptions.reactionSeconds / kFrameSeconds));
             mDelayFrames = delay;
             while (mHistory.size() > delay + kDriftFrames + 1) mHistory.erase(mHistory.begin());
             const SFrameState& seen = mHistory[SeenIndex()].state;
+            // The HUD gone while the craft flies on: the mission has ended
+            // without a kill (the failure's sequence).
+            mFramesWithoutReticle = state.hasReticle ? 0 : mFramesWithoutReticle + 1;
             if (self.hull <= 1.0) {
                 End(frame, "death");
             } else if (mSawEnemies && !PickTarget(state)) {
                 End(frame, "success");
+            } else if (mFramesWithoutReticle >= kFailureFrames) {
+                End(frame, "failure");
             } else if ((frame - mPlayStart) * kFrameSeconds >= mOptions.maxPlaySeconds) {
                 End(frame, "timeout");
             } else {
@@ -215,8 +233,15 @@ bool CPilot::Anticipate(const char* name, SSight& sight)
     // Where it is now: where it was seen, moved by its own motion and by
     // the stick's turn since; then led by its motion over a bolt's flight.
     const double flight = sight.distance / kBoltSpeed;
-    sight.x += (sight.driftX - mCommandedYawRate * kPixelsPerDegree) * mOptions.reactionSeconds + sight.driftX * flight;
-    sight.y += (sight.driftY + mCommandedPitchRate * kPixelsPerDegree) * mOptions.reactionSeconds + sight.driftY * flight;
+    double turnYaw = 0.0;
+    double turnPitch = 0.0;
+    for (size_t i = seenAt + 1; i < mHistory.size(); ++i) {
+        turnYaw += mHistory[i].yawRate * kFrameSeconds;
+        turnPitch += mHistory[i].pitchRate * kFrameSeconds;
+    }
+    const double since = double(mHistory.size() - 1 - seenAt) * kFrameSeconds;
+    sight.x += sight.driftX * (since + flight) - turnYaw * kPixelsPerDegree;
+    sight.y += sight.driftY * (since + flight) + turnPitch * kPixelsPerDegree;
     return true;
 }
 
@@ -230,10 +255,17 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
     const char* name = PickTarget(seen);
     SSight sight;
     if (self == seen.crafts.end() || !name || !Anticipate(name, sight)) return;
+    // The eye's error for this correction, kept until the next: where it
+    // puts the lead point, for the stick and the trigger alike.
     std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
-    sight.x += noise(mRandom) * kPixelsPerDegree;
-    sight.y += noise(mRandom) * kPixelsPerDegree;
-    const bool brake = mOptions.brake && !sight.onScreen && sight.distance < kBrakeWithin;
+    mAimErrorX = noise(mRandom) * kPixelsPerDegree;
+    mAimErrorY = noise(mRandom) * kPixelsPerDegree;
+    sight.x += mAimErrorX;
+    sight.y += mAimErrorY;
+    // The brake in a turn toward a target off the screen, and to keep
+    // behind one coming nearer fast.
+    const bool brake = mOptions.brake && sight.distance < kBrakeWithin &&
+                       (!sight.onScreen || sight.closing > kBrakeClosing);
     if (brake != mBraking) {
         mPending.push_back({frame, std::string(brake ? "press" : "release") + " btn_x"});
         mBraking = brake;
@@ -324,9 +356,7 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
     SSight sight;
     if (!seen.crafts.count("pilot") || !seenName || !Anticipate(seenName, sight) || !sight.onScreen) return;
     // The lead point as the eye places it, against the ring.
-    std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
-    const double judged =
-        std::hypot(sight.x + noise(mRandom) * kPixelsPerDegree, sight.y + noise(mRandom) * kPixelsPerDegree);
+    const double judged = std::hypot(sight.x + mAimErrorX, sight.y + mAimErrorY);
     if (frame >= mNextShot && sight.distance < kFireRange && judged < sight.ringRadius + kOnTarget * sight.drawnRadius) {
         Press(frame, "btn_r1", 3);
         mNextShot = frame + kShotFrames;

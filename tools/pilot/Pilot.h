@@ -110,7 +110,8 @@ public:
     std::vector<SPadLine> Step(uint64_t frame, const SFrameState& state);
     // True once the pilot has given its last line (the quit).
     bool IsDone() const { return mDone; }
-    // What happened, for the summary: "success", "death", "timeout" or "".
+    // What happened, for the summary: "success", "failure", "death",
+    // "timeout" or "".
     const std::string& GetOutcome() const { return mOutcome; }
     double GetPlaySeconds() const { return mEndFrame > mPlayStart ? (mEndFrame - mPlayStart) * kFrameSeconds : 0.0; }
     uint32_t GetShots() const { return mShots; }
@@ -138,7 +139,9 @@ private:
     struct SSeen {
         uint64_t frame = 0;
         SFrameState state;
-        double yawRate = 0.0;  // what the stick asked for then
+        // The craft's turn through that frame, as the pilot expects it from
+        // the stick (degrees a second).
+        double yawRate = 0.0;
         double pitchRate = 0.0;
     };
     std::vector<SSeen> mHistory;
@@ -155,6 +158,7 @@ private:
     size_t mNextPowerIndex = 0;  // the stick-less pilot's turn through its powers
     uint64_t mEndFrame = 0;
     bool mSawEnemies = false;
+    uint64_t mFramesWithoutReticle = 0;
     bool mBraking = false;
     bool mGuardOrdered = false;
     std::string mLastTarget;
@@ -162,6 +166,10 @@ private:
     int mStickY = 128;
     double mCommandedYawRate = 0.0;    // degrees a second the stick asks for
     double mCommandedPitchRate = 0.0;
+    double mTurnYawRate = 0.0;  // the craft's turn the stick has brought
+    double mTurnPitchRate = 0.0;
+    double mAimErrorX = 0.0;  // the eye's error in this correction, pixels
+    double mAimErrorY = 0.0;
     bool mDone = false;
     std::string mOutcome;
     uint32_t mShots = 0;

@@ -55,9 +55,11 @@ const char* const kUsage =
     "  --guard-me S     order the wingman \"guard me\" (L2 and down) S seconds into\n"
     "                   play, 0 to 600\n"
     "  --log FILE       the game's output stream\n"
-    "  --trace FILE     the crafts' state as the game gave it, every frame\n"
-    "Prints what happened: the ending (success, death, timeout, or none when the\n"
-    "game ended first), the seconds of play and the bolts fired. Exit code: 0,\n"
+    "  --trace FILE     the crafts' state and the screen's as the game gave them,\n"
+    "                   every frame\n"
+    "Prints what happened: the ending (success, failure (the HUD gone with the\n"
+    "craft still flying), death, timeout, or none when the game ended first), the\n"
+    "seconds of play and the bolts fired. Exit code: 0,\n"
     "or the game's failure (its code, or 70).\n";
 
 std::string Value(int& i, int argc, char** argv)
