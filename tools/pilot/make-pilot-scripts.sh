@@ -44,9 +44,9 @@ play() {
 
 # The jobs, one a line: the script's name (tests/e2e/m01_informant-pilot-NAME.pad,
 # or "success" for make run's), the style, the seed and the pilot's options.
-# The stick-less pilots play up to four minutes: long enough for the hills
+# The stick-less pilots play up to eight minutes: long enough for the hills
 # or the enemies to bring each of them down.
-NOSTICK="--max-play 240 --fire"
+NOSTICK="--max-play 480 --fire"
 jobs_list() {
     for seed in 1 2 3 4 5 6 7 8 9 10; do
         echo "lasers-$seed lasers $seed"
