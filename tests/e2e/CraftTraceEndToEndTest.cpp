@@ -143,8 +143,8 @@ TEST(CraftTraceEndToEnd, EveryFrameShownGivesEachCraftInPlayMovingByItsVelocity)
     // pixels in radius) in the frame, and each craft once, on the screen
     // within the frame or off it. A craft more than 300 units away and more
     // than 10 degrees to one side of the player's nose is drawn on that
-    // side of the ring, one behind the player is off the screen, and the
-    // enemy's drawn size shrinks as its distance grows.
+    // side of the ring, one behind the player is off the screen, and a
+    // craft's drawn size is its size at its distance.
     size_t sided = 0;
     size_t behind = 0;
     for (size_t f = 800; f < 1700 && f < frames.size(); ++f) {
@@ -188,32 +188,32 @@ TEST(CraftTraceEndToEnd, EveryFrameShownGivesEachCraftInPlayMovingByItsVelocity)
     }
     EXPECT_GT(sided, 100u);
     EXPECT_GT(behind, 10u);
-    // The first enemy's drawn radius against its distance: nearer, larger.
-    const auto enemyAt = [&](size_t f, double& distance) {
-        const SCraftLine& enemy = frames[f].crafts.at("enemy1");
-        const SCraftLine& player = frames[f].crafts.at("pilot");
-        double offset[3];
-        for (int axis = 0; axis < 3; ++axis) offset[axis] = enemy.position[axis] - player.position[axis];
-        distance = std::sqrt(Dot(offset, offset));
-        const auto shown = frames[f].screen.find("enemy1");
-        return shown != frames[f].screen.end() && shown->second.onScreen ? shown->second.radius : 0.0;
-    };
-    double nearest = 1e9;
-    double farthest = 0.0;
-    double nearRadius = 0.0;
-    double farRadius = 0.0;
-    for (size_t f = 800; f < 1700 && f < frames.size(); ++f) {
-        double distance = 0.0;
-        const double radius = enemyAt(f, distance);
-        if (radius <= 0.0) continue;
-        if (distance < nearest) nearest = distance, nearRadius = radius;
-        if (distance > farthest) farthest = distance, farRadius = radius;
+    // A craft's drawn radius is its size at its distance: the two's product
+    // the same, within 15 % (the eye sits behind the craft, and a craft off
+    // the middle is drawn a little wider), while the distance changes by a
+    // fifth or more.
+    bool ranged = false;
+    for (const char* name : {"enemy1", "enemy2", "wingman1"}) {
+        double nearest = 1e9, farthest = 0.0, least = 1e9, most = 0.0;
+        for (size_t f = 800; f < 1700 && f < frames.size(); ++f) {
+            const auto shown = frames[f].screen.find(name);
+            if (shown == frames[f].screen.end() || !shown->second.onScreen || !frames[f].crafts.count(name)) continue;
+            const SCraftLine& craft = frames[f].crafts.at(name);
+            const SCraftLine& player = frames[f].crafts.at("pilot");
+            double offset[3];
+            for (int axis = 0; axis < 3; ++axis) offset[axis] = craft.position[axis] - player.position[axis];
+            const double distance = std::sqrt(Dot(offset, offset));
+            if (distance < 300.0) continue;
+            nearest = std::min(nearest, distance);
+            farthest = std::max(farthest, distance);
+            least = std::min(least, shown->second.radius * distance);
+            most = std::max(most, shown->second.radius * distance);
+        }
+        if (farthest < 1.2 * nearest) continue;
+        ranged = true;
+        EXPECT_LT(most, 1.15 * least) << name << " from " << nearest << " to " << farthest << " units";
     }
-    ASSERT_GT(farthest, 1.5 * nearest);
-    EXPECT_GT(nearRadius, farRadius);
-    // The drawn radius is the view's pixels for the craft's size at its
-    // distance: their product the same near and far, within a fifth.
-    EXPECT_NEAR(nearRadius * nearest / (farRadius * farthest), 1.0, 0.2);
+    EXPECT_TRUE(ranged) << "a craft seen over a fifth's change in distance";
 }
 
 }  // namespace crafttracee2e
