@@ -1,5 +1,7 @@
 #include "ai/TerrainMetaBehavior2.h"
 
+#include <algorithm>
+
 #include "ai/AISupport.h"
 #include "ai/AvoidZMetabehavior.h"
 #include "core/ClassManager.h"
@@ -21,7 +23,10 @@ bool CTerrainMetaBehavior2::AdjustGoal(CVector3& goal, CActor* actor)
     CVector3 normal;
     if (craft->GetTerrainBelow(height, normal) == 0) return false;
     const CVector3 position = GetWorldPosition(craft);
-    if (position.z - height >= mfMinAltitude) return false;
+    // A craft diving fast reaches the floor before a pull can level it: it
+    // climbs as soon as its descent would take it there within the look.
+    const float sink = std::min(craft->GetVelocity().z, 0.0f) * kDescentLookSeconds;
+    if (position.z + sink - height >= mfMinAltitude) return false;
     const CMatrix3& axes = GetWorldAxes(craft);
     goal = position + axes.GetRow(1) + CAvoidZMetabehavior::ClimbOffset(axes.GetRow(2));
     return true;

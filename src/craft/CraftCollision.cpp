@@ -244,15 +244,18 @@ bool CCraft::OnCollision(CCollisionEvent* event, uint32_t)
     float sine = 0.0f;
     if (!ReflectOffSurface(position, normal, speed, angle, sine)) return false;
     const CVector3 here = node ? CVector3::FromArray(GetNodeWorldPosition(node)) : CVector3();
+    // Another actor's hull met as a world shape deals the same blow as the
+    // ground, but the blow is that actor's: it names it as its source, so
+    // that nothing takes it for the ground's.
     if (ReachesAngle(sine, mafCollision[kTerrainDeathAngle])) {
-        TakeDamage(here, kDamageDirect, nullptr, nullptr, kUp, GetHullHitPoints() + GetShieldHitPoints());
+        TakeDamage(here, kDamageDirect, owner, nullptr, kUp, GetHullHitPoints() + GetShieldHitPoints());
         return answer;
     }
     const float minimum = mafCollision[kMinTerrainDamage];
     const float base = minimum + angle * (mafCollision[kMaxTerrainDamage] - minimum) / mafCollision[kTerrainDeathAngle];
     const float factor =
         SpeedFactor(speed, mafCollision[kTerrainHalfDamageVelocity], mafCollision[kTerrainDoubleDamageVelocity]);
-    TakeDamage(here, kDamageTerrain, nullptr, nullptr, kUp, factor * base);
+    TakeDamage(here, kDamageTerrain, owner, nullptr, kUp, factor * base);
     return answer;
 }
 

@@ -1,5 +1,7 @@
 #include "craft/Wing.h"
 
+#include <algorithm>
+
 #include "ai/AITask.h"
 #include "ai/Brain.h"
 #include "core/ClassManager.h"
@@ -34,6 +36,7 @@ CWing::CWing()
     GetAITask();
     // Wings are made as their mission loads; crafts join them in play.
     ReserveMembers(kPreparedMembers);
+    mKilledMembers.reserve(kPreparedMembers);
 }
 
 CWing::~CWing()
@@ -77,7 +80,12 @@ bool CWing::IsMember(const CGameObject* object) const
     return GetMembers().count(const_cast<CGameObject*>(object)) != 0;
 }
 
-bool CWing::Contains(CGameObject* object) const { return IsMember(object) || mKilledMembers.count(object) != 0; }
+bool CWing::Contains(CGameObject* object) const { return IsMember(object) || IsKilledMember(object); }
+
+bool CWing::IsKilledMember(const CGameObject* object) const
+{
+    return std::find(mKilledMembers.begin(), mKilledMembers.end(), object) != mKilledMembers.end();
+}
 
 void CWing::AddMember(CCraft* craft)
 {
@@ -221,7 +229,7 @@ bool CWing::HandleGOBLifecycleEvent(CGOBLifecycleEvent& event)
     if (!object) return true;
     if (event.ucKind == CGOBLifecycleEvent::kDestroyed) {
         if (IsMember(object)) RemoveMember(static_cast<CCraft*>(object));
-        mKilledMembers.erase(object);
+        std::erase(mKilledMembers, object);
     } else if (event.ucKind == CGOBLifecycleEvent::kAdded) {
         auto* craft = dynamic_cast<CCraft*>(object);
         if (!craft) return true;
@@ -240,7 +248,7 @@ bool CWing::HandleObjectKilledEvent(CObjectKilledEvent& event)
     CGameObject* killed = event.mpKilled;
     if (!killed || !IsMember(killed)) return true;
     RemoveMember(static_cast<CCraft*>(killed));
-    mKilledMembers.insert(killed);
+    if (!IsKilledMember(killed)) mKilledMembers.push_back(killed);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/EventSource.h"
 #include "core/NamedObjectCache.h"
@@ -72,8 +73,10 @@ public:
     void CenterOnMembers();
     bool IsMember(const CGameObject* object) const;
     size_t GetMemberCount() const { return GetMembers().size(); }
-    // Members killed while in the wing and not yet destroyed.
-    const std::set<CGameObject*>& GetKilledMembers() const { return mKilledMembers; }
+    // Members killed while in the wing and not yet destroyed, in the order
+    // of their deaths.
+    const std::vector<CGameObject*>& GetKilledMembers() const { return mKilledMembers; }
+    bool IsKilledMember(const CGameObject* object) const;
     const std::list<std::string>& GetPendingMemberNames() const { return mPendingMemberNames; }
     const CMatrix3& GetPrevOrientation() const { return mPrevOrientation; }
     bool AllowsChildren() const { return mbAllowChildren; }
@@ -124,7 +127,9 @@ private:
     bool mbUpdatingPosition = false;
     bool mbAllowChildren = false;
     std::list<std::string> mPendingMemberNames;
-    std::set<CGameObject*> mKilledMembers;
+    // Room made with the wing's for its members: a death in play adds
+    // nothing to the heap.
+    std::vector<CGameObject*> mKilledMembers;
     // The database whose crafts' lifecycle events this wing hears.
     CAbsGameObjectDB* mpSinkDatabase = nullptr;
     // Looked up again at destruction, so a manager gone first is not touched.

@@ -56,6 +56,8 @@ public:
     // --- Inspection ---
     CStateIcon& GetIcon() { return mIcon; }
     CActor* GetOwner() const { return mpOwner; }
+    // The panel it was last shown on: the viewport it places itself in.
+    uint32_t GetPanel() const { return mulPanel; }
 
     // Defined with the folder's registrations.
     static CStaticNameSet msBuiltinNames;

@@ -429,46 +429,54 @@ void CTargetTracker::Update(float, float gameMs)
         HideAllModels();
         return;
     }
-    CVector3 position;
-    float radius = 0.0f;
-    target->GetPositionAndRadius(position, radius);
-    if (radius <= 0.0f) radius = target->GetBoundingRadius();
-    CVector3 v;
-    CCameraView::WorldToView(v, *view, position);
-    const bool behind = v.y < -kTrackerMinViewDepth;
-    if (behind) v.y = -v.y;
-    CVector3 screen;
-    // In the camera plane (or a point that is no number) there is nothing
-    // to place.
-    if (!(v.y >= kTrackerMinViewDepth) || !CCameraView::ProjectToScreen(screen, *view, v) || !std::isfinite(screen.x) ||
-        !std::isfinite(screen.y)) {
+    SScreenPlace place;
+    if (!PlaceOnScreen(*view, *target, place)) {
         HideAllModels();
         return;
     }
     bool edgeCrossing = false;
     if (mpTargetNode) {
-        if (behind) SetOnScreenHidden(true);
-        else edgeCrossing = PlaceMarker(*view, v, screen, radius, gameMs);
+        if (place.behind) SetOnScreenHidden(true);
+        else edgeCrossing = PlaceMarker(*view, place.screen, place.pixelRadius, gameMs);
     }
     if (!mpArrowNode) return;
-    const bool onScreen = !behind && CCameraView::IsOnScreen(*view, screen);
-    if (onScreen && !edgeCrossing) {
+    if (place.onScreen && !edgeCrossing) {
         SetOffScreenHidden(true);
         return;
     }
     SetOffScreenHidden(false);
-    PlaceArrow(*view, screen);
+    PlaceArrow(*view, place.screen);
 }
 
-bool CTargetTracker::PlaceMarker(const CCameraView& view, const CVector3& v, const CVector3& screen, float radius,
-                                 float gameMs)
+bool CTargetTracker::PlaceOnScreen(const CCameraView& view, CActor& actor, SScreenPlace& place)
+{
+    CVector3 position;
+    float radius = 0.0f;
+    actor.GetPositionAndRadius(position, radius);
+    if (radius <= 0.0f) radius = actor.GetBoundingRadius();
+    CVector3 v;
+    CCameraView::WorldToView(v, view, position);
+    place.behind = v.y < -kTrackerMinViewDepth;
+    if (place.behind) v.y = -v.y;
+    // In the camera plane (or a point that is no number) there is nothing
+    // to place.
+    if (!(v.y >= kTrackerMinViewDepth) || !CCameraView::ProjectToScreen(place.screen, view, v) ||
+        !std::isfinite(place.screen.x) || !std::isfinite(place.screen.y))
+        return false;
+    place.onScreen = !place.behind && CCameraView::IsOnScreen(view, place.screen);
+    place.pixelRadius = 0.0f;
+    CVector3 rim;
+    if (!place.behind && CCameraView::ProjectToScreen(rim, view, CVector3(v.x + radius, v.y, v.z)))
+        place.pixelRadius = rim.x - place.screen.x;
+    return true;
+}
+
+bool CTargetTracker::PlaceMarker(const CCameraView& view, const CVector3& screen, float pixelRadius, float gameMs)
 {
     const float wr = static_cast<float>(view.width) / kDesignWidth;
     const float hr = static_cast<float>(view.height) / kDesignHeight;
     mpTargetNode->SetLocalPosition(screen.x, screen.y, GetDepth());
-    CVector3 rim;
-    if (!CCameraView::ProjectToScreen(rim, view, CVector3(v.x + radius, v.y, v.z))) rim = screen;
-    float scale = (rim.x - screen.x) / kUnitScalePixels;
+    float scale = pixelRadius / kUnitScalePixels;
     // A size that is no number counts as the smallest; the maximum wins
     // over a minimum above it.
     if (!(scale >= mfMinScale)) scale = mfMinScale;

@@ -70,6 +70,21 @@ public:
     int32_t Show(int32_t panel) override;
     void Hide(int32_t panel) override;
 
+    // Where an actor is drawn in a view, as a tracker places its marker and
+    // arrow: the projected centre (an actor behind the eye mirrored in
+    // front of it, so that the centre's direction from the screen's middle
+    // still points towards it), the pixels its bounding radius covers
+    // (0 when behind), and whether it is behind or off the screen. False
+    // when the actor has no place at all (in the camera plane, or a point
+    // that is no number).
+    struct SScreenPlace {
+        CVector3 screen;
+        float pixelRadius = 0.0f;
+        bool behind = false;
+        bool onScreen = false;
+    };
+    static bool PlaceOnScreen(const CCameraView& view, CActor& actor, SScreenPlace& place);
+
     // --- The tracker's operations ---
     // A null actor hides everything.
     virtual void SetTarget(CActor* actor);
@@ -153,8 +168,7 @@ protected:
 private:
     // Marker placement, scale and spin, and the edge test; true when the
     // marker reaches over a screen edge.
-    bool PlaceMarker(const CCameraView& view, const CVector3& viewPoint, const CVector3& screen, float radius,
-                     float gameMs);
+    bool PlaceMarker(const CCameraView& view, const CVector3& screen, float pixelRadius, float gameMs);
     // The arrow on the screen edge towards the projected point.
     void PlaceArrow(const CCameraView& view, const CVector3& screen);
     // Gauge values from the target's hit points.

@@ -271,7 +271,7 @@ bool COnWingDestroyed::HandleEvent(CObjectKilledEvent& event, CObjectKilledSourc
     // the last member, or the wing has already moved it to its killed
     // members and has none left.
     const bool last = wing->IsMember(craft) ? wing->GetMemberCount() == 1
-                                            : wing->GetKilledMembers().count(craft) != 0 && wing->GetMemberCount() == 0;
+                                            : wing->IsKilledMember(craft) && wing->GetMemberCount() == 0;
     if (last) Trigger();
     return true;
 }

@@ -498,6 +498,34 @@ TEST_F(CraftCollisionTest, ItsOwnHullIsNoGround)
     EXPECT_EQ(craft->GetVelocity(), CVector3(0, 0, -60));
 }
 
+TEST_F(CraftCollisionTest, AnotherCraftsHullMetAsAWorldShapeIsThatCraftsBlowNotTheGrounds)
+{
+    // The pass reports the craft meeting another craft's moving shape as a
+    // world contact: the blow is dealt as the ground's would be, glancing or
+    // steep, but names the other craft, as no blow of the ground does.
+    struct SCase {
+        const char* label;
+        CVector3 velocity;
+    };
+    for (const SCase& c : {SCase{"glancing", CVector3(60, 0, -20)}, SCase{"steep", CVector3(0, 0, -60)}}) {
+        CCraft* craft = Flier("rammer", CVector3(0, 0, 100));
+        CCraft* other = AddCraft("rammed", kAffiliationHostile, CVector3(0, 0, 90));
+        craft->SetVelocity(c.velocity);
+        log.events.clear();
+        SOwnedShape owned(other, nullptr);
+        CCollisionEvent event;
+        event.pRecord = task->GetRecord(craft);
+        event.pRecord->SetHitPointAndNormal(CVector3(0, 0, 99), CVector3(0, 0, 1));
+        event.pWorldObject = &owned.shape;
+        craft->OnCollision(&event);
+        ASSERT_EQ(log.events.size(), 1u) << c.label;
+        EXPECT_GT(log.events[0].fDamage, 0.0f) << c.label;
+        EXPECT_EQ(log.events[0].pSource, other) << c.label;
+        Destroy(craft);
+        Destroy(other);
+    }
+}
+
 // --- Strategies ---
 
 TEST_F(CraftCollisionTest, AnInstalledStrategyDecidesFirst)

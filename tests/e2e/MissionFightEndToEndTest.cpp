@@ -141,8 +141,10 @@ TEST(MissionFightEndToEnd, TheWingmansLasersHitAnEnemyWhileThePlayerIdles)
 
 // The closed-loop pilots' scripts (tools/pilot, made by
 // tools/pilot/make-pilot-scripts.sh): each is one play of a pilot that flies
-// as a person does, a correction every 0.3 to 0.5 s on what it saw 0.2 s
-// earlier with 2.5 degrees of noise in its aim. They play once each, in the
+// as a person does, aiming by what the screen shows (the target drawn
+// against the reticle's ring, its lead by its motion on the screen), a
+// correction every 0.3 to 0.5 s on what it saw 0.2 s earlier with 2.5
+// degrees of noise in its aim. They play once each, in the
 // Release tree only: the sanitizer tree would take minutes over them.
 std::string PilotScript(const char* style, int seed)
 {
@@ -151,11 +153,31 @@ std::string PilotScript(const char* style, int seed)
 
 bool InTheSanitizerTree() { return RunsOfAScenario() == 1; }
 
+// A line of the mission's own for each blow the ground deals an AI craft
+// (damage naming neither a source nor a projectile: the hills, a glancing
+// blow or one steep enough to kill).
+std::string GroundLines()
+{
+    std::string lines;
+    for (const char* craft : {"enemy1", "enemy2", "wingman1"})
+        lines += std::string("\nOnTerrainCollision {\n  name \"ground") + craft + "\"\n  craft \"" + craft +
+                 "\"\n  repeats 0\n  actions [ ScriptAction { script \"Print " + craft +
+                 " hit the ground.\" } ]\n}\n";
+    return lines;
+}
+
+// No AI craft flies into the hills in a pilot's fight.
+void ExpectNoAICraftHitTheGround(const std::string& log)
+{
+    for (const char* craft : {"enemy1", "enemy2", "wingman1"})
+        EXPECT_EQ(Occurrences(log, std::string(craft) + " hit the ground."), 0u) << craft;
+}
+
 // Lines of the mission's own for each blow of the player's bolts on the
 // enemies (a missile's hit is a projectile's too, and the mission logs it
-// apart), when the first enemy goes down, and when 30 s, 45 s and 90 s of
-// play have passed.
-const std::string kPilotLines =
+// apart), each blow of the ground on an AI craft, when the first enemy goes
+// down, and when 30 s, 45 s and 90 s of play have passed.
+const std::string kPilotLines = GroundLines() +
     BlowLine("OnProjectileCollision", "pilotbolt", "enemy1", "pilot", "Player's bolt hit enemy1.") +
     BlowLine("OnProjectileCollision", "pilotbolt2", "enemy2", "pilot", "Player's bolt hit enemy2.") +
     "\nOnActorDestroyed {\n  name \"enemy1gone\"\n  target \"enemy1\"\n  actions [ ScriptAction { script "
@@ -204,6 +226,7 @@ TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickLoseWhateverTheyFireAndHow
         EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
         for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
             EXPECT_EQ(Occurrences(log, line), 0u) << line;
+        ExpectNoAICraftHitTheGround(log);
     }
 }
 
@@ -230,6 +253,7 @@ TEST(MissionFightEndToEnd, LaserOnlyPilotsDestroyTheFirstEnemyByTheirLasersWithi
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
         for (const char* line : {"Missile hit", "ZPLightning", "ZPReflex", "ZPShield", "ZPShockwave"})
             EXPECT_EQ(Occurrences(log, line), 0u) << line;
+        ExpectNoAICraftHitTheGround(log);
         if (Occurrences(log, "First enemy destroyed.") == 1 &&
             First(log, "First enemy destroyed.") < First(log, "Forty-five seconds of play.") &&
             Occurrences(log, "Player's bolt hit enemy1.") >= 2)
@@ -252,6 +276,7 @@ TEST(MissionFightEndToEnd, PilotsWithEveryWeaponWinBetweenThirtyAndNinetySeconds
         SCOPED_TRACE(scripts[i]);
         const std::string& log = runs[i]->run.out;
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
+        ExpectNoAICraftHitTheGround(log);
         // The mission logs a missile's hit beside the projectile's blow.
         const auto laserPoints = [&](const std::string& enemy, size_t hull) {
             const size_t bolts =

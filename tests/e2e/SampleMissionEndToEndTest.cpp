@@ -536,18 +536,20 @@ size_t FirstDifference(const std::string& a, const std::string& b)
 TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
 {
     const SRuns runs = PlayRuns(kSuccessScript, {}, 2);
-    // The shield fired, the first kill, by the player's bolts and a homing
-    // missile's hit (only a missile deals the 42 points the mission's hit
-    // line asks for in one blow), the frame of play, the raider's drones
-    // launched, the lightning bolt and the second missile's hit on the
-    // raider, its kill, the objective completed by the two kills, the
-    // success and its save.
+    // The shield fired, the lightning bolt struck at the first enemy, its
+    // kill by a homing missile's hit (only a missile deals the 42 points the
+    // mission's hit line asks for in one blow; the kill is logged before
+    // the blow's line), the frame of play, the raider's drones launched,
+    // the lightning bolt and the second missile's hit on the raider, its
+    // kill, the objective completed by the two kills, the success and its
+    // save.
     std::vector<std::string> milestones = kStartUp;
     for (const char* line :
-         {"INFO: ZPShield (standard):  Activated", "INFO: Missile hit enemy1.", "INFO: Enemy destroyed.",
-          "INFO: Wrote out screen shot", "INFO: Drones launched.", "INFO: ZPLightning (standard):  Activated.",
-          "INFO: Missile hit enemy2.", "INFO: Enemy destroyed.", "INFO: Objective 1 complete.",
-          "INFO: Mission success.", "INFO: Lowest incomplete mission is m02."})
+         {"INFO: ZPShield (standard):  Activated", "INFO: ZPLightning (standard):  Activated.",
+          "INFO: Enemy destroyed.", "INFO: Missile hit enemy1.", "INFO: Wrote out screen shot",
+          "INFO: Drones launched.", "INFO: ZPLightning (standard):  Activated.", "INFO: Missile hit enemy2.",
+          "INFO: Enemy destroyed.", "INFO: Objective 1 complete.", "INFO: Mission success.",
+          "INFO: Lowest incomplete mission is m02."})
         milestones.push_back(line);
 
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -557,7 +559,7 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(mission, milestones));
         EXPECT_EQ(Occurrences(mission.run.out, "Enemy destroyed."), 2u) << "one kill line for each enemy";
         EXPECT_EQ(Occurrences(mission.run.out, "ZPShield (standard):  Activated"), 1u);
-        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 2u);
+        EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 3u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
         // The fight keeps within the play area: nobody is turned back.
@@ -842,7 +844,7 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
     // The frame of play's delay after the first kill.
     ASSERT_NO_FATAL_FAILURE(ChangeTheMission(disc, "delay 4", "delay 0.1"));
     const std::filesystem::path script = scratch.WriteFile(
-        "flash.pad", PadScriptWith(kSuccessScript, 1440, {"1480 press btn_select", "1486 release btn_select"}));
+        "flash.pad", PadScriptWith(kSuccessScript, 1640, {"1680 press btn_select", "1686 release btn_select"}));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: Wrote out screen shot"}) milestones.push_back(line);
 

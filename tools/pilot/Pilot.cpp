@@ -9,84 +9,82 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kBoltSpeed = 2000.0;  // the fighter's laser
+// The view as a player learns it: 70 degrees across the 640 pixels, so
+// some 457 pixels from the eye to the screen; near the middle a degree
+// takes some 8 pixels.
+constexpr double kScreenWidth = 640.0;
+constexpr double kScreenHeight = 448.0;
+constexpr double kFocalPixels = 457.0;
+constexpr double kPixelsPerDegree = kFocalPixels * kPi / 180.0;
+// An enemy fighter's size as a player learns it (the radius its marker is
+// scaled by): one drawn r pixels in radius is kFocalPixels * this / r away.
+constexpr double kEnemyRadius = 17.7;
 // The fighter's turn rates (degrees a second) as a player learns them,
 // at full throttle and braking: the stick's deflection asks for a share.
 constexpr double kPitchRate = 90.0;
 constexpr double kYawRate = 70.0;
 constexpr double kBrakePitchRate = 130.0;
 constexpr double kBrakeYawRate = 120.0;
-// The laser is fired while the aim is this close to the lead point and
-// the target this near.
-constexpr double kFireConeDegrees = 3.0;
+// The laser is fired while the ring lies on the craft as drawn where it
+// will be (its lead point within the ring, grown by this share of the
+// craft's drawn radius: its body, not its wing tips) and it is this near.
+constexpr double kOnTarget = 0.5;
 constexpr double kFireRange = 200.0;
 constexpr uint64_t kShotFrames = 10;  // six a second at most
 constexpr double kLockConeDegrees = 10.0;
 constexpr double kLockRange = 800.0;
 // The lightning bolt's reach (the sample bolt's "range"), a little inside it.
 constexpr double kBoltRange = 280.0;
+constexpr double kBoltConeDegrees = 15.0;
 // A charge of 1.8 s or more fires a power's perfect variant: 2.08 s is sure of it.
 constexpr uint64_t kPerfectChargeFrames = 130;
-// A person's fixed habits: the brake in turns of more than this, the
-// ground kept below.
-constexpr double kBrakeAboveDegrees = 50.0;
+// A person's fixed habits: the brake in a turn toward a target off the
+// screen this near, or while one on it comes nearer faster than this
+// (units a second); the ground kept below.
+constexpr double kBrakeWithin = 300.0;
+constexpr double kBrakeClosing = 40.0;
 constexpr double kFloor = 260.0;
 constexpr double kCatchUpSeconds = 0.25;
+constexpr double kTurnFollowSeconds = 0.1;
 constexpr double kTooClose = 80.0;
 constexpr double kTooCloseSeconds = 1.6;
+constexpr double kTooCloseDegrees = 45.0;
 // Frames after an end before the quit: the death sequence's select, the
 // success menu's down and cross (its quit taken some 8 s after the kill).
 constexpr uint64_t kQuitAfterLoss = 350;
 constexpr uint64_t kDownAfterWin = 500;
 constexpr uint64_t kCrossAfterWin = 690;
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double* a, const double* b, double* out)
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
+// A second without the HUD in play, the craft still flying: a failure.
+constexpr uint64_t kFailureFrames = 60;
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
-// The bolt leaves at its own speed along the nose, without the craft's
-// velocity: it meets the target where the target will be. The offset from
-// the craft to that point; the target's distance now.
-double LeadOffset(const SCraftState& self, const SCraftState& target, double* offset)
+// Pixels off the screen's middle as degrees off the view's axis.
+double PixelsToDegrees(double pixels) { return Degrees(std::atan(pixels / kFocalPixels)); }
+
+// The distance a drawn enemy's size says.
+double JudgedDistance(const SScreenCraft& craft)
 {
-    for (int i = 0; i < 3; ++i) offset[i] = target.pos[i] - self.pos[i];
-    const double distance = std::sqrt(Dot(offset, offset));
-    const double time = distance / kBoltSpeed;
-    for (int i = 0; i < 3; ++i) offset[i] += target.vel[i] * time;
-    return distance;
+    return craft.radius > 0.0 ? kFocalPixels * kEnemyRadius / craft.radius : 1e9;
 }
 
-// The unit direction from the craft to where a bolt would meet the target.
-void LeadDirection(const SCraftState& self, const SCraftState& target, double* out)
+// Degrees a second the player's craft turned from one frame to the other,
+// about its up axis (right positive) and its right axis (up positive).
+void OwnTurn(const SFrameState& from, const SFrameState& to, double seconds, double& yawRate, double& pitchRate)
 {
-    double offset[3];
-    LeadOffset(self, target, offset);
-    const double length = std::sqrt(Dot(offset, offset));
-    for (int i = 0; i < 3; ++i) out[i] = length > 0.0 ? offset[i] / length : 0.0;
-}
-
-// The target's lead point as seen from the craft.
-SAim AimAt(const SCraftState& self, const SCraftState& target)
-{
-    double offset[3];
-    const double distance = LeadOffset(self, target, offset);
-    double right[3];
-    Cross(self.fwd, self.up, right);
-    const double x = Dot(offset, right);
-    const double y = Dot(offset, self.fwd);
-    const double z = Dot(offset, self.up);
-    SAim aim;
-    aim.yaw = Degrees(std::atan2(x, y));
-    aim.pitch = Degrees(std::atan2(z, y));
-    aim.off = Degrees(std::atan2(std::sqrt(x * x + z * z), y));
-    aim.distance = distance;
-    return aim;
+    const auto a = from.crafts.find("pilot");
+    const auto b = to.crafts.find("pilot");
+    yawRate = 0.0;
+    pitchRate = 0.0;
+    if (a == from.crafts.end() || b == to.crafts.end()) return;
+    const double* fwd = a->second.fwd;
+    const double* up = a->second.up;
+    const double right[3] = {fwd[1] * up[2] - fwd[2] * up[1], fwd[2] * up[0] - fwd[0] * up[2],
+                             fwd[0] * up[1] - fwd[1] * up[0]};
+    double change[3];
+    for (int i = 0; i < 3; ++i) change[i] = b->second.fwd[i] - fwd[i];
+    yawRate = Degrees(change[0] * right[0] + change[1] * right[1] + change[2] * right[2]) / seconds;
+    pitchRate = Degrees(change[0] * up[0] + change[1] * up[1] + change[2] * up[2]) / seconds;
 }
 
 int StickFor(double rate, double maxRate)
@@ -108,7 +106,7 @@ void CPilot::Press(uint64_t frame, const char* button, uint64_t held)
 const char* CPilot::PickTarget(const SFrameState& state) const
 {
     for (const char* name : {"enemy1", "enemy2"})
-        if (state.count(name)) return name;
+        if (state.crafts.count(name)) return name;
     return nullptr;
 }
 
@@ -119,7 +117,9 @@ void CPilot::End(uint64_t frame, const char* outcome)
     for (const char* button : {"btn_r1", "btn_x", "btn_square", "btn_o", "btn_l2"})
         mPending.push_back({frame + 1, std::string("release ") + button});
     mPending.push_back({frame + 1, "stick left 128 128"});
-    if (mOutcome == "success") {
+    // The success menu and the retry menu both take their quit with down
+    // and cross.
+    if (mOutcome == "success" || mOutcome == "failure") {
         Press(frame + kDownAfterWin, "btn_down", 6);
         Press(frame + kCrossAfterWin, "btn_x", 4);
     } else {
@@ -130,10 +130,10 @@ void CPilot::End(uint64_t frame, const char* outcome)
 std::vector<SPadLine> CPilot::Step(uint64_t frame, const SFrameState& state)
 {
     const uint64_t next = frame + 1;
-    const auto pilotCraft = state.find("pilot");
+    const auto pilotCraft = state.crafts.find("pilot");
     if (!mOutcome.empty() || mDone) {
         // the quit's lines are pending
-    } else if (pilotCraft != state.end()) {
+    } else if (pilotCraft != state.crafts.end()) {
         const SCraftState& self = pilotCraft->second;
         if (!mPlaying && mHaveLastPos &&
             (self.pos[0] != mLastPilotPos[0] || self.pos[1] != mLastPilotPos[1] || self.pos[2] != mLastPilotPos[2])) {
@@ -143,17 +143,28 @@ std::vector<SPadLine> CPilot::Step(uint64_t frame, const SFrameState& state)
         }
         std::copy(self.pos, self.pos + 3, mLastPilotPos);
         mHaveLastPos = true;
-        if (state.count("enemy1") || state.count("enemy2")) mSawEnemies = true;
+        if (state.crafts.count("enemy1") || state.crafts.count("enemy2")) mSawEnemies = true;
         if (mPlaying) {
-            mHistory.emplace_back(frame, state);
+            // The craft's turn as the player has learned it follows the
+            // stick: most of the way to the rate asked for within a tenth
+            // of a second.
+            const double follow = std::min(1.0, kFrameSeconds / kTurnFollowSeconds);
+            mTurnYawRate += (mCommandedYawRate - mTurnYawRate) * follow;
+            mTurnPitchRate += (mCommandedPitchRate - mTurnPitchRate) * follow;
+            mHistory.push_back({frame, state, mTurnYawRate, mTurnPitchRate});
             const uint64_t delay = uint64_t(std::lround(mOptions.reactionSeconds / kFrameSeconds));
             mDelayFrames = delay;
             while (mHistory.size() > delay + kDriftFrames + 1) mHistory.erase(mHistory.begin());
-            const SFrameState& seen = mHistory[SeenIndex()].second;
+            const SFrameState& seen = mHistory[SeenIndex()].state;
+            // The HUD gone while the craft flies on: the mission has ended
+            // without a kill (the failure's sequence).
+            mFramesWithoutReticle = state.hasReticle ? 0 : mFramesWithoutReticle + 1;
             if (self.hull <= 1.0) {
                 End(frame, "death");
             } else if (mSawEnemies && !PickTarget(state)) {
                 End(frame, "success");
+            } else if (mFramesWithoutReticle >= kFailureFrames) {
+                End(frame, "failure");
             } else if ((frame - mPlayStart) * kFrameSeconds >= mOptions.maxPlaySeconds) {
                 End(frame, "timeout");
             } else {
@@ -177,39 +188,61 @@ std::vector<SPadLine> CPilot::Step(uint64_t frame, const SFrameState& state)
     return due;
 }
 
-SAim CPilot::Anticipate(const char* name, double& driftYaw, double& driftPitch) const
+bool CPilot::Anticipate(const char* name, SSight& sight)
 {
     const size_t seenAt = SeenIndex();
-    const SFrameState& seen = mHistory[seenAt].second;
-    const SCraftState& self = seen.at("pilot");
-    SAim aim = AimAt(self, seen.at(name));
-    // How fast the point moves across the view, as the eye follows it over
-    // the last tenth of a second seen.
-    driftYaw = 0.0;
-    driftPitch = 0.0;
+    const SSeen& seen = mHistory[seenAt];
+    const auto craft = seen.state.screen.find(name);
+    if (!seen.state.hasReticle || craft == seen.state.screen.end()) return false;
+    const SScreenCraft& drawn = craft->second;
+    sight = SSight{};
+    sight.ringRadius = seen.state.reticle[2];
+    if (!drawn.onScreen) {
+        // Off the screen: only the side its arrow points to, from the middle.
+        sight.x = drawn.x - kScreenWidth / 2.0;
+        sight.y = drawn.y - kScreenHeight / 2.0;
+        sight.distance = mLastDistance;
+        return true;
+    }
+    sight.onScreen = true;
+    sight.x = drawn.x - seen.state.reticle[0];
+    sight.y = drawn.y - seen.state.reticle[1];
+    sight.distance = JudgedDistance(drawn);
+    sight.drawnRadius = drawn.radius;
+    mLastDistance = sight.distance;
+    // How fast it moves across the view, as the eye follows it against
+    // the ring over the last tenth of a second seen, with the turn the
+    // stick asked for then put back: its own motion, not the craft's.
     if (seenAt >= kDriftFrames) {
-        const SFrameState& before = mHistory[seenAt - kDriftFrames].second;
-        if (before.count("pilot") && before.count(name)) {
-            double now[3];
-            double then[3];
-            LeadDirection(self, seen.at(name), now);
-            LeadDirection(before.at("pilot"), before.at(name), then);
-            double right[3];
-            Cross(self.fwd, self.up, right);
-            double change[3];
-            for (int i = 0; i < 3; ++i) change[i] = now[i] - then[i];
+        const SSeen& before = mHistory[seenAt - kDriftFrames];
+        const auto then = before.state.screen.find(name);
+        if (before.state.hasReticle && then != before.state.screen.end() && then->second.onScreen) {
             const double seconds = kDriftFrames * kFrameSeconds;
-            driftYaw = Degrees(Dot(change, right)) / seconds;
-            driftPitch = Degrees(Dot(change, self.up)) / seconds;
+            const double x = then->second.x - before.state.reticle[0];
+            const double y = then->second.y - before.state.reticle[1];
+            // The craft's own turn, as the hills and the sky sweep across
+            // the view.
+            double yawRate = 0.0;
+            double pitchRate = 0.0;
+            OwnTurn(before.state, seen.state, seconds, yawRate, pitchRate);
+            sight.driftX = (sight.x - x) / seconds + yawRate * kPixelsPerDegree;
+            sight.driftY = (sight.y - y) / seconds - pitchRate * kPixelsPerDegree;
+            sight.closing = (JudgedDistance(then->second) - sight.distance) / seconds;
         }
     }
-    // Where the point is now: where it was seen, moved by its drift and by
-    // the stick's turn since.
-    aim.yaw += (driftYaw - mCommandedYawRate) * mOptions.reactionSeconds;
-    aim.pitch += (driftPitch - mCommandedPitchRate) * mOptions.reactionSeconds;
-    aim.off = std::hypot(aim.yaw, aim.pitch);
-    if (aim.off > 180.0) aim.off = 180.0;
-    return aim;
+    // Where it is now: where it was seen, moved by its own motion and by
+    // the stick's turn since; then led by its motion over a bolt's flight.
+    const double flight = sight.distance / kBoltSpeed;
+    double turnYaw = 0.0;
+    double turnPitch = 0.0;
+    for (size_t i = seenAt + 1; i < mHistory.size(); ++i) {
+        turnYaw += mHistory[i].yawRate * kFrameSeconds;
+        turnPitch += mHistory[i].pitchRate * kFrameSeconds;
+    }
+    const double since = double(mHistory.size() - 1 - seenAt) * kFrameSeconds;
+    sight.x += sight.driftX * (since + flight) - turnYaw * kPixelsPerDegree;
+    sight.y += sight.driftY * (since + flight) + turnPitch * kPixelsPerDegree;
+    return true;
 }
 
 void CPilot::Fly(uint64_t frame, const SFrameState& seen)
@@ -218,45 +251,53 @@ void CPilot::Fly(uint64_t frame, const SFrameState& seen)
     std::uniform_real_distribution<double> interval(mOptions.minInterval, mOptions.maxInterval);
     const double seconds = interval(mRandom);
     mNextCorrection = frame + std::max<uint64_t>(1, uint64_t(std::lround(seconds / kFrameSeconds)));
-    const auto self = seen.find("pilot");
+    const auto self = seen.crafts.find("pilot");
     const char* name = PickTarget(seen);
-    if (self == seen.end() || !name) return;
-    double driftYaw = 0.0;
-    double driftPitch = 0.0;
-    SAim aim = Anticipate(name, driftYaw, driftPitch);
+    SSight sight;
+    if (self == seen.crafts.end() || !name || !Anticipate(name, sight)) return;
+    // The eye's error for this correction, kept until the next: where it
+    // puts the lead point, for the stick and the trigger alike.
     std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
-    aim.yaw += noise(mRandom);
-    aim.pitch += noise(mRandom);
-    const bool brake = mOptions.brake && aim.off > kBrakeAboveDegrees && aim.distance < 300.0;
+    mAimErrorX = noise(mRandom) * kPixelsPerDegree;
+    mAimErrorY = noise(mRandom) * kPixelsPerDegree;
+    sight.x += mAimErrorX;
+    sight.y += mAimErrorY;
+    // The brake in a turn toward a target off the screen, and to keep
+    // behind one coming nearer fast.
+    const bool brake = mOptions.brake && sight.distance < kBrakeWithin &&
+                       (!sight.onScreen || sight.closing > kBrakeClosing);
     if (brake != mBraking) {
         mPending.push_back({frame, std::string(brake ? "press" : "release") + " btn_x"});
         mBraking = brake;
     }
     const double pitchRate = brake ? kBrakePitchRate : kPitchRate;
     const double yawRate = brake ? kBrakeYawRate : kYawRate;
-    // The nose is brought round within a quarter of a second, then made to
-    // follow the point's drift.
-    double wantYaw = aim.yaw / kCatchUpSeconds + driftYaw;
-    double wantPitch = aim.pitch / kCatchUpSeconds + driftPitch;
-    if (aim.off > 90.0) {
-        // Behind: the hardest turn toward its side, nose up or down.
-        wantYaw = aim.yaw >= 0 ? yawRate : -yawRate;
-        wantPitch = aim.pitch >= 0 ? pitchRate : -pitchRate;
+    const double yaw = PixelsToDegrees(sight.x);
+    const double pitch = -PixelsToDegrees(sight.y);
+    double wantYaw = 0.0;
+    double wantPitch = 0.0;
+    if (sight.onScreen) {
+        // The point brought onto the ring within a quarter of a second,
+        // then followed in its motion.
+        wantYaw = yaw / kCatchUpSeconds + sight.driftX / kPixelsPerDegree;
+        wantPitch = pitch / kCatchUpSeconds - sight.driftY / kPixelsPerDegree;
+    } else {
+        // Off the screen: the hardest turn toward the side its arrow shows.
+        const double most = std::max({std::abs(sight.x), std::abs(sight.y), 1.0});
+        wantYaw = yawRate * sight.x / most;
+        wantPitch = -pitchRate * sight.y / most;
     }
     // Too close ahead, or closing too fast: the nose turned away from it,
     // over or under it and to the side where it is not, rather than into
     // it.
-    const SCraftState& own = self->second;
-    const SCraftState& other = seen.at(name);
-    double closing = 0.0;
-    for (int i = 0; i < 3; ++i)
-        closing += (own.vel[i] - other.vel[i]) * (other.pos[i] - own.pos[i]) / std::max(aim.distance, 1.0);
-    if (aim.distance < kTooClose + closing * kTooCloseSeconds && aim.off < 45.0) {
-        wantPitch = aim.pitch > 0.0 ? -pitchRate : pitchRate;
-        wantYaw = aim.yaw > 0.0 ? -yawRate : yawRate;
+    if (sight.onScreen && sight.distance < kTooClose + sight.closing * kTooCloseSeconds &&
+        std::hypot(yaw, pitch) < kTooCloseDegrees) {
+        wantPitch = pitch > 0.0 ? -pitchRate : pitchRate;
+        wantYaw = yaw > 0.0 ? -yawRate : yawRate;
     }
     // Low over the hills the nose goes to the sky first, whichever way up
     // the craft is: a pull when upright, a push when inverted.
+    const SCraftState& own = self->second;
     if (own.pos[2] < kFloor && own.fwd[2] < 0.3) {
         wantPitch = own.up[2] >= 0.0 ? pitchRate : -pitchRate;
         wantYaw = 0.0;
@@ -311,25 +352,23 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
         mLastTarget = name;
         mNextMissile = std::max(mNextMissile, frame + 40);
     }
-    const auto self = seen.find("pilot");
     const char* seenName = PickTarget(seen);
-    if (self == seen.end() || !seenName) return;
-    double driftYaw = 0.0;
-    double driftPitch = 0.0;
-    const SAim aim = Anticipate(seenName, driftYaw, driftPitch);
-    std::normal_distribution<double> noise(0.0, mOptions.noiseDegrees);
-    const double judged = std::hypot(aim.yaw + noise(mRandom), aim.pitch + noise(mRandom));
-    if (frame >= mNextShot && aim.distance < kFireRange && judged < kFireConeDegrees) {
+    SSight sight;
+    if (!seen.crafts.count("pilot") || !seenName || !Anticipate(seenName, sight) || !sight.onScreen) return;
+    // The lead point as the eye places it, against the ring.
+    const double judged = std::hypot(sight.x + mAimErrorX, sight.y + mAimErrorY);
+    if (frame >= mNextShot && sight.distance < kFireRange && judged < sight.ringRadius + kOnTarget * sight.drawnRadius) {
         Press(frame, "btn_r1", 3);
         mNextShot = frame + kShotFrames;
         ++mShots;
     }
     if (!all) return;
-    if (frame >= mNextMissile && aim.distance < kLockRange && aim.off < kLockConeDegrees) {
+    const double off = std::hypot(sight.x, sight.y);
+    if (frame >= mNextMissile && sight.distance < kLockRange && off < kLockConeDegrees * kPixelsPerDegree) {
         Press(frame, "btn_r2", 5);
         mNextMissile = frame + 70;
     }
-    if (frame >= mNextPower && aim.distance < kBoltRange && aim.off < 15.0) {
+    if (frame >= mNextPower && sight.distance < kBoltRange && off < kBoltConeDegrees * kPixelsPerDegree) {
         // The lightning bolt, charged 1.1 s and fired on release.
         Press(frame, "btn_square", 70);
         mNextPower = frame + 70 + 600;
@@ -409,7 +448,7 @@ bool ReadTraceLine(const std::string& line, uint64_t& frame, SFrameState& state,
     std::string kind;
     words >> kind;
     if (kind == "frame") {
-        state.clear();
+        state = SFrameState{};
         if (!(words >> frame)) {
             error = "a frame line without its number";
             return false;
@@ -420,18 +459,41 @@ bool ReadTraceLine(const std::string& line, uint64_t& frame, SFrameState& state,
         blockEnded = true;
         return true;
     }
+    // Reads the line's numbers after its name; false when fewer.
+    const auto numbers = [&](std::initializer_list<double*> fields, const char* what) {
+        for (double* field : fields)
+            if (!(words >> *field)) {
+                error = what;
+                return false;
+            }
+        return true;
+    };
     if (kind == "craft") {
         std::string name;
         SCraftState craft;
         words >> name;
-        for (double* field : {&craft.pos[0], &craft.pos[1], &craft.pos[2], &craft.fwd[0], &craft.fwd[1], &craft.fwd[2],
-                              &craft.up[0], &craft.up[1], &craft.up[2], &craft.vel[0], &craft.vel[1], &craft.vel[2],
-                              &craft.hull, &craft.shield})
-            if (!(words >> *field)) {
-                error = "a craft line with fewer than 14 numbers";
-                return false;
-            }
-        state[name] = craft;
+        if (!numbers({&craft.pos[0], &craft.pos[1], &craft.pos[2], &craft.fwd[0], &craft.fwd[1], &craft.fwd[2],
+                      &craft.up[0], &craft.up[1], &craft.up[2], &craft.vel[0], &craft.vel[1], &craft.vel[2],
+                      &craft.hull, &craft.shield},
+                     "a craft line with fewer than 14 numbers"))
+            return false;
+        state.crafts[name] = craft;
+        return true;
+    }
+    if (kind == "reticle") {
+        state.hasReticle = numbers({&state.reticle[0], &state.reticle[1], &state.reticle[2]},
+                                   "a reticle line with fewer than 3 numbers");
+        return state.hasReticle;
+    }
+    if (kind == "screen" || kind == "offscreen") {
+        std::string name;
+        SScreenCraft craft;
+        craft.onScreen = kind == "screen";
+        words >> name;
+        if (craft.onScreen ? !numbers({&craft.x, &craft.y, &craft.radius}, "a screen line with fewer than 3 numbers")
+                           : !numbers({&craft.x, &craft.y}, "an offscreen line with fewer than 2 numbers"))
+            return false;
+        state.screen[name] = craft;
         return true;
     }
     error = "unknown trace line \"" + line.substr(0, 40) + "\"";

@@ -2,11 +2,13 @@
 // A closed-loop pilot for the sample mission: it plays flightgame in fixed
 // steps, reads the crafts' state at every frame (ZOV_CRAFT_TRACE_FD) and
 // answers each frame with the pad's lines for the next (ZOV_PAD_FEED_FD),
-// flying as a person does: a correction every 0.3 to 0.5 s made on what it
-// saw a reaction time earlier, with seeded noise in its aim, the stick put
-// toward where its target will be when a bolt gets there, the laser fired
-// only while the nose is on that point. Every line it gives is kept, so the
-// run can be played again from the script alone.
+// flying as a person does: it aims by what the screen shows (the target
+// drawn against the reticle's ring, or the side its edge arrow points to),
+// a correction every 0.3 to 0.5 s made on what it saw a reaction time
+// earlier, with seeded noise in its aim, the stick put toward where the
+// target's motion on the screen says it will be when a bolt gets there, the
+// laser fired only while that point lies in the ring. Every line it gives
+// is kept, so the run can be played again from the script alone.
 #include <cstdint>
 #include <map>
 #include <random>
@@ -59,15 +61,38 @@ struct SCraftState {
     double shield = 0.0;
 };
 
-using SFrameState = std::map<std::string, SCraftState>;
+// A craft as the screen shows it, in pixels of the 640 x 448 frame (y
+// down): on the screen, its drawn centre and radius; off it, a point whose
+// direction from the screen's middle is the one its edge arrow points along.
+struct SScreenCraft {
+    double x = 0.0;
+    double y = 0.0;
+    double radius = 0.0;
+    bool onScreen = false;
+};
 
-// A target's lead point as seen from a craft, in the craft's axes (right,
-// forward, up), and its distance.
-struct SAim {
-    double yaw = 0.0;    // degrees right of the nose
-    double pitch = 0.0;  // degrees above it
-    double off = 0.0;    // degrees between nose and point
+struct SFrameState {
+    std::map<std::string, SCraftState> crafts;
+    // The reticle's ring as drawn (centre and radius); none while the HUD
+    // shows none.
+    bool hasReticle = false;
+    double reticle[3]{};
+    std::map<std::string, SScreenCraft> screen;
+};
+
+// The target's lead point as the pilot judges it from the screen: its
+// offset from the ring's centre, its motion across the screen, and the
+// distance its drawn size says.
+struct SSight {
+    bool onScreen = false;
+    double x = 0.0;       // pixels right of the ring's centre
+    double y = 0.0;       // pixels below it
+    double driftX = 0.0;  // the target's own motion across the view, pixels a second
+    double driftY = 0.0;
     double distance = 0.0;
+    double closing = 0.0;  // units a second the drawn size says it comes nearer
+    double ringRadius = 0.0;
+    double drawnRadius = 0.0;
 };
 
 // One pad line: its frame and the rest of the line ("press btn_r1").
@@ -85,7 +110,8 @@ public:
     std::vector<SPadLine> Step(uint64_t frame, const SFrameState& state);
     // True once the pilot has given its last line (the quit).
     bool IsDone() const { return mDone; }
-    // What happened, for the summary: "success", "death", "timeout" or "".
+    // What happened, for the summary: "success", "failure", "death",
+    // "timeout" or "".
     const std::string& GetOutcome() const { return mOutcome; }
     double GetPlaySeconds() const { return mEndFrame > mPlayStart ? (mEndFrame - mPlayStart) * kFrameSeconds : 0.0; }
     uint32_t GetShots() const { return mShots; }
@@ -96,8 +122,9 @@ private:
     void Press(uint64_t frame, const char* button, uint64_t held);
     void Fly(uint64_t frame, const SFrameState& now);
     // The target's lead point as the pilot judges it now: as seen a reaction
-    // time ago, moved on by its drift across the view and the stick's turn.
-    SAim Anticipate(const char* name, double& driftYaw, double& driftPitch) const;
+    // time ago, moved on by its motion across the screen and the stick's
+    // turn since; false when it was not seen then.
+    bool Anticipate(const char* name, SSight& sight);
     void UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameState& now);
     void FireWithoutTheStick(uint64_t frame, uint64_t playFrame, const char* target);
     const char* PickTarget(const SFrameState& state) const;
@@ -109,7 +136,16 @@ private:
     SOptions mOptions;
     std::mt19937 mRandom;
     std::vector<SPadLine> mPending;  // lines for frames to come, in order
-    std::vector<std::pair<uint64_t, SFrameState>> mHistory;
+    struct SSeen {
+        uint64_t frame = 0;
+        SFrameState state;
+        // The craft's turn through that frame, as the pilot expects it from
+        // the stick (degrees a second).
+        double yawRate = 0.0;
+        double pitchRate = 0.0;
+    };
+    std::vector<SSeen> mHistory;
+    double mLastDistance = 1e9;  // the target's distance as last judged
     uint64_t mPlayStart = 0;
     size_t mDelayFrames = 0;
     bool mPlaying = false;
@@ -122,6 +158,7 @@ private:
     size_t mNextPowerIndex = 0;  // the stick-less pilot's turn through its powers
     uint64_t mEndFrame = 0;
     bool mSawEnemies = false;
+    uint64_t mFramesWithoutReticle = 0;
     bool mBraking = false;
     bool mGuardOrdered = false;
     std::string mLastTarget;
@@ -129,6 +166,10 @@ private:
     int mStickY = 128;
     double mCommandedYawRate = 0.0;    // degrees a second the stick asks for
     double mCommandedPitchRate = 0.0;
+    double mTurnYawRate = 0.0;  // the craft's turn the stick has brought
+    double mTurnPitchRate = 0.0;
+    double mAimErrorX = 0.0;  // the eye's error in this correction, pixels
+    double mAimErrorY = 0.0;
     bool mDone = false;
     std::string mOutcome;
     uint32_t mShots = 0;

@@ -1,5 +1,5 @@
-// pilot: plays the sample mission in flightgame as a person would, from the
-// crafts' state read at every frame, and writes the pad script it played.
+// pilot: plays the sample mission in flightgame as a person would, aiming by
+// what the screen shows at every frame, and writes the pad script it played.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,8 +26,9 @@ namespace {
 const char* const kUsage =
     "usage: pilot --game FLIGHTGAME --out FILE [options]\n"
     "Plays the sample mission in FLIGHTGAME (fixed steps of 16 ms, the crafts' state\n"
-    "read at every frame through ZOV_CRAFT_TRACE_FD, the pad fed through\n"
-    "ZOV_PAD_FEED_FD) and writes the pad script it played to FILE, which\n"
+    "and what the screen shows of them read at every frame through\n"
+    "ZOV_CRAFT_TRACE_FD, the pad fed through ZOV_PAD_FEED_FD) and writes the pad\n"
+    "script it played to FILE, which\n"
     "ZOV_PAD_SCRIPT plays again the same. The other settings (ZOV_DISC_ROOT,\n"
     "ZOV_HOST_ROOT, ZOV_CARD_ROOT, ...) are the environment's; the game's own\n"
     "output goes to --log FILE, or nowhere.\n"
@@ -45,7 +46,8 @@ const char* const kUsage =
     "  --seed N         the noise's seed, 0 to 4294967295 (default 1)\n"
     "  --reaction S     seconds between what is seen and the hand's answer, 0 to 1\n"
     "                   (default 0.2)\n"
-    "  --noise DEG      the aim's noise (one standard deviation), 0 to 20 (default 2.5)\n"
+    "  --noise DEG      the aim's noise (one standard deviation, in degrees of the\n"
+    "                   view), 0 to 20 (default 2.5)\n"
     "  --interval A,B   seconds between corrections, drawn from A to B, each 0.016\n"
     "                   to 2 (default 0.3,0.5)\n"
     "  --max-play S     seconds of play before the pilot quits, 5 to 600 (default 120)\n"
@@ -53,9 +55,11 @@ const char* const kUsage =
     "  --guard-me S     order the wingman \"guard me\" (L2 and down) S seconds into\n"
     "                   play, 0 to 600\n"
     "  --log FILE       the game's output stream\n"
-    "  --trace FILE     the crafts' state as the game gave it, every frame\n"
-    "Prints what happened: the ending (success, death, timeout, or none when the\n"
-    "game ended first), the seconds of play and the bolts fired. Exit code: 0,\n"
+    "  --trace FILE     the crafts' state and the screen's as the game gave them,\n"
+    "                   every frame\n"
+    "Prints what happened: the ending (success, failure (the HUD gone with the\n"
+    "craft still flying), death, timeout, or none when the game ended first), the\n"
+    "seconds of play and the bolts fired. Exit code: 0,\n"
     "or the game's failure (its code, or 70).\n";
 
 std::string Value(int& i, int argc, char** argv)

@@ -29,8 +29,9 @@ play() {
         "$PILOT" --game "$GAME" --style "$1" --seed "$2" ${3:-} --out "$WORK/$name.pad")
     {
         echo "# The sample mission played by tools/pilot (made by make-pilot-scripts.sh):"
-        echo "# pilot --style $1 --seed $2${3:+ $3}, a correction every 0.3 to 0.5 s made on"
-        echo "# what it saw 0.2 s earlier, 2.5 degrees of noise in its aim."
+        echo "# pilot --style $1 --seed $2${3:+ $3}, aiming by what the screen shows, a"
+        echo "# correction every 0.3 to 0.5 s made on what it saw 0.2 s earlier, 2.5"
+        echo "# degrees of noise in its aim."
         echo "# It played: $summary"
         echo "# The intro is skipped with triangle, START leaves the start page, cross"
         echo "# starts play (near frame 797). After a win the success menu's quit is"
@@ -43,9 +44,9 @@ play() {
 
 # The jobs, one a line: the script's name (tests/e2e/m01_informant-pilot-NAME.pad,
 # or "success" for make run's), the style, the seed and the pilot's options.
-# The stick-less pilots play up to four minutes: long enough for the hills
+# The stick-less pilots play up to eight minutes: long enough for the hills
 # or the enemies to bring each of them down.
-NOSTICK="--max-play 240 --fire"
+NOSTICK="--max-play 480 --fire"
 jobs_list() {
     for seed in 1 2 3 4 5 6 7 8 9 10; do
         echo "lasers-$seed lasers $seed"
