@@ -9,15 +9,23 @@
 // one `make run` meets (but for the still target's, whose mission is the
 // sample's scene and pilot with the target alone). Each scenario runs twice at once, and both runs must
 // pass the same checks and log the same fight; under the sanitizers, once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -406,6 +414,141 @@ TEST(MissionFightEndToEnd, TheShieldTheShockwaveAndTheReflexEachShowTheirEffect)
         EXPECT_EQ(FramesReportedAfter(runs[i]->run.out, "Clock at 22 s."),
                   FramesReportedAfter(runs[0]->run.out, "Clock at 22 s."))
             << "run " << i + 1;
+}
+
+// The player's and the wingman's places, and the wingman's speed, at each
+// frame of a script's run in which the player orders "guard me"; the frame
+// of the order (the d-pad's down under L2) and of the start of play.
+struct SGuardFlight {
+    std::vector<double> distance;  // per frame; < 0 while either craft is out of play
+    std::vector<double> wingmanSpeed;
+    size_t playStart = 0;
+    size_t order = 0;
+};
+
+// The frame at which the script first presses down while L2 is held.
+size_t GuardOrderFrame(const std::filesystem::path& script)
+{
+    std::ifstream pad(script);
+    std::string line;
+    bool l2 = false;
+    while (std::getline(pad, line)) {
+        std::istringstream words(line);
+        size_t frame = 0;
+        std::string action;
+        std::string button;
+        if (!(words >> frame >> action >> button)) continue;
+        if (button == "btn_l2") l2 = action == "press";
+        if (l2 && action == "press" && button == "btn_down") return frame;
+    }
+    return 0;
+}
+
+// Plays the script once with the crafts' state written at every frame
+// (position: the first three numbers of a craft's line, velocity: the
+// tenth to twelfth) and reads the flight from it.
+void PlayGuardFlight(const std::string& script, SGuardFlight& flight)
+{
+    TempDir dir("zov-e2e-guard");
+    dir.MakeDir("host");
+    dir.MakeDir("cards");
+    const std::string tracePath = (dir / "trace.txt").string();
+    // Left open across the fork and exec: the game writes to it.
+    const int fd = ::open(tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    SFlightgameOptions options;
+    options.workingDirectory = dir.Path();
+    options.hostRoot = dir / "host";
+    options.environment["ZOV_FRAME_STEP_MS"] = "16";
+    options.environment["ZOV_PAD_SCRIPT"] = (kScripts / script).string();
+    options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
+    options.environment["ZOV_CRAFT_TRACE_FD"] = std::to_string(fd);
+    options.timeoutSeconds = 550.0;
+    const SProgramRun run = RunFlightgame(std::nullopt, options);
+    ::close(fd);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.err, "");
+
+    flight.order = GuardOrderFrame(kScripts / script);
+    ASSERT_GT(flight.order, 0u) << "no guard order in the script";
+    std::ifstream trace(tracePath);
+    std::string line;
+    std::map<std::string, std::array<double, 6>> crafts;  // position, velocity
+    std::optional<std::array<double, 6>> lastPilot;
+    const auto endFrame = [&] {
+        const auto pilot = crafts.find("pilot");
+        const auto wingman = crafts.find("wingman1");
+        const bool both = pilot != crafts.end() && wingman != crafts.end();
+        if (both && lastPilot && flight.playStart == 0 &&
+            !std::equal(pilot->second.begin(), pilot->second.begin() + 3, lastPilot->begin()))
+            flight.playStart = flight.distance.size();
+        if (pilot != crafts.end()) lastPilot = pilot->second;
+        double distance = -1.0;
+        double speed = 0.0;
+        if (both) {
+            const auto& p = pilot->second;
+            const auto& w = wingman->second;
+            distance = std::hypot(w[0] - p[0], w[1] - p[1], w[2] - p[2]);
+            speed = std::hypot(w[3], w[4], w[5]);
+        }
+        flight.distance.push_back(distance);
+        flight.wingmanSpeed.push_back(speed);
+    };
+    while (std::getline(trace, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "frame") {
+            crafts.clear();
+        } else if (kind == "end") {
+            endFrame();
+        } else if (kind == "craft") {
+            std::string name;
+            double numbers[12];
+            words >> name;
+            for (double& number : numbers) words >> number;
+            ASSERT_FALSE(words.fail()) << line;
+            crafts[name] = {numbers[0], numbers[1], numbers[2], numbers[9], numbers[10], numbers[11]};
+        }
+    }
+    ASSERT_GT(flight.playStart, 0u) << "play never began";
+    ASSERT_LT(flight.order, flight.distance.size());
+}
+
+// The wingman told to guard the player 3 s into play, some 390 units off,
+// while the player flies straight on at full throttle: it closes at its best
+// speed (its boost, 1.4 times the 180 units a second of its flight model),
+// and from the first frame it is within 200 units of the player it stays
+// within 200 at every frame up to the mission's edge, which turns the
+// player some 15.5 s into play (an order given within 300 units would
+// have it within 200 from 4 s after it).
+TEST(MissionFightEndToEnd, AWingmanToldToGuardThePlayerClosesAtItsBestSpeedAndStaysWithinTwoHundredUnits)
+{
+    if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    constexpr double kFrameSeconds = 0.016;
+    constexpr double kBestSpeed = 1.4 * 180.0;
+    SGuardFlight flight;
+    ASSERT_NO_FATAL_FAILURE(PlayGuardFlight("m01_informant-pilot-guard-straight.pad", flight));
+    const size_t end = std::min(flight.distance.size(), flight.playStart + size_t(15.5 / kFrameSeconds));
+    const double atOrder = flight.distance[flight.order];
+    size_t formed = end;
+    double topSpeed = 0.0;
+    for (size_t frame = flight.order; frame < end; ++frame) {
+        const double distance = flight.distance[frame];
+        ASSERT_GE(distance, 0.0) << "a craft out of play at frame " << frame;
+        if (formed == end && distance <= 200.0) formed = frame;
+        if (formed < end) {
+            ASSERT_LE(distance, 200.0) << "frame " << frame << ", formed up at frame " << formed;
+        } else {
+            topSpeed = std::max(topSpeed, flight.wingmanSpeed[frame]);
+        }
+        // An order given within 300 units is obeyed within 200 from 4 s on.
+        if (atOrder <= 300.0 && frame >= flight.order + size_t(4.0 / kFrameSeconds)) {
+            ASSERT_LE(distance, 200.0) << "frame " << frame << ", the order given " << atOrder << " units off";
+        }
+    }
+    ASSERT_LT(formed, end) << "never within 200 units";
+    EXPECT_GT(topSpeed, 0.97 * kBestSpeed) << "closing from " << atOrder << " units";
 }
 
 }  // namespace missionfight

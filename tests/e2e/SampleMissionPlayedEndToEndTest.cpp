@@ -201,9 +201,9 @@ TEST(SampleMissionPlayed, TheWingmanAnswersAndObeysEachOrder)
         EXPECT_EQ(Occurrences(played.run.out, "Guarding target."), 0u) << "the refused order";
 
         // Guard me: the wingman near the player at each of the four dumps
-        // while the player flies on (the wingman, answering from some 600
-        // units off, keeps 210 to 220 units behind until some 6 s after the
-        // order, then closes in).
+        // while the player flies on (the wingman, answering from some 550
+        // units off, is within 200 units some 4 s after the order and no
+        // more than 205 off from then on).
         const std::vector<SPlace> places = Places(played.run.out);
         ASSERT_EQ(places.size(), 8u);
         for (size_t at = 0; at < places.size(); at += 2) {
