@@ -9,9 +9,7 @@
 // one `make run` meets (but for the still target's, whose mission is the
 // sample's scene and pilot with the target alone). Each scenario runs twice at once, and both runs must
 // pass the same checks and log the same fight; under the sanitizers, once.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/CraftTraceRun.h"
 #include "e2e/MissionLog.h"
 #include "e2e/StillTarget.h"
 #include "support/SampleDiscCopy.h"
@@ -450,28 +449,13 @@ size_t GuardOrderFrame(const std::filesystem::path& script)
 void PlayGuardFlight(const std::string& script, SGuardFlight& flight)
 {
     TempDir dir("zov-e2e-guard");
-    dir.MakeDir("host");
-    dir.MakeDir("cards");
-    const std::string tracePath = (dir / "trace.txt").string();
-    // Left open across the fork and exec: the game writes to it.
-    const int fd = ::open(tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    SFlightgameOptions options;
-    options.workingDirectory = dir.Path();
-    options.hostRoot = dir / "host";
-    options.environment["ZOV_FRAME_STEP_MS"] = "16";
-    options.environment["ZOV_PAD_SCRIPT"] = (kScripts / script).string();
-    options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
-    options.environment["ZOV_CRAFT_TRACE_FD"] = std::to_string(fd);
-    options.timeoutSeconds = 550.0;
-    const SProgramRun run = RunFlightgame(std::nullopt, options);
-    ::close(fd);
+    const SProgramRun run = crafttrace::PlayWithCraftTrace(dir, kScripts / script);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.err, "");
 
     flight.order = GuardOrderFrame(kScripts / script);
     ASSERT_GT(flight.order, 0u) << "no guard order in the script";
-    std::ifstream trace(tracePath);
+    std::ifstream trace(crafttrace::TracePath(dir));
     std::string line;
     std::map<std::string, std::array<double, 6>> crafts;  // position, velocity
     std::optional<std::array<double, 6>> lastPilot;
