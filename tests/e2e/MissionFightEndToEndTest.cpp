@@ -504,7 +504,7 @@ void PlayGuardFlight(const std::string& script, SGuardFlight& flight)
 // speed (its boost, 1.4 times the 180 units a second of its flight model),
 // and from the first frame it is within 200 units of the player it stays
 // within 200 at every frame up to the mission's edge, which turns the
-// player some 15.5 s into play (an order given within 300 units would
+// player some 17.6 s into play (an order given within 300 units would
 // have it within 200 from 4 s after it).
 TEST(MissionFightEndToEnd, AWingmanToldToGuardThePlayerClosesAtItsBestSpeedAndStaysWithinTwoHundredUnits)
 {
@@ -513,7 +513,7 @@ TEST(MissionFightEndToEnd, AWingmanToldToGuardThePlayerClosesAtItsBestSpeedAndSt
     constexpr double kBestSpeed = 1.4 * 180.0;
     SGuardFlight flight;
     ASSERT_NO_FATAL_FAILURE(PlayGuardFlight("m01_informant-pilot-guard-straight.pad", flight));
-    const size_t end = std::min(flight.distance.size(), flight.playStart + size_t(15.5 / kFrameSeconds));
+    const size_t end = std::min(flight.distance.size(), flight.playStart + size_t(17.5 / kFrameSeconds));
     const double atOrder = flight.distance[flight.order];
     size_t formed = end;
     double topSpeed = 0.0;
