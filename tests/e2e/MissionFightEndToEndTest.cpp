@@ -194,9 +194,11 @@ std::vector<std::unique_ptr<SFightRun>> PlayFights(const std::vector<std::string
 // its perfect variant) and everything together. The lightning bolt reaches
 // only 300 units and the enemies never come that near a craft flying
 // straight, no missile locks, and the shockwave and the shield's ricochets
-// do not reach them: none completes the objective, and each flies on until
-// the hills or the enemies bring it down.
-TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickLoseWhateverTheyFireAndHowOften)
+// do not reach them: none completes the objective. Each flies on until the
+// hills or the enemies bring it down, but for the pilots that fire the
+// shield alone: held up without a break, it keeps off what the drones fire,
+// and those two may fly on to their limit of four minutes.
+TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickNeverCompleteTheObjectiveWhateverTheyFireAndHowOften)
 {
     if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
     std::vector<std::string> scripts;
@@ -208,7 +210,10 @@ TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickLoseWhateverTheyFireAndHow
         SCOPED_TRACE(scripts[i]);
         const std::string& log = runs[i]->run.out;
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
-        EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
+        const bool shieldAlone = scripts[i].find("-shield") != std::string::npos;
+        if (!shieldAlone) {
+            EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
+        }
         for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
             EXPECT_EQ(Occurrences(log, line), 0u) << line;
     }
@@ -499,40 +504,70 @@ void PlayGuardFlight(const std::string& script, SGuardFlight& flight)
     ASSERT_LT(flight.order, flight.distance.size());
 }
 
-// The wingman told to guard the player 3 s into play, some 390 units off,
-// while the player flies straight on at full throttle: it closes at its best
-// speed (its boost, 1.4 times the 180 units a second of its flight model),
-// and from the first frame it is within 200 units of the player it stays
-// within 200 at every frame up to the mission's edge, which turns the
-// player some 17.6 s into play (an order given within 300 units would
-// have it within 200 from 4 s after it).
+// The seconds of play the script's header says its pilot played: up to the
+// mission's end, or to the pilot's own limit when it ended first.
+double PlayedSeconds(const std::filesystem::path& script)
+{
+    std::ifstream pad(script);
+    std::string line;
+    const std::string played = "# It played: ending ";
+    while (std::getline(pad, line)) {
+        if (line.rfind(played, 0) != 0) continue;
+        std::istringstream words(line.substr(played.size()));
+        std::string ending;
+        std::string play;
+        double seconds = 0.0;
+        if (words >> ending >> play >> seconds && play == "play") return seconds;
+    }
+    return 0.0;
+}
+
+// The wingman told to guard the player closes at its best speed (its boost,
+// 1.4 times the 180 units a second of its flight model) and, from the first
+// frame it is within 200 units of the player, stays within 200 at every
+// frame up to the mission's end (or the script's), whether the player flies
+// straight on at full throttle, holds the stick half right or fights with
+// the laser. An order given within 300 units has it within 200 from 4 s
+// after the order on, however it was flying when the order came.
 TEST(MissionFightEndToEnd, AWingmanToldToGuardThePlayerClosesAtItsBestSpeedAndStaysWithinTwoHundredUnits)
 {
     if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
     constexpr double kFrameSeconds = 0.016;
     constexpr double kBestSpeed = 1.4 * 180.0;
-    SGuardFlight flight;
-    ASSERT_NO_FATAL_FAILURE(PlayGuardFlight("m01_informant-pilot-guard-straight.pad", flight));
-    const size_t end = std::min(flight.distance.size(), flight.playStart + size_t(17.5 / kFrameSeconds));
-    const double atOrder = flight.distance[flight.order];
-    size_t formed = end;
-    double topSpeed = 0.0;
-    for (size_t frame = flight.order; frame < end; ++frame) {
-        const double distance = flight.distance[frame];
-        ASSERT_GE(distance, 0.0) << "a craft out of play at frame " << frame;
-        if (formed == end && distance <= 200.0) formed = frame;
-        if (formed < end) {
-            ASSERT_LE(distance, 200.0) << "frame " << frame << ", formed up at frame " << formed;
-        } else {
-            topSpeed = std::max(topSpeed, flight.wingmanSpeed[frame]);
+    constexpr double kNear = 200.0;
+    constexpr double kOrderedNear = 300.0;
+    for (const char* script : {"m01_informant-pilot-guard-straight.pad", "m01_informant-pilot-guard-turn.pad",
+                               "m01_informant-pilot-guard-fight.pad"}) {
+        SCOPED_TRACE(script);
+        const double played = PlayedSeconds(kScripts / script);
+        ASSERT_GT(played, 0.0) << "the script's header says nothing of its play";
+        SGuardFlight flight;
+        ASSERT_NO_FATAL_FAILURE(PlayGuardFlight(script, flight));
+        const size_t end = std::min(flight.distance.size(), flight.playStart + size_t(played / kFrameSeconds));
+        ASSERT_LT(flight.order, end);
+        const double atOrder = flight.distance[flight.order];
+        // Ordered from near by, it has 4 s to come back from wherever the
+        // fight was taking it; from afar it keeps near from the first time
+        // it is.
+        const size_t settled = flight.order + size_t(4.0 / kFrameSeconds);
+        size_t formed = end;
+        double topSpeed = 0.0;
+        for (size_t frame = flight.order; frame < end; ++frame) {
+            const double distance = flight.distance[frame];
+            ASSERT_GE(distance, 0.0) << "a craft out of play at frame " << frame;
+            if (formed == end && (atOrder <= kOrderedNear ? frame >= settled : distance <= kNear)) formed = frame;
+            if (formed < end) {
+                ASSERT_LE(distance, kNear) << "frame " << frame << ", " << (frame - flight.playStart) * kFrameSeconds
+                                           << " s into play, the order given " << atOrder << " units off";
+            } else {
+                topSpeed = std::max(topSpeed, flight.wingmanSpeed[frame]);
+            }
         }
-        // An order given within 300 units is obeyed within 200 from 4 s on.
-        if (atOrder <= 300.0 && frame >= flight.order + size_t(4.0 / kFrameSeconds)) {
-            ASSERT_LE(distance, 200.0) << "frame " << frame << ", the order given " << atOrder << " units off";
+        ASSERT_LT(formed, end) << "never within " << kNear << " units";
+        if (atOrder > kOrderedNear) {
+            EXPECT_GT(topSpeed, 0.97 * kBestSpeed) << "closing from " << atOrder << " units";
         }
     }
-    ASSERT_LT(formed, end) << "never within 200 units";
-    EXPECT_GT(topSpeed, 0.97 * kBestSpeed) << "closing from " << atOrder << " units";
 }
 
 }  // namespace missionfight
