@@ -202,7 +202,7 @@ TEST(SampleMissionPlayed, TheWingmanAnswersAndObeysEachOrder)
 
         // Guard me: the wingman within 200 units of the player at each of
         // the four dumps while the player flies on (the wingman, answering
-        // from some 550 units off, comes within 200 units 3.5 s after the
+        // from some 650 units off, comes within 200 units 3.5 s after the
         // order and keeps there).
         const std::vector<SPlace> places = Places(played.run.out);
         ASSERT_EQ(places.size(), 8u);
