@@ -7,7 +7,6 @@
 // player's craft, or off it when it lies behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/CraftTraceRun.h"
 #include "support/SampleDiscCopy.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
@@ -52,25 +52,12 @@ double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 TEST(CraftTraceEndToEnd, EveryFrameShownGivesEachCraftInPlayMovingByItsVelocity)
 {
     TempDir dir("zov-e2e-trace");
-    dir.MakeDir("host");
-    dir.MakeDir("cards");
-    const std::string tracePath = (dir / "trace.txt").string();
-    // Left open across the fork and exec: the game writes to it.
-    const int fd = ::open(tracePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    SFlightgameOptions options;
-    options.workingDirectory = dir.Path();
-    options.hostRoot = dir / "host";
-    options.environment["ZOV_FRAME_STEP_MS"] = "16";
-    options.environment["ZOV_PAD_SCRIPT"] = (SourceDir() / "tests/e2e/m01_informant-idle.pad").string();
-    options.environment["ZOV_CARD_ROOT"] = (dir / "cards").string();
-    options.environment["ZOV_CRAFT_TRACE_FD"] = std::to_string(fd);
-    const SProgramRun run = RunFlightgame(std::nullopt, options);
-    ::close(fd);
+    const SProgramRun run =
+        crafttrace::PlayWithCraftTrace(dir, SourceDir() / "tests/e2e/m01_informant-idle.pad");
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 5) << run.err;
 
-    std::ifstream trace(tracePath);
+    std::ifstream trace(crafttrace::TracePath(dir));
     std::vector<SFrame> frames;
     std::string line;
     bool open = false;

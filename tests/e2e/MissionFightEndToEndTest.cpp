@@ -12,15 +12,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/CraftTraceRun.h"
 #include "e2e/MissionLog.h"
 #include "e2e/StillTarget.h"
 #include "support/SampleDiscCopy.h"
@@ -209,9 +216,11 @@ std::vector<std::unique_ptr<SFightRun>> PlayFights(const std::vector<std::string
 // its perfect variant) and everything together. The lightning bolt reaches
 // only 300 units and the enemies never come that near a craft flying
 // straight, no missile locks, and the shockwave and the shield's ricochets
-// do not reach them: none completes the objective, and each flies on until
-// the hills or the enemies bring it down.
-TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickLoseWhateverTheyFireAndHowOften)
+// do not reach them: none completes the objective. Each flies on until the
+// hills or the enemies bring it down, but for the pilots that fire the
+// shield alone: held up without a break, it keeps off what the drones fire,
+// and those two may fly on to their limit of four minutes.
+TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickNeverCompleteTheObjectiveWhateverTheyFireAndHowOften)
 {
     if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
     std::vector<std::string> scripts;
@@ -223,7 +232,10 @@ TEST(MissionFightEndToEnd, PilotsThatNeverMoveTheStickLoseWhateverTheyFireAndHow
         SCOPED_TRACE(scripts[i]);
         const std::string& log = runs[i]->run.out;
         ASSERT_NO_FATAL_FAILURE(ExpectQuitByThePlayer(*runs[i]));
-        EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
+        const bool shieldAlone = scripts[i].find("-shield") != std::string::npos;
+        if (!shieldAlone) {
+            EXPECT_EQ(Occurrences(log, "Player destroyed."), 1u) << runs[i]->Tail();
+        }
         for (const char* line : {"Missile hit", "Objective 1 complete.", "Mission success."})
             EXPECT_EQ(Occurrences(log, line), 0u) << line;
         ExpectNoAICraftHitTheGround(log);
@@ -431,6 +443,156 @@ TEST(MissionFightEndToEnd, TheShieldTheShockwaveAndTheReflexEachShowTheirEffect)
         EXPECT_EQ(FramesReportedAfter(runs[i]->run.out, "Clock at 22 s."),
                   FramesReportedAfter(runs[0]->run.out, "Clock at 22 s."))
             << "run " << i + 1;
+}
+
+// The player's and the wingman's places, and the wingman's speed, at each
+// frame of a script's run in which the player orders "guard me"; the frame
+// of the order (the d-pad's down under L2) and of the start of play.
+struct SGuardFlight {
+    std::vector<double> distance;  // per frame; < 0 while either craft is out of play
+    std::vector<double> wingmanSpeed;
+    size_t playStart = 0;
+    size_t order = 0;
+};
+
+// The frame at which the script first presses down while L2 is held.
+size_t GuardOrderFrame(const std::filesystem::path& script)
+{
+    std::ifstream pad(script);
+    std::string line;
+    bool l2 = false;
+    while (std::getline(pad, line)) {
+        std::istringstream words(line);
+        size_t frame = 0;
+        std::string action;
+        std::string button;
+        if (!(words >> frame >> action >> button)) continue;
+        if (button == "btn_l2") l2 = action == "press";
+        if (l2 && action == "press" && button == "btn_down") return frame;
+    }
+    return 0;
+}
+
+// Plays the script once with the crafts' state written at every frame
+// (position: the first three numbers of a craft's line, velocity: the
+// tenth to twelfth) and reads the flight from it.
+void PlayGuardFlight(const std::string& script, SGuardFlight& flight)
+{
+    TempDir dir("zov-e2e-guard");
+    const SProgramRun run = crafttrace::PlayWithCraftTrace(dir, kScripts / script);
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_EQ(run.err, "");
+
+    flight.order = GuardOrderFrame(kScripts / script);
+    ASSERT_GT(flight.order, 0u) << "no guard order in the script";
+    std::ifstream trace(crafttrace::TracePath(dir));
+    std::string line;
+    std::map<std::string, std::array<double, 6>> crafts;  // position, velocity
+    std::optional<std::array<double, 6>> lastPilot;
+    const auto endFrame = [&] {
+        const auto pilot = crafts.find("pilot");
+        const auto wingman = crafts.find("wingman1");
+        const bool both = pilot != crafts.end() && wingman != crafts.end();
+        if (both && lastPilot && flight.playStart == 0 &&
+            !std::equal(pilot->second.begin(), pilot->second.begin() + 3, lastPilot->begin()))
+            flight.playStart = flight.distance.size();
+        if (pilot != crafts.end()) lastPilot = pilot->second;
+        double distance = -1.0;
+        double speed = 0.0;
+        if (both) {
+            const auto& p = pilot->second;
+            const auto& w = wingman->second;
+            distance = std::hypot(w[0] - p[0], w[1] - p[1], w[2] - p[2]);
+            speed = std::hypot(w[3], w[4], w[5]);
+        }
+        flight.distance.push_back(distance);
+        flight.wingmanSpeed.push_back(speed);
+    };
+    while (std::getline(trace, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "frame") {
+            crafts.clear();
+        } else if (kind == "end") {
+            endFrame();
+        } else if (kind == "craft") {
+            std::string name;
+            double numbers[12];
+            words >> name;
+            for (double& number : numbers) words >> number;
+            ASSERT_FALSE(words.fail()) << line;
+            crafts[name] = {numbers[0], numbers[1], numbers[2], numbers[9], numbers[10], numbers[11]};
+        }
+    }
+    ASSERT_GT(flight.playStart, 0u) << "play never began";
+    ASSERT_LT(flight.order, flight.distance.size());
+}
+
+// The seconds of play the script's header says its pilot played: up to the
+// mission's end, or to the pilot's own limit when it ended first.
+double PlayedSeconds(const std::filesystem::path& script)
+{
+    std::ifstream pad(script);
+    std::string line;
+    const std::string played = "# It played: ending ";
+    while (std::getline(pad, line)) {
+        if (line.rfind(played, 0) != 0) continue;
+        std::istringstream words(line.substr(played.size()));
+        std::string ending;
+        std::string play;
+        double seconds = 0.0;
+        if (words >> ending >> play >> seconds && play == "play") return seconds;
+    }
+    return 0.0;
+}
+
+// The wingman told to guard the player closes at its best speed (its boost,
+// 1.4 times the 180 units a second of its flight model) and, from the first
+// frame it is within 200 units of the player, stays within 200 at every
+// frame up to the mission's end (or the script's), whether the player flies
+// straight on at full throttle, holds the stick half right or fights with
+// the laser. An order given within 300 units has it within 200 from 4 s
+// after the order on, however it was flying when the order came.
+TEST(MissionFightEndToEnd, AWingmanToldToGuardThePlayerClosesAtItsBestSpeedAndStaysWithinTwoHundredUnits)
+{
+    if (InTheSanitizerTree()) GTEST_SKIP() << "the pilots play in the Release tree";
+    constexpr double kFrameSeconds = 0.016;
+    constexpr double kBestSpeed = 1.4 * 180.0;
+    constexpr double kNear = 200.0;
+    constexpr double kOrderedNear = 300.0;
+    for (const char* script : {"m01_informant-pilot-guard-straight.pad", "m01_informant-pilot-guard-turn.pad",
+                               "m01_informant-pilot-guard-fight.pad"}) {
+        SCOPED_TRACE(script);
+        const double played = PlayedSeconds(kScripts / script);
+        ASSERT_GT(played, 0.0) << "the script's header says nothing of its play";
+        SGuardFlight flight;
+        ASSERT_NO_FATAL_FAILURE(PlayGuardFlight(script, flight));
+        const size_t end = std::min(flight.distance.size(), flight.playStart + size_t(played / kFrameSeconds));
+        ASSERT_LT(flight.order, end);
+        const double atOrder = flight.distance[flight.order];
+        // Ordered from near by, it has 4 s to come back from wherever the
+        // fight was taking it; from afar it keeps near from the first time
+        // it is.
+        const size_t settled = flight.order + size_t(4.0 / kFrameSeconds);
+        size_t formed = end;
+        double topSpeed = 0.0;
+        for (size_t frame = flight.order; frame < end; ++frame) {
+            const double distance = flight.distance[frame];
+            ASSERT_GE(distance, 0.0) << "a craft out of play at frame " << frame;
+            if (formed == end && (atOrder <= kOrderedNear ? frame >= settled : distance <= kNear)) formed = frame;
+            if (formed < end) {
+                ASSERT_LE(distance, kNear) << "frame " << frame << ", " << (frame - flight.playStart) * kFrameSeconds
+                                           << " s into play, the order given " << atOrder << " units off";
+            } else {
+                topSpeed = std::max(topSpeed, flight.wingmanSpeed[frame]);
+            }
+        }
+        ASSERT_LT(formed, end) << "never within " << kNear << " units";
+        if (atOrder > kOrderedNear) {
+            EXPECT_GT(topSpeed, 0.97 * kBestSpeed) << "closing from " << atOrder << " units";
+        }
+    }
 }
 
 }  // namespace missionfight

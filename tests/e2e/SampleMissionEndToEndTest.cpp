@@ -562,8 +562,9 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 3u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
-        // The fight keeps within the play area: nobody is turned back.
-        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 0u);
+        // The fight takes the player once past the play area's edge, where
+        // it is turned back.
+        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 1u);
         ExpectNoWarnings(mission.run.out);
         // Won after 30 s of play at the least: the frames of the mission's
         // performance reports from the briefing's on (at 10 s, at 20 s and
@@ -602,10 +603,11 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_GT(loud, windows * 7 / 10) << "100 ms windows of the fight with sound above " << floor;
         // The wingman's answer (the sample line's 550 Hz) within 3 s of play.
         EXPECT_FALSE(HeldTones(sound.left, 550.0, playSeconds, playSeconds + 3.0).empty()) << "the wingman's answer";
-        // Missiles away, then an explosion for each enemy after the first.
+        // Missiles away, then an explosion for each enemy after the first,
+        // the second with the win some 58 s into play.
         const std::vector<double> launches = MissileLaunches(sound.left, playSeconds, playSeconds + 50.0);
         ASSERT_GE(launches.size(), 2u) << "missile launches";
-        EXPECT_GE(HeldTones(sound.left, 120.0, launches.front(), playSeconds + 50.0).size(), 2u)
+        EXPECT_GE(HeldTones(sound.left, 120.0, launches.front(), playSeconds + 60.0).size(), 2u)
             << "explosions after the first launch at " << launches.front() << " s";
         // The menu's select tone among the last sounds: the drones the
         // raider left may still fire a shot while the mission unloads.
@@ -861,9 +863,9 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
-// of the disc that takes its frame 30.5 s into play, as the wingman comes in
-// from the left edge trailing white behind its grey hull, in place of the
-// frame 4 s after the first kill. The pad plays the success script.
+// of the disc that takes its frame 30.5 s into play, as the player's craft
+// climbs trailing white below its grey hull, in place of the frame 4 s
+// after the first kill. The pad plays the success script.
 TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
@@ -874,11 +876,11 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: No frame at the kill.", "INFO: Wrote out screen shot"})
         milestones.push_back(line);
 
-    // The trail's white, below the raider climbing away up and to the right
-    // of the reticle: nothing else there is white (its hull is red, the
-    // target marker yellow, the hills green).
+    // The trail's white, below the player's craft and above the HUD's
+    // lines: nothing else there is white (the hull is a pale grey-blue, the
+    // hills green).
     const auto trail = [](const SScreenShot& shot, const std::string& label) {
-        EXPECT_GT(CountNear(shot, 495, 190, 530, 240, {255, 255, 255}, 30), 40u) << label << ": the raider's trail";
+        EXPECT_GT(CountNear(shot, 285, 295, 335, 318, {255, 255, 255}, 30), 40u) << label << ": the player's trail";
     };
     ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }

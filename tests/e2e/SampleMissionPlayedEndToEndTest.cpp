@@ -200,16 +200,16 @@ TEST(SampleMissionPlayed, TheWingmanAnswersAndObeysEachOrder)
             EXPECT_EQ(Occurrences(played.run.out, heard), item == "M01_WINGMAN_GUARD" ? 0u : 1u) << item;
         EXPECT_EQ(Occurrences(played.run.out, "Guarding target."), 0u) << "the refused order";
 
-        // Guard me: the wingman near the player at each of the four dumps
-        // while the player flies on (the wingman, answering from some 600
-        // units off, keeps 210 to 220 units behind until some 6 s after the
-        // order, then closes in).
+        // Guard me: the wingman within 200 units of the player at each of
+        // the four dumps while the player flies on (the wingman, answering
+        // from some 650 units off, comes within 200 units 3.5 s after the
+        // order and keeps there).
         const std::vector<SPlace> places = Places(played.run.out);
         ASSERT_EQ(places.size(), 8u);
         for (size_t at = 0; at < places.size(); at += 2) {
             ASSERT_EQ(places[at].craft, "pilot");
             ASSERT_EQ(places[at + 1].craft, "wingman1");
-            EXPECT_LT(Distance(places[at].at, places[at + 1].at), 250.0) << "the wingman at " << 9 + at / 2 << " s";
+            EXPECT_LT(Distance(places[at].at, places[at + 1].at), 200.0) << "the wingman at " << 9 + at / 2 << " s";
         }
         EXPECT_GT(Distance(places[0].at, places[6].at), 400.0) << "the player's flight from 9 s to 12 s";
         placesOfRuns.push_back(places);
