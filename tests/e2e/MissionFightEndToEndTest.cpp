@@ -551,7 +551,7 @@ double PlayedSeconds(const std::filesystem::path& script)
 // 1.4 times the 180 units a second of its flight model) and, from the first
 // frame it is within 200 units of the player, stays within 200 at every
 // frame up to the mission's end (or the script's), whether the player flies
-// straight on at full throttle, holds the stick half right or fights with
+// straight on at full throttle, holds the stick half left or fights with
 // the laser. An order given within 300 units has it within 200 from 4 s
 // after the order on, however it was flying when the order came.
 TEST(MissionFightEndToEnd, AWingmanToldToGuardThePlayerClosesAtItsBestSpeedAndStaysWithinTwoHundredUnits)

@@ -323,7 +323,7 @@ void CPilot::UseWeapons(uint64_t frame, const SFrameState& seen, const SFrameSta
         Press(frame + 6, "btn_down", 4);
         mPending.push_back({frame + 20, "release btn_l2"});
     }
-    if (mOptions.style == EStyle::kTurn && playFrame == 3) mPending.push_back({frame, "stick left 192 128"});
+    if (mOptions.style == EStyle::kTurn && playFrame == 3) mPending.push_back({frame, "stick left 64 128"});
     if (mOptions.style == EStyle::kIdle || mOptions.style == EStyle::kTurn) return;
     if (mOptions.style == EStyle::kNoStick) {
         FireWithoutTheStick(frame, playFrame, PickTarget(now));

@@ -20,7 +20,7 @@ namespace pilot {
 // What the pilot does with its hands.
 enum class EStyle {
     kIdle,     // nothing once play has begun
-    kTurn,     // the stick held half right from the start of play, nothing fired
+    kTurn,     // the stick held half left (away from the failure waypoint) from the start of play, nothing fired
     kNoStick,  // the weapons of `fire`, each at its fastest cadence, the stick never moved
     kLasers,   // the stick and the laser
     kAll,      // the stick, the laser, the missiles and the powers

@@ -34,7 +34,7 @@ const char* const kUsage =
     "output goes to --log FILE, or nowhere.\n"
     "Options:\n"
     "  --style S        idle (nothing once play begins), turn (the stick held half\n"
-    "                   right, nothing fired), nostick (the weapons of\n"
+    "                   left, nothing fired), nostick (the weapons of\n"
     "                   --fire, each at its fastest cadence, the stick never moved),\n"
     "                   lasers (the stick and the\n"
     "                   laser), all (the stick, the laser, the missiles and the\n"

@@ -62,7 +62,7 @@ jobs_list() {
     done
     # The wingman told to guard the player while the player flies straight
     # on up to the mission's edge (the order 3 s into play), holds the stick
-    # half right (2 s) or fights with the laser (8 s, until the win).
+    # half left, away from the failure waypoint (2 s), or fights with the laser (8 s, until the win).
     echo "guard-straight idle 1 --guard-me 3 --max-play 16"
     echo "guard-turn turn 1 --guard-me 2 --max-play 30"
     echo "guard-fight lasers 1 --guard-me 8"
