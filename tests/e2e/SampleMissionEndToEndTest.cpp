@@ -562,9 +562,12 @@ TEST(SampleMissionEndToEnd, SuccessSavesTheCampaignAndQuits)
         EXPECT_EQ(Occurrences(mission.run.out, "ZPLightning (standard):  Activated"), 3u);
         EXPECT_EQ(Occurrences(mission.run.out, "Drones launched."), 1u);
         EXPECT_EQ(Occurrences(mission.run.out, "Missile hit enemy"), 2u);
-        // The fight takes the player once past the play area's edge, where
-        // it is turned back.
-        EXPECT_EQ(Occurrences(mission.run.out, "Left the play area."), 1u);
+        // The fight keeps within the play area: nobody is turned back
+        // before the win. (After it, with the success banner up, the
+        // player's craft flies on in the steep climb it won in, its stick
+        // let go, and crosses the area's ceiling.)
+        const std::string& out = mission.run.out;
+        EXPECT_EQ(Occurrences(out.substr(0, out.find("Mission success.")), "Left the play area."), 0u);
         ExpectNoWarnings(mission.run.out);
         // Won after 30 s of play at the least: the frames of the mission's
         // performance reports from the briefing's on (at 10 s, at 20 s and
@@ -863,9 +866,10 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
-// of the disc that takes its frame 30.5 s into play, as the player's craft
-// climbs trailing white below its grey hull, in place of the frame 4 s
-// after the first kill. The pad plays the success script.
+// of the disc that takes its frame 30.5 s into play, with the raider close
+// ahead just below and right of the reticle, its trail streaming white from
+// its tail up and to the right, in place of the frame 4 s after the first
+// kill. The pad plays the success script.
 TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
@@ -876,11 +880,12 @@ TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: No frame at the kill.", "INFO: Wrote out screen shot"})
         milestones.push_back(line);
 
-    // The trail's white, below the player's craft and above the HUD's
-    // lines: nothing else there is white (the hull is a pale grey-blue, the
-    // hills green).
+    // The trail's white, above and right of the raider's hull (some 60
+    // pixels of it): nothing else there is white (the hull is dark red,
+    // the target marker orange and yellow, the sky pale blue; the
+    // reticle's ring lies further up and left).
     const auto trail = [](const SScreenShot& shot, const std::string& label) {
-        EXPECT_GT(CountNear(shot, 285, 295, 335, 318, {255, 255, 255}, 30), 40u) << label << ": the player's trail";
+        EXPECT_GT(CountNear(shot, 345, 198, 390, 222, {255, 255, 255}, 30), 40u) << label << ": the raider's trail";
     };
     ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }
@@ -1016,13 +1021,15 @@ std::pair<SScreenShot, SScreenShot> SeenAndHiddenFrames(const std::filesystem::p
 // frame of a run in which the enemy and the player's own craft are hidden
 // from the player's view (nothing else differs: the fixed-step clock makes
 // both runs fly the same fight, and the HUD's marks follow the crafts, not
-// their models). What differs is the two crafts' pixels. The enemy, dark
-// red against the pale sky, differs from it by 40 levels or more in every
+// their models). What differs is the two crafts' pixels. The enemy, banked
+// with its wings out just below the reticle (some 40 pixels under the
+// ring's lowest pixel, about (343, 225)), dark red against the pale sky
+// with its white trail, differs from it by 40 levels or more in every
 // pixel it shows beside its marker's health bar; the player's craft lies
 // wholly below the reticle's ring (on the line of fire 400 units ahead,
-// drawn about (320, 172), 12 pixels in radius: its top edge at 240 is well
-// below the ring's lowest pixel), and leaves the upper half of the picture,
-// where the enemy is, to the enemy.
+// drawn about (320, 165), 12 pixels in radius: its top edge near 296 is far
+// below the ring's lowest pixel, 177) and below the enemy, and leaves the
+// picture above row 264, where the enemy is, to the enemy.
 TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTheReticleClear)
 {
     const std::string shot = "\nOnCloserThan {\n  name \"enemyat400\"\n  actor1 [ \"pilot\" ]\n  actor2 \"enemy1\"\n"
@@ -1051,19 +1058,20 @@ TEST(SampleMissionEndToEnd, AnEnemyAt400UnitsStandsOutAndThePlayersCraftLeavesTh
         for (uint32_t x = 0; x < a.width; ++x) {
             const int differs = levels(a.Rgb(x, y), b.Rgb(x, y));
             if (differs == 0) continue;
-            if (y < 224) {
+            if (y < 264) {
                 ++(differs >= 40 ? enemy : enemyFaint);
             } else {
                 ++craft;
                 craftTop = std::min(craftTop, y);
             }
         }
-    // Seen nose on, the enemy shows a handful of pixels (its marker's
-    // health bar, drawn from its centre rightwards, covers the rest).
-    EXPECT_GE(enemy, 3u) << "the enemy's pixels that stand out";
+    // Its wings out, the enemy shows some 160 pixels, its trail's among
+    // them (its marker's health bar, drawn from its centre rightwards,
+    // covers the rest).
+    EXPECT_GE(enemy, 100u) << "the enemy's pixels that stand out";
     EXPECT_EQ(enemyFaint, 0u) << "the enemy's pixels that blend into the sky";
     EXPECT_GT(craft, 2000u) << "the player's craft";
-    EXPECT_GE(craftTop, 240u) << "the player's craft's top edge";
+    EXPECT_GE(craftTop, 280u) << "the player's craft's top edge";
 }
 
 // Where the guns hit, as the reticle shows it: the first enemy placed on
