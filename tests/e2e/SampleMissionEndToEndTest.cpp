@@ -866,26 +866,26 @@ TEST(SampleMissionEndToEnd, ADestroyedCraftFlashesTheScreenWhite)
 }
 
 // The crafts draw their vapour trails in play: the sample mission on a copy
-// of the disc that takes its frame 30.5 s into play, with the raider close
-// ahead just below and right of the reticle, its trail streaming white from
-// its tail up and to the right, in place of the frame 4 s after the first
+// of the disc that takes its frame 24 s into play, with one of the raider's
+// drones climbing away right of the reticle, its trail streaming white from
+// its tail down to the drone, in place of the frame 4 s after the first
 // kill. The pad plays the success script.
 TEST(SampleMissionEndToEnd, TheCraftsDrawTheirVapourTrails)
 {
     TempDir scratch{"zov-e2e-trail"};
     SampleDiscCopy disc(scratch / "disc");
-    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 30.5\n"
+    ASSERT_NO_FATAL_FAILURE(MoveTheFrameOfPlay(disc, "\nOnMissionClock {\n  name \"trailshot\"\n  time 24\n"
                                                      "  actions [ ScriptAction { script \"DumpFrame\" } ]\n}\n"));
     std::vector<std::string> milestones = kStartUp;
     for (const char* line : {"INFO: Enemy destroyed.", "INFO: No frame at the kill.", "INFO: Wrote out screen shot"})
         milestones.push_back(line);
 
-    // The trail's white, above and right of the raider's hull (some 60
-    // pixels of it): nothing else there is white (the hull is dark red,
-    // the target marker orange and yellow, the sky pale blue; the
-    // reticle's ring lies further up and left).
+    // The trail's white, up and right of the drone's dark hull (some 60
+    // pixels of it): nothing else there is white (the hills green, the sky
+    // pale blue, the raider's paler trails further left; the reticle's ring
+    // lies left of it).
     const auto trail = [](const SScreenShot& shot, const std::string& label) {
-        EXPECT_GT(CountNear(shot, 345, 198, 390, 222, {255, 255, 255}, 30), 40u) << label << ": the raider's trail";
+        EXPECT_GT(CountNear(shot, 380, 180, 418, 226, {255, 255, 255}, 30), 40u) << label << ": the drone's trail";
     };
     ExpectEachRunsFrame(PlayRuns(kSuccessScript, disc.Root()), milestones, trail);
 }

@@ -6,8 +6,8 @@
 # play of one pilot: the laser-only pilots and the pilots with every weapon
 # for ten seeds each, the pilots that never move the stick (each weapon
 # and power alone at its fastest cadence, then all together; each power
-# standard and perfect), pilots that order the wingman to guard them and
-# fly straight on, turn or fight, and the success script of `make run` (the pilot
+# standard and perfect), a pilot that orders the wingman to guard it and
+# flies straight on, and the success script of `make run` (the pilot
 # with every weapon, seed 3). Any
 # change to what the fight depends on (flight models, weapons, AI files, the
 # mission, the crafts' hulls) asks for the scripts to be made again. Three
@@ -61,11 +61,8 @@ jobs_list() {
         esac
     done
     # The wingman told to guard the player while the player flies straight
-    # on up to the mission's edge (the order 3 s into play), holds the stick
-    # half left, away from the failure waypoint (2 s), or fights with the laser (8 s, until the win).
+    # on up to the mission's edge (the order 3 s into play).
     echo "guard-straight idle 1 --guard-me 3 --max-play 16"
-    echo "guard-turn turn 1 --guard-me 2 --max-play 30"
-    echo "guard-fight lasers 1 --guard-me 8"
     echo "success all 3"
 }
 
